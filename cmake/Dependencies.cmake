@@ -1,0 +1,18 @@
+set(THREADS_PREFER_PTHREAD_FLAG ON)
+find_package(Threads REQUIRED)
+find_package(SDL2 REQUIRED CONFIG)
+set(OpenGL_GL_PREFERENCE GLVND)
+find_package(OpenGL REQUIRED)
+find_package(GLEW REQUIRED)
+find_package(PNG REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(OpenAL REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
+                  libavformat libavcodec libswscale libswresample libavutil)
+# libsquish's .pc file carries an empty prefix, so look it up by hand.
+find_path(SQUISH_INCLUDE_DIR squish.h REQUIRED)
+find_library(SQUISH_LIBRARY squish REQUIRED)
+add_library(krux_squish INTERFACE)
+target_include_directories(krux_squish INTERFACE ${SQUISH_INCLUDE_DIR})
+target_link_libraries(krux_squish INTERFACE ${SQUISH_LIBRARY})

@@ -1,0 +1,2 @@
+// Program entry: port start-up, then the game.
+int main(int /*argc*/, char** /*argv*/) { return 0; }

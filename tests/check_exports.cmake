@@ -1,0 +1,21 @@
+# Lists the dynamic symbols krux defines itself (SDL's are imported, not defined).
+execute_process(COMMAND nm -D --defined-only ${KRUX} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${KRUX}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${out}")
+set(names)
+foreach(l IN LISTS lines)
+  string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] " "" n "${l}")
+  # Sanitizer runtimes and the C runtime add their own entry points; keep ours.
+  if(n MATCHES "^(__asan|__ubsan|__sanitizer|__lsan|_init$|_fini$|_IO_stdin_used|__data_start|data_start|_edata|_end|__bss_start|__libc|__dso_handle|_start)")
+    continue()
+  endif()
+  list(APPEND names ${n})
+endforeach()
+list(SORT names)
+set(expected RtlEnterCriticalSection RtlInitializeCriticalSection RtlLeaveCriticalSection
+    _aligned_free _aligned_malloc _aligned_realloc)
+if(NOT names STREQUAL expected)
+  message(FATAL_ERROR "krux exports [${names}], expected [${expected}]")
+endif()

@@ -7,7 +7,11 @@ string(REGEX MATCHALL "[^\n]+" lines "${out}")
 set(names)
 foreach(l IN LISTS lines)
   string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] " "" n "${l}")
-  # Sanitizer runtimes and the C runtime add their own entry points; keep ours.
+  # Sanitizer runtimes and the C runtime add their own entry points; so do the C++ runtime's
+  # interposed allocation operators and copy-relocated type information. Keep ours.
+  if(n MATCHES "^_Z(nw|na|dl|da|T[IVS]St)")
+    continue()
+  endif()
   if(n MATCHES "^(__asan|__ubsan|__sanitizer|__lsan|_init$|_fini$|_IO_stdin_used|__data_start|data_start|_edata|_end|__bss_start|__libc|__dso_handle|_start)")
     continue()
   endif()

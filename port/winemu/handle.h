@@ -25,4 +25,18 @@ inline HANDLE* const kInvalidHandle = reinterpret_cast<HANDLE*>(~uintptr_t(0));
 
 inline bool isHandle(const HANDLE* h) { return h != nullptr && h != kInvalidHandle; }
 
+// Closes a kernel handle: null and the invalid value are ignored; otherwise the handle's
+// destructor runs (a file handle's destructor closes its file first) and the object is freed.
+void closeHandle(HANDLE* handle);
+
+// Results of waitHandle.
+constexpr uint32_t kWaitObject0 = 0;
+constexpr uint32_t kWaitTimeout = 258;
+constexpr uint32_t kWaitFailed = 0xFFFFFFFFu; // not a handle
+
+// Waits on a handle. Thread: until its routine has returned. Event: timeout 0 polls (258 when
+// not signalled, which leaves it so); any other timeout waits without limit; a signal that
+// ends the wait is consumed. Mutex: enters its critical section. Other kinds: 0 at once.
+uint32_t waitHandle(HANDLE* handle, uint32_t timeout);
+
 } // namespace WINEMU

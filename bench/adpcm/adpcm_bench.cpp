@@ -1,0 +1,71 @@
+// decodeXboxAdpcm against FFmpeg's IMA ADPCM decoder on the same 73,728-byte stereo chunk,
+// FFmpeg's planar-to-interleaved copy included. Reports MB/s of input for each and the
+// ratio ours / FFmpeg's in the "ratio" counter.
+#include "audio/xbox_adpcm.h"
+#include "tests/support/ffmpeg_adpcm_reference.h"
+#include "tests/support/wave_item_builder.h"
+#include "tests/support/xbox_adpcm_builder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+const std::vector<uint8_t>& chunk() {
+    static const std::vector<uint8_t> c = [] {
+        // 1024 stereo blocks of 72 bytes = 73,728 bytes
+        auto pcm = testsupport::sineSamples16(997.0, 48000, 65 * 1024, 18000, 2);
+        return testsupport::encodeXboxAdpcm(pcm, 2);
+    }();
+    return c;
+}
+
+double secondsPer(int reps, void (*fn)(const std::vector<uint8_t>&, std::vector<int16_t>&)) {
+    std::vector<int16_t> out;
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < reps; ++i) fn(chunk(), out);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / reps;
+}
+
+void ours(const std::vector<uint8_t>& c, std::vector<int16_t>& out) {
+    out.resize(c.size() * 130 / 36 / 2);
+    benchmark::DoNotOptimize(decodeXboxAdpcm(c.data(), c.size(), out.data(), 2));
+}
+
+void ffmpeg(const std::vector<uint8_t>& c, std::vector<int16_t>& out) {
+    static testsupport::FfmpegAdpcmDecoder dec(2);
+    dec.decode(c.data(), c.size(), out);
+    benchmark::DoNotOptimize(out.data());
+}
+
+void BM_DecodeXboxAdpcm(benchmark::State& state) {
+    std::vector<int16_t> out;
+    for (auto _ : state) ours(chunk(), out);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(chunk().size()));
+}
+BENCHMARK(BM_DecodeXboxAdpcm);
+
+void BM_FfmpegImaWav(benchmark::State& state) {
+    std::vector<int16_t> out;
+    for (auto _ : state) ffmpeg(chunk(), out);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(chunk().size()));
+}
+BENCHMARK(BM_FfmpegImaWav);
+
+// Both decoders timed back to back in one run; the goal is a ratio of at least 0.5.
+void BM_RatioOursToFfmpeg(benchmark::State& state) {
+    double mine = 0, theirs = 0;
+    for (auto _ : state) {
+        mine = secondsPer(8, ours);
+        theirs = secondsPer(8, ffmpeg);
+    }
+    const double mb = double(chunk().size()) / 1e6;
+    state.counters["ours_MBps"] = mb / mine;
+    state.counters["ffmpeg_MBps"] = mb / theirs;
+    state.counters["ratio"] = theirs / mine;
+}
+BENCHMARK(BM_RatioOursToFfmpeg)->Iterations(3);
+
+} // namespace

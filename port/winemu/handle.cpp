@@ -5,9 +5,10 @@
 
 namespace WINEMU {
 
-void closeHandle(HANDLE* handle) {
-    if (!isHandle(handle)) return;
+int32_t closeHandle(HANDLE* handle) {
+    if (!isHandle(handle)) return 0;
     delete handle;
+    return 1;
 }
 
 uint32_t waitHandle(HANDLE* handle, uint32_t timeout) {

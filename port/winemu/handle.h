@@ -25,9 +25,10 @@ inline HANDLE* const kInvalidHandle = reinterpret_cast<HANDLE*>(~uintptr_t(0));
 
 inline bool isHandle(const HANDLE* h) { return h != nullptr && h != kInvalidHandle; }
 
-// Closes a kernel handle: null and the invalid value are ignored; otherwise the handle's
-// destructor runs (a file handle's destructor closes its file first) and the object is freed.
-void closeHandle(HANDLE* handle);
+// Closes a kernel handle: null and the invalid value are ignored (result 0); otherwise the
+// handle's destructor runs (a file handle's destructor closes its file first), the object is
+// freed and the result is 1.
+int32_t closeHandle(HANDLE* handle);
 
 // Results of waitHandle.
 constexpr uint32_t kWaitObject0 = 0;

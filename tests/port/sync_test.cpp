@@ -160,8 +160,8 @@ TEST(WaitHandle, OtherKindsAndNonHandles) {
 }
 
 TEST(CloseHandle, IgnoresNonHandlesAndRunsTheWholeDestructorChain) {
-    closeHandle(nullptr);
-    closeHandle(kInvalidHandle);
+    EXPECT_EQ(closeHandle(nullptr), 0);
+    EXPECT_EQ(closeHandle(kInvalidHandle), 0);
 
     // A file handle closes its file in its destructor, before the handle is freed.
     int destroyed = 0;
@@ -170,7 +170,7 @@ TEST(CloseHandle, IgnoresNonHandlesAndRunsTheWholeDestructorChain) {
         ~FileLike() override { ++*destroyed; }
         int* destroyed;
     };
-    closeHandle(new FileLike(&destroyed));
+    EXPECT_EQ(closeHandle(new FileLike(&destroyed)), 1);
     EXPECT_EQ(destroyed, 1);
 }
 

@@ -1,6 +1,26 @@
 #pragma once
-// The port's allocation entry points. Every block comes back zero-filled.
+// The port's allocation entry points. Every block comes back zero-filled; tags name the
+// purpose of a block for reports and are not stored. They work before main: static
+// initialisers allocate.
 #include <cstddef>
 
+namespace KOT::Mem {
+class Heap;
+class MainHeap;
+} // namespace KOT::Mem
+
+// From the main heap, 16-byte aligned; null when the system is out of memory.
 void* memAlloc(size_t size, const char* tag = "unnamed_allocation");
+// From the given heap (the main heap when null).
+void* allocFromHeap(size_t size, KOT::Mem::Heap* heap, const char* tag = "unnamed_allocation");
+// Aligned to multiplier x unit bytes; multiplier 0 takes the heap's default (1).
+void* memAllocAligned(size_t size, int multiplier, int unit,
+                      const char* tag = "unnamed_allocation");
+// Null is ignored. Blocks inside a listed heap's arena go back to that heap.
 void memFree(void* block);
+
+// The main heap object, built on first use and never destroyed.
+KOT::Mem::MainHeap& mainHeap();
+// Start-up step: names the main heap "MainMem", lists it, then gives it arena size 0, which
+// leaves it arena-less and unlisted: from then on every block comes from the system allocator.
+KOT::Mem::MainHeap& initMainHeap();

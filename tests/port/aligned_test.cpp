@@ -1,0 +1,85 @@
+#include "port/mem/aligned.h"
+#include "port/runtime/aligned_exports.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <thread>
+#include <vector>
+
+namespace {
+
+uint64_t wordBefore(const void* block, size_t back) {
+    uint64_t word;
+    std::memcpy(&word, static_cast<const unsigned char*>(block) - back, sizeof word);
+    return word;
+}
+
+TEST(AlignedExports, BlocksAreAlignedAndTaggedWhileTheyLive) {
+    struct Case {
+        size_t size, alignment, expected;
+    };
+    const Case cases[] = {{100, 64, 64}, {100, 0, 8}, {1, 1, 1},      {7, 3, 3},
+                          {33, 4, 4},    {0, 16, 16}, {5000, 4096, 4096}, {24, 48, 48}};
+    for (const Case& c : cases) {
+        auto* block = static_cast<unsigned char*>(_aligned_malloc(c.size, c.alignment));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % c.expected, 0u) << c.alignment;
+        EXPECT_EQ(wordBefore(block, 16), KOT::Mem::kAlignedTag) << c.alignment;
+        const uint64_t system = wordBefore(block, 8);
+        EXPECT_LT(system, reinterpret_cast<uintptr_t>(block) - 8) << c.alignment;
+        std::memset(block, 0xCD, c.size); // the whole size is usable
+        _aligned_free(block);
+    }
+}
+
+TEST(AlignedExports, PlainSystemBlocksAndNullAreFreedCleanly) {
+    _aligned_free(nullptr);
+    // Too small to have a word 16 bytes in front of it that belongs to the block.
+    void* plain = std::malloc(4);
+    _aligned_free(plain);
+    void* zero = std::malloc(0);
+    _aligned_free(zero);
+}
+
+TEST(AlignedExports, ReallocIsRefusedAndLeavesTheBlockAlone) {
+    auto* block = static_cast<unsigned char*>(_aligned_malloc(32, 16));
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 0x11, 32);
+    EXPECT_EQ(_aligned_realloc(block, 64, 16), nullptr);
+    EXPECT_EQ(_aligned_realloc(nullptr, 64, 16), nullptr);
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(block[i], 0x11);
+    EXPECT_EQ(wordBefore(block, 16), KOT::Mem::kAlignedTag);
+    _aligned_free(block);
+}
+
+TEST(AlignedExports, WrappingOrImpossibleRequestsGiveNull) {
+    const size_t max = std::numeric_limits<size_t>::max();
+    EXPECT_EQ(_aligned_malloc(max - 20, 8), nullptr);  // size + alignment + 16 wraps
+    EXPECT_EQ(_aligned_malloc(max - 16, 0), nullptr);  // the default alignment counts too
+    EXPECT_EQ(_aligned_malloc(16, max - 8), nullptr);
+    EXPECT_EQ(_aligned_malloc(max / 4, 64), nullptr); // no wrap, but no system block either
+}
+
+TEST(AlignedExports, ThreadsAllocateAndFreeTogether) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t] {
+            std::vector<void*> mine;
+            for (int i = 0; i < 2000; ++i) {
+                mine.push_back(_aligned_malloc(16 + i % 64, size_t(8) << (t % 4)));
+                if (i % 3 == 0) {
+                    _aligned_free(mine.back());
+                    mine.pop_back();
+                }
+            }
+            for (void* p : mine) _aligned_free(p);
+        });
+    }
+    for (auto& th : threads) th.join();
+}
+
+} // namespace

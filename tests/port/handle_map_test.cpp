@@ -1,0 +1,132 @@
+#include "port/pointer_handle_map.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace {
+
+// Handles are computed from addresses only; these objects are never dereferenced.
+void* at(uint64_t address) { return reinterpret_cast<void*>(address); }
+
+// Both fold to handle 2.
+const uint64_t kTwoToThe32 = 0x100000000ull;
+const uint64_t kClashWithIt = 0x2FFFFFFFEull;
+
+// Registering one pointer from two fields shares an entry; erasing one field must not break
+// the other.
+TEST(PointerHandleMap, OnePointerFromTwoFieldsSurvivesEitherErase) {
+    int object = 0;
+    for (int eraseFirst = 0; eraseFirst < 2; ++eraseFirst) {
+        const size_t before = pointerHandleMap().size();
+        PointerHandle a = 0, b = 0;
+        registerPointerHandle(a, &object);
+        registerPointerHandle(b, &object);
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(pointerHandleMap().size(), before + 1);
+        EXPECT_EQ(pointerHandleMap().registrations(a), 2u);
+
+        PointerHandle& gone = eraseFirst ? a : b;
+        PointerHandle& kept = eraseFirst ? b : a;
+        EXPECT_EQ(erasePointerHandle(gone), &object);
+        EXPECT_EQ(gone, 0u);
+        EXPECT_EQ(resolveHandle(kept), &object);
+
+        EXPECT_EQ(erasePointerHandle(kept), &object);
+        EXPECT_EQ(resolveHandle(pointerHandleOf(&object)), nullptr);
+        EXPECT_EQ(pointerHandleMap().size(), before);
+    }
+}
+
+TEST(PointerHandleMap, HandlesFoldTheAddress) {
+    struct Case {
+        uint64_t address;
+        PointerHandle handle;
+    };
+    const Case cases[] = {
+        {kTwoToThe32, 2}, // lo 0, hi 1: s 1, t 1
+        {3, 6},           // hi 0, lo 3: s 3, t 6
+        {kClashWithIt, 2},
+        {0xFFFFFFFF, 0}, // s wraps to make t 0
+        {0, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pointerHandleOf(at(c.address)), c.handle) << c.address;
+}
+
+TEST(PointerHandleMap, RegisteredPointersResolve) {
+    for (uint64_t address : {kTwoToThe32, uint64_t(3)}) {
+        PointerHandle field = 0;
+        registerPointerHandle(field, at(address));
+        EXPECT_EQ(field, pointerHandleOf(at(address)));
+        EXPECT_EQ(resolveHandle(field), at(address));
+        EXPECT_EQ(erasePointerHandle(field), at(address));
+        EXPECT_EQ(resolveHandle(pointerHandleOf(at(address))), nullptr);
+    }
+}
+
+TEST(PointerHandleMap, ClashingPointersEachResolveToThemselves) {
+    PointerHandle first = 0, second = 0, again = 0;
+    registerPointerHandle(first, at(kTwoToThe32));
+    registerPointerHandle(second, at(kClashWithIt));
+    EXPECT_EQ(first, 2u);
+    EXPECT_NE(second, first);
+    EXPECT_NE(second, 0u);
+    EXPECT_EQ(resolveHandle(first), at(kTwoToThe32));
+    EXPECT_EQ(resolveHandle(second), at(kClashWithIt));
+
+    registerPointerHandle(again, at(kClashWithIt)); // finds its own entry past the clash
+    EXPECT_EQ(again, second);
+
+    EXPECT_EQ(erasePointerHandle(first), at(kTwoToThe32));
+    EXPECT_EQ(resolveHandle(second), at(kClashWithIt));
+    EXPECT_EQ(erasePointerHandle(second), at(kClashWithIt));
+    EXPECT_EQ(resolveHandle(again), at(kClashWithIt));
+    EXPECT_EQ(erasePointerHandle(again), at(kClashWithIt));
+    EXPECT_EQ(resolveHandle(2), nullptr);
+}
+
+TEST(PointerHandleMap, AddressFoldingToZeroStillGetsAHandle) {
+    PointerHandle field = 0;
+    registerPointerHandle(field, at(0xFFFFFFFF));
+    EXPECT_NE(field, 0u);
+    EXPECT_EQ(resolveHandle(field), at(0xFFFFFFFF));
+    erasePointerHandle(field);
+}
+
+TEST(PointerHandleMap, ErasingEmptyOrUnknownFields) {
+    const size_t before = pointerHandleMap().size();
+    PointerHandle empty = 0;
+    EXPECT_EQ(erasePointerHandle(empty), nullptr);
+    EXPECT_EQ(empty, 0u);
+    PointerHandle unknown = 0x7654321;
+    EXPECT_EQ(erasePointerHandle(unknown), nullptr);
+    EXPECT_EQ(unknown, 0u);
+    EXPECT_EQ(pointerHandleMap().size(), before);
+    EXPECT_EQ(resolveHandle(0), nullptr);
+}
+
+TEST(PointerHandleMap, NullPointerClearsTheField) {
+    int object = 0;
+    PointerHandle field = 0;
+    registerPointerHandle(field, &object);
+    registerPointerHandle(field, nullptr);
+    EXPECT_EQ(field, 0u);
+    EXPECT_EQ(resolveHandle(pointerHandleOf(&object)), nullptr);
+}
+
+TEST(PointerHandleMap, InsertKeepsTheFirstPointer) {
+    auto [p1, added1] = insertPointerHandle(77, at(1000));
+    EXPECT_TRUE(added1);
+    EXPECT_EQ(p1, at(1000));
+    auto [p2, added2] = insertPointerHandle(77, at(2000));
+    EXPECT_FALSE(added2);
+    EXPECT_EQ(p2, at(1000));
+    EXPECT_EQ(resolveHandle(77), at(1000));
+    auto [p3, added3] = insertPointerHandle(0, at(3000));
+    EXPECT_FALSE(added3);
+    EXPECT_EQ(p3, nullptr);
+    PointerHandle field = 77;
+    EXPECT_EQ(erasePointerHandle(field), at(1000));
+}
+
+} // namespace

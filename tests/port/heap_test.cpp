@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -35,6 +36,16 @@ struct NestedHeap : Heap {
         m_arenaSize = size;
     }
 };
+
+// Static initialisers allocate before main runs.
+const bool g_preMainBlockWasZero = [] {
+    void* p = memAlloc(200, "pre-main");
+    const bool zero = p != nullptr && allZero(p, 200);
+    memFree(p);
+    return zero;
+}();
+
+TEST(Heap, WorksBeforeMain) { EXPECT_TRUE(g_preMainBlockWasZero); }
 
 TEST(Heap, BlocksReadZeroEvenWhenReusingDirtiedMemory) {
     const size_t sizes[] = {1, 16, 24, 100, 256, 4096, 70000};
@@ -179,6 +190,30 @@ TEST(Heap, DestroyedHeapsLeaveTheList) {
     delete b;
     EXPECT_FALSE(list.contains(a));
     EXPECT_FALSE(list.contains(b));
+}
+
+TEST(Heap, ThreadsAllocateAndFreeWhileArenaHeapsAreListed) {
+    ThinSysHeap listed("listed");
+    ASSERT_TRUE(listed.createArena(64 * 1024));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&listed, t] {
+            std::vector<void*> mine;
+            for (int i = 0; i < 2000; ++i) {
+                void* p = (i % 8 == t) ? allocFromHeap(16, &listed) : memAlloc(16 + i % 200);
+                if (p == nullptr) continue; // the arena runs out; that is fine here
+                EXPECT_TRUE(allZero(p, 16));
+                std::memset(p, 0xEE, 16);
+                mine.push_back(p);
+                if (i % 2 == 0) {
+                    memFree(mine.back());
+                    mine.pop_back();
+                }
+            }
+            for (void* p : mine) memFree(p);
+        });
+    }
+    for (auto& th : threads) th.join();
 }
 
 TEST(Operators, ThrowingNewThrowsInsteadOfReturningNull) {

@@ -1,0 +1,28 @@
+#include "player/player_hooks.h"
+
+namespace {
+PlayerFrontEndHooks hooks{};
+}
+
+PlayerFrontEndHooks setPlayerFrontEndHooks(const PlayerFrontEndHooks& h) {
+    PlayerFrontEndHooks old = hooks;
+    hooks = h;
+    return old;
+}
+
+void openPlayerMessageBox(int player, const char* titleKey, const char* bodyKey) {
+    if (hooks.openMessageBox) hooks.openMessageBox(player, titleKey, bodyKey);
+}
+void showHudMessage(const char* titleKey, const char* bodyKey) {
+    if (hooks.showHudMessage) hooks.showHudMessage(titleKey, bodyKey);
+}
+void playInventoryIdle(int player) {
+    if (hooks.playInventoryIdle) hooks.playInventoryIdle(player);
+}
+void clearHudPulseCounters(int player) {
+    if (hooks.clearHudPulseCounters) hooks.clearHudPulseCounters(player);
+}
+void showInfoBox(const char* textKey, int frames) {
+    if (hooks.showInfoBox) hooks.showInfoBox(textKey, frames);
+}
+bool keyboardMouseActive() { return hooks.keyboardMouseActive && hooks.keyboardMouseActive(); }

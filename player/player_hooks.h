@@ -1,0 +1,28 @@
+#pragma once
+// Calls from the hero rules up into the front end (message boxes, HUD texts, the inventory
+// preview). The front end registers them; until it does they do nothing.
+
+struct PlayerFrontEndHooks {
+    // The player's message box: shown, scale 2.0, looked-up title and body.
+    void (*openMessageBox)(int player, const char* titleKey, const char* bodyKey);
+    // The titled HUD box for 90 frames.
+    void (*showHudMessage)(const char* titleKey, const char* bodyKey);
+    // The inventory character preview returns to its class idle animation.
+    void (*playInventoryIdle)(int player);
+    // The seven HUD pulse counters of a player go to 0.
+    void (*clearHudPulseCounters)(int player);
+    // The HUD info box shows the looked-up text for that many frames.
+    void (*showInfoBox)(const char* textKey, int frames);
+    // Keyboard and mouse are the first player's active input.
+    bool (*keyboardMouseActive)();
+};
+
+// Replaces every hook (null members do nothing); returns the previous set.
+PlayerFrontEndHooks setPlayerFrontEndHooks(const PlayerFrontEndHooks& hooks);
+
+void openPlayerMessageBox(int player, const char* titleKey, const char* bodyKey);
+void showHudMessage(const char* titleKey, const char* bodyKey);
+void playInventoryIdle(int player);
+void clearHudPulseCounters(int player);
+void showInfoBox(const char* textKey, int frames);
+bool keyboardMouseActive();

@@ -1,0 +1,166 @@
+// The two hero records, their reference functions and the check for records read from files.
+#include "player/player_record.h"
+
+#include <cstring>
+
+namespace {
+
+// Before the game main runs, every equipment and weapon-set reference reads none.
+constexpr PlayerRecord startupRecord() {
+    PlayerRecord r{};
+    for (ItemRef& e : r.equipment) e = -1;
+    r.weaponSets[0] = r.weaponSets[1] = -1;
+    return r;
+}
+
+} // namespace
+
+PlayerRecord playerRecords[2] = {startupRecord(), startupRecord()};
+int32_t playerCount = 1;
+
+PlayerRecord* playerRecordAt(int player) {
+    return player == 0 || player == 1 ? &playerRecords[player] : nullptr;
+}
+
+RecordEntryRef equipmentSlotsRef(PlayerRecord* record) {
+    return {record, record ? record->equipment : nullptr};
+}
+
+RecordEntryRef weaponSetsRef(PlayerRecord* record) {
+    return {record, record ? record->weaponSets : nullptr};
+}
+
+RecordEntryRef itemRefAt(RecordEntryRef ref, int n) { return {ref.record, ref.entry + n}; }
+
+ItemInstance* resolveItemRef(PlayerRecord* record, ItemRef ref) {
+    if (!record || ref < 0) return nullptr;
+    int bag = ref / 1000;
+    int slot = ref % 1000;
+    if (bag >= kBagCount) return nullptr;
+    InventoryBag& b = record->bags[bag];
+    if (slot >= kBagCapacity || slot >= b.count) return nullptr;
+    return &b.items[slot];
+}
+
+ItemInstance* resolveItemRef(RecordEntryRef ref) {
+    if (!ref.record || !ref.entry) return nullptr;
+    return resolveItemRef(ref.record, *ref.entry);
+}
+
+ItemRef itemRefFromPointer(const PlayerRecord* record, const ItemInstance* item) {
+    if (!record || !item) return -1;
+    for (int bag = 0; bag < kBagCount; ++bag) {
+        const InventoryBag& b = record->bags[bag];
+        int used = b.count < 0 ? 0 : (b.count > kBagCapacity ? kBagCapacity : b.count);
+        for (int i = 0; i < used; ++i)
+            if (&b.items[i] == item) return bag * 1000 + i;
+    }
+    return -1;
+}
+
+void setItemRefFromPointer(RecordEntryRef ref, const ItemInstance* item) {
+    if (!ref.entry) return;
+    *ref.entry = itemRefFromPointer(ref.record, item);
+}
+
+ItemInstance* resolveWeaponSlot(WeaponSlotRef ref) {
+    if (!ref.record || !ref.entry) return nullptr;
+    int slot = *ref.entry;
+    InventoryBag& b = ref.record->bags[BagWeapons];
+    if (slot < 0 || slot >= kBagCapacity || slot >= b.count) return nullptr;
+    return &b.items[slot];
+}
+
+namespace {
+
+bool refuses(const PlayerRecord& r) {
+    if (r.heroClass < 0 || r.heroClass >= kHeroClasses) return true;
+    if (r.progressionClass < 0 || r.progressionClass >= kHeroClasses) return true;
+    for (int bag = 0; bag < kBagCount; ++bag) {
+        const InventoryBag& b = r.bags[bag];
+        if (b.count < 0 || b.count > kBagCapacity) return true;
+        for (int i = 0; i < b.count; ++i) {
+            int type = b.items[i].type;
+            if (type < 0 || type >= kItemTypeCount) return true;
+            if (itemTypeTable[type].bag != bag) return true;
+        }
+    }
+    return false;
+}
+
+template <typename T>
+void repairField(T& field, T value, bool& repaired) {
+    if (field != value) {
+        field = value;
+        repaired = true;
+    }
+}
+
+template <typename T>
+void clampField(T& field, int low, int high, T fallback, bool& repaired) {
+    if (field < low || field > high) repairField(field, fallback, repaired);
+}
+
+void terminate(char* text, size_t size, bool& repaired) {
+    if (std::memchr(text, 0, size) == nullptr) {
+        text[size - 1] = 0;
+        repaired = true;
+    }
+}
+
+} // namespace
+
+RecordCheck checkPlayerRecord(PlayerRecord* record) {
+    if (!record || refuses(*record)) return RecordCheck::Refused;
+    PlayerRecord& r = *record;
+    bool repaired = false;
+
+    // Entries past a bag's count must read "no item": stacking looks at them by type.
+    for (InventoryBag& b : r.bags)
+        for (int i = b.count; i < kBagCapacity; ++i) repairField(b.items[i].type, -1, repaired);
+
+    for (ItemRef& e : r.equipment)
+        if (e != -1 && !resolveItemRef(&r, e)) repairField(e, -1, repaired);
+    for (int32_t& s : r.weaponSets)
+        if (s != -1 && (s < 0 || s >= r.bags[BagWeapons].count)) repairField(s, -1, repaired);
+
+    clampField<int8_t>(r.currentWeaponSet, 0, 1, 0, repaired);
+    clampField<int8_t>(r.selectedSpell, 0, kSpellSlots - 1, 0, repaired);
+    clampField<int16_t>(r.castSpellSlot, 0, kSpellSlots - 1, 0, repaired);
+    clampField<int8_t>(r.weaponStyle, 0, 5, 5, repaired);
+    if (r.level < 1 || r.level > 40) repairField<int8_t>(r.level, r.level < 1 ? 1 : 40, repaired);
+    if (r.earnedLevel < 1 || r.earnedLevel > 40)
+        repairField<int8_t>(r.earnedLevel, r.earnedLevel < 1 ? 1 : 40, repaired);
+    if (r.questCount < 0 || r.questCount > kQuestCapacity)
+        repairField(r.questCount, r.questCount < 0 ? 0 : kQuestCapacity, repaired);
+
+    terminate(r.name, sizeof r.name, repaired);
+    terminate(r.recallLevelName, sizeof r.recallLevelName, repaired);
+    for (QuestEntry& q : r.quests) {
+        terminate(q.titleKey, sizeof q.titleKey, repaired);
+        terminate(q.bodyKey, sizeof q.bodyKey, repaired);
+    }
+    for (SpellSlot& s : r.spells) terminate(s.key, sizeof s.key, repaired);
+
+    // Pointers from another run mean nothing here.
+    if (r.player || r.lightningBolt) {
+        r.player = nullptr;
+        r.lightningBolt = nullptr;
+        repaired = true;
+    }
+    return repaired ? RecordCheck::Repaired : RecordCheck::Clean;
+}
+
+RecordCheck readPlayerRecord(const uint8_t* image, size_t size, PlayerRecord* out) {
+    if (!image || !out || size < sizeof(PlayerRecord)) return RecordCheck::Refused;
+    PlayerRecord copy;
+    // The record's layout is its file layout (checked at compile time above).
+    std::memcpy(&copy, image, sizeof copy);
+    // Pointer bytes from a file are cleared before anything can look at them.
+    copy.player = nullptr;
+    copy.lightningBolt = nullptr;
+    RecordCheck result = checkPlayerRecord(&copy);
+    if (result == RecordCheck::Refused) return result;
+    std::memcpy(out, &copy, sizeof copy);
+    return result;
+}

@@ -20,9 +20,6 @@ endforeach()
 list(SORT names)
 set(expected RtlEnterCriticalSection RtlInitializeCriticalSection RtlLeaveCriticalSection
     _aligned_free _aligned_malloc _aligned_realloc)
-# Until every export is in place, allow a subset; nothing else may be exported.
-set(extra ${names})
-list(REMOVE_ITEM extra ${expected})
-if(extra)
+if(NOT names STREQUAL expected)
   message(FATAL_ERROR "krux exports [${names}], expected [${expected}]")
 endif()

@@ -1,12 +1,5 @@
 #include "port/thread/main_thread.h"
 
-#include "kot/system/assert.h"
-#include "port/mem/heap.h"
-
-#include <new>
-
-MainThread* MainThread::s_pInstance = nullptr;
-
 MainThread::MainThread() : KOT::Thread(0, "MainThread") {
     nativeHandle = KOT::kCurrentThreadHandle;
     threadId = KOT::currentThreadId();
@@ -19,11 +12,8 @@ MainThread::~MainThread() {
 }
 
 MainThread* createMainThread() {
-    KOT_ASSERT_TEXT(!MainThread::s_pInstance, "!s_pInstance");
-    void* block = memAlloc(sizeof(MainThread), "SINGLETON");
-    MainThread* instance = block != nullptr ? new (block) MainThread() : nullptr;
-    MainThread::s_pInstance = instance;
-    KOT_ASSERT_TEXT(MainThread::s_pInstance, "s_pInstance");
+    MainThread::create();
+    MainThread* instance = MainThread::instance(); // reports a failed allocation
     KOT::addToThreadList(instance);
     return instance;
 }

@@ -5,11 +5,8 @@
 namespace KOT {
 namespace {
 
-// Interim list until the shared intrusive list lands: first and last record, appended at the
-// end, unlinked by a walk from the first.
 pthread_mutex_t g_listLock = PTHREAD_MUTEX_INITIALIZER;
-ThreadPF* g_first = nullptr;
-ThreadPF* g_last = nullptr;
+constinit LinkedList<ThreadPF> g_threads;
 
 class ListLock {
 public:
@@ -18,12 +15,6 @@ public:
     ListLock(const ListLock&) = delete;
     ListLock& operator=(const ListLock&) = delete;
 };
-
-bool listed(const ThreadPF* node) {
-    for (const ThreadPF* n = g_first; n != nullptr; n = n->next)
-        if (n == node) return true;
-    return false;
-}
 
 std::atomic<ThreadCreateFunction> g_createThread{pthread_create};
 
@@ -104,38 +95,26 @@ Thread::~Thread() {
 
 void addToThreadList(Thread* record) {
     ListLock lock;
-    if (record == nullptr || listed(record)) return;
-    record->next = nullptr;
-    if (g_last != nullptr)
-        g_last->next = record;
-    else
-        g_first = record;
-    g_last = record;
+    if (record == nullptr || g_threads.contains(record)) return;
+    g_threads.add(record);
 }
 
 void removeFromThreadList(Thread* record) {
     ListLock lock;
-    ThreadPF* previous = nullptr;
-    for (ThreadPF* n = g_first; n != nullptr; previous = n, n = n->next) {
-        if (n != record) continue;
-        (previous != nullptr ? previous->next : g_first) = n->next;
-        if (g_last == n) g_last = previous;
-        n->next = nullptr;
-        return;
-    }
+    g_threads.remove(record);
 }
 
 int threadListCount() {
     ListLock lock;
     int count = 0;
-    for (const ThreadPF* n = g_first; n != nullptr; n = n->next) ++count;
+    for (const ThreadPF* n = g_threads.first(); n != nullptr; n = n->next()) ++count;
     return count;
 }
 
 Thread* currentThread() {
     const int32_t id = currentThreadId();
     ListLock lock;
-    for (ThreadPF* n = g_first; n != nullptr; n = n->next) {
+    for (ThreadPF* n = g_threads.first(); n != nullptr; n = n->next()) {
         auto* record = static_cast<Thread*>(n);
         if (record->threadId.load(std::memory_order_relaxed) == id) return record;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The port's thread records. Every record sits in one process-wide list so that any code can
 // find the record of the thread it runs on; one lock guards every add, remove and walk.
+#include "kot/templates/linkedlist.h"
 #include "port/thread/native.h"
 
 #include <atomic>
@@ -10,10 +11,7 @@
 namespace KOT {
 
 // The thread list's node.
-class ThreadPF {
-public:
-    ThreadPF* next = nullptr;
-};
+class ThreadPF : public LinkedList<ThreadPF>::Node {};
 
 class Thread : public ThreadPF {
 public:

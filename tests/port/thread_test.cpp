@@ -174,10 +174,10 @@ TEST(CurrentThread, MainThreadIsListedAheadOfLaterThreads) {
     WindowsThread* thread = createThread(nullptr, 0, blockingRoutine, &state);
     ASSERT_NE(thread, nullptr);
     waitHandle(thread, kInfinite);
-    EXPECT_EQ(main->next, static_cast<KOT::ThreadPF*>(thread));
+    EXPECT_EQ(main->next(), static_cast<KOT::ThreadPF*>(thread));
     EXPECT_EQ(KOT::threadListCount(), listed + 1);
     closeHandle(thread);
-    EXPECT_EQ(main->next, nullptr);
+    EXPECT_EQ(main->next(), nullptr);
     delete main;
     EXPECT_EQ(KOT::threadListCount(), listed - 1);
 }

@@ -1,0 +1,160 @@
+#include "port/save/save_container.h"
+
+#include "port/file/host_path.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace WINEMU {
+
+namespace {
+
+constexpr const char* kSaveFolder = "savedata";
+constexpr size_t kMaxPath = 260;
+
+// Narrowed and checked; false for any refused name.
+bool containerName(const char16_t* name, char (&out)[kContainerNameSize]) {
+    return narrowContainerName(name, out) && isValidContainerName(out);
+}
+
+bool containerFolder(const char* name, char* out, size_t outSize) {
+    int n = std::snprintf(out, outSize, "%s/%s", kSaveFolder, name);
+    return n > 0 && size_t(n) < outSize;
+}
+
+void writeConsolePath(char* path, size_t size, const char* name) {
+    if (!path || size == 0) return;
+    std::snprintf(path, size, "U:\\%s\\%s\\", kSaveFolder, name);
+}
+
+uint64_t fileTimeOf(int64_t seconds) {
+    return uint64_t(seconds * 10000000);
+}
+
+void storeTime(FILETIME& out, uint64_t value) {
+    out.low = uint32_t(value);
+    out.high = uint32_t(value >> 32);
+}
+
+// Status of one container folder: creation time is the birth time when the file system
+// keeps one, else the last write time.
+void fillStatus(FindData& data, const char* path) {
+    struct statx sx;
+    if (statx(AT_FDCWD, path, 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return;
+    const bool isDir = S_ISDIR(sx.stx_mode);
+    const bool readOnly = !(sx.stx_mode & S_IWUSR);
+    uint32_t attributes = 0;
+    if (isDir) attributes |= kAttributeDirectory;
+    if (readOnly) attributes |= kAttributeReadOnly;
+    data.attributes = attributes ? attributes : kAttributeNormal;
+    const int64_t birth = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : sx.stx_mtime.tv_sec;
+    storeTime(data.creationTime, fileTimeOf(birth));
+    storeTime(data.lastAccessTime, fileTimeOf(sx.stx_atime.tv_sec));
+    storeTime(data.lastWriteTime, fileTimeOf(sx.stx_mtime.tv_sec));
+    data.sizeLow = uint32_t(sx.stx_size);
+    data.sizeHigh = uint32_t(sx.stx_size >> 32);
+}
+
+} // namespace
+
+bool narrowContainerName(const char16_t* name, char (&out)[kContainerNameSize]) {
+    out[0] = '\0';
+    if (!name) return false;
+    size_t n = 0;
+    for (; name[n]; ++n) {
+        if (n + 1 >= kContainerNameSize) {
+            out[0] = '\0';
+            return false;
+        }
+        out[n] = char(name[n] & 0xFF);
+    }
+    out[n] = '\0';
+    return true;
+}
+
+bool isValidContainerName(const char* name) {
+    if (!name || name[0] == '\0') return false;
+    const size_t n = strnlen(name, kContainerNameSize);
+    if (n >= kContainerNameSize) return false;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
+    for (size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c == '/' || c == '\\' || c == ':' || c < 0x20 || c == 0x7F) return false;
+    }
+    return true;
+}
+
+uint32_t createSaveGame(const char*, const char16_t* name, uint32_t, uint32_t, char* path,
+                        uint32_t) {
+    char narrowed[kContainerNameSize];
+    if (!containerName(name, narrowed)) return kErrorCannotMake;
+    char folder[kContainerNameSize + 16];
+    if (!containerFolder(narrowed, folder, sizeof folder)) return kErrorCannotMake;
+    if (!KOT::isDirectory(kSaveFolder) && !KOT::createDirectory(kSaveFolder))
+        return kErrorCannotMake;
+    if (KOT::isDirectory(folder)) return kErrorCannotMake;
+    if (!KOT::createDirectory(folder)) return kErrorCannotMake;
+    writeConsolePath(path, kMaxPath, narrowed);
+    return 0;
+}
+
+uint32_t deleteSaveGame(const char16_t* name) {
+    char narrowed[kContainerNameSize];
+    if (!containerName(name, narrowed)) return 0;
+    char folder[kContainerNameSize + 16];
+    if (!containerFolder(narrowed, folder, sizeof folder)) return 0;
+    if (!KOT::isDirectory(folder)) return 0;
+    // Only the per-user copy is removed; one under the working directory stays.
+    const char* user = KOT::userFolderOrNull();
+    if (!user) return 0;
+    char userFolderPath[KOT::kHostPathSize];
+    if (!KOT::resolvePathNoCase(userFolderPath, sizeof userFolderPath, user, folder, false))
+        return 0;
+    KOT::Directory directory;
+    directory.open(folder);
+    KOT::Directory::Iterator files(&directory, nullptr, KOT::Directory::kWantFiles);
+    KOT::Directory::Entry entry;
+    char filePath[KOT::kHostPathSize];
+    while (files.next(&entry))
+        if (KOT::joinPath(filePath, sizeof filePath, userFolderPath, entry.name)) unlink(filePath);
+    rmdir(userFolderPath);
+    return 0;
+}
+
+bool formatSavePath(char* path, size_t size, const char16_t* name) {
+    char narrowed[kContainerNameSize];
+    if (!containerName(name, narrowed)) {
+        if (path && size) path[0] = '\0';
+        return false;
+    }
+    writeConsolePath(path, size, narrowed);
+    return true;
+}
+
+SaveGameFind::SaveGameFind() : iterator(&directory, nullptr, KOT::Directory::kWantDirectories) {
+    directory.open(kSaveFolder);
+}
+
+int32_t SaveGameFind::next(SaveGameFindData* data) {
+    if (!data || finished) return 0;
+    KOT::Directory::Entry entry;
+    while (iterator.next(&entry)) {
+        if (!isValidContainerName(entry.name)) continue;
+        std::memset(&data->findData, 0, sizeof data->findData);
+        std::memset(data->displayName, 0, sizeof data->displayName);
+        for (size_t i = 0; entry.name[i] && i < 127; ++i)
+            data->displayName[i] = char16_t(static_cast<unsigned char>(entry.name[i]));
+        char status[KOT::kHostPathSize];
+        if (KOT::joinPath(status, sizeof status, directory.resolvedPath, entry.name))
+            fillStatus(data->findData, status);
+        writeConsolePath(data->path, sizeof data->path, entry.name);
+        return 1;
+    }
+    finished = true;
+    return 0;
+}
+
+} // namespace WINEMU

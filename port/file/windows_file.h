@@ -13,7 +13,7 @@ constexpr uint32_t kGenericWrite = 0x40000000u;
 constexpr int32_t kErrorInvalidHandle = 6;
 constexpr int32_t kErrorHandleEof = 38;
 
-// Kind 0: closing the handle closes the file first (deleting it does too).
+// Kind 0: closing (deleting) the handle closes the file first.
 struct WindowsFile : HANDLE {
     WindowsFile() : HANDLE(kHandleFile) {}
     KOT::File file;

@@ -1,7 +1,7 @@
 #include "port/file/file.h"
 #include "port/file/windows_file.h"
 #include "port/userfolder.h"
-#include "port/winemu/close_handle.h"
+#include "port/winemu/handle.h"
 #include "tests/support/files.h"
 #include "tests/support/testing/temp_install.h"
 
@@ -39,7 +39,7 @@ TEST(FileLayer, PerUserCopyIsReadBeforeTheInstallation) {
     ASSERT_TRUE(WINEMU::isHandle(h));
     EXPECT_EQ(h->kind, WINEMU::kHandleFile);
     EXPECT_EQ(readAllText(h), "user");
-    EXPECT_EQ(WINEMU::closeHandle(h), 1);
+    WINEMU::closeHandle(h);
 
     h = WINEMU::createFile("d:\\data\\only.gob", 0);
     ASSERT_TRUE(WINEMU::isHandle(h));
@@ -221,8 +221,6 @@ TEST_F(ReadFileTest, NonFileHandlesFail) {
     EXPECT_EQ(WINEMU::readFile(nullptr, buffer, 4, &got, nullptr), 0);
     EXPECT_EQ(WINEMU::readFile(WINEMU::kInvalidHandle, buffer, 4, &got, nullptr), 0);
     EXPECT_EQ(got, 7u);
-    EXPECT_EQ(WINEMU::closeHandle(nullptr), 0);
-    EXPECT_EQ(WINEMU::closeHandle(WINEMU::kInvalidHandle), 0);
 }
 
 TEST_F(ReadFileTest, SeekOrigins) {
@@ -254,6 +252,30 @@ TEST(FileLayer, ClosedFileReadsFail) {
     uint32_t size = 77;
     EXPECT_EQ(KOT::findInPacks("Default.png", &size), nullptr);
     EXPECT_EQ(size, 77u);
+}
+
+} // namespace
+
+namespace {
+
+size_t openDescriptors() {
+    size_t n = 0;
+    for ([[maybe_unused]] auto& e : fs::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
+TEST(FileLayer, ClosingAFileHandleClosesItsDescriptor) {
+    TempInstall t;
+    t.writeInstallText("res/a.txt", "a");
+    const size_t before = openDescriptors();
+    WINEMU::HANDLE* h = WINEMU::createFile("d:\\res\\a.txt", WINEMU::kGenericRead);
+    ASSERT_TRUE(WINEMU::isHandle(h));
+    EXPECT_EQ(openDescriptors(), before + 1);
+    WINEMU::closeHandle(h);
+    EXPECT_EQ(openDescriptors(), before);
+    // A failed open leaves nothing open either.
+    EXPECT_EQ(WINEMU::createFile("d:\\res\\none.txt", 0), WINEMU::kInvalidHandle);
+    EXPECT_EQ(openDescriptors(), before);
 }
 
 } // namespace

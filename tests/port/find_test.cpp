@@ -1,7 +1,7 @@
 #include "port/file/directory.h"
 #include "port/file/find.h"
 #include "port/userfolder.h"
-#include "port/winemu/close_handle.h"
+#include "port/winemu/handle.h"
 #include "tests/support/testing/temp_install.h"
 
 #include <gtest/gtest.h>

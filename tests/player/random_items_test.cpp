@@ -21,7 +21,7 @@ TEST_F(RandomItemsTest, NoEligibleRowDrawsNothing) {
     ItemInstance item{};
     item.type = 42;
     EXPECT_EQ(pickRandomItem(&item, 3, -1), 0);
-    EXPECT_EQ(pickRandomItem(&item, 40, 1), 0); // the cheapest armour left is 100
+    EXPECT_EQ(pickRandomItem(&item, 39, 1), 0); // the wooden shield (80) needs 40
     EXPECT_EQ(gameSeed, 777u);
     EXPECT_EQ(item.type, 42);
 }

@@ -1,0 +1,118 @@
+#include "gfx/command_ring.h"
+
+#include "gfx/fatal.h"
+#include "port/mem/heap.h"
+
+#include <chrono>
+#include <thread>
+
+uint32_t commandRingBytes = 0;
+
+namespace {
+
+void sleepOneMillisecond(CommandRing& ring) {
+    ring.backPressureSleeps.fetch_add(1, std::memory_order_relaxed);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+[[noreturn]] void frameTooLong(const CommandRing& ring) {
+    gfxFatal("command ring overflow: one frame of commands is longer than the command ring "
+             "(%zu bytes); the reader cannot move on before the frame is handed over",
+             size_t(ring.ringEnd - ring.ringStart) * 4);
+}
+
+} // namespace
+
+void setupCommandRing(CommandRing& ring, uint32_t bytes) {
+    releaseCommandRing(ring);
+    ring.writeLap = 0;
+    ring.readLap.store(0, std::memory_order_relaxed);
+    ring.writeCursor = ring.readCursor = nullptr;
+    ring.mainFrameParity = ring.renderFrameParity = 0;
+    ring.writeCommandWords = ring.readCommandWords = 0;
+    ring.frameEndCount = 0;
+    ring.backPressureSleeps.store(0, std::memory_order_relaxed);
+    uint32_t* start = nullptr;
+    if (bytes != 0) {
+        // One spare word behind ringEnd: a command that ends exactly at ringEnd is followed
+        // by a wrap marker stored there.
+        start = static_cast<uint32_t*>(memAlloc((size_t(bytes / 4) + 1) * 4));
+        ring.ringEnd = start + bytes / 4;
+    } else {
+        ring.ringEnd = nullptr;
+    }
+    ring.ringStart = start;
+    ring.writePos.store(start, std::memory_order_relaxed);
+    ring.readPos.store(start, std::memory_order_relaxed);
+    ring.readerStop = {start, 0};
+}
+
+void releaseCommandRing(CommandRing& ring) {
+    if (ring.ringStart) memFree(ring.ringStart);
+    ring.ringStart = ring.ringEnd = nullptr;
+    ring.writePos.store(nullptr, std::memory_order_relaxed);
+    ring.readPos.store(nullptr, std::memory_order_relaxed);
+}
+
+uint32_t* reserveCommand(CommandRing& ring, uint32_t opcode, uint32_t payloadWords) {
+    const uint64_t words = uint64_t(payloadWords) + 1;
+    const size_t ringWords = size_t(ring.ringEnd - ring.ringStart);
+    if (words > ringWords || words >= (1u << 24))
+        gfxFatal("command ring overflow: a command of %llu words (opcode %u) is longer than "
+                 "the command ring of %zu words",
+                 static_cast<unsigned long long>(words), opcode & 0xFF, ringWords);
+    const uint32_t n = uint32_t(words);
+
+    uint32_t* pos = ring.writePos.load(std::memory_order_relaxed);
+    if (size_t(ring.ringEnd - pos) < n) {
+        if (ring.writeLap != ring.readLap.load(std::memory_order_acquire)) {
+            if (!ring.freeReader && ring.readerStop.lap != ring.writeLap) frameTooLong(ring);
+            while (ring.writeLap != ring.readLap.load(std::memory_order_acquire))
+                sleepOneMillisecond(ring);
+        }
+        *pos = kWrapMarker;
+        ++ring.writeLap;
+        pos = ring.ringStart;
+        ring.writePos.store(pos, std::memory_order_release);
+    }
+    ring.writeCursor = pos;
+    ring.writeCommandWords = n;
+
+    if (ring.writeLap != ring.readLap.load(std::memory_order_acquire)) {
+        auto inRange = [&](const uint32_t* p) { return p >= pos && p < pos + n; };
+        if (!ring.freeReader && ring.readerStop.lap != ring.writeLap &&
+            inRange(ring.readerStop.pos))
+            frameTooLong(ring);
+        while (ring.writeLap != ring.readLap.load(std::memory_order_acquire) &&
+               inRange(ring.readPos.load(std::memory_order_acquire)))
+            sleepOneMillisecond(ring);
+    }
+
+    *pos = (opcode & 0xFF) | n << 8;
+    ring.writeCursor = pos + 1;
+    return pos;
+}
+
+void writeCommandBytes(CommandRing& ring, const void* bytes, uint32_t length) {
+    const uint32_t words = (length + 3) / 4;
+    *ring.writeCursor = words;
+    if (length) std::memcpy(ring.writeCursor + 1, bytes, length);
+    ring.writeCursor += 1 + words;
+}
+
+void noteFrameEnd(CommandRing& ring, uint32_t* presentHeader) {
+    constexpr uint32_t capacity = sizeof(ring.frameEnds) / sizeof(ring.frameEnds[0]);
+    if (ring.frameEndCount == capacity) {
+        // More frame ends than hand-offs: only the newest few matter for the stop point.
+        for (uint32_t i = 1; i < capacity; ++i) ring.frameEnds[i - 1] = ring.frameEnds[i];
+        --ring.frameEndCount;
+    }
+    ring.frameEnds[ring.frameEndCount++] = {presentHeader, ring.writeLap};
+}
+
+void noteHandOff(CommandRing& ring) {
+    if (ring.frameEndCount == 0) return; // a hand-off without a new present: nothing moves
+    ring.readerStop = ring.frameEnds[0];
+    for (uint32_t i = 1; i < ring.frameEndCount; ++i) ring.frameEnds[i - 1] = ring.frameEnds[i];
+    --ring.frameEndCount;
+}

@@ -1,0 +1,128 @@
+#pragma once
+// The command ring between the drawing thread (one writer) and the render thread (one
+// reader). A command is a header word (opcode in bits 0-7, words of the whole command in
+// bits 8-31) followed by payload words written in place at `writeCursor`.
+#include <atomic>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "kot/system/assert.h"
+
+// Bytes of the ring; the renderer start-up sets 0x300000 before it creates the device.
+extern uint32_t commandRingBytes;
+
+inline constexpr uint32_t kWrapMarker = 10; // opcode 10, word count 0
+inline constexpr uint32_t kSkipOpcode = 255;
+
+// A place in the ring on a given lap.
+struct RingMark {
+    uint32_t* pos = nullptr;
+    uint32_t lap = 0;
+};
+
+struct CommandRing {
+    std::atomic<uint32_t*> writePos{nullptr}; // committed write position (release on commit)
+    uint32_t writeLap = 0;
+    std::atomic<uint32_t*> readPos{nullptr}; // next command to execute (release after each)
+    std::atomic<uint32_t> readLap{0};
+    uint32_t* writeCursor = nullptr;
+    uint32_t* readCursor = nullptr;
+    uint16_t mainFrameParity = 0;
+    uint16_t renderFrameParity = 0;
+    uint32_t* ringStart = nullptr;
+    uint32_t* ringEnd = nullptr;
+    uint32_t writeCommandWords = 0;
+    uint32_t readCommandWords = 0;
+
+    // Writer side only. The reader runs only as far as frames have been handed over: it
+    // stops inside the last handed-over present command. A reservation that would have to
+    // wait for the reader to pass that point can never finish, so it is a fatal error
+    // instead of a hang. A reader that is not paced by hand-offs (`freeReader`) is never
+    // judged that way.
+    RingMark readerStop;
+    RingMark frameEnds[4]; // present commands committed but not handed over yet
+    uint32_t frameEndCount = 0;
+    bool freeReader = false;
+    std::atomic<uint32_t> backPressureSleeps{0}; // 1 ms sleeps taken by the writer
+};
+
+// Allocates bytes / 4 + 1 words (the last one takes a wrap marker written right at
+// `ringEnd`) and resets the bookkeeping. Zero bytes leaves the ring without a buffer.
+void setupCommandRing(CommandRing& ring, uint32_t bytes);
+void releaseCommandRing(CommandRing& ring);
+
+// Reserves payloadWords + 1 words, writes the header and leaves `writeCursor` on the first
+// payload word. Sleeps 1 ms at a time while the reader still holds the room it needs.
+uint32_t* reserveCommand(CommandRing& ring, uint32_t opcode, uint32_t payloadWords);
+
+// Publishes the command reserved last.
+inline void commitCommand(CommandRing& ring) {
+    uint32_t* pos = ring.writePos.load(std::memory_order_relaxed);
+    KOT_ASSERT_TEXT(ring.writeCursor == pos + ring.writeCommandWords,
+                    "command payload differs from its reservation");
+    ring.writePos.store(pos + ring.writeCommandWords, std::memory_order_release);
+}
+
+// Payload stores: in place, no call per word once inlined.
+inline void putWord(CommandRing& ring, uint32_t value) { *ring.writeCursor++ = value; }
+inline void putInt(CommandRing& ring, int32_t value) { putWord(ring, uint32_t(value)); }
+inline void putFloat(CommandRing& ring, float value) {
+    putWord(ring, std::bit_cast<uint32_t>(value));
+}
+inline void putU64(CommandRing& ring, uint64_t value) {
+    ring.writeCursor[0] = uint32_t(value);
+    ring.writeCursor[1] = uint32_t(value >> 32);
+    ring.writeCursor += 2;
+}
+inline void putPointer(CommandRing& ring, const void* p) {
+    putU64(ring, uint64_t(reinterpret_cast<uintptr_t>(p)));
+}
+
+// A block: one word of (length + 3) / 4, then the bytes; the pad bytes of the last word are
+// left as they were. Source and ring must not overlap.
+void writeCommandBytes(CommandRing& ring, const void* bytes, uint32_t length);
+
+// Words a block of `length` bytes takes in a command, count word included.
+constexpr uint32_t blockWords(uint32_t length) { return 1 + (length + 3) / 4; }
+
+// The present command just committed ends a frame; a hand-off lets the reader run to the
+// oldest such frame end.
+void noteFrameEnd(CommandRing& ring, uint32_t* presentHeader);
+void noteHandOff(CommandRing& ring);
+
+// Read side (render thread).
+inline uint32_t beginReadCommand(CommandRing& ring) {
+    uint32_t* header = ring.readPos.load(std::memory_order_relaxed);
+    ring.readCursor = header + 1;
+    uint32_t word = *header;
+    ring.readCommandWords = word >> 8;
+    return word;
+}
+inline uint32_t* currentCommandHeader(const CommandRing& ring) {
+    return ring.readPos.load(std::memory_order_relaxed);
+}
+// The position goes out before the lap: a writer that sees the reader's new lap must not
+// still see the old position, or it could take the start of the ring the reader is about
+// to read.
+inline void readWrap(CommandRing& ring) {
+    ring.readCursor = ring.ringStart;
+    ring.readPos.store(ring.ringStart, std::memory_order_release);
+    ring.readLap.store(ring.readLap.load(std::memory_order_relaxed) + 1,
+                       std::memory_order_release);
+}
+inline void endReadCommand(CommandRing& ring) {
+    ring.readPos.store(ring.readCursor, std::memory_order_release);
+}
+
+inline uint32_t takeWord(CommandRing& ring) { return *ring.readCursor++; }
+inline int32_t takeInt(CommandRing& ring) { return int32_t(takeWord(ring)); }
+inline float takeFloat(CommandRing& ring) { return std::bit_cast<float>(takeWord(ring)); }
+inline uint64_t takeU64(CommandRing& ring) {
+    uint64_t v = uint64_t(ring.readCursor[0]) | uint64_t(ring.readCursor[1]) << 32;
+    ring.readCursor += 2;
+    return v;
+}
+template <typename T> inline T* takePointer(CommandRing& ring) {
+    return reinterpret_cast<T*>(uintptr_t(takeU64(ring)));
+}

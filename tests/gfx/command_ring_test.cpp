@@ -1,0 +1,317 @@
+// The command ring on its own, without OpenGL: a reader thread runs the read side.
+#include "gfx/command_ring.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kPayloadOpcode = 77;
+
+// A ring of `words` words whose reader is released command by command by the test.
+class RingFixture {
+public:
+    explicit RingFixture(uint32_t words, bool freeReader = true) {
+        setupCommandRing(ring, words * 4);
+        ring.freeReader = freeReader;
+    }
+    ~RingFixture() {
+        stop();
+        releaseCommandRing(ring);
+    }
+
+    // Writes one command whose payload words are seq, seq + 1, ...
+    uint32_t* write(uint32_t opcode, uint32_t payload, uint32_t seq) {
+        uint32_t* header = reserveCommand(ring, opcode, payload);
+        for (uint32_t i = 0; i < payload; ++i) putWord(ring, seq + i);
+        commitCommand(ring);
+        committed.fetch_add(1, std::memory_order_release);
+        return header;
+    }
+
+    // The reader executes at most `allowed` commands; wrap markers are not counted.
+    void startReader() {
+        reader = std::thread([this] {
+            uint32_t done = 0;
+            while (!quit.load(std::memory_order_acquire)) {
+                if (done >= committed.load(std::memory_order_acquire) ||
+                    done >= allowed.load(std::memory_order_acquire)) {
+                    std::this_thread::yield();
+                    continue;
+                }
+                uint32_t header = beginReadCommand(ring);
+                if ((header & 0xFF) == kWrapMarker) {
+                    EXPECT_EQ(header, kWrapMarker);
+                    wrapsSeen.push_back(currentCommandHeader(ring));
+                    readWrap(ring);
+                    endReadCommand(ring);
+                    header = beginReadCommand(ring);
+                }
+                uint32_t* at = currentCommandHeader(ring);
+                Seen seen{at, header & 0xFF, ring.readCommandWords, {}};
+                for (uint32_t i = 1; i < ring.readCommandWords; ++i)
+                    seen.payload.push_back(takeWord(ring));
+                log.push_back(std::move(seen));
+                endReadCommand(ring);
+                ++done;
+                executed.store(done, std::memory_order_release);
+            }
+        });
+    }
+    void allow(uint32_t n) { allowed.store(n, std::memory_order_release); }
+    void waitExecuted(uint32_t n) {
+        while (executed.load(std::memory_order_acquire) < n) std::this_thread::yield();
+    }
+    void stop() {
+        quit.store(true, std::memory_order_release);
+        if (reader.joinable()) reader.join();
+    }
+
+    struct Seen {
+        uint32_t* at;
+        uint32_t opcode;
+        uint32_t words;
+        std::vector<uint32_t> payload;
+    };
+
+    CommandRing ring;
+    std::vector<Seen> log;             // reader thread only until stop()
+    std::vector<uint32_t*> wrapsSeen;  // idem
+    std::atomic<uint32_t> committed{0};
+    std::atomic<uint32_t> allowed{~0u};
+    std::atomic<uint32_t> executed{0};
+    std::atomic<bool> quit{false};
+    std::thread reader;
+};
+
+TEST(CommandRing, ZeroPayloadCommandIsOneWord) {
+    RingFixture f(16);
+    uint32_t* header = f.write(15, 0, 0);
+    EXPECT_EQ(header, f.ring.ringStart);
+    EXPECT_EQ(*header, 15u | 1u << 8);
+    EXPECT_EQ(f.ring.writePos.load(), f.ring.ringStart + 1);
+    EXPECT_EQ(f.ring.writeCommandWords, 1u);
+}
+
+TEST(CommandRing, HeaderCountsTheWholeCommand) {
+    RingFixture f(16);
+    uint32_t* header = reserveCommand(f.ring, 21, 2);
+    EXPECT_EQ(*header, 21u | 3u << 8);
+    EXPECT_EQ(f.ring.writeCursor, header + 1);
+    putWord(f.ring, 64);
+    putWord(f.ring, 0);
+    commitCommand(f.ring);
+    EXPECT_EQ(f.ring.writePos.load(), header + 3);
+}
+
+TEST(CommandRing, CommandEndingAtRingEndThenWrapThroughSpareWord) {
+    RingFixture f(16);
+    f.startReader();
+    // 10 + 6 words end exactly at ringEnd: no wrap.
+    f.write(kPayloadOpcode, 9, 100);
+    uint32_t* second = f.write(kPayloadOpcode, 5, 200);
+    EXPECT_EQ(second + 6, f.ring.ringEnd);
+    EXPECT_EQ(f.ring.writePos.load(), f.ring.ringEnd);
+    EXPECT_EQ(f.ring.writeLap, 0u);
+    f.waitExecuted(2);
+    // The next command wraps; its marker lands in the spare word at ringEnd.
+    uint32_t* third = f.write(kPayloadOpcode, 2, 300);
+    EXPECT_EQ(third, f.ring.ringStart);
+    EXPECT_EQ(*f.ring.ringEnd, kWrapMarker);
+    EXPECT_EQ(f.ring.writeLap, 1u);
+    f.waitExecuted(3);
+    f.stop();
+    ASSERT_EQ(f.wrapsSeen.size(), 1u);
+    EXPECT_EQ(f.wrapsSeen[0], f.ring.ringEnd);
+    EXPECT_EQ(f.ring.readLap.load(), 1u);
+    ASSERT_EQ(f.log.size(), 3u);
+    EXPECT_EQ(f.log[2].at, f.ring.ringStart);
+    EXPECT_EQ(f.log[2].payload, (std::vector<uint32_t>{300, 301}));
+    EXPECT_EQ(f.ring.readPos.load(), f.ring.ringStart + 3);
+}
+
+TEST(CommandRing, WrapLeavesOneMarkerAtTheOldPosition) {
+    RingFixture f(16);
+    f.startReader();
+    f.write(kPayloadOpcode, 11, 0); // 12 words
+    f.waitExecuted(1);
+    uint32_t* next = f.write(kPayloadOpcode, 5, 50); // 6 words do not fit in the last 4
+    EXPECT_EQ(next, f.ring.ringStart);
+    EXPECT_EQ(f.ring.ringStart[12], kWrapMarker);
+    f.waitExecuted(2);
+    f.stop();
+    ASSERT_EQ(f.wrapsSeen.size(), 1u);
+    EXPECT_EQ(f.wrapsSeen[0], f.ring.ringStart + 12);
+    EXPECT_EQ(f.log[1].payload[4], 54u);
+}
+
+TEST(CommandRing, WriterSleepsWhileReaderOneLapBehindHoldsTheRange) {
+    RingFixture f(16);
+    f.allow(0);
+    f.startReader();
+    // Lap 0: four commands of 4 words fill the ring.
+    for (uint32_t i = 0; i < 4; ++i) f.write(kPayloadOpcode, 3, i * 10);
+    f.allow(1);
+    f.waitExecuted(1); // the reader now stands at word 4 of lap 0
+    // Lap 1 needs words [0, 8): word 4 is still unread, so the writer must wait.
+    std::atomic<bool> returned{false};
+    uint32_t* readerAtReturn = nullptr;
+    uint32_t lapAtReturn = 0;
+    std::thread writer([&] {
+        f.write(kPayloadOpcode, 7, 500);
+        readerAtReturn = f.ring.readPos.load(std::memory_order_acquire);
+        lapAtReturn = f.ring.readLap.load(std::memory_order_acquire);
+        returned.store(true, std::memory_order_release);
+    });
+    while (f.ring.backPressureSleeps.load() < 3) std::this_thread::yield();
+    EXPECT_FALSE(returned.load(std::memory_order_acquire));
+    f.allow(2); // reader moves to word 8: out of the range
+    writer.join();
+    EXPECT_EQ(lapAtReturn, 0u);
+    EXPECT_GE(readerAtReturn, f.ring.ringStart + 8);
+    f.allow(~0u);
+    f.waitExecuted(5);
+    f.stop();
+    EXPECT_EQ(f.log[4].payload, (std::vector<uint32_t>{500, 501, 502, 503, 504, 505, 506}));
+}
+
+TEST(CommandRing, WriterWaitsForTheReaderToFinishItsLapBeforeWrapping) {
+    RingFixture f(16);
+    f.allow(0);
+    f.startReader();
+    f.write(kPayloadOpcode, 11, 0); // A [0, 12)
+    f.allow(1);
+    f.waitExecuted(1);              // reader at 12, lap 0
+    f.write(kPayloadOpcode, 3, 20); // B [12, 16)
+    f.write(kPayloadOpcode, 11, 40); // C wraps to [0, 12), marker in the spare word
+    EXPECT_EQ(f.ring.writeLap, 1u);
+    // D (6 words) does not fit in [12, 16) of lap 1 while the reader is still in lap 0.
+    uint32_t lapAtReturn = 0;
+    std::thread writer([&] {
+        f.write(kPayloadOpcode, 5, 60);
+        lapAtReturn = f.ring.readLap.load(std::memory_order_acquire);
+    });
+    while (f.ring.backPressureSleeps.load() < 3) std::this_thread::yield();
+    EXPECT_EQ(f.ring.writeLap, 1u); // still waiting before the wrap
+    f.allow(~0u);
+    writer.join();
+    EXPECT_GE(lapAtReturn, 1u);
+    EXPECT_EQ(f.ring.writeLap, 2u);
+    f.waitExecuted(4);
+    f.stop();
+    ASSERT_EQ(f.wrapsSeen.size(), 2u);
+    EXPECT_EQ(f.wrapsSeen[1], f.ring.ringStart + 12);
+    EXPECT_EQ(f.log[3].at, f.ring.ringStart);
+    EXPECT_EQ(f.log[3].payload.back(), 64u);
+}
+
+TEST(CommandRing, ManyLapsReachTheReaderIntact) {
+    RingFixture f(61);
+    f.startReader();
+    uint32_t seq = 0;
+    std::vector<uint32_t> sizes;
+    for (uint32_t i = 0; i < 2000; ++i) {
+        uint32_t payload = (i * 7919u) % 23;
+        sizes.push_back(payload);
+        f.write(kPayloadOpcode, payload, seq);
+        seq += payload;
+    }
+    f.waitExecuted(2000);
+    f.stop();
+    ASSERT_EQ(f.log.size(), 2000u);
+    uint32_t expect = 0;
+    for (size_t i = 0; i < f.log.size(); ++i) {
+        ASSERT_EQ(f.log[i].words, sizes[i] + 1) << i;
+        for (uint32_t v : f.log[i].payload) ASSERT_EQ(v, expect++) << i;
+    }
+    EXPECT_GT(f.ring.writeLap, 100u);
+    EXPECT_EQ(f.ring.readLap.load(), f.ring.writeLap);
+}
+
+TEST(CommandRing, BlocksCarryWordCountAndBytes) {
+    RingFixture f(32);
+    const char text[] = "abcdefghij"; // 10 bytes used below
+    uint32_t* header = reserveCommand(f.ring, 8, 2 + blockWords(10) + 1);
+    putPointer(f.ring, reinterpret_cast<void*>(uintptr_t(0x1122334455667788ull)));
+    // Mark the pad bytes to see they are left alone.
+    header[6] = 0xAAAAAAAAu;
+    writeCommandBytes(f.ring, text, 10);
+    putWord(f.ring, 10);
+    commitCommand(f.ring);
+    EXPECT_EQ(header[1], 0x55667788u);
+    EXPECT_EQ(header[2], 0x11223344u);
+    EXPECT_EQ(header[3], 3u);
+    EXPECT_EQ(std::memcmp(header + 4, text, 10), 0);
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(header + 4)[10], 0xAA);
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(header + 4)[11], 0xAA);
+    EXPECT_EQ(header[7], 10u);
+    EXPECT_EQ(f.ring.writePos.load(), header + 8);
+}
+
+TEST(CommandRing, EmptyBlockIsOneWord) {
+    RingFixture f(8);
+    reserveCommand(f.ring, 8, 1);
+    writeCommandBytes(f.ring, nullptr, 0);
+    commitCommand(f.ring);
+    EXPECT_EQ(f.ring.ringStart[1], 0u);
+    EXPECT_EQ(f.ring.writePos.load(), f.ring.ringStart + 2);
+}
+
+TEST(CommandRing, FrameEndsMoveTheReaderStopOnHandOff) {
+    RingFixture f(32, false);
+    uint32_t* first = f.write(12, 1, 0);
+    noteFrameEnd(f.ring, first);
+    uint32_t* second = f.write(12, 1, 0);
+    noteFrameEnd(f.ring, second);
+    EXPECT_EQ(f.ring.readerStop.pos, f.ring.ringStart);
+    noteHandOff(f.ring);
+    EXPECT_EQ(f.ring.readerStop.pos, first);
+    noteHandOff(f.ring);
+    EXPECT_EQ(f.ring.readerStop.pos, second);
+    noteHandOff(f.ring); // nothing new to hand over
+    EXPECT_EQ(f.ring.readerStop.pos, second);
+}
+
+using CommandRingDeathTest = ::testing::Test;
+
+TEST_F(CommandRingDeathTest, CommandLongerThanTheRingIsFatal) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            RingFixture f(16);
+            reserveCommand(f.ring, 25, 16);
+        },
+        "command of 17 words \\(opcode 25\\) is longer than the command ring of 16 words");
+}
+
+TEST_F(CommandRingDeathTest, FrameLongerThanTheRingWithNoReaderIsFatal) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            RingFixture f(16, false);
+            for (int i = 0; i < 5; ++i) f.write(kPayloadOpcode, 3, 0);
+        },
+        "one frame of commands is longer than the command ring");
+}
+
+TEST_F(CommandRingDeathTest, FrameLongerThanTheRingBehindAHandedOverFrameIsFatal) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            RingFixture f(16, false);
+            f.write(kPayloadOpcode, 3, 0);
+            uint32_t* present = f.write(12, 1, 0); // words [4, 6)
+            noteFrameEnd(f.ring, present);
+            noteHandOff(f.ring);
+            f.ring.readPos.store(present); // the reader parked inside that present
+            // Nothing reads in this test, which is what a parked reader looks like: the
+            // next frame may fill the ring up to the handed-over present, never past it.
+            for (int i = 0; i < 5; ++i) f.write(kPayloadOpcode, 3, 0);
+        },
+        "one frame of commands is longer than the command ring");
+}
+
+} // namespace

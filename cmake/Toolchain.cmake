@@ -13,6 +13,7 @@ if(KRUX_MOLD)
   set(KRUX_LINKER_IS_MOLD ON)
 endif()
 
+add_link_options(LINKER:--as-needed)
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
 if(KRUX_SANITIZE)

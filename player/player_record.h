@@ -2,7 +2,7 @@
 // The persistent hero record. Two are kept in playerRecords and written byte for byte into
 // every save file, so the layout below is a file format: every offset is checked at compile
 // time, reserved bytes included.
-#include "engine/interim/vec3.h"
+#include "engine/math/vector.h"
 #include "player/items.h"
 
 #include <bit>

@@ -1,6 +1,6 @@
 #pragma once
 // Interim: object pools, free spots and item props until the object model lands.
-#include "engine/interim/vec3.h"
+#include "engine/math/vector.h"
 #include "player/items.h"
 
 #include <cstddef>

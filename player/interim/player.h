@@ -1,7 +1,7 @@
 #pragma once
 // Interim: the least form of the live hero object until the hero object lands: the fields
 // the record rules read and write.
-#include "engine/interim/vec3.h"
+#include "engine/math/vector.h"
 
 #include <cstdint>
 

@@ -1,0 +1,85 @@
+// Random stock of a shop opening at difficulty 3, and item values against plain powf.
+#include "engine/interim/game_random.h"
+#include "frontend/interim/difficulty.h"
+#include "player/item_values.h"
+#include "player/random_items.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Both panels of a "minecamp" opening (multiplier 3, level term 1): 17 weapons, 17 armour
+// pieces and 8 magic items each.
+int openShop() {
+    int made = 0;
+    const int m = 3, l = 1;
+    for (int panel = 0; panel < 2; ++panel) {
+        gameSeed = 32543;
+        ItemInstance item{};
+        for (int v = 500; v <= 32500; v += 2000) made += pickRandomItem(&item, v * m + l * 8000, 0);
+        for (int v = 500; v <= 32500; v += 2000) made += pickRandomItem(&item, v * m + l * 12000, 1);
+        for (int v = 500; v <= 14500; v += 2000) made += pickRandomItem(&item, v * m + l * 16000, 2);
+    }
+    return made;
+}
+
+void BM_ShopOpeningTop(benchmark::State& state) {
+    computeItemTypeValues();
+    difficulty = 3;
+    double totalUs = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(openShop());
+        totalUs += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    }
+    double us = totalUs / double(state.iterations());
+    state.counters["us_per_opening"] = us;
+    state.counters["frame_share_pct"] = us / 16700.0 * 100.0;
+    state.counters["calls"] = 84;
+    difficulty = 0;
+}
+BENCHMARK(BM_ShopOpeningTop)->Unit(benchmark::kMicrosecond);
+
+std::vector<ItemInstance> sampleItems() {
+    const char* texts[] = {"longsword+masterwork+1+fireburst", "halberd+adamantine+speed+3",
+                           "paddedarmor+3", "ring+protection+3", "amulet+dexterity+2", "arrows",
+                           "gemwhite", "warhammer+masterwork+ice+2"};
+    std::vector<ItemInstance> items;
+    for (const char* t : texts) {
+        ItemInstance item{};
+        parseItemDescriptor(t, &item);
+        items.push_back(item);
+    }
+    return items;
+}
+
+// computeItemValue and the same number of powf calls, timed in one run, with their ratio.
+void BM_ItemValueAgainstPowf(benchmark::State& state) {
+    computeItemTypeValues();
+    std::vector<ItemInstance> items = sampleItems();
+    double valueNs = 0, powNs = 0;
+    float base = 1.5f;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        for (const ItemInstance& item : items) benchmark::DoNotOptimize(computeItemValue(item));
+        auto t1 = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < items.size(); ++i) {
+            benchmark::DoNotOptimize(base);
+            benchmark::DoNotOptimize(powf(base + float(i), 1.95f));
+        }
+        auto t2 = std::chrono::steady_clock::now();
+        valueNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        powNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    }
+    double n = double(state.iterations()) * double(items.size());
+    state.counters["value_ns"] = valueNs / n;
+    state.counters["powf_ns"] = powNs / n;
+    state.counters["value_over_powf"] = powNs > 0 ? valueNs / powNs : 0;
+}
+BENCHMARK(BM_ItemValueAgainstPowf);
+
+} // namespace

@@ -1,5 +1,5 @@
 // Random stock of a shop opening at difficulty 3, and item values against plain powf.
-#include "engine/interim/game_random.h"
+#include "engine/math/gamerandom.h"
 #include "frontend/interim/difficulty.h"
 #include "player/item_values.h"
 #include "player/random_items.h"

@@ -1,0 +1,6 @@
+#include "engine/interim/play_globals.h"
+
+int32_t soundHoldFrames = 0;
+int32_t frameCounter = 0;
+char currentLevelName[kLevelNameSize] = {};
+int32_t playEndCode = 0;

@@ -1,0 +1,62 @@
+#pragma once
+// Animation channel stacks: small stacks of playing clips with blend weights, advanced once
+// per frame (which fires the clips' sound events and timed flags). Poses and keyframe
+// decoding are built on top elsewhere; here a channel's keyframe cache is only detached.
+#include "engine/math/vector.h"
+
+#include <cstdint>
+
+struct KeyframeCache;
+struct PoseBuffer;
+
+// Channel flags.
+constexpr uint16_t kAnimLoop = 0x001;
+constexpr uint16_t kAnimCover = 0x002;
+constexpr uint16_t kAnimHold = 0x004;
+constexpr uint16_t kAnimFixedStep = 0x040;
+constexpr uint16_t kAnimSmooth = 0x100;
+constexpr uint16_t kAnimKeep = 0x200;
+// Stack flag-word bits.
+constexpr uint16_t kAnimHeldAtEnd = 0x080;
+constexpr uint16_t kAnimTopHeldAtEnd = 0x400;
+
+constexpr int kAnimStackMaxCapacity = 8;
+
+struct AnimChannel {
+    const uint8_t* clip;
+    KeyframeCache* cache;
+    float inWeight;
+    float inRate;
+    float outWeight;
+    float outRate;
+    float time;  // frames; negative while waiting to start
+    uint16_t flags;
+    int16_t soundCursor;
+};
+
+struct AnimChannelStack {
+    explicit AnimChannelStack(int capacity = kAnimStackMaxCapacity);
+    ~AnimChannelStack();
+    AnimChannelStack(const AnimChannelStack&) = delete;
+    AnimChannelStack& operator=(const AnimChannelStack&) = delete;
+
+    PoseBuffer* pose = nullptr;
+    int8_t count = 0;
+    int8_t capacity;
+    uint16_t flags = 0;
+    AnimChannel channels[kAnimStackMaxCapacity] = {};
+};
+
+void pushAnimationInstant(AnimChannelStack& stack, const uint8_t* clip, uint16_t flags);
+void pushAnimation(AnimChannelStack& stack, const uint8_t* clip, float blendIn, float blendOut,
+                   uint16_t flags);
+void pushAnimationBlendIn(AnimChannelStack& stack, const uint8_t* clip, float blendIn,
+                          uint16_t flags);
+void queueAnimation(AnimChannelStack& stack, const uint8_t* clip, uint16_t flags);
+// Advances every channel by dt frames; sound events of the top channel play at `position`.
+// Returns the timed-event flags passed.
+uint8_t advanceAnimations(AnimChannelStack& stack, float dt, Vec3 position);
+// Detaches the stack's pose and its channels' caches.
+void releaseAnimChannels(AnimChannelStack& stack);
+// Clears the per-group record of clips that fired sounds this frame (tests).
+void resetSoundGroupThrottle();

@@ -22,6 +22,10 @@ void detachAllCaches(AnimChannelStack& s) {
     for (auto& ch : s.channels) detachCache(ch);
 }
 
+// Weights step by rates such as 1/15 that binary floats cannot hold, so a ramp lands a hair
+// off 0 or 1 after its nominal number of frames; compare with this much slack.
+constexpr float kWeightSlack = 1e-5f;
+
 float rateOf(float seconds) { return seconds >= 1.0f / 60.0f ? 1.0f / (60.0f * seconds) : 1.0f; }
 
 AnimChannel* slotForPush(AnimChannelStack& s, bool replaceTop) {
@@ -209,9 +213,9 @@ uint8_t advanceAnimations(AnimChannelStack& s, float dt, Vec3 position) {
         ch.inWeight += fixedStep ? ch.inRate : ch.inRate * dt;
         ch.outWeight += fixedStep ? ch.outRate : ch.outRate * dt;
 
-        if (ch.outWeight <= 0 && !(ch.flags & kAnimKeep)) {
+        if (ch.outWeight <= kWeightSlack && !(ch.flags & kAnimKeep)) {
             removeChannel(s, i);
-        } else if ((ch.flags & kAnimCover) && effectiveWeight(ch) >= 1.0f && i != 0) {
+        } else if ((ch.flags & kAnimCover) && effectiveWeight(ch) >= 1.0f - kWeightSlack && i != 0) {
             detachAllCaches(s);
             for (int k = i; k < s.count; ++k) s.channels[k - i] = s.channels[k];
             for (int k = s.count - i; k < s.count; ++k) s.channels[k] = AnimChannel{};

@@ -151,8 +151,7 @@ DirectSound::~DirectSound() {
 DirectSound* createDirectSound() {
     if (DirectSound::s_pInstance) return DirectSound::s_pInstance;
     if (!OpenALContext::s_pInstance) initOpenAL();
-    DirectSound::s_pInstance = new (std::nothrow) DirectSound();
-    return DirectSound::s_pInstance;
+    return KOT::Singleton<DirectSound>::create();
 }
 
 void destroyDirectSound() {

@@ -3,6 +3,8 @@
 // one buffer attached; a stream is one source with a queue of buffers, one per submitted
 // packet, whose completion is reported back once per frame by serviceSoundStreams.
 // Callers reach into the instances directly for volume, frequency, data and playback.
+#include "kot/patterns/singleton.h"
+
 #include <AL/al.h>
 
 #include <cstdint>
@@ -162,10 +164,9 @@ public:
 };
 
 // The device object; made once by the sound system's start-up, which opens OpenAL first.
-class DirectSound : public DSTypeRefCounted<IDirectSound> {
+class DirectSound : public DSTypeRefCounted<IDirectSound>, public KOT::Singleton<DirectSound> {
 public:
     ~DirectSound() override;
-    static inline DirectSound* s_pInstance = nullptr;
 };
 // Opens OpenAL when needed and makes the device; the existing one when it exists.
 DirectSound* createDirectSound();

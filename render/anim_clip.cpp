@@ -2,10 +2,10 @@
 
 #include "audio/sound_registry.h"
 #include "audio/sound_system.h"
-#include "engine/math/gamerandom.h"
+#include "engine/interim/game_random.h"
 #include "kot/system/bytes.h"
 #include "objects/interim/random_effect_anim.h"
-#include "port/interim/pointer_handles.h"
+#include "port/pointer_handle_map.h"
 
 #include <cmath>
 #include <cstring>

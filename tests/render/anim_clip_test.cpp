@@ -1,7 +1,7 @@
 #include "audio/sound_registry.h"
 #include "audio/sound_system.h"
 #include "kot/system/bytes.h"
-#include "port/interim/pointer_handles.h"
+#include "port/pointer_handle_map.h"
 #include "render/anim_clip.h"
 #include "tests/support/anm_cue_builder.h"
 #include "tests/support/wave_item_builder.h"

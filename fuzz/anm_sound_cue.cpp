@@ -1,0 +1,43 @@
+// An ".anm" entry through the fix-up, the sound binding and a few seconds of playing as an
+// effect and on a looping stack: every table, row and name must stay inside the entry.
+#include "audio/sound_effects.h"
+#include "audio/sound_registry.h"
+#include "audio/sound_system.h"
+#include "render/anim_channels.h"
+#include "render/anim_clip.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static std::vector<uint8_t> sample = [] {
+        std::vector<uint8_t> s(44 + 64, 0);
+        const uint8_t header[] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+                                  16, 0, 0, 0, 1, 0, 1, 0, 0x22, 0x56, 0, 0, 0x44, 0xAC, 0, 0,
+                                  2, 0, 16, 0, 'd', 'a', 't', 'a', 64, 0, 0, 0};
+        for (size_t i = 0; i < sizeof header; ++i) s[i] = header[i];
+        return s;
+    }();
+    static char name[] = "a.wav";
+    clearSoundRegistry();
+    std::vector<uint8_t> copy = sample;
+    std::memcpy(name, "a.wav", 6);
+    registerSoundSample(name, copy.data(), copy.size());
+    buildSemitoneTable();
+
+    std::vector<uint8_t> clip(data, data + size);
+    if (!fixUpAnimation(clip.data(), clip.size())) return 0;
+    bindAnimationSounds(clip.data(), clip.size());
+
+    AnimChannelStack stack(1);
+    pushAnimationInstant(stack, clip.data(), kAnimLoop);
+    const Vec3 here{0, 0, 0};
+    for (int i = 0; i < 200; ++i) advanceAnimations(stack, 1.5f, here);
+
+    const int32_t h = playEffectAt(clip.data(), &here, 1);
+    repeatSound(h);
+    for (int i = 0; i < 200; ++i) advanceEffectSlots();
+    stopAllSounds(-128);
+    return 0;
+}

@@ -2,7 +2,7 @@
 // Attached sound effects: sound-event clips played in 32 effect slots, each following a
 // game object, the listener or a fixed point, advanced once per frame by updateSound; and
 // the delayed starts of positional sounds.
-#include "engine/interim/vec3.h"
+#include "engine/math/vector.h"
 #include "objects/interim/membership.h"
 #include "render/anim_channels.h"
 

@@ -2,7 +2,7 @@
 // The game's sound layer for effect sounds: 48 voices playing registered samples, without
 // position (playSound2D) or relative to the camera (playPositionalSound), the sound clock,
 // pause handling and the per-frame update. Main thread only.
-#include "engine/interim/vec3.h"
+#include "engine/math/vector.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // Animation channel stacks: small stacks of playing clips with blend weights, advanced once
 // per frame (which fires the clips' sound events and timed flags). Poses and keyframe
 // decoding are built on top elsewhere; here a channel's keyframe cache is only detached.
-#include "engine/interim/vec3.h"
+#include "engine/math/vector.h"
 
 #include <cstdint>
 

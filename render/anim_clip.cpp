@@ -2,7 +2,7 @@
 
 #include "audio/sound_registry.h"
 #include "audio/sound_system.h"
-#include "engine/interim/game_random.h"
+#include "engine/math/gamerandom.h"
 #include "kot/system/bytes.h"
 #include "objects/interim/random_effect_anim.h"
 #include "port/pointer_handle_map.h"

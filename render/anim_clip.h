@@ -7,7 +7,7 @@
 // depth table 16, four timed events {float seconds, int32 flags} at 20, sound-name table 52,
 // sound-event table 56, sound group (uint8) 60, version (uint8) 61, sound end in frames 64.
 // The fix-up makes each offset relative to its own field; 0 still means absent.
-#include "engine/interim/vec3.h"
+#include "engine/math/vector.h"
 
 #include <cstddef>
 #include <cstdint>

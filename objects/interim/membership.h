@@ -2,7 +2,7 @@
 // Interim stand-in for membership links and the game object base until the object model
 // provides them: an object joins a list through a pair of nodes, one in the list and one in
 // the object's own list, so that deleting the object empties every list it is in.
-#include "engine/interim/vec3.h"
+#include "engine/math/vector.h"
 
 struct GameObject;
 

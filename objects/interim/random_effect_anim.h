@@ -1,6 +1,6 @@
 #pragma once
 // Interim stand-in for the random effect animation that sound events with index -2 play.
-#include "engine/interim/vec3.h"
+#include "engine/math/vector.h"
 
 #include <cstdint>
 

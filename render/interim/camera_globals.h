@@ -1,11 +1,9 @@
 #pragma once
 // Interim stand-in for the camera globals until the renderer's camera provides them: the
 // listener of positional sound.
-#include "engine/interim/vec3.h"
+#include "engine/math/matrix.h"
+#include "engine/math/vector.h"
 
 extern Vec3 cameraPosition;
-// Camera rotation rows; the first column is the camera's right axis in world space.
-struct CameraRotation {
-    float m[3][3];
-};
-extern CameraRotation cameraMatrix;
+// Camera rotation; its first column is the camera's right axis in world space.
+extern Matrix33 cameraMatrix;

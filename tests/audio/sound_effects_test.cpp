@@ -1,6 +1,6 @@
 #include "sound_fixture.h"
 
-#include "engine/interim/game_random.h"
+#include "engine/math/gamerandom.h"
 #include "tests/support/anm_cue_builder.h"
 #include "tests/support/wave_item_builder.h"
 

@@ -1,8 +1,14 @@
 #include "frontend/config_file.h"
 
 #include "audio/sound_options.h"
+#include "engine/interim/play_globals.h"
+#include "frontend/interim/load_save_task.h"
 #include "frontend/live_options.h"
 #include "kot/system/bytes.h"
+#include "objects/interim/live_action_masks.h"
+#include "port/file/replace_file.h"
+#include "port/file/windows_file.h"
+#include "port/winemu/handle.h"
 
 #include <cmath>
 #include <cstring>
@@ -109,4 +115,82 @@ void setDefaultOptions(int which) {
     }
     // The menu keys (20..25) are left alone: restoring defaults never moves them.
     std::memcpy(r.keyBindings, kDefaultKeyBindings, 20 * sizeof(int32_t));
+}
+
+void readConfigAtStartup() {
+    setDefaultOptions(-1);
+    const int32_t menuKeys[] = {126, 125, 123, 124, 36, 53};
+    std::memcpy(configRecord.keyBindings + 20, menuKeys, sizeof menuKeys);
+
+    uint8_t scratch[kConfigFileSize] = {};
+    uint32_t got = 0;
+    WINEMU::HANDLE* h = WINEMU::createFile(kConfigFilePath, WINEMU::kGenericRead);
+    if (WINEMU::isHandle(h)) {
+        uint32_t n = static_cast<WINEMU::WindowsFile*>(h)->file.read(scratch, kConfigFileSize);
+        got = n == 0xFFFFFFFFu ? 0 : n;
+        WINEMU::closeHandle(h);
+    }
+    ConfigFile read{};
+    if (got == kConfigFileSize && decodeConfigFile(scratch, got, read)) {
+        configRecord = read;
+        return;
+    }
+    // Missing, short or damaged: the defaults stay and replace the file, silently.
+    saveConfig();
+}
+
+void initSaveSystem() {
+    readConfigAtStartup();
+    resetLoadSaveTask();
+}
+
+bool saveConfig() {
+    uint8_t image[kConfigFileSize];
+    encodeConfigFile(configRecord, image);
+    if (!KOT::replaceFileContents(kConfigFilePath, image, kConfigFileSize)) return false;
+    std::memcpy(configRecord.checksum, image, kLaneCount);
+    return true;
+}
+
+int countChangedOptions(int player) {
+    ConfigFile& r = configRecord;
+    int changes = 0;
+    // Floats compare exactly; a NaN differs from everything.
+    auto commitFloat = [&](float& saved, float live) {
+        if (!(live == saved)) {
+            saved = live;
+            ++changes;
+        }
+    };
+    auto commitInt = [&](int32_t& saved, int32_t live) {
+        if (live != saved) {
+            saved = live;
+            ++changes;
+        }
+    };
+    commitFloat(r.brightness, brightness);
+    commitFloat(r.musicVolume, musicVolume);
+    commitFloat(r.effectsVolume, effectsVolume);
+    commitInt(r.reservedOption, reservedOption);
+    commitInt(r.vibration, vibration);
+    commitInt(r.showDialog, showDialog);
+    commitInt(r.subtitles, subtitles);
+    commitInt(r.damageDisplay, damageDisplay);
+    // The tutorial keeps the default masks its prompts assume.
+    if (std::strcmp(currentLevelName, "tutor") != 0) {
+        for (int pl = 0; pl < 2; ++pl)
+            for (int k = 0; k < kPadMapEntries; ++k) {
+                int32_t& live = liveActionMasks[pl][kPadMapLiveSlot[k]];
+                if (live != r.padButtonMaps[pl][k]) {
+                    live = r.padButtonMaps[pl][k];
+                    ++changes;
+                }
+            }
+    }
+    if (keyBindingsChanged) {
+        keyBindingsChanged = 0;
+        ++changes;
+    }
+    if (changes) requestConfigSave(player, 0, 0, 1);
+    return changes;
 }

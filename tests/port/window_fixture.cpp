@@ -1,0 +1,44 @@
+#include "tests/port/window_fixture.h"
+
+#include "port/mem/heap.h"
+
+namespace testsupport {
+
+void WindowTest::openWindow(const WindowParams& params) {
+    window = new PlatformWindow;
+    PlatformWindow::s_pInstance = window;
+    WindowError error;
+    ASSERT_TRUE(createMainWindow(*window, params, error)) << error.step << ": " << error.message;
+}
+
+void WindowTest::closeWindow() {
+    if (!window) return;
+    if (window->context) {
+        glDeleteProgram(window->blitProgram.program);
+        resetCurrentProgramRecord();
+        SDL_GL_MakeCurrent(window->window, nullptr);
+        SDL_GL_DeleteContext(window->context);
+        window->windowLock.unlock();
+    }
+    if (window->window) SDL_DestroyWindow(window->window);
+    memFree(window->blitProgram.uniformLocations);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    PlatformWindow::s_pInstance = nullptr;
+    delete window;
+    window = nullptr;
+}
+
+void WindowTest::readBack() {
+    width = window->windowWidth;
+    height = window->windowHeight;
+    frame.assign(size_t(width) * height * 4, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+}
+
+std::array<int, 3> WindowTest::pixel(int x, int rowFromTop) const {
+    size_t at = (size_t(height - 1 - rowFromTop) * width + x) * 4;
+    return {frame[at], frame[at + 1], frame[at + 2]};
+}
+
+} // namespace testsupport

@@ -1,0 +1,261 @@
+// The window, its OpenGL context and the splash, on a real X server (Xvfb 1280 x 1024).
+#include "port/startup/app_info.h"
+#include "tests/port/window_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/png_builder.h"
+#include "tests/support/testing/assert_recorder.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+using namespace testsupport;
+
+namespace {
+
+class WindowGl : public WindowTest {};
+
+TEST_F(WindowGl, OpensFullScreenAtTheDesktopSizeWithTheContextCurrent) {
+    openWindow();
+    EXPECT_EQ(window->fullScreen, 1);
+    EXPECT_EQ(window->windowWidth, 1280);
+    EXPECT_EQ(window->windowHeight, 1024);
+    EXPECT_EQ(window->renderWidth, 1280);
+    EXPECT_EQ(window->renderHeight, 1024);
+    EXPECT_EQ(window->windowedWidth, 1280);
+    EXPECT_EQ(window->windowedHeight, 720);
+    EXPECT_EQ(window->renderScale, 1.0f);
+    EXPECT_EQ(window->framePeriod, 0);
+    EXPECT_TRUE(SDL_GetWindowFlags(window->window) & SDL_WINDOW_FULLSCREEN);
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), window->context);
+    // The swap interval is asked for, but Xvfb's GLX has no swap control to show it.
+    // No attribute is set, so the context is the compatibility profile later code relies on.
+    GLint mask = 0;
+    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &mask);
+    EXPECT_FALSE(mask & GL_CONTEXT_CORE_PROFILE_BIT);
+    EXPECT_TRUE(GLEW_VERSION_2_0);
+    // The lock is held by this thread: another thread could not take it now.
+    EXPECT_TRUE(window->windowLock.try_lock()); // recursive: the owner may enter again
+    window->windowLock.unlock();
+    // No splash file: nothing was shown and the stack holds opaque black.
+    EXPECT_EQ(window->swapCount, 0);
+    EXPECT_EQ(window->clearColours.depth, 1);
+    GLfloat clear[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    EXPECT_EQ(clear[0], 0.0f);
+    EXPECT_EQ(clear[3], 1.0f);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(WindowGl, BuildsTheBlitProgramAndMakesItCurrent) {
+    openWindow();
+    GLint linked = 0, current = 0;
+    glGetProgramiv(window->blitProgram.program, GL_LINK_STATUS, &linked);
+    EXPECT_EQ(linked, GL_TRUE);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(GLuint(current), window->blitProgram.program);
+    EXPECT_EQ(currentProgramRecord(), &window->blitProgram);
+    EXPECT_EQ(window->blitProgram.attributeCount, 2);
+    ASSERT_EQ(window->blitProgram.uniformCount, 1);
+    EXPECT_NE(window->blitProgram.uniformLocations[0], -1);
+    EXPECT_EQ(glGetAttribLocation(window->blitProgram.program, "position"), 0);
+    EXPECT_EQ(glGetAttribLocation(window->blitProgram.program, "texUV"), 1);
+    GLint unit = -1;
+    glGetUniformiv(window->blitProgram.program, window->blitProgram.uniformLocations[0], &unit);
+    EXPECT_EQ(unit, 0);
+    // The shader objects were released once linked.
+    GLint attached = -1;
+    glGetProgramiv(window->blitProgram.program, GL_ATTACHED_SHADERS, &attached);
+    EXPECT_EQ(attached, 0);
+}
+
+TEST_F(WindowGl, WindowedRequestKeepsTheRequestedSize) {
+    WindowParams params;
+    params.fullScreen = 0;
+    openWindow(params);
+    EXPECT_EQ(window->fullScreen, 0);
+    EXPECT_EQ(window->windowWidth, 1280);
+    EXPECT_EQ(window->windowHeight, 720);
+    EXPECT_FALSE(SDL_GetWindowFlags(window->window) & SDL_WINDOW_FULLSCREEN);
+    EXPECT_TRUE(SDL_GetWindowFlags(window->window) & SDL_WINDOW_RESIZABLE);
+}
+
+TEST_F(WindowGl, TitleComesFromTheApplicationInformation) {
+    setAppTitle("My Title");
+    openWindow();
+    EXPECT_STREQ(SDL_GetWindowTitle(window->window), "My Title");
+    setAppTitle("");
+}
+
+// Expected screen colour of a decoded pixel after the splash upload formats.
+std::array<int, 3> screenColour(const PngSpec& spec, const std::vector<uint8_t>& px, size_t i) {
+    int bpp = expectedBytesPerPixel(spec);
+    const uint8_t* p = px.data() + i * size_t(bpp);
+    if (bpp <= 2) return {p[0], p[0], p[0]};
+    if (bpp == 3) { // uploaded as 5-6-5
+        auto expand = [](int v, int bits) {
+            int max = (1 << bits) - 1;
+            return int(std::lround(double(v >> (8 - bits)) * 255.0 / max));
+        };
+        return {expand(p[0], 5), expand(p[1], 6), expand(p[2], 5)};
+    }
+    return {p[0], p[1], p[2]};
+}
+
+struct SplashCase {
+    const char* name;
+    int colourType, bitDepth;
+    uint32_t width, height;
+    bool transparency;
+};
+
+const SplashCase kSplashCases[] = {
+    {"grey1", 0, 1, 5, 4, false},      {"grey2", 0, 2, 5, 4, false},
+    {"grey4", 0, 4, 10, 8, false},     {"grey8", 0, 8, 5, 4, false},
+    {"grey16", 0, 16, 5, 4, false},    {"rgb8", 2, 8, 5, 4, false},
+    {"rgb16", 2, 16, 10, 8, false},    {"palette", 3, 8, 5, 4, false},
+    {"paletteTrns", 3, 4, 5, 4, true}, {"greyAlpha8", 4, 8, 5, 4, false},
+    {"greyAlpha16", 4, 16, 5, 4, false}, {"rgba8", 6, 8, 5, 4, false},
+    {"rgba16", 6, 16, 5, 4, false},
+    // Rows that are not a multiple of four bytes: sheared with the default alignment.
+    {"grey3x2", 0, 8, 3, 2, false},    {"rgb5x3", 2, 8, 5, 3, false},
+    {"greyAlpha7x3", 4, 8, 7, 3, false},
+};
+
+class SplashPixels : public WindowTest, public ::testing::WithParamInterface<SplashCase> {};
+
+TEST_P(SplashPixels, EveryTexelShowsItsColour) {
+    const SplashCase& c = GetParam();
+    openWindow();
+    PngSpec spec = patternPng(c.colourType, c.bitDepth, c.width, c.height, false, c.transparency);
+    install.writeInstall("Default.png", buildPng(spec));
+    std::vector<uint8_t> decoded = expectedPixels8(spec);
+
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
+    SplashImage splash;
+    ASSERT_TRUE(loadSplashImage(*window, splash));
+    GLint alignment = 0;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    EXPECT_EQ(alignment, 8); // restored after the upload
+    EXPECT_EQ(window->clearColours.depth, 2);
+    drawSplashFrame(*window, splash);
+    readBack();
+
+    Viewport v = splashViewport(splash.width, splash.height, window->renderWidth,
+                                window->renderHeight, width, height);
+    int top = height - (v.y + v.height);
+    for (uint32_t j = 0; j < c.height; ++j)
+        for (uint32_t i = 0; i < c.width; ++i) {
+            int x = v.x + int((i + 0.5) * v.width / c.width);
+            int row = top + int((j + 0.5) * v.height / c.height);
+            std::array<int, 3> want = screenColour(spec, decoded, size_t(j) * c.width + i);
+            std::array<int, 3> got = pixel(x, row);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(got[k], want[k], 1) << "texel " << i << "," << j << " channel " << k;
+        }
+    // The letterbox colour is the first pixel's decoded colour (grey for all three).
+    bool colour = expectedBytesPerPixel(spec) > 2;
+    EXPECT_EQ(splash.letterbox[0], decoded[0]);
+    EXPECT_EQ(splash.letterbox[1], decoded[colour ? 1 : 0]);
+    EXPECT_EQ(splash.letterbox[2], decoded[colour ? 2 : 0]);
+    releaseSplashImage(*window, splash);
+    EXPECT_EQ(window->clearColours.depth, 1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+INSTANTIATE_TEST_SUITE_P(Splash, SplashPixels, ::testing::ValuesIn(kSplashCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowGl, WideSplashIsLetterboxedOnItsFirstPixelColour) {
+    openWindow();
+    PngSpec spec = solidRgbPng(1024, 512, 10, 20, 230);
+    spec.samples[0] = 200;
+    spec.samples[1] = 16;
+    spec.samples[2] = 8;
+    install.writeInstall("Default.png", buildPng(spec));
+    SplashImage splash;
+    ASSERT_TRUE(loadSplashImage(*window, splash));
+    drawSplashFrame(*window, splash);
+    readBack();
+    std::array<int, 3> border = {200, 16, 8};
+    std::array<int, 3> image = {8, 20, 230}; // (10, 20, 230) through 5-6-5, within 1
+    auto near = [](std::array<int, 3> a, std::array<int, 3> b) {
+        for (int k = 0; k < 3; ++k)
+            if (std::abs(a[k] - b[k]) > 1) return false;
+        return true;
+    };
+    for (int x : {0, 640, 1279}) {
+        EXPECT_EQ(pixel(x, 0), border);
+        EXPECT_EQ(pixel(x, 191), border);
+        EXPECT_EQ(pixel(x, 832), border);
+        EXPECT_EQ(pixel(x, 1023), border);
+    }
+    for (int x : {640, 1279})
+        for (int row : {192, 500, 831})
+            EXPECT_TRUE(near(pixel(x, row), image)) << "row " << row << " x " << x;
+    releaseSplashImage(*window, splash);
+}
+
+TEST_F(WindowGl, StartupShowsTheSplashForExactly180Frames) {
+    install.writeInstall("Default.png", buildPng(solidRgbPng(64, 32, 255, 0, 0)));
+    openWindow();
+    EXPECT_EQ(window->swapCount, 180);
+    // The letterbox colour was popped and black pushed: one entry left.
+    EXPECT_EQ(window->clearColours.depth, 1);
+    EXPECT_EQ(window->clearColours.entries[0][0], 0);
+    EXPECT_EQ(window->clearColours.entries[0][3], 255);
+    GLint bound = -1;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(bound, 0); // the splash texture is gone
+}
+
+struct DamagedSplash {
+    const char* name;
+    std::vector<uint8_t> (*make)();
+};
+
+std::vector<uint8_t> goodPng() { return buildPng(patternPng(2, 8, 32, 32)); }
+
+const DamagedSplash kDamaged[] = {
+    {"badSignature", [] { return pngWithBadSignature(goodPng()); }},
+    {"notAPng", [] { std::string t = "plain text"; return std::vector<uint8_t>(t.begin(), t.end()); }},
+    {"empty", [] { return std::vector<uint8_t>{}; }},
+    {"truncatedHeader", [] { return pngTruncated(goodPng(), 24); }},
+    {"truncatedData", [] { auto p = goodPng(); return pngTruncated(p, p.size() - 30); }},
+    {"badCrc", [] { return pngWithBadCrc(goodPng(), "IDAT"); }},
+    {"oversized", [] { return pngWithDeclaredSize(goodPng(), 9000, 9000); }},
+};
+
+class DamagedSplashTest : public WindowTest, public ::testing::WithParamInterface<DamagedSplash> {};
+
+TEST_P(DamagedSplashTest, SkipsTheSplash) {
+    install.writeInstall("Default.png", GetParam().make());
+    openWindow();
+    EXPECT_EQ(window->swapCount, 0);
+    EXPECT_EQ(window->clearColours.depth, 1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+INSTANTIATE_TEST_SUITE_P(Splash, DamagedSplashTest, ::testing::ValuesIn(kDamaged),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowGl, AFolderNamedLikeTheSplashIsNoSplash) {
+    std::filesystem::create_directories(install.install() / "Default.png");
+    openWindow();
+    EXPECT_EQ(window->swapCount, 0);
+}
+
+TEST_F(WindowGl, ClearColourGoesToOpenGlAsBytesOver255) {
+    openWindow();
+    ASSERT_TRUE(pushClearColour(window->clearColours, 51, 102, 153, 255));
+    applyClearColour(window->clearColours);
+    glClear(GL_COLOR_BUFFER_BIT);
+    readBack();
+    EXPECT_EQ(pixel(5, 5), (std::array<int, 3>{51, 102, 153}));
+    GLfloat depth = 0;
+    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &depth);
+    EXPECT_EQ(depth, 1.0f);
+}
+
+} // namespace

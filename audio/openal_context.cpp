@@ -1,6 +1,6 @@
 #include "audio/openal_context.h"
 
-#include "port/interim/event_listeners.h"
+#include "port/events/event_listeners.h"
 #include "port/mem/heap.h"
 
 #include <new>

@@ -26,7 +26,10 @@ void destroyEventListenerRegistry(EventListenerRegistry* registry) {
     memFree(registry);
 }
 
-EventListenerRegistry* eventListenerRegistry() { return g_registry; }
+EventListenerRegistry* eventListenerRegistry() {
+    if (!g_registry) g_registry = createEventListenerRegistry();
+    return g_registry;
+}
 
 void setEventListenerRegistry(EventListenerRegistry* registry) { g_registry = registry; }
 
@@ -64,4 +67,19 @@ void fireEventListeners(EventListenerRegistry* registry, uint32_t bit) {
 
 void quitListener(void* flag) {
     if (flag) *static_cast<uint8_t*>(flag) = 0;
+}
+
+bool addEventListener(EventListenerCallback callback, void* argument, uint32_t mask) {
+    return addEventListener(eventListenerRegistry(), callback, argument, mask);
+}
+
+bool removeEventListener(EventListenerCallback callback, void* argument, uint32_t mask) {
+    return removeEventListener(eventListenerRegistry(), callback, argument, mask);
+}
+
+void fireEventListeners(uint32_t bit) { fireEventListeners(eventListenerRegistry(), bit); }
+
+int32_t eventListenerCount() {
+    EventListenerRegistry* registry = eventListenerRegistry();
+    return registry ? registry->count : 0;
 }

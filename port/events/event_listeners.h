@@ -28,8 +28,10 @@ struct EventListenerRegistry {
 EventListenerRegistry* createEventListenerRegistry();
 void destroyEventListenerRegistry(EventListenerRegistry* registry);
 
-// The registry that start-up made (null before); set by start-up and by tests.
+// The process registry: made by start-up, or by its first user when that comes earlier
+// (tests of code that registers rows). Null only when out of memory.
 EventListenerRegistry* eventListenerRegistry();
+// Replaces the process registry (tests); the previous one is not freed.
 void setEventListenerRegistry(EventListenerRegistry* registry);
 
 // Appends a row. A full registry refuses the row (reported) and returns false.
@@ -41,6 +43,12 @@ bool removeEventListener(EventListenerRegistry* registry, EventListenerCallback 
 // Calls every row whose mask has the bit, from the first row on. Callbacks may add or remove
 // rows: the count is read again after each call.
 void fireEventListeners(EventListenerRegistry* registry, uint32_t bit);
+
+// The same on the process registry.
+bool addEventListener(EventListenerCallback callback, void* argument, uint32_t mask);
+bool removeEventListener(EventListenerCallback callback, void* argument, uint32_t mask);
+void fireEventListeners(uint32_t bit);
+int32_t eventListenerCount();
 
 // The port's quit listener: stores 0 into the byte its argument points at.
 void quitListener(void* flag);

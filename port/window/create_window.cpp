@@ -82,7 +82,7 @@ bool createMainWindow(PlatformWindow& w, const WindowParams& params, WindowError
 
     w.context = SDL_GL_CreateContext(w.window);
     if (!w.context) return failWith(error, "OpenGL context", SDL_GetError());
-    w.windowLock.lock();
+    w.windowLock.enter();
     if (SDL_GL_MakeCurrent(w.window, w.context) != 0)
         return failWith(error, "OpenGL context", SDL_GetError());
 

@@ -2,11 +2,11 @@
 // The one window: SDL window with its OpenGL context, the splash image, the clear-colour
 // stack and the window-size fields the renderer reads.
 #include "port/gl/glsl_compile.h"
+#include "port/thread/critical_section.h"
 
 #include <SDL2/SDL.h>
 
 #include <cstdint>
-#include <mutex>
 
 struct WindowParams {
     int32_t refreshRate = 60;
@@ -50,7 +50,7 @@ public:
     int64_t lastFrameTime = 0; // microseconds since the time base
     int64_t framePeriod = 0;   // 0: frames are paced by the swap interval alone
     SDL_GLContext context = nullptr;
-    std::recursive_mutex windowLock; // held by the thread that has the context current
+    KOT::CriticalSection windowLock; // held by the thread that has the context current
     GlProgramRecord blitProgram;
     int64_t swapCount = 0; // buffer swaps done through swapWindow
 };

@@ -1,7 +1,7 @@
 #include "audio/direct_sound.h"
 #include "audio/openal_context.h"
 #include "audio/xbox_adpcm.h"
-#include "port/interim/event_listeners.h"
+#include "port/events/event_listeners.h"
 #include "tests/support/loopback_audio.h"
 #include "tests/support/wave_item_builder.h"
 #include "tests/support/xbox_adpcm_builder.h"

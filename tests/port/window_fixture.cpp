@@ -18,7 +18,7 @@ void WindowTest::closeWindow() {
         resetCurrentProgramRecord();
         SDL_GL_MakeCurrent(window->window, nullptr);
         SDL_GL_DeleteContext(window->context);
-        window->windowLock.unlock();
+        window->windowLock.leave();
     }
     if (window->window) SDL_DestroyWindow(window->window);
     memFree(window->blitProgram.uniformLocations);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 using namespace testsupport;
 
@@ -35,9 +36,10 @@ TEST_F(WindowGl, OpensFullScreenAtTheDesktopSizeWithTheContextCurrent) {
     glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &mask);
     EXPECT_FALSE(mask & GL_CONTEXT_CORE_PROFILE_BIT);
     EXPECT_TRUE(GLEW_VERSION_2_0);
-    // The lock is held by this thread: another thread could not take it now.
-    EXPECT_TRUE(window->windowLock.try_lock()); // recursive: the owner may enter again
-    window->windowLock.unlock();
+    // The window lock is held by this thread: another thread cannot take it.
+    bool otherGotIt = true;
+    std::thread([&] { otherGotIt = window->windowLock.tryEnter(); }).join();
+    EXPECT_FALSE(otherGotIt);
     // No splash file: nothing was shown and the stack holds opaque black.
     EXPECT_EQ(window->swapCount, 0);
     EXPECT_EQ(window->clearColours.depth, 1);

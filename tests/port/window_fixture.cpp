@@ -22,7 +22,8 @@ void WindowTest::closeWindow() {
     }
     if (window->window) SDL_DestroyWindow(window->window);
     memFree(window->blitProgram.uniformLocations);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // Video stays initialised: quitting it unloads the GL driver, whose globals still hold
+    // blocks that LeakSanitizer would then report.
     PlatformWindow::s_pInstance = nullptr;
     delete window;
     window = nullptr;

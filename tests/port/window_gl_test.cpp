@@ -125,49 +125,47 @@ const SplashCase kSplashCases[] = {
     {"greyAlpha7x3", 4, 8, 7, 3, false},
 };
 
-class SplashPixels : public WindowTest, public ::testing::WithParamInterface<SplashCase> {};
-
-TEST_P(SplashPixels, EveryTexelShowsItsColour) {
-    const SplashCase& c = GetParam();
+// One window for the whole table: opening a window costs seconds under ASan.
+TEST_F(WindowGl, EverySplashTexelShowsItsColour) {
     openWindow();
-    PngSpec spec = patternPng(c.colourType, c.bitDepth, c.width, c.height, false, c.transparency);
-    install.writeInstall("Default.png", buildPng(spec));
-    std::vector<uint8_t> decoded = expectedPixels8(spec);
+    for (const SplashCase& c : kSplashCases) {
+        SCOPED_TRACE(c.name);
+        PngSpec spec = patternPng(c.colourType, c.bitDepth, c.width, c.height, false, c.transparency);
+        install.writeInstall("Default.png", buildPng(spec));
+        std::vector<uint8_t> decoded = expectedPixels8(spec);
 
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
-    SplashImage splash;
-    ASSERT_TRUE(loadSplashImage(*window, splash));
-    GLint alignment = 0;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-    EXPECT_EQ(alignment, 8); // restored after the upload
-    EXPECT_EQ(window->clearColours.depth, 2);
-    drawSplashFrame(*window, splash);
-    readBack();
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
+        SplashImage splash;
+        ASSERT_TRUE(loadSplashImage(*window, splash));
+        GLint alignment = 0;
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+        EXPECT_EQ(alignment, 8); // restored after the upload
+        EXPECT_EQ(window->clearColours.depth, 2);
+        drawSplashFrame(*window, splash);
+        readBack();
 
-    Viewport v = splashViewport(splash.width, splash.height, window->renderWidth,
-                                window->renderHeight, width, height);
-    int top = height - (v.y + v.height);
-    for (uint32_t j = 0; j < c.height; ++j)
-        for (uint32_t i = 0; i < c.width; ++i) {
-            int x = v.x + int((i + 0.5) * v.width / c.width);
-            int row = top + int((j + 0.5) * v.height / c.height);
-            std::array<int, 3> want = screenColour(spec, decoded, size_t(j) * c.width + i);
-            std::array<int, 3> got = pixel(x, row);
-            for (int k = 0; k < 3; ++k)
-                EXPECT_NEAR(got[k], want[k], 1) << "texel " << i << "," << j << " channel " << k;
-        }
-    // The letterbox colour is the first pixel's decoded colour (grey for all three).
-    bool colour = expectedBytesPerPixel(spec) > 2;
-    EXPECT_EQ(splash.letterbox[0], decoded[0]);
-    EXPECT_EQ(splash.letterbox[1], decoded[colour ? 1 : 0]);
-    EXPECT_EQ(splash.letterbox[2], decoded[colour ? 2 : 0]);
-    releaseSplashImage(*window, splash);
-    EXPECT_EQ(window->clearColours.depth, 1);
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        Viewport v = splashViewport(splash.width, splash.height, window->renderWidth,
+                                    window->renderHeight, width, height);
+        int top = height - (v.y + v.height);
+        for (uint32_t j = 0; j < c.height; ++j)
+            for (uint32_t i = 0; i < c.width; ++i) {
+                int x = v.x + int((i + 0.5) * v.width / c.width);
+                int row = top + int((j + 0.5) * v.height / c.height);
+                std::array<int, 3> want = screenColour(spec, decoded, size_t(j) * c.width + i);
+                std::array<int, 3> got = pixel(x, row);
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_NEAR(got[k], want[k], 1) << "texel " << i << "," << j << " channel " << k;
+            }
+        // The letterbox colour is the first pixel's decoded colour (grey for all three).
+        bool colour = expectedBytesPerPixel(spec) > 2;
+        EXPECT_EQ(splash.letterbox[0], decoded[0]);
+        EXPECT_EQ(splash.letterbox[1], decoded[colour ? 1 : 0]);
+        EXPECT_EQ(splash.letterbox[2], decoded[colour ? 2 : 0]);
+        releaseSplashImage(*window, splash);
+        EXPECT_EQ(window->clearColours.depth, 1);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Splash, SplashPixels, ::testing::ValuesIn(kSplashCases),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowGl, WideSplashIsLetterboxedOnItsFirstPixelColour) {
     openWindow();
@@ -229,18 +227,25 @@ const DamagedSplash kDamaged[] = {
     {"oversized", [] { return pngWithDeclaredSize(goodPng(), 9000, 9000); }},
 };
 
-class DamagedSplashTest : public WindowTest, public ::testing::WithParamInterface<DamagedSplash> {};
+TEST_F(WindowGl, DamagedSplashFilesAreSkipped) {
+    openWindow();
+    for (const DamagedSplash& d : kDamaged) {
+        SCOPED_TRACE(d.name);
+        install.writeInstall("Default.png", d.make());
+        SplashImage splash;
+        EXPECT_FALSE(loadSplashImage(*window, splash));
+        EXPECT_EQ(splash.texture, 0u);
+        EXPECT_EQ(window->clearColours.depth, 1);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+}
 
-TEST_P(DamagedSplashTest, SkipsTheSplash) {
-    install.writeInstall("Default.png", GetParam().make());
+TEST_F(WindowGl, StartupWithADamagedSplashShowsNoFrame) {
+    install.writeInstall("Default.png", pngWithBadCrc(goodPng(), "IDAT"));
     openWindow();
     EXPECT_EQ(window->swapCount, 0);
     EXPECT_EQ(window->clearColours.depth, 1);
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
-
-INSTANTIATE_TEST_SUITE_P(Splash, DamagedSplashTest, ::testing::ValuesIn(kDamaged),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowGl, AFolderNamedLikeTheSplashIsNoSplash) {
     std::filesystem::create_directories(install.install() / "Default.png");

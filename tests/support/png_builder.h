@@ -22,7 +22,7 @@ struct PngSpec {
 
 int pngChannels(int colourType);
 
-// The encoded file; empty when libpng refused the spec.
+// The encoded file; empty when libpng refused the request.
 std::vector<uint8_t> buildPng(const PngSpec& spec);
 
 // A spec filled with a deterministic pattern that uses the whole sample range (palette

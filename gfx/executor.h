@@ -1,0 +1,38 @@
+#pragma once
+// The render thread's command executor and the writers of the commands it owns.
+#include "gfx/command_opcode.h"
+#include "gfx/gl_device.h"
+
+#include <cstdint>
+
+// Executes the one command at the ring's read position, then publishes the new read
+// position. Whatever a handler does, reading goes on at the command's header plus its word
+// count (a wrap marker aside), so a handler can never desynchronise the ring.
+void executeCommand(GlDevice* device);
+
+// A handler reads its payload from `device->ring.readCursor`. `minPayloadWords` is the
+// least payload its layout needs; a shorter command is reported and skipped unread.
+using CommandHandler = void (*)(GlDevice* device);
+void setCommandHandler(uint32_t opcode, CommandHandler handler, uint32_t minPayloadWords);
+CommandHandler commandHandler(uint32_t opcode);
+
+// Reports once per device and site (the expression text goes to the assertion hook).
+void reportCommandFault(GlDevice* device, CommandFaultSite site, const char* text);
+// Handler helpers: the current command's end, and a report plus skip of the rest of it.
+uint32_t* currentCommandEnd(const GlDevice* device);
+void abandonCommand(GlDevice* device, CommandFaultSite site, const char* text);
+// Takes a block: returns its first word and its word count, or null (reported, command
+// abandoned) when the block runs past the command.
+const uint32_t* takeBlock(GlDevice* device, uint32_t* words);
+
+// Writers (drawing thread).
+using RenderThreadFunction = void (*)(void* data);
+void runOnRenderThread(uint32_t flags, RenderThreadFunction function, void* data);
+// The count and rectangles are not sent (0 and null); the stencil value sent is 0.
+void clearTarget(uint32_t count, const void* rectangles, uint32_t flags, uint32_t colour,
+                 float depth);
+
+// Render-thread work of a few commands, for callers outside the executor.
+void clearNow(GlDevice* device, uint32_t flags, uint32_t colour, float depth, uint32_t stencil);
+// Replays console push-buffer methods in [words, end).
+void replayPushBuffer(GlDevice* device, const uint32_t* words, const uint32_t* end);

@@ -1,0 +1,3 @@
+#pragma once
+// OpenGL through GLEW: the one include for the device's OpenGL calls.
+#include <GL/glew.h>

@@ -1,0 +1,229 @@
+#pragma once
+// The one graphics device: a plain record reached through `gDevice`. Game code writes
+// commands into its ring; the render thread executes them with OpenGL. Groups are in the
+// record's order; fields marked "render thread" are never read by the drawing side.
+#include "gfx/command_ring.h"
+#include "gfx/resource.h"
+#include "gfx/state_cache.h"
+#include "port/file/tables.h"
+#include "port/thread/critical_section.h"
+
+#include <atomic>
+#include <cstdint>
+#include <semaphore>
+#include <vector>
+
+class PlatformWindow;
+namespace KOT {
+class Thread;
+}
+namespace WINEMU {
+class WindowsEvent;
+class WindowsThread;
+} // namespace WINEMU
+
+struct DeviceTexture;
+struct VertexBufferObject;
+
+using FrameSemaphore = std::counting_semaphore<0x7FFFFFFF>;
+
+inline constexpr int kCapabilityCount = 49;
+inline constexpr int kRenderStateCount = 174;
+inline constexpr int kTextureStages = 4;
+inline constexpr int kStageStateCount = 32;
+inline constexpr int kVsConstantRegisters = 192;
+inline constexpr int kPsConstantRegisters = 32;
+inline constexpr int kMatrixSlots = 8;          // view in 0, texture matrices in 2-5
+inline constexpr int kMatrixArrayMatrices = 32; // room for the model-view arrays
+inline constexpr int kLights = 8;
+inline constexpr int kLightWords = 26;
+inline constexpr uint32_t kValueArrayLimit = 0x10000; // opcode 47 grows no further
+inline constexpr int kStreams = 16;
+
+struct TextureStage {
+    uint32_t states[kStageStateCount];
+    void* palette;           // opcode 20; bit 0 carries the palette's top flag bit
+    DeviceTexture* texture;  // opcode 17
+};
+
+struct DeferredStates {
+    uint32_t blendSrc, blendDst, blendSrcAlpha, blendDstAlpha;
+    uint32_t stencilFunc, stencilRef, stencilReadMask;
+    uint32_t stencilFail, stencilDepthFail, stencilPass;
+    uint32_t offsetFactorBits, offsetUnitsBits; // floats as bit patterns
+    uint32_t blendEquation, blendEquationAlpha;
+    uint32_t dirty; // 0x01 blend factors, 0x02 stencil function, 0x04 stencil ops,
+                    // 0x08 polygon offset, 0x10 blend equations
+};
+
+struct StreamSource {
+    VertexBufferObject* buffer;
+    uint32_t stride;
+};
+
+struct LightRecord {
+    uint32_t words[kLightWords];
+    uint32_t enable;
+};
+
+struct UseRow {
+    uint32_t fields[4]; // the third is the use count
+};
+
+// Game-side viewport copy sent by the resize reaction.
+struct ViewportCopy {
+    int32_t x, y, width, height;
+    float nearZ, farZ;
+};
+
+// Sites of the executor's payload checks: each is reported once per device.
+enum CommandFaultSite : uint32_t {
+    kFaultUnknownOpcode,
+    kFaultShortPayload,
+    kFaultConsumedOtherwise,
+    kFaultStageIndex,
+    kFaultStageState,
+    kFaultRenderState,
+    kFaultVsConstants,
+    kFaultPsConstants,
+    kFaultMatrixSlot,
+    kFaultMatrixCount,
+    kFaultLightIndex,
+    kFaultUseIndex,
+    kFaultValueIndex,
+    kFaultPushBufferEnd,
+    kFaultPushBufferStride,
+    kFaultPushBufferConstants,
+    kFaultBlockSize,
+    kFaultReleaseAtZero,
+    kFaultSiteCount
+};
+
+struct GlDevice {
+    // 1. Ring bookkeeping.
+    CommandRing ring;
+
+    // 2. OpenGL state cache (render thread).
+    GlStateCache cache;
+
+    // 3. Handle table of device objects (drawing thread).
+    KOT::IndexFreeList handles{};
+
+    // 4. Capabilities and driver values.
+    uint32_t caps[kCapabilityCount] = {};
+    uint8_t tiledGpu = 0;
+    uint32_t fragmentSubPrecision = 0;
+    uint32_t driverVersion = 0;
+    uint32_t sampleCount = 0;
+
+    // 5. Value stack, value array and counted-use table (render thread).
+    uint32_t valueRegister = 0;
+    std::vector<uint32_t> valueStack;
+    std::vector<uint32_t> valueArray;
+    std::vector<UseRow> useTable;
+    KOT::CriticalSection useLock;
+
+    // 6. Deferred groups and anisotropy (render thread).
+    DeferredStates deferred{};
+    float maxAnisotropy = 0.0f;
+
+    // 7. Texture stages and the render-state shadow (render thread).
+    TextureStage stages[kTextureStages]{};
+    uint32_t stageStamps[kTextureStages] = {};
+    uint32_t renderStateShadow[kRenderStateCount] = {};
+
+    // 8. Frames, stamps, running.
+    uint32_t frameCount = 0;
+    uint32_t changeStamp = 0;
+    uint32_t pixelStateStamp = 0;
+    uint32_t fogStamp = 0;
+    uint32_t lodBiasStamp = 0;
+    uint32_t vsConstantsStamp = 0;
+    std::atomic<int32_t> running{0};
+
+    // 9. Locks, threads, hand-off.
+    KOT::CriticalSection resourceLock;
+    WINEMU::WindowsEvent* fenceEvent = nullptr;
+    std::atomic<KOT::Thread*> drawingThread{nullptr};
+    WINEMU::WindowsThread* renderThread = nullptr;
+    FrameSemaphore* kickSemaphore = nullptr;
+    FrameSemaphore* doneSemaphore = nullptr;
+    PlatformWindow* window = nullptr;
+    KOT::CriticalSection deferredReleaseLock; // releases made off the drawing thread
+    std::vector<ResourceHeader*> deferredReleases;
+
+    // 10. Vertex-shader constants (render thread).
+    float vsConstants[kVsConstantRegisters][4] = {};
+    uint32_t vsConstantStamps[kVsConstantRegisters] = {};
+
+    // 11. Streams and immediate mode (render thread).
+    StreamSource streams[kStreams] = {};
+
+    // 12. Targets, clear caches, gamma.
+    float targetScaleA[2] = {1.0f, 1.0f};
+    float targetScaleB[2] = {1.0f, 1.0f};
+    int32_t deviceWindowSize[2] = {};
+    int32_t backBufferSize[2] = {}; // presentation parameters, words 0 and 1
+    TextureHeader* currentColour = nullptr; // render thread
+    TextureHeader* currentDepth = nullptr;
+    TextureHeader* drawColour = nullptr; // drawing side
+    TextureHeader* drawDepth = nullptr;
+    TextureHeader windowColourSurface{};
+    TextureHeader windowDepthSurface{};
+    DeviceSurface windowColourObject;
+    DeviceSurface windowDepthObject;
+    uint32_t windowFramebuffer = 0;
+    uint32_t clearColourCache = 0;
+    float clearDepthCache = 0.0f;
+    uint32_t clearStencilCache = 0;
+    int32_t restorePending = 0;
+    TextureHeader* restoreColour = nullptr;
+    TextureHeader* restoreDepth = nullptr;
+    ViewportCopy gameViewport{};
+    float colourFactors[3] = {};
+    void* (*targetProvider)() = nullptr;
+    uint32_t gammaMode = 0; // 0 none, 1 colour factors, 2 gamma ramp
+    float gammaTable[256][3] = {};
+    uint32_t gammaStamp = 0;
+
+    // 13. Fixed-function state blocks (render thread).
+    uint32_t blockA[16] = {};
+    uint32_t blockAStamp = 0;
+    uint32_t matrixSlots[kMatrixSlots][16] = {};
+    uint32_t matrixSlotStamps[kMatrixSlots] = {};
+    uint32_t matrixArrayA[kMatrixArrayMatrices][16] = {};
+    uint32_t matrixArrayAStamp = 0;
+    uint32_t matrixArrayB[kMatrixArrayMatrices][16] = {};
+    uint32_t blockB[16] = {};
+    uint32_t blockBStamp = 0;
+    uint32_t blockC[17] = {};
+    uint32_t blockCStamp = 0;
+    LightRecord lights[kLights] = {};
+    uint32_t lightStamp = 0;
+    KOT::OptionTable* optionTable = nullptr;
+
+    // Executor reports, once per site for this device.
+    uint32_t reportedFaults = 0;
+};
+
+// The process-wide device pointer.
+extern GlDevice* gDevice;
+
+// The push-buffer constant-load base; the renderer start-up sets -96.
+extern int32_t constantLoadBase;
+
+// Commands of the device's ring.
+inline uint32_t* reserveCommand(GlDevice* device, uint32_t opcode, uint32_t payloadWords) {
+    return reserveCommand(device->ring, opcode, payloadWords);
+}
+inline void commitCommand(GlDevice* device) { commitCommand(device->ring); }
+inline void writeCommandBytes(GlDevice* device, const void* bytes, uint32_t length) {
+    writeCommandBytes(device->ring, bytes, length);
+}
+
+// True on the thread that may write commands now.
+bool onDrawingThread(const GlDevice* device);
+// True while a render thread executes the ring.
+inline bool renderThreadRunning(const GlDevice* device) {
+    return device->renderThread != nullptr && device->running.load(std::memory_order_acquire);
+}

@@ -1,0 +1,95 @@
+#pragma once
+// The render thread's mirror of the OpenGL state it has applied, and the cached setters that
+// skip a call when the value is already in place. Render thread only.
+#include <cstdint>
+
+struct GlDevice;
+
+struct VertexAttributeSlot {
+    int32_t location = -1;
+    uint8_t enabled = 0;
+    uint32_t divisor = 0;
+    uint32_t formatKey = 0; // size | type << 3 | (normalised | stride << 1) << 19
+    const void* pointer = nullptr;
+    uint32_t buffer = 0; // array buffer bound when the pointer was set
+};
+
+// Cached capabilities, one enable byte each.
+enum CachedCap : int32_t {
+    kCapBlend = 0,
+    kCapCullFace,
+    kCapDepthTest,
+    kCapDither,
+    kCapPolygonOffsetFill,
+    kCapSampleAlphaToCoverage,
+    kCapSampleCoverage,
+    kCapScissorTest,
+    kCapStencilTest,
+    kCapAlphaTest,
+    kCachedCapCount,
+};
+
+inline constexpr int kCachedTextureUnits = 8;
+
+struct GlStateCache {
+    int32_t maxVertexAttribs = 0;
+    VertexAttributeSlot attributes[16];
+    uint32_t arrayBuffer = 0;
+    uint32_t elementBuffer = 0;
+    uint32_t vertexArray = 0;
+    uint32_t activeTexture = 0; // unit index
+    uint32_t boundTexture2D[kCachedTextureUnits] = {};
+    uint32_t boundTextureCube[kCachedTextureUnits] = {};
+    int32_t viewport[4] = {};
+    int32_t scissor[4] = {};
+    uint8_t caps[kCachedCapCount] = {};
+    uint32_t cullFace = 0;
+    uint32_t depthFunc = 0;
+    float depthNear = 0.0f;
+    float depthFar = 0.0f;
+    uint8_t depthWrite = 0;
+    uint32_t blendColour = 0; // ARGB
+    uint32_t colourWriteKey = 0; // bit 0 red, 1 green, 2 blue, 3 alpha
+    float lineWidth = 0.0f;
+    uint32_t program = 0;
+    uint8_t pipelineBound = 0;
+    uint32_t alphaFunc = 0;
+    float alphaRef = 0.0f;
+};
+
+// The OpenGL enum of a cached capability slot.
+uint32_t glCapOf(int32_t slot);
+// Slot of an OpenGL capability, -1 when it is not cached.
+int32_t cachedCapSlot(uint32_t glCap);
+
+// Zero cache, line width 1, attribute locations by GL_MAX_VERTEX_ATTRIBS, program 0.
+void resetStateCache(GlStateCache& cache);
+// Reads the context's real state into the cache (capabilities, masks, functions, bindings),
+// so that the first cached call for each value compares with what OpenGL really holds.
+void primeStateCache(GlStateCache& cache);
+
+void setCap(GlStateCache& cache, uint32_t glCap);
+void clearCap(GlStateCache& cache, uint32_t glCap);
+void setCapEnabled(GlStateCache& cache, uint32_t glCap, bool on);
+void setDepthFuncCached(GlStateCache& cache, uint32_t func);
+void setDepthWriteCached(GlStateCache& cache, uint8_t on);
+void setColourWriteKeyCached(GlStateCache& cache, uint32_t key);
+void setCullFaceCached(GlStateCache& cache, uint32_t face);
+void setBlendColourCached(GlStateCache& cache, uint32_t argb);
+void setLineWidthCached(GlStateCache& cache, float width);
+void setDepthRange(GlStateCache& cache, float nearValue, float farValue);
+// The viewport is always applied, then stored.
+void setViewportCached(GlStateCache& cache, int32_t x, int32_t y, int32_t width, int32_t height);
+void useProgramCached(GlStateCache& cache, uint32_t program);
+void bindVertexArrayCached(GlStateCache& cache, uint32_t name);
+void bindArrayBufferCached(GlStateCache& cache, uint32_t name);
+void bindElementBufferCached(GlStateCache& cache, uint32_t name);
+void activeTextureCached(GlStateCache& cache, uint32_t unit);
+// The texture names bound per unit are forgotten (the next bind always goes through).
+void forgetTextureBindings(GlStateCache& cache);
+
+// Colour write key of render state 67's value (bit 16 red, 8 green, 0 blue, 24 alpha).
+constexpr uint32_t colourWriteKeyOf(uint32_t value) {
+    return ((value >> 16) & 1) | ((value >> 8) & 1) << 1 | (value & 1) << 2 |
+           ((value >> 24) & 1) << 3;
+}

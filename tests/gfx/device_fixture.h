@@ -1,0 +1,34 @@
+#pragma once
+// Devices for tests that run the executor on the test thread (no render thread): the ring is
+// read by `run`, which executes every committed command.
+#include "gfx/gl_device.h"
+
+#include <cstdint>
+
+namespace testsupport {
+
+class TestDevice {
+public:
+    // `withGl`: the full core set-up on the shared test context (made current here);
+    // otherwise only the ring, the handle table and the drawing thread, with no OpenGL.
+    explicit TestDevice(bool withGl, uint32_t ringBytes = 1u << 16);
+    ~TestDevice();
+    TestDevice(const TestDevice&) = delete;
+    TestDevice& operator=(const TestDevice&) = delete;
+
+    GlDevice* get() const { return device_; }
+    GlDevice* operator->() const { return device_; }
+    CommandRing& ring() const { return device_->ring; }
+
+    // Executes every command committed so far; returns how many were executed.
+    int run();
+
+private:
+    GlDevice* device_ = nullptr;
+    bool withGl_ = false;
+};
+
+// Makes sure the test thread has a thread record (the device compares records).
+void ensureMainThreadRecord();
+
+} // namespace testsupport

@@ -1,0 +1,42 @@
+#include "tests/support/testing/gl_test_context.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+GlTestContext& acquireGlTestContext(int width, int height) {
+    static GlTestContext ctx;
+    if (!ctx.window) {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            ADD_FAILURE() << "SDL video: " << SDL_GetError();
+            return ctx;
+        }
+        ctx.window = SDL_CreateWindow("krux test", 0, 0, width, height,
+                                      SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!ctx.window) {
+            ADD_FAILURE() << "SDL window: " << SDL_GetError();
+            return ctx;
+        }
+        ctx.context = SDL_GL_CreateContext(ctx.window);
+        if (!ctx.context) {
+            ADD_FAILURE() << "OpenGL context: " << SDL_GetError();
+            return ctx;
+        }
+        SDL_GL_GetDrawableSize(ctx.window, &ctx.width, &ctx.height);
+        SDL_GL_MakeCurrent(ctx.window, ctx.context);
+        GLenum glew = glewInit();
+        if (glew != GLEW_OK && glew != 4 /* no GLX display: EGL context, still loaded */)
+            ADD_FAILURE() << "GLEW: " << glewGetErrorString(glew);
+        return ctx;
+    }
+    SDL_GL_MakeCurrent(ctx.window, ctx.context);
+    return ctx;
+}
+
+void releaseGlTestContext() {
+    SDL_Window* current = SDL_GL_GetCurrentWindow();
+    if (current) SDL_GL_MakeCurrent(current, nullptr);
+}
+
+} // namespace testsupport

@@ -1,0 +1,23 @@
+#pragma once
+// One hidden SDL window with an OpenGL context (no attributes set: the compatibility
+// profile) for tests that need real OpenGL. Made once per test program and kept; the
+// context is current on the calling thread after `acquire`.
+#include <SDL2/SDL.h>
+
+namespace testsupport {
+
+struct GlTestContext {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
+// Opens the window on first use (64 x 64 unless a size was asked for first), makes the
+// context current on the calling thread and returns it. Fails the calling test when SDL or
+// GLEW cannot start.
+GlTestContext& acquireGlTestContext(int width = 64, int height = 64);
+// Makes no context current on the calling thread.
+void releaseGlTestContext();
+
+} // namespace testsupport

@@ -1,4 +1,4 @@
-#include "engine/math/gamerandom.h"
+#include "engine/math/game_random.h"
 
 uint32_t gameSeed = 0;
 

@@ -1,4 +1,4 @@
-#include "engine/blockheap.h"
+#include "engine/block_heap.h"
 
 #include "kot/system/assert.h"
 

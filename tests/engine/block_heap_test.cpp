@@ -1,4 +1,4 @@
-#include "engine/blockheap.h"
+#include "engine/block_heap.h"
 
 #include "tests/support/testing/assert_recorder.h"
 

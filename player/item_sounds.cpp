@@ -2,7 +2,7 @@
 #include "player/item_sounds.h"
 
 #include "audio/interim/effects.h"
-#include "engine/interim/lumps.h"
+#include "engine/lumps/lump_manager.h"
 
 namespace {
 

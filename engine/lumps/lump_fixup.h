@@ -1,0 +1,21 @@
+#pragma once
+// The per-entry fix-up of a freshly read lump and the release of what it registered.
+#include <cstdint>
+
+// The environment texture: the last "etex" entry fixed up ("envtex.tex" of "fx.lmp" after
+// its lump leaves).
+extern uint8_t* environmentTexture;
+
+// Fixes a validated lump of `size` bytes up in place under the render lock: offsets become
+// self-relative, names lose "ntsc_", "pal_" entries and texts of other languages are dropped,
+// each entry goes to its owner by extension, and data is moved down over the bytes no longer
+// needed in steps of 128. Returns the bytes freed at the end of the lump (a multiple of 128),
+// or -1 (nothing touched) for a lump that fails validateLump.
+int32_t fixUpLump(uint8_t* lump, int32_t size);
+
+// Hands every entry back to its owner by extension (textures, fonts, the world, texts,
+// models, the environment texture).
+void releaseLumpContents(uint8_t* lump);
+
+// True when the directory is in unsigned byte order (stripping "ntsc_" can break it).
+bool lumpDirectorySorted(const uint8_t* lump);

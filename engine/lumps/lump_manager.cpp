@@ -84,7 +84,7 @@ void loadGobArchive(const char* name) {
     archivePosition = 0;
     std::snprintf(archiveName, sizeof archiveName, "%s", name);
 
-    uint8_t directory[kGobDirectorySize];
+    uint8_t directory[kGobDirectorySize] = {}; // a short archive leaves the rest empty
     if (!continueDiscRead(directory, kGobDirectorySize)) return endArchive();
     GobRow rows[kGobMaxRows];
     char why[160];

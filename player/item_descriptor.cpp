@@ -1,5 +1,5 @@
 // Item descriptors ("longsword+masterwork+1+fireburst") and the model variant roll.
-#include "engine/math/game_random.h"
+#include "engine/math/gamerandom.h"
 #include "player/items.h"
 
 #include <cstring>

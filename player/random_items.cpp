@@ -1,7 +1,7 @@
 // Random items.
 #include "player/random_items.h"
 
-#include "engine/math/game_random.h"
+#include "engine/math/gamerandom.h"
 #include "frontend/interim/difficulty.h"
 #include "player/item_values.h"
 

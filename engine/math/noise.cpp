@@ -1,6 +1,6 @@
 #include "engine/math/noise.h"
 
-#include "engine/math/game_random.h"
+#include "engine/math/gamerandom.h"
 
 int16_t noiseTable[kNoiseTableSize];
 

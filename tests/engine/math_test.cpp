@@ -1,5 +1,5 @@
 #include "engine/math/angle16.h"
-#include "engine/math/game_random.h"
+#include "engine/math/gamerandom.h"
 #include "engine/math/matrix.h"
 #include "engine/math/noise.h"
 #include "engine/math/quat.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Shared set-up for the hero rule tests: fresh records, the filled item table, a recorder
 // for the front-end hooks, and a live hero object to attach.
-#include "engine/math/game_random.h"
+#include "engine/math/gamerandom.h"
 #include "frontend/interim/difficulty.h"
 #include "player/feats.h"
 #include "player/interim/player.h"

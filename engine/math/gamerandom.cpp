@@ -1,4 +1,4 @@
-#include "engine/math/game_random.h"
+#include "engine/math/gamerandom.h"
 
 uint32_t gameSeed = 0;
 

@@ -26,25 +26,48 @@ int32_t i32At(const uint8_t* p) { return int32_t(KOT::loadU32LE(p)); }
 void putI32(uint8_t* p, int32_t v) { KOT::storeU32LE(p, uint32_t(v)); }
 int16_t i16At(const uint8_t* p) { return int16_t(KOT::loadU16LE(p)); }
 
-// A whole name table inside the entry, every name terminated inside it.
-bool nameTableFits(const uint8_t* clip, size_t size, int32_t at) {
-    if (at <= 0 || size_t(at) >= size) return false;
+struct Span {
+    size_t begin = 0, end = 0;  // [begin, end); empty when begin == end
+    bool overlaps(const Span& o) const { return begin < o.end && o.begin < end; }
+};
+
+// The rows of a name table, terminator included, after the header and inside the entry.
+bool nameRowsFit(const uint8_t* clip, size_t size, int32_t at, Span& rows) {
+    if (at < int32_t(kAnmHeaderSize) || size_t(at) >= size) return false;
     for (size_t row = size_t(at);; row += kAnmSoundNameRowSize) {
         if (row + kAnmSoundNameRowSize > size) return false;
-        const int32_t name = i32At(clip + row);
-        if (name == 0) return true;
-        if (name < 0 || size_t(name) >= size) return false;
-        if (!std::memchr(clip + name, 0, size - size_t(name))) return false;
+        if (i32At(clip + row) == 0) {
+            rows = {size_t(at), row + kAnmSoundNameRowSize};
+            return true;
+        }
     }
 }
 
-// A whole event table inside the entry, ended by its end row.
-bool eventTableFits(const uint8_t* clip, size_t size, int32_t at) {
-    if (at <= 0 || size_t(at) >= size) return false;
+// An event table after the header, inside the entry, ended by its end row.
+bool eventTableFits(const uint8_t* clip, size_t size, int32_t at, Span& table) {
+    if (at < int32_t(kAnmHeaderSize) || size_t(at) >= size) return false;
     for (size_t row = size_t(at);; row += kAnmSoundEventSize) {
         if (row + kAnmSoundEventSize > size) return false;
-        if (i32At(clip + row) == kAnmEventEnd) return true;
+        if (i32At(clip + row) == kAnmEventEnd) {
+            table = {size_t(at), row + kAnmSoundEventSize};
+            return true;
+        }
     }
+}
+
+// Every name after the header, terminated inside the entry, and clear of the rows and of the
+// event table: binding writes into both, and must never cut a name or an end row.
+bool namesFit(const uint8_t* clip, size_t size, const Span& rows, const Span& events) {
+    for (size_t row = rows.begin; row + kAnmSoundNameRowSize < rows.end;
+         row += kAnmSoundNameRowSize) {
+        const int32_t name = i32At(clip + row);
+        if (name < int32_t(kAnmHeaderSize) || size_t(name) >= size) return false;
+        const void* nul = std::memchr(clip + name, 0, size - size_t(name));
+        if (!nul) return false;
+        const Span text{size_t(name), size_t(static_cast<const uint8_t*>(nul) - clip) + 1};
+        if (text.overlaps(rows) || text.overlaps(events)) return false;
+    }
+    return true;
 }
 
 const uint8_t* nameRow(const uint8_t* names, int32_t i) {
@@ -57,27 +80,31 @@ float sampleDuration(const uint8_t* sample) { return KOT::loadF32LE(sample + 4);
 
 bool fixUpAnimation(uint8_t* clip, size_t size) {
     if (!clip || size < kAnmHeaderSize) return false;
+    // The skeletal offsets are converted whatever they hold (wrapping, as 32-bit words do);
+    // the keyframe code checks them before use.
     for (size_t field : {size_t(8), size_t(16), size_t(12)})
-        putI32(clip + field, i32At(clip + field) - int32_t(field));
+        KOT::storeU32LE(clip + field, KOT::loadU32LE(clip + field) - uint32_t(field));
 
+    // The sound tables are checked as a whole before anything is rewritten, so that no
+    // rewrite can land in a part that was checked as something else.
     const int32_t names = i32At(clip + kSoundNamesField);
-    if (names != 0) {
-        if (nameTableFits(clip, size, names)) {
-            putI32(clip + kSoundNamesField, names - int32_t(kSoundNamesField));
-            for (size_t row = size_t(names);; row += kAnmSoundNameRowSize) {
-                const int32_t name = i32At(clip + row);
-                if (name == 0) break;
-                putI32(clip + row, name - int32_t(row));
-            }
-        } else {
-            putI32(clip + kSoundNamesField, 0);
-        }
-    }
     const int32_t events = i32At(clip + kSoundEventsField);
-    if (events != 0)
-        putI32(clip + kSoundEventsField, eventTableFits(clip, size, events)
-                                             ? events - int32_t(kSoundEventsField)
-                                             : 0);
+    Span rows, table;
+    bool eventsOk = events != 0 && eventTableFits(clip, size, events, table);
+    bool namesOk = names != 0 && nameRowsFit(clip, size, names, rows);
+    if (namesOk && eventsOk && rows.overlaps(table)) eventsOk = false;
+    if (!eventsOk) table = {};
+    if (namesOk && !namesFit(clip, size, rows, table)) namesOk = false;
+
+    if (namesOk) {
+        for (size_t row = rows.begin; row + kAnmSoundNameRowSize < rows.end;
+             row += kAnmSoundNameRowSize)
+            putI32(clip + row, i32At(clip + row) - int32_t(row));
+        putI32(clip + kSoundNamesField, names - int32_t(kSoundNamesField));
+    } else {
+        putI32(clip + kSoundNamesField, 0);
+    }
+    putI32(clip + kSoundEventsField, eventsOk ? events - int32_t(kSoundEventsField) : 0);
     return true;
 }
 

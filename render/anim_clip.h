@@ -32,9 +32,10 @@ extern float semitoneTable[128];
 void buildSemitoneTable();
 
 // Makes the offsets of a freshly loaded clip relative to their fields. The sound tables are
-// checked against the entry first: a table, row or name that does not lie whole inside the
-// entry removes that table (its offset becomes 0). False when the entry is shorter than the
-// header (nothing is changed).
+// checked against the entry first: each must lie whole inside the entry after the header,
+// every name terminated, and no name, row or event table on top of another (binding writes
+// into the rows and the events). A table that fails is removed (its offset becomes 0).
+// False when the entry is shorter than the header (nothing is changed).
 bool fixUpAnimation(uint8_t* clip, size_t size);
 // Resolves the sample names in the registry and normalises the sound events (after the whole
 // lump is fixed up). Out-of-range event sound indexes become the first sample in versions 0

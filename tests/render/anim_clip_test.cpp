@@ -99,6 +99,12 @@ TEST_F(AnimClip, DamagedSoundTablesAreDropped) {
         {"no end row", with([](AnmCueSpec& s) { s.endEventTable = false; }), true, false},
         {"event table past the end", with([](AnmCueSpec& s) { s.eventTableOffset = 1 << 30; }), true, false},
         {"event table in the last bytes", with([](AnmCueSpec& s) { s.eventTableOffset = 70; }), true, false},
+        {"tables inside the header", with([](AnmCueSpec& s) { s.nameTableOffset = 48; s.eventTableOffset = 20; }), false, false},
+        // the second name row starts where the event table does: binding would overwrite it
+        {"rows over the events", with([](AnmCueSpec& s) { s.eventTableOffset = 68 + 8; }), true, false},
+        // a name inside the rows would be cut by the handle binding writes
+        {"name over the rows", with([](AnmCueSpec& s) { s.nameOffsetOverride = {{0, 68 + 4}}; }), false, true},
+        {"name over the events", with([](AnmCueSpec& s) { s.nameOffsetOverride = {{0, 68 + 16 + 8}}; }), false, true},
     };
     for (auto& c : cases) {
         auto clip = buildAnmCue(c.spec);

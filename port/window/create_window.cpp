@@ -5,12 +5,7 @@
 
 #include <cstdio>
 
-PlatformWindow* PlatformWindow::s_pInstance = nullptr;
-
-PlatformWindow* platformWindowInstance() {
-    KOT_ASSERT(PlatformWindow::s_pInstance);
-    return PlatformWindow::s_pInstance;
-}
+PlatformWindow* platformWindowInstance() { return PlatformWindow::instance(); }
 
 namespace {
 

@@ -1,6 +1,7 @@
 #pragma once
 // The one window: SDL window with its OpenGL context, the splash image, the clear-colour
 // stack and the window-size fields the renderer reads.
+#include "kot/patterns/singleton.h"
 #include "port/gl/glsl_compile.h"
 #include "port/thread/critical_section.h"
 
@@ -30,10 +31,8 @@ bool popClearColour(ClearColourStack& stack);
 // Sets the OpenGL clear colour to the top entry (bytes / 255) and the clear depth to 1.
 void applyClearColour(const ClearColourStack& stack);
 
-class PlatformWindow {
+class PlatformWindow : public KOT::Singleton<PlatformWindow> {
 public:
-    static PlatformWindow* s_pInstance;
-
     ClearColourStack clearColours;
     float renderScale = 1.0f;
     int32_t fullScreen = 0;

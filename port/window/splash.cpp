@@ -1,12 +1,11 @@
 // The splash image "Default.png", letterboxed on its first pixel's colour.
+#include "port/file/file.h"
 #include "port/image/png_decode.h"
 #include "port/mem/heap.h"
 #include "port/window/platform_window.h"
 
 #include <cstdio>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -37,25 +36,10 @@ uint16_t* packRgb565(const KOT::PngImage& image) {
     return out;
 }
 
-// Reads a plain file of the working directory whole. False when missing or unreadable.
-bool readWholeFile(const char* name, uint8_t** data, size_t* size) {
+// Whether name is a plain file (not a folder) of the working directory.
+bool isPlainFile(const char* name) {
     struct stat st{};
-    if (stat(name, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    int fd = open(name, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    size_t want = size_t(st.st_size);
-    auto* block = static_cast<uint8_t*>(memAlloc(want ? want : 1));
-    size_t got = 0;
-    while (block && got < want) {
-        ssize_t n = read(fd, block + got, want - got);
-        if (n <= 0) break;
-        got += size_t(n);
-    }
-    close(fd);
-    if (!block) return false;
-    *data = block;
-    *size = got;
-    return true;
+    return stat(name, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 } // namespace
@@ -124,11 +108,20 @@ bool loadSplashImageFromMemory(PlatformWindow& window, const uint8_t* data, size
 
 bool loadSplashImage(PlatformWindow& window, SplashImage& splash) {
     splash = SplashImage{};
-    uint8_t* data = nullptr;
-    size_t size = 0;
-    if (!readWholeFile(kSplashName, &data, &size)) return false;
-    bool ok = loadSplashImageFromMemory(window, data, size, splash);
+    uint32_t packedSize = 0;
+    if (KOT::findInPacks(kSplashName, &packedSize) == nullptr && !isPlainFile(kSplashName))
+        return false;
+    KOT::File file;
+    if (!file.open(kSplashName, KOT::kFileRead)) return false;
+    // The decoder bounds every read, so a size the file does not live up to is harmless.
+    auto size = uint32_t(file.size);
+    bool ok = size == file.size;
+    auto* data = static_cast<uint8_t*>(ok ? memAlloc(size ? size : 1) : nullptr);
+    uint32_t got = data ? file.read(data, size) : 0;
+    ok = data && got != 0xFFFFFFFFu;
+    if (ok) ok = loadSplashImageFromMemory(window, data, got, splash);
     memFree(data);
+    file.close();
     return ok;
 }
 

@@ -5,8 +5,8 @@
 namespace testsupport {
 
 void WindowTest::openWindow(const WindowParams& params) {
-    window = new PlatformWindow;
-    PlatformWindow::s_pInstance = window;
+    PlatformWindow::s_pInstance = nullptr;
+    window = PlatformWindow::create();
     WindowError error;
     ASSERT_TRUE(createMainWindow(*window, params, error)) << error.step << ": " << error.message;
 }
@@ -25,7 +25,8 @@ void WindowTest::closeWindow() {
     // Video stays initialised: quitting it unloads the GL driver, whose globals still hold
     // blocks that LeakSanitizer would then report.
     PlatformWindow::s_pInstance = nullptr;
-    delete window;
+    window->~PlatformWindow();
+    memFree(window);
     window = nullptr;
 }
 

@@ -1,2 +1,11 @@
-// Program entry: port start-up, then the game.
-int main(int /*argc*/, char** /*argv*/) { return 0; }
+// Program entry: port start-up, then the game; the exit code is 0 whatever the game did.
+#include "engine/interim/game_main.h"
+#include "port/startup/port_startup.h"
+
+int main(int argc, char** argv) {
+    if (portStartup() != 0) return 1;
+    ProgramInstance::create();
+    ProgramInstance::instance(); // reports when it could not be made
+    gameMain(argc, argv);
+    return 0;
+}

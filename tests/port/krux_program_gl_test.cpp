@@ -1,0 +1,185 @@
+// The krux program itself under Xvfb: per-user folder before the window, SIGTERM ends it with
+// code 0, a driver without OpenGL ends it with a message and code 1.
+#include "tests/support/files.h"
+#include "tests/support/png_builder.h"
+#include "tests/support/testing/temp_install.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <poll.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1; // -1: ended by a signal
+    std::string out, err;
+};
+
+// Runs krux in the working directory with the given environment changes (empty value:
+// unset). When stopAfterStart is set, sends SIGTERM once the game loop reports that it runs.
+class KruxProcess {
+public:
+    explicit KruxProcess(std::map<std::string, std::string> env) : env_(std::move(env)) {}
+
+    Outcome run(bool stopAfterStart) {
+        Outcome o;
+        const char* binary = KRUX_BINARY_PATH;
+        int outPipe[2], errPipe[2];
+        if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return o;
+        std::vector<std::string> entries;
+        for (char** e = environ; *e; ++e) {
+            std::string entry = *e;
+            std::string name = entry.substr(0, entry.find('='));
+            if (!env_.count(name)) entries.push_back(entry);
+        }
+        for (auto& [name, value] : env_)
+            if (!value.empty()) entries.push_back(name + "=" + value);
+        std::vector<char*> envp;
+        for (auto& e : entries) envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        pid_t pid = fork();
+        if (pid == 0) {
+            dup2(outPipe[1], 1);
+            dup2(errPipe[1], 2);
+            close(outPipe[0]);
+            close(errPipe[0]);
+            char* argv[] = {const_cast<char*>(binary), nullptr};
+            execve(binary, argv, envp.data());
+            _exit(127);
+        }
+        close(outPipe[1]);
+        close(errPipe[1]);
+        bool stopped = false;
+        pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+        int open = 2;
+        while (open > 0) {
+            // A guard against a hang, not a timing check: start-up takes seconds under ASan.
+            int ready = poll(fds, 2, 120000);
+            if (ready <= 0) {
+                ADD_FAILURE() << "krux produced nothing for two minutes";
+                kill(pid, SIGKILL);
+                break;
+            }
+            for (int i = 0; i < 2; ++i) {
+                if (!(fds[i].revents & (POLLIN | POLLHUP))) continue;
+                char buffer[4096];
+                ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+                if (n <= 0) {
+                    fds[i].fd = -1;
+                    --open;
+                    continue;
+                }
+                (i == 0 ? o.out : o.err).append(buffer, size_t(n));
+            }
+            if (stopAfterStart && !stopped && o.out.find("running") != std::string::npos) {
+                checkBeforeStop();
+                kill(pid, SIGTERM);
+                stopped = true;
+            }
+        }
+        close(outPipe[0]);
+        close(errPipe[0]);
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return o;
+    }
+
+    // Runs while krux is in its game loop, before it is stopped.
+    std::function<void()> checkBeforeStop = [] {};
+
+private:
+    std::map<std::string, std::string> env_;
+};
+
+mode_t modeOf(const fs::path& p) {
+    struct stat st{};
+    return stat(p.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;
+}
+
+class KruxProgram : public ::testing::Test {
+protected:
+    testsupport::TempInstall install; // the working directory: a builder installation folder
+};
+
+TEST_F(KruxProgram, MakesThePerUserFolderAndEndsWithZeroOnSigterm) {
+    fs::path local = install.root() / "appdata";
+    fs::create_directories(local);
+    KruxProcess krux({{"LOCALAPPDATA", local.string()}});
+    bool seen = false;
+    krux.checkBeforeStop = [&] { seen = fs::is_directory(local / "krux"); };
+    Outcome o = krux.run(true);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(modeOf(local / "krux"), 0700u);
+}
+
+TEST_F(KruxProgram, LeavesAnExistingPerUserFolderAlone) {
+    fs::path local = install.root() / "appdata";
+    fs::create_directories(local / "krux");
+    chmod((local / "krux").c_str(), 0755);
+    testsupport::writeText(local / "krux" / "krux.cfg", "kept");
+    KruxProcess krux({{"LOCALAPPDATA", local.string()}});
+    Outcome o = krux.run(true);
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(modeOf(local / "krux"), 0755u);
+    auto bytes = testsupport::readFileBytes(local / "krux" / "krux.cfg");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "kept");
+}
+
+TEST_F(KruxProgram, WithoutLocalAppDataUsesXdgDataHomeAndMakesItsParents) {
+    fs::path xdg = install.root() / "xdg" / "deep" / "share";
+    KruxProcess krux({{"LOCALAPPDATA", ""}, {"XDG_DATA_HOME", xdg.string()}});
+    Outcome o = krux.run(true);
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_TRUE(fs::is_directory(xdg / "krux"));
+    EXPECT_EQ(modeOf(install.root() / "xdg"), 0700u);
+}
+
+TEST_F(KruxProgram, WithNeitherItUsesTheHomeDataFolderOfAFreshAccount) {
+    fs::path home = install.root() / "home";
+    fs::create_directories(home); // no .local yet
+    KruxProcess krux({{"LOCALAPPDATA", ""}, {"XDG_DATA_HOME", ""}, {"HOME", home.string()}});
+    Outcome o = krux.run(true);
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_TRUE(fs::is_directory(home / ".local" / "share" / "krux"));
+}
+
+TEST_F(KruxProgram, ADriverWithoutOpenGlEndsWithAMessageAndCodeOne) {
+    fs::path local = install.root() / "appdata";
+    KruxProcess krux({{"LOCALAPPDATA", local.string()}, {"SDL_VIDEODRIVER", "dummy"}});
+    Outcome o = krux.run(false);
+    EXPECT_EQ(o.exitCode, 1) << o.err;
+    EXPECT_NE(o.err.find("krux: cannot open the window"), std::string::npos) << o.err;
+    EXPECT_EQ(o.out.find("running"), std::string::npos);
+    // The per-user folder comes before the window.
+    EXPECT_TRUE(fs::is_directory(local / "krux"));
+}
+
+TEST_F(KruxProgram, ShowsTheSplashThenRunsAndStops) {
+    install.writeInstall("Default.png", testsupport::buildPng(testsupport::patternPng(6, 8, 64, 32)));
+    install.writeInstallText("kotappinfo", "info\r\nkrux test\r\n");
+    KruxProcess krux({{"LOCALAPPDATA", (install.root() / "appdata").string()}});
+    Outcome o = krux.run(true);
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(o.err.find("splash"), std::string::npos) << o.err; // decoded without complaint
+}
+
+} // namespace

@@ -1,3 +1,4 @@
+#include "tests/support/app_info_builder.h"
 #include "tests/support/png_builder.h"
 #include "tests/support/registry.h"
 
@@ -27,4 +28,5 @@ KRUX_FUZZ_SEEDS(png_decode) {
     sink.add("bad_crc_idat.png", pngWithBadCrc(base, "IDAT"));
     sink.add("huge.png", pngWithDeclaredSize(base, 100000, 100000));
     sink.add("just_over.png", pngWithDeclaredSize(base, 8193, 16));
+    sink.add("title_file", appInfoFile("first", {"My Title"}, LineEnd::CrLf)); // text, not PNG
 }

@@ -6,6 +6,7 @@
 #include "port/thread/main_thread.h"
 #include "port/time/port_time.h"
 #include "port/userfolder.h"
+#include "tests/support/app_info_builder.h"
 #include "tests/support/testing/temp_install.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
+using testsupport::appInfoFile;
+using testsupport::LineEnd;
 
 namespace {
 
@@ -125,7 +128,15 @@ protected:
 };
 
 TEST_F(AppInfoFile, TitleComesFromTheWorkingDirectorysFile) {
-    install.writeInstallText("kotappinfo", "first line\r\nMy Title\r\n");
+    for (LineEnd end : {LineEnd::Cr, LineEnd::Lf}) {
+        install.writeInstall("kotappinfo", appInfoFile("first line", {"My", " Title"}, end));
+        readAppInfo();
+        EXPECT_STREQ(appTitle(), "My Title");
+        MainThread* t = MainThread::s_pInstance;
+        t->~MainThread();
+        memFree(t);
+    }
+    install.writeInstall("kotappinfo", appInfoFile("first line", {"My Title"}, LineEnd::CrLf));
     EXPECT_EQ(readAppInfo(), 0);
     EXPECT_STREQ(appTitle(), "My Title");
     ASSERT_NE(MainThread::s_pInstance, nullptr);

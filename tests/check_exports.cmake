@@ -12,6 +12,12 @@ foreach(l IN LISTS lines)
   if(n MATCHES "^_Z(nw|na|dl|da|T[IVS]St)")
     continue()
   endif()
+  # Library data copied into the executable (versioned names such as stdout@GLIBC_2.2.5, and
+  # GLEW's entry-point variables) and standard library code instantiated here that libstdc++
+  # also exports.
+  if(n MATCHES "@" OR n MATCHES "^(__glew|_ZN?K?St)")
+    continue()
+  endif()
   if(n MATCHES "^(__asan|__ubsan|__sanitizer|__lsan|_init$|_fini$|_IO_stdin_used|__data_start|data_start|_edata|_end|__bss_start|__libc|__dso_handle|_start)")
     continue()
   endif()

@@ -1,4 +1,5 @@
 // The window, its OpenGL context and the splash, on a real X server (Xvfb 1280 x 1024).
+#include "port/mem/heap.h"
 #include "port/startup/app_info.h"
 #include "tests/port/window_fixture.h"
 #include "tests/support/files.h"
@@ -70,6 +71,59 @@ TEST_F(WindowGl, BuildsTheBlitProgramAndMakesItCurrent) {
     GLint attached = -1;
     glGetProgramiv(window->blitProgram.program, GL_ATTACHED_SHADERS, &attached);
     EXPECT_EQ(attached, 0);
+}
+
+TEST_F(WindowGl, CompileStepUsesTheExplicitLengthAndKeepsFailedShaders) {
+    openWindow();
+    // Not NUL-terminated where it ends: the bytes after the length must not reach the compiler.
+    std::string text = "uniform mediump float scale;void main(){gl_FragColor = vec4(scale);}@@@@";
+    ShaderSource source;
+    source.text = text.data();
+    source.length = -int32_t(text.size() - 4); // borrowed
+    GLuint shader = compileShaderSource(source, GL_FRAGMENT_SHADER);
+    GLint status = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+    EXPECT_EQ(status, GL_TRUE);
+    glDeleteShader(shader);
+
+    ShaderSource broken;
+    const char* bad = "void main(){ this is not glsl }";
+    broken.text = bad;
+    broken.length = -int32_t(std::strlen(bad));
+    GLuint failed = compileShaderSource(broken, GL_FRAGMENT_SHADER);
+    EXPECT_NE(failed, 0u); // the object stays; the log went to stderr
+    glGetShaderiv(failed, GL_COMPILE_STATUS, &status);
+    EXPECT_EQ(status, GL_FALSE);
+    glDeleteShader(failed);
+
+    const char* names[2] = {"sampler", "noSuchUniform"};
+    ShaderSource lookup;
+    lookup.uniformCount = -2;
+    lookup.uniformNames = names;
+    int32_t* locations = fetchUniformLocations(lookup, window->blitProgram.program);
+    ASSERT_NE(locations, nullptr);
+    EXPECT_GE(locations[0], 0);
+    EXPECT_EQ(locations[1], -1);
+    memFree(locations);
+}
+
+TEST_F(WindowGl, CurrentProgramPointerSkipsRedundantSwitches) {
+    openWindow();
+    GlProgramRecord other;
+    other.program = glCreateProgram();
+    useProgramRecord(&other); // not linked: GL refuses it, the pointer still follows the call
+    glGetError();
+    useProgramRecord(&window->blitProgram);
+    EXPECT_EQ(currentProgramRecord(), &window->blitProgram);
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(GLuint(current), window->blitProgram.program);
+    // Changed behind the pointer's back, a second use of the same record does nothing.
+    glUseProgram(0);
+    useProgramRecord(&window->blitProgram);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(current, 0);
+    glDeleteProgram(other.program);
 }
 
 TEST_F(WindowGl, WindowedRequestKeepsTheRequestedSize) {

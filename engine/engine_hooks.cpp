@@ -10,7 +10,7 @@ void releaseNothing(uint8_t*) {}
 int32_t keepEverything(uint8_t*, int32_t) { return 0; }
 void releaseNothingSized(uint8_t*, int32_t) {}
 void nothingSized(uint8_t*, int32_t) {}
-int32_t keepSample(const char*, uint8_t*, int32_t size) { return size; }
+int32_t keepSample(char*, uint8_t*, int32_t) { return 0; }
 int32_t wholeBudget() { return kSoundBudget; }
 void nothingAtLevel(int32_t) {}
 void nothing() {}

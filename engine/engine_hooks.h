@@ -21,8 +21,9 @@ struct EngineHooks {
     int32_t (*fixUpWorld)(uint8_t* world, int32_t size);
     void (*releaseWorld)(uint8_t* world, int32_t size);
 
-    // Sound: registers a ".wav" sample and returns the bytes it keeps.
-    int32_t (*registerSoundSample)(const char* name, uint8_t* data, int32_t size);
+    // Sound: registers a ".wav" sample (the name is the entry's own, in the lump) and returns
+    // the bytes it still needs; 0 keeps everything.
+    int32_t (*registerSoundSample)(char* name, uint8_t* data, int32_t size);
     // Free bytes of the 2 MiB sound sample budget.
     int32_t (*soundMemoryLeft)();
     // Stops every voice and drops the samples of that level and below.

@@ -67,8 +67,8 @@ int32_t fixUpByExtension(LumpEntry entry) {
         return roundDown(keptToFreed(size, h.fixUpWorld(data, size)), 64);
     } else if (std::strcmp(ext, "vag") == 0 || std::strcmp(ext, "wav") == 0) {
         if (ext[0] == 'v') std::memcpy(entry.row() + std::strlen(entry.name()) - 4, ".wav", 4);
-        int32_t kept = h.registerSoundSample(entry.name(), data, size);
-        return kept >= 0 && kept < size ? size - kept : 0;
+        auto* name = reinterpret_cast<char*>(entry.row());
+        return keptToFreed(size, h.registerSoundSample(name, data, size));
     } else if (std::strcmp(ext, "uni") == 0) {
         insertTexts(data, size);
     } else if (std::strcmp(ext, "etex") == 0) {

@@ -37,10 +37,10 @@ int32_t fixUpWorld(uint8_t*, int32_t size) {
     return hookLog->keepWorldBytes;
 }
 void releaseWorld(uint8_t*, int32_t size) { add(sized("releaseWorld", size)); }
-int32_t registerSoundSample(const char* name, uint8_t*, int32_t size) {
+int32_t registerSoundSample(char* name, uint8_t*, int32_t size) {
     add(std::string("registerSoundSample:") + name);
-    int32_t keep = hookLog->keepSampleBytes < 0 ? size : hookLog->keepSampleBytes;
-    hookLog->soundLeft -= keep;
+    int32_t keep = hookLog->keepSampleBytes;
+    hookLog->soundLeft -= keep > 0 ? keep : size;
     return keep;
 }
 int32_t soundMemoryLeft() { return hookLog->soundLeft; }

@@ -26,7 +26,7 @@ struct HookLog {
     int endlessWaits = 0;
     int32_t soundLeft = 0x200000;
     int32_t keepModelBytes = 0;
-    int32_t keepSampleBytes = -1; // -1 keeps the whole sample
+    int32_t keepSampleBytes = 0; // 0 keeps the whole sample
     int32_t keepWorldBytes = 0;
     std::vector<uint8_t*> textures;
 

@@ -1,6 +1,7 @@
 #include "engine/block_heap.h"
 
 #include "kot/system/assert.h"
+#include "port/mem/heap.h"
 
 #include <cstring>
 #include <new>
@@ -56,6 +57,13 @@ void initBlockHeap(void* arena, int32_t bytes) {
     blockHeap.arenaEnd = static_cast<uint8_t*>(arena) + bytes;
     blockHeap.freeTotal = bytes - kBlockHeaderSize;
     blockHeap.minimumSplit = kMinimumSplit;
+}
+
+bool createBlockHeapArena() {
+    void* arena = memAlloc(kBlockHeapArenaSize, "unnamed_allocation");
+    if (!arena) return false;
+    initBlockHeap(arena, kBlockHeapArenaSize);
+    return true;
 }
 
 void* heapAlloc(int32_t size, const char* tag) {

@@ -36,6 +36,9 @@ extern BlockHeap blockHeap;
 
 // Makes one free block of the whole arena (at least 8-aligned, at least 48 + 40 bytes).
 void initBlockHeap(void* arena, int32_t bytes);
+// Carves the 64 MiB arena from the main heap (zero-filled) and makes the heap over it; false
+// when the memory cannot be had. The renderer's start-up calls it once.
+bool createBlockHeapArena();
 // Null when no free block fits (or the heap has no arena).
 void* heapAlloc(int32_t size, const char* tag);
 // A pointer that does not lie in the arena or whose header is not an in-use block is

@@ -137,6 +137,10 @@ int32_t readDiscAsync(const char* name, void* buffer, uint8_t* doneByte, int32_t
     }
     if (!WINEMU::isHandle(openDiscFile(name))) return -1;
     if (doneByte) *doneByte = 0;
+    if (size < 0 || offset < 0) {
+        discReadError("read request with a negative size or offset");
+        return -2;
+    }
     int64_t count = roundToSector(size != 0 ? size : currentDiscSize);
     return issueRead(buffer, count, offset, doneByte) ? 0 : -2;
 }

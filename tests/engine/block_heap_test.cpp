@@ -1,4 +1,5 @@
 #include "engine/block_heap.h"
+#include "port/mem/heap.h"
 
 #include "tests/support/testing/assert_recorder.h"
 
@@ -239,6 +240,20 @@ TEST_F(BlockHeapTest, ShrinkSplitsOffTheSpareTail) {
     heapFree(a);
     EXPECT_EQ(blocks().size(), 1u);
     expectConsistent();
+}
+
+TEST(BlockHeapArena, TheGameArenaIsOneFreeBlock) {
+    ASSERT_TRUE(createBlockHeapArena());
+    EXPECT_EQ(blockHeap.first->size, kBlockHeapArenaSize - kBlockHeaderSize);
+    EXPECT_EQ(blockHeap.freeTotal, 0x3FFFFD8);
+    EXPECT_EQ(blockHeap.first->next, blockHeap.first);
+    void* p = heapAlloc(1 << 20, "lump from gob");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 256, 0u);
+    heapFree(p);
+    void* arena = blockHeap.first;
+    blockHeap = BlockHeap{};
+    memFree(arena);
 }
 
 } // namespace

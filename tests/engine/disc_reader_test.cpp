@@ -113,11 +113,16 @@ TEST_F(DiscReaderTest, ReadErrorsTakeTheScreenOrTheLoadingScreensFlag) {
     EXPECT_EQ(readState, kReadIdle);
     EXPECT_NE(std::string(discErrorMessage).find("small.bin"), std::string::npos);
 
+    // Requests that could not fit any buffer are refused the same way.
+    EXPECT_EQ(readDiscAsync("small.bin", buffer.data(), &done, -1, 0), -2);
+    EXPECT_EQ(readDiscAsync("small.bin", buffer.data(), &done, 10, -2048), -2);
+    EXPECT_EQ(log.diskErrorScreens, 3);
+
     loadingScreenActive = 1;
     EXPECT_EQ(readDiscAsync("small.bin", buffer.data(), &done, 10, 4096), -2);
     EXPECT_EQ(discErrorPending, 1);
     EXPECT_EQ(log.endlessWaits, 1);
-    EXPECT_EQ(log.diskErrorScreens, 1);
+    EXPECT_EQ(log.diskErrorScreens, 3);
     EXPECT_EQ(done, 0);
 }
 

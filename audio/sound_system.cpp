@@ -3,6 +3,7 @@
 #include "audio/direct_sound.h"
 #include "audio/interim/voice_streams.h"
 #include "audio/openal_context.h"
+#include "audio/sound_hooks.h"
 #include "audio/sound_effects.h"
 #include "audio/sound_options.h"
 #include "audio/sound_registry.h"
@@ -95,6 +96,8 @@ uint32_t frequencyOfPitch(int32_t p) {
 void initSoundSystem() {
     fillGroupVolumes();
     buildSemitoneTable();
+    installSoundHooks();
+    installAnimationClipHooks();
     DirectSound* device = createDirectSound();
     WAVEFORMATEX mono16;
     BufferDesc desc;

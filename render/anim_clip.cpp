@@ -2,6 +2,7 @@
 
 #include "audio/sound_registry.h"
 #include "audio/sound_system.h"
+#include "engine/engine_hooks.h"
 #include "engine/math/gamerandom.h"
 #include "kot/system/bytes.h"
 #include "objects/interim/random_effect_anim.h"
@@ -221,4 +222,18 @@ void playAnimationSound(const uint8_t* sample, const Vec3& position, const uint8
 
     if (group >= 0 && group < kGroupVolumeCount) gain *= groupVolumes[group];
     playPositionalSound(sample, &position, factor, gain, delay);
+}
+
+namespace {
+void fixUpAnimationHook(uint8_t* clip, int32_t size) {
+    fixUpAnimation(clip, size < 0 ? 0 : size_t(size));
+}
+void bindAnimationSoundsHook(uint8_t* clip, int32_t size) {
+    bindAnimationSounds(clip, size < 0 ? 0 : size_t(size));
+}
+} // namespace
+
+void installAnimationClipHooks() {
+    engineHooks.fixUpAnimation = &fixUpAnimationHook;
+    engineHooks.bindAnimationSounds = &bindAnimationSoundsHook;
 }

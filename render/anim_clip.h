@@ -62,3 +62,7 @@ void fireAnimationSounds(const uint8_t* clip, int32_t first, int32_t last, const
 // Plays one event's sample (nothing when null) through playPositionalSound.
 void playAnimationSound(const uint8_t* sample, const Vec3& position, const uint8_t* event,
                         int32_t group);
+
+// Hands ".anm" entries of every lump fixed up from now on to fixUpAnimation and
+// bindAnimationSounds.
+void installAnimationClipHooks();

@@ -34,6 +34,9 @@ bool extensionFits(const char* ext, const uint8_t* data, int64_t offset, int64_t
             return *problem = "font offsets outside the font", false;
     } else if (std::strcmp(ext, "uni") == 0) {
         if (offset % 2 != 0) return *problem = "text entry at an odd offset", false;
+    } else if (std::strcmp(ext, "anm") == 0) {
+        // Clips are read through their header wherever they are played.
+        if (size < kAnimationHeaderSize) return *problem = "animation entry under its header", false;
     }
     return true;
 }

@@ -34,6 +34,8 @@ inline constexpr int32_t kFontGlyphTableField = 8;
 inline constexpr int32_t kFontKerningField = 12;
 inline constexpr int32_t kFontTextureField = 16;
 inline constexpr int32_t kFontHeaderSize = 20;
+// An ".anm" clip header: lengths, offsets, timed events, sound tables, group and sound end.
+inline constexpr int32_t kAnimationHeaderSize = 68;
 
 // One row of a lump directory.
 class LumpEntry {
@@ -69,7 +71,7 @@ const char* lumpNameExtension(const char* name);
 // terminated within 56 bytes, sizes non-negative, data after the directory and inside the
 // lump, data either after every earlier entry's data or at an earlier entry's offset
 // (shared), and each extension's minimum ("tex"/"etex" 56 bytes, "fnt" its header and
-// offsets inside it, ".uni" data at even offsets). On failure writes why into `why`.
+// offsets inside it, "anm" its header, ".uni" data at even offsets). On failure writes why into `why`.
 bool validateLump(const uint8_t* lump, size_t size, char* why, size_t whySize);
 
 struct GobRow {

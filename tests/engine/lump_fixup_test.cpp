@@ -117,7 +117,7 @@ TEST_F(LumpFixUpTest, ExtensionTable) {
     for (auto [field, value] : {std::pair{8, 20}, {12, 28}, {16, 36}})
         for (int k = 0; k < 4; ++k) font[field + k] = static_cast<uint8_t>(value >> (8 * k));
     LumpBuilder b;
-    b.add("a.anm", pattern(64, 1))
+    b.add("a.anm", pattern(72, 1))
         .add("b.vif", pattern(1000, 2))
         .add("c.world", pattern(1000, 3))
         .add("d.vag", pattern(500, 4))
@@ -125,7 +125,7 @@ TEST_F(LumpFixUpTest, ExtensionTable) {
         .add("f.particletex.tex", texture(8, 0))
         .add("g.tex", texture(8, 0xFFFF))
         .add("h.etex", texture(0))
-        .add("i.anm", pattern(32, 5))
+        .add("i.anm", pattern(68, 5))
         .add("j.other", pattern(16, 6));
     uint8_t* lump = load(b);
     int32_t freed = fix();
@@ -133,11 +133,11 @@ TEST_F(LumpFixUpTest, ExtensionTable) {
     // sample 490: 2154 -> 2048; textures 8 each: 2056 -> 2048, 2056 -> 2048.
     EXPECT_EQ(freed, 2048);
     EXPECT_EQ(log.calls,
-              std::vector<std::string>({"recordDrawingThread", "fixUpAnimation:64", "fixUpModel:1000",
+              std::vector<std::string>({"recordDrawingThread", "fixUpAnimation:72", "fixUpModel:1000",
                                         "fixUpWorld:1000", "registerSoundSample:d.wav",
                                         "fixUpTexture:56", "fixUpTexture:64", "fixUpTexture:64",
-                                        "fixUpTexture:56", "fixUpAnimation:32",
-                                        "bindAnimationSounds:64", "bindAnimationSounds:32"}));
+                                        "fixUpTexture:56", "fixUpAnimation:68",
+                                        "bindAnimationSounds:72", "bindAnimationSounds:68"}));
     EXPECT_STREQ(entry(3).name(), "d.wav");
     // Font offsets became self-relative; its texture record went to the texture owner.
     uint8_t* f = entry(4).data();

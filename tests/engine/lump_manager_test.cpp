@@ -37,7 +37,7 @@ LumpBuilder lumpOne() {
 }
 LumpBuilder lumpTwo() {
     LumpBuilder b;
-    b.add("c.anm", pattern(64, 2))
+    b.add("c.anm", pattern(72, 2))
         .add("d.vag", pattern(400, 3))
         .add("e.uni", UniBuilder().add("TwoText", "from two").build());
     return b;
@@ -67,8 +67,8 @@ TEST_F(LumpManagerTest, ArchiveOfThreeLumps) {
 
     // Hooks per extension; animations again in the second pass; the sound renamed.
     EXPECT_EQ(log.count("fixUpTexture:1000"), 1u);
-    EXPECT_EQ(log.count("fixUpAnimation:64"), 1u);
-    EXPECT_EQ(log.count("bindAnimationSounds:64"), 1u);
+    EXPECT_EQ(log.count("fixUpAnimation:72"), 1u);
+    EXPECT_EQ(log.count("bindAnimationSounds:72"), 1u);
     EXPECT_EQ(log.count("registerSoundSample:d.wav"), 1u);
     EXPECT_EQ(log.count("fixUpModel:2000"), 1u);
 
@@ -294,7 +294,8 @@ protected:
         LumpBuilder b;
         b.add("a.uni", UniBuilder().add("DamagedKey", "x").build())
             .add("b.tex", texture(100))
-            .add("c.bin", pattern(200, 1));
+            .add("c.bin", pattern(200, 1))
+            .add("d.anm", pattern(80, 2));
         return b;
     }
     void expectNothingLoaded() {
@@ -345,6 +346,7 @@ INSTANTIATE_TEST_SUITE_P(
         LumpDamage{"overlapping_data", [](LumpBuilder& b) { b.size("a.uni", 100); }},
         LumpDamage{"unterminated_name", [](LumpBuilder& b) { b.unterminatedName("b.tex"); }},
         LumpDamage{"short_texture", [](LumpBuilder& b) { b.size("b.tex", 55); }},
+        LumpDamage{"short_animation", [](LumpBuilder& b) { b.size("d.anm", 67); }},
         LumpDamage{"truncated", [](LumpBuilder& b) { b.truncate(100); }},
         LumpDamage{"no_count", [](LumpBuilder& b) { b.truncate(3); }}),
     [](const auto& info) { return std::string(info.param.what); });

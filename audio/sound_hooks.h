@@ -1,0 +1,6 @@
+#pragma once
+// The sound layer's part of the lump fix-up and unload: sample registration, the sound
+// budget, the global stop and the level marks.
+
+// Installs the sound hooks of the lump manager (done by initSoundSystem).
+void installSoundHooks();

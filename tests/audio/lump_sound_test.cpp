@@ -1,0 +1,150 @@
+// Samples and sound cues arriving the game's way: lumps loaded through the lump manager,
+// fixed up and bound, then played on the loopback device.
+#include "sound_fixture.h"
+
+#include "engine/block_heap.h"
+#include "engine/disc/disc_reader.h"
+#include "engine/engine_hooks.h"
+#include "engine/lumps/lump_manager.h"
+#include "kot/system/bytes.h"
+#include "port/pointer_handle_map.h"
+#include "tests/support/anm_cue_builder.h"
+#include "tests/support/fx_sound_cues.h"
+#include "tests/support/lump_builder.h"
+#include "tests/support/testing/temp_install.h"
+#include "tests/support/wave_item_builder.h"
+
+#include <cstdlib>
+#include <cstring>
+
+using testsupport::AnmCueSpec;
+using testsupport::buildAnmCue;
+using testsupport::LumpBuilder;
+
+namespace {
+
+class LumpSoundTest : public SoundTest {
+protected:
+    static constexpr int32_t kArenaBytes = 8 << 20;
+    void SetUp() override {
+        SoundTest::SetUp();  // installs the sound and clip hooks
+        storage = static_cast<uint8_t*>(std::aligned_alloc(256, kArenaBytes));
+        initBlockHeap(storage, kArenaBytes);
+        loadedLumps = LoadedLumpTable{};
+        resetDiscReader();
+    }
+    void TearDown() override {
+        SoundTest::TearDown();
+        resetDiscReader();
+        loadedLumps = LoadedLumpTable{};
+        blockHeap = BlockHeap{};
+        std::free(storage);
+        resetEngineHooks();
+    }
+    void writeRes(const std::string& name, const LumpBuilder& b) {
+        install.writeInstall("res/" + name, b.build());
+    }
+    static std::vector<uint8_t> cueOf(std::vector<std::string> names, uint8_t version = 2) {
+        AnmCueSpec s;
+        s.version = version;
+        s.names = std::move(names);
+        for (int16_t i = 0; i < int16_t(s.names.size()); ++i) s.events.push_back({i * 2, i});
+        s.events.push_back({100, 0});
+        return buildAnmCue(s);
+    }
+
+    testsupport::TempInstall install;
+    uint8_t* storage = nullptr;
+};
+
+} // namespace
+
+TEST_F(LumpSoundTest, AFastToneRegistersHalvedAndPlaysAtItsPitch) {
+    auto tone = testsupport::toneWaveItem(1000.0, 44100, 1.0);
+    const int32_t toneData = int32_t(tone.size()) - 44;
+    LumpBuilder b;
+    b.add("game_lvl_up.anm", cueOf({"tone.vag"}))
+        .add("tone.vag", tone)
+        .add("zing.anm", cueOf({"TONE.VAG", "missing.vag"}));
+    writeRes("fx.lmp", b);
+
+    uint8_t* cue = requireLumpEntry("fx.lmp", "game_lvl_up.anm");
+    ASSERT_NE(cue, nullptr);
+    ASSERT_EQ(soundRegistry.count, 1);
+    EXPECT_EQ(soundRegistry.rate[0], 22050);
+    EXPECT_EQ(soundRegistry.length[0], toneData / 2);
+    uint8_t* item = findSoundSample("tone.vag");
+    EXPECT_EQ(item, requireLumpEntry("fx.lmp", "tone.vag"));
+    EXPECT_EQ(KOT::loadU32LE(item), 0u);
+    // Half the samples went back to the heap: the lump keeps the rest.
+    EXPECT_LT(loadedLumps.rows[0].keptSize, int32_t(b.build().size()) - toneData / 2 + 256 + 128);
+
+    // The clip after the sample was moved down by the reclaim and still binds.
+    uint8_t* zing = requireLumpEntry("fx.lmp", "zing.anm");
+    ASSERT_NE(zing, nullptr);
+    EXPECT_EQ(anmSoundNameCount(zing), 2);
+    EXPECT_NEAR(anmSoundEnd(zing), 160, 1);  // the last event at 100 plays the 1 s tone
+
+    audio.clear();
+    ASSERT_NE(playEffectAt(cue, &cameraPosition, 1.0f), -1);
+    frames(40);
+    EXPECT_NEAR(testsupport::channelFrequency(audio.samples(), 4000, 24000, 0, 48000), 1000.0, 5.0);
+}
+
+TEST_F(LumpSoundTest, DuplicatesSilentAndEightBitSamples) {
+    testsupport::WaveItemSpec eight;
+    eight.rate = 44100;
+    eight.bits = 8;
+    eight.data = testsupport::sineBytes8(500.0, 44100, 44100, 100);
+    LumpBuilder first;
+    first.add("a.wav", testsupport::toneWaveItem(440.0, 22050, 0.5))
+        .add("b8.vag", testsupport::buildWaveItem(eight))
+        .add("menu_silent.vag", testsupport::toneWaveItem(440.0, 22050, 0.5));
+    writeRes("first.lmp", first);
+    LumpBuilder second;
+    second.add("A.vag", testsupport::toneWaveItem(880.0, 22050, 0.5))
+        .add("cue.anm", cueOf({"a.vag", "b8.vag"}));
+    writeRes("second.lmp", second);
+
+    ASSERT_NE(requireLump("first.lmp"), nullptr);
+    EXPECT_EQ(soundRegistry.count, 2);
+    EXPECT_EQ(soundRegistry.rate[1], 44100);  // 8-bit is not halved
+    EXPECT_STREQ(soundRegistry.rows[0].name, "a.vag");
+    EXPECT_EQ(findSoundSample("menu_silent.vag"), nullptr);
+
+    raiseLumpLevels(5);
+    ASSERT_NE(requireLump("second.lmp"), nullptr);
+    EXPECT_EQ(soundRegistry.count, 2);
+    uint8_t* dup = requireLumpEntry("second.lmp", "A.vag");
+    ASSERT_NE(dup, nullptr);
+    EXPECT_EQ(playSound2D(dup, 1, 1), -1);
+    // The clip of the second lump binds to the first lump's sample.
+    uint8_t* cue = requireLumpEntry("second.lmp", "cue.anm");
+    const uint8_t* names = anmSoundNames(cue);
+    EXPECT_EQ(resolveHandle(KOT::loadU32LE(names + 4)), findSoundSample("a.vag"));
+
+    // Unloading down to level 0 stops everything and keeps the raised rows.
+    freeLumpsDownTo(0);
+    EXPECT_EQ(soundRegistry.count, 2);
+    EXPECT_EQ(findLoadedLump("second.lmp"), nullptr);
+    freeLumpsDownTo(5);
+    EXPECT_EQ(soundRegistry.count, 0);
+}
+
+TEST_F(LumpSoundTest, SampleFxLumpCuesPlayTheirTones) {
+    LumpBuilder fx;
+    testsupport::addFxSoundCues(fx);
+    install.writeInstall("res/fx.lmp", fx.build());
+    for (const auto& c : testsupport::fxSampleCues()) {
+        uint8_t* cue = requireLumpEntry("fx.lmp", c.name.c_str());
+        ASSERT_NE(cue, nullptr) << c.name;
+        EXPECT_EQ(anmSoundNameCount(cue), int32_t(c.samples.size())) << c.name;
+        for (const auto& s : c.samples) EXPECT_NE(findSoundSample(s.c_str()), nullptr) << s;
+        for (auto& v : soundVoices) v.flags = 0;
+        ASSERT_NE(playEffectOnObject(cue, nullptr, 1.0f), -1) << c.name;
+        frames(30);
+        int started = 0;
+        for (auto& v : soundVoices) started += (v.flags & kVoiceStarted) ? 1 : 0;
+        EXPECT_GE(started, 1) << c.name;
+    }
+}

@@ -1,0 +1,69 @@
+#include "tests/support/fx_sound_cues.h"
+
+#include "tests/support/anm_cue_builder.h"
+#include "tests/support/wave_item_builder.h"
+
+namespace testsupport {
+
+const std::vector<SampleCue>& fxSampleCues() {
+    static const std::vector<SampleCue> cues = {
+        {"game_butn_cantdo.anm", {"game_butn_cantdo.vag"}},
+        {"game_butn_browse.anm", {"game_butn_browse.vag"}},
+        {"game_lvl_up.anm", {"game_lvl_up_a.vag", "game_lvl_up_b.vag", "game_lvl_up_c.vag"}},
+    };
+    return cues;
+}
+
+} // namespace testsupport
+
+namespace {
+
+// A tone with a short fade at both ends so it starts and stops without a click.
+std::vector<uint8_t> softTone(double hertz, double seconds, int amplitude) {
+    const uint32_t rate = 22050;
+    auto samples = testsupport::sineSamples16(hertz, rate, uint32_t(seconds * rate), amplitude);
+    const size_t fade = rate / 100;
+    for (size_t i = 0; i < fade && i < samples.size(); ++i) {
+        samples[i] = int16_t(samples[i] * double(i) / fade);
+        samples[samples.size() - 1 - i] = int16_t(samples[samples.size() - 1 - i] * double(i) / fade);
+    }
+    testsupport::WaveItemSpec spec;
+    spec.rate = rate;
+    for (int16_t s : samples) {
+        spec.data.push_back(uint8_t(s));
+        spec.data.push_back(uint8_t(uint16_t(s) >> 8));
+    }
+    return testsupport::buildWaveItem(spec);
+}
+
+} // namespace
+
+namespace testsupport {
+
+void addFxSoundCues(LumpBuilder& lump) {
+    lump.add("game_butn_cantdo.vag", softTone(180.0, 0.2, 9000));
+    lump.add("game_butn_browse.vag", softTone(1200.0, 0.04, 6000));
+    lump.add("game_lvl_up_a.vag", softTone(523.25, 0.18, 8000));
+    lump.add("game_lvl_up_b.vag", softTone(659.25, 0.18, 8000));
+    lump.add("game_lvl_up_c.vag", softTone(783.99, 0.4, 8000));
+
+    AnmCueSpec cantdo;
+    cantdo.length = 15;
+    cantdo.names = {"game_butn_cantdo.vag"};
+    cantdo.events = {{0, 0}, {6, 0}};
+    lump.add("game_butn_cantdo.anm", buildAnmCue(cantdo));
+
+    AnmCueSpec browse;
+    browse.length = 4;
+    browse.names = {"game_butn_browse.vag"};
+    browse.events = {{0, 0}};
+    lump.add("game_butn_browse.anm", buildAnmCue(browse));
+
+    AnmCueSpec levelUp;
+    levelUp.length = 48;
+    levelUp.names = {"game_lvl_up_a.vag", "game_lvl_up_b.vag", "game_lvl_up_c.vag"};
+    levelUp.events = {{0, 0}, {9, 1}, {18, 2}};
+    lump.add("game_lvl_up.anm", buildAnmCue(levelUp));
+}
+
+} // namespace testsupport

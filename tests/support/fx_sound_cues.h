@@ -1,0 +1,18 @@
+#pragma once
+// The sound cues of the sample "fx.lmp": their tones and the ".anm" cues that play them.
+#include "tests/support/lump_builder.h"
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct SampleCue {
+    std::string name;                 // ".anm" entry
+    std::vector<std::string> samples; // ".vag" entries it plays
+};
+const std::vector<SampleCue>& fxSampleCues();
+// Adds the tones and cues to an "fx.lmp" being built.
+void addFxSoundCues(LumpBuilder& lump);
+
+} // namespace testsupport

@@ -1,7 +1,7 @@
 // Item sounds.
 #include "player/item_sounds.h"
 
-#include "audio/interim/effects.h"
+#include "audio/sound_effects.h"
 #include "engine/lumps/lump_manager.h"
 
 namespace {

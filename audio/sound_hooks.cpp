@@ -6,12 +6,9 @@
 
 namespace {
 
-int32_t registerSoundSampleHook(const char* name, uint8_t* data, int32_t size) {
+int32_t registerSoundSampleHook(char* name, uint8_t* data, int32_t size) {
     // The name is the lump directory's own: the registry renames it in place to ".vag".
-    const int32_t kept =
-        registerSoundSample(const_cast<char*>(name), data, size < 0 ? 0 : size_t(size));
-    // The fix-up counts the bytes kept, where the registry says 0 for "all of them".
-    return kept == 0 ? size : kept;
+    return registerSoundSample(name, data, size < 0 ? 0 : size_t(size));
 }
 
 } // namespace

@@ -149,6 +149,7 @@ struct GlDevice {
     FrameSemaphore* kickSemaphore = nullptr;
     FrameSemaphore* doneSemaphore = nullptr;
     PlatformWindow* window = nullptr;
+    KOT::Thread* eventThread = nullptr; // the thread that set up video: the only one to pump
     KOT::CriticalSection deferredReleaseLock; // releases made off the drawing thread
     std::vector<ResourceHeader*> deferredReleases;
 

@@ -2,6 +2,8 @@
 
 #include "gfx/device_core.h"
 #include "gfx/executor.h"
+#include "gfx/render_thread.h"
+#include "port/window/platform_window.h"
 #include "port/thread/main_thread.h"
 #include "tests/support/testing/gl_test_context.h"
 
@@ -43,6 +45,41 @@ int TestDevice::run() {
         ++n;
     }
     return n;
+}
+
+RunningDevice::RunningDevice(uint32_t ringBytes, int32_t backBufferWidth,
+                             int32_t backBufferHeight) {
+    ensureMainThreadRecord();
+    GlTestContext& ctx = acquireGlTestContext();
+    window_ = new PlatformWindow();
+    window_->window = ctx.window;
+    window_->context = ctx.context;
+    window_->renderWidth = window_->windowWidth = ctx.width;
+    window_->renderHeight = window_->windowHeight = ctx.height;
+    window_->windowLock.enter();
+    device_ = new GlDevice();
+    const uint32_t savedBytes = commandRingBytes;
+    commandRingBytes = ringBytes;
+    DeviceCoreParams params;
+    params.backBufferWidth = backBufferWidth;
+    params.backBufferHeight = backBufferHeight;
+    startDeviceCore(device_, window_, params);
+    commandRingBytes = savedBytes;
+}
+
+RunningDevice::~RunningDevice() {
+    stopRenderThread(device_);
+    releaseDeviceCore(device_);
+    delete device_;
+    window_->windowLock.leave();
+    delete window_;
+}
+
+void RunningDevice::finish() {
+    // The first hand-off sends everything up to its present; the second returns only after
+    // that present ran.
+    presentFrame(0x08 | 0x10);
+    presentFrame(0x08 | 0x10);
 }
 
 } // namespace testsupport

@@ -2,6 +2,7 @@
 // Devices for tests that run the executor on the test thread (no render thread): the ring is
 // read by `run`, which executes every committed command.
 #include "gfx/gl_device.h"
+#include "port/window/platform_window.h"
 
 #include <cstdint>
 
@@ -26,6 +27,29 @@ public:
 private:
     GlDevice* device_ = nullptr;
     bool withGl_ = false;
+};
+
+// A device whose render thread runs, on the shared test window (wrapped in a PlatformWindow
+// the way the window code leaves it: context current and window lock held by this thread).
+// The destructor stops the render thread and takes the context back.
+class RunningDevice {
+public:
+    explicit RunningDevice(uint32_t ringBytes = 1u << 16, int32_t backBufferWidth = 32,
+                           int32_t backBufferHeight = 32);
+    ~RunningDevice();
+    RunningDevice(const RunningDevice&) = delete;
+    RunningDevice& operator=(const RunningDevice&) = delete;
+
+    GlDevice* get() const { return device_; }
+    GlDevice* operator->() const { return device_; }
+    PlatformWindow& window() const { return *window_; }
+
+    // Hands frames over until everything written before has been executed.
+    void finish();
+
+private:
+    GlDevice* device_ = nullptr;
+    PlatformWindow* window_ = nullptr;
 };
 
 // Makes sure the test thread has a thread record (the device compares records).

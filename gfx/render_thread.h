@@ -1,0 +1,52 @@
+#pragma once
+// The render thread, the frame hand-off between the drawing thread and it, the present, and
+// the reaction to a window size change.
+#include <cstdint>
+
+struct GlDevice;
+struct DeviceCoreParams;
+class PlatformWindow;
+namespace WINEMU {
+class WindowsMutex;
+}
+
+enum PresentFlags : uint32_t {
+    kPresentNoSwap = 0x08,      // carried in the command: no blit, no swap
+    kPresentNoEvents = 0x10,    // no frame-time record, no event pump
+    kPresentHandOffOnly = 0x20, // no pad update, no present command
+    kPresentNoWait = 0x40,      // write the present command and return
+};
+
+// Drawing thread: ends the frame and hands it to the render thread.
+void presentFrame(uint32_t flags);
+
+// The render thread's routine (argument: the device).
+uint32_t renderThreadMain(void* device);
+
+// Render thread: draws the frame's colour target onto the window (nothing when the frame was
+// drawn into the window itself).
+void presentBlit(GlDevice* device, uint32_t useOffscreenTargets);
+
+// Drawing thread, inside presentFrame: the window's render size differs from the device's.
+void onWindowResized(GlDevice* device);
+
+struct VirtualScreenSize {
+    int32_t width;
+    int32_t height;
+};
+// The virtual screen that fits the current window (an exact half rounds down).
+VirtualScreenSize getVirtualScreenSize();
+
+// The render lock's take records the taker as the thread that may write commands.
+void takeRenderLock(WINEMU::WindowsMutex* lock);
+void releaseRenderLock(WINEMU::WindowsMutex* lock);
+
+// Device creation's core: called on the main thread, which holds the window lock with the
+// context current. Sets the core up, gives the context and the window lock to a new render
+// thread, and hands over a first frame.
+void startDeviceCore(GlDevice* device, PlatformWindow* window, const DeviceCoreParams& params);
+
+// Not part of the game (the render thread runs until the process ends): stops the render
+// thread and takes the context and the window lock back on the calling thread, so that a
+// test can make a fresh device.
+void stopRenderThread(GlDevice* device);

@@ -141,12 +141,14 @@ TEST(GlRenderThread, DrawingThreadIsNeverTwoFramesAhead) {
 
 TEST(GlRenderThread, RenderThreadOwnsTheContextAndTheWindowLock) {
     RunningDevice d;
-    EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr);
-    EXPECT_FALSE(d.window().windowLock.tryEnter());
     static SDL_GLContext seen;
     runOnRenderThread(0, [](void*) { seen = SDL_GL_GetCurrentContext(); }, nullptr);
-    d.finish();
+    d.finish(); // the render thread has taken both by now
     EXPECT_EQ(seen, d.window().context);
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr);
+    const bool entered = d.window().windowLock.tryEnter();
+    EXPECT_FALSE(entered);
+    if (entered) d.window().windowLock.leave();
 }
 
 struct LoadingThreadArgs {

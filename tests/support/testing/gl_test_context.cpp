@@ -8,6 +8,8 @@ namespace testsupport {
 GlTestContext& acquireGlTestContext(int width, int height) {
     static GlTestContext ctx;
     if (!ctx.window) {
+        // Let ctest's time-out end a hung test: SDL would turn SIGTERM into a quit event.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             ADD_FAILURE() << "SDL video: " << SDL_GetError();
             return ctx;

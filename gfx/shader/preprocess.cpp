@@ -15,10 +15,14 @@ constexpr std::string_view kInclude = "#include";
 
 char* heapText(const std::string& text) { return copyShaderText(text.data(), text.size()); }
 
-// Replaces the directive [start, end) by the processed include text.
+// Replaces each #include directive by the processed include text.
 void expandIncludes(std::string& text, int stage, uint32_t flags, ShaderTextContext& context) {
+    // No directive lies before the last one expanded, except one that the inserted text
+    // completes across the join, so the search starts a little before it.
+    size_t from = 0;
     for (;;) {
-        size_t at = text.find(kInclude);
+        size_t at = text.find(kInclude, from);
+        from = at > kInclude.size() ? at - kInclude.size() : 0;
         if (at == npos) return;
         size_t open = text.find('"', at + kInclude.size());
         size_t close = open == npos ? npos : text.find('"', open + 1);
@@ -66,28 +70,57 @@ void joinLines(std::string& text) {
         if (text[i] == '\\' && text[i + 1] == '\n') text[i] = text[i + 1] = ' ';
 }
 
-// Block comments are cut first, so a "/*" inside a line comment still opens a block that
-// ends at the next "*/".
-void removeComments(std::string& text, ShaderTextReport* report) {
-    size_t pos = 0;
-    for (;;) {
-        for (size_t from = pos;;) {
-            size_t open = text.find("/*", from);
-            if (open == npos) break;
-            size_t close = text.find("*/", open + 2);
-            if (close == npos) {
-                reportShaderTextProblem(report, kShaderUnterminated,
-                                        "block comment runs to the end of the text");
-                text.erase(open);
-                break;
-            }
-            text.erase(open, close + 2 - open);
-            from = open;
+// Cuts every block comment from its "/*" through its "*/", left to right; an unterminated
+// one runs to the end of the text. True when anything was cut.
+bool cutBlockComments(std::string& text, ShaderTextReport* report) {
+    size_t open = text.find("/*");
+    if (open == npos) return false;
+    std::string out;
+    out.reserve(text.size());
+    size_t from = 0;
+    while (open != npos) {
+        out.append(text, from, open - from);
+        size_t close = text.find("*/", open + 2);
+        if (close == npos) {
+            reportShaderTextProblem(report, kShaderUnterminated,
+                                    "block comment runs to the end of the text");
+            from = text.size();
+            break;
         }
-        size_t line = text.find("//", pos);
-        if (line == npos) return;
-        text.erase(line, lineEnd(text, line) - line);
-        pos = line;
+        from = close + 2;
+        open = text.find("/*", from);
+    }
+    out.append(text, from, npos);
+    text.swap(out);
+    return true;
+}
+
+// Cuts every "//" up to, not including, its newline. True when anything was cut.
+bool cutLineComments(std::string& text) {
+    size_t at = text.find("//");
+    if (at == npos) return false;
+    std::string out;
+    out.reserve(text.size());
+    size_t from = 0;
+    while (at != npos) {
+        out.append(text, from, at - from);
+        from = lineEnd(text, at);
+        at = text.find("//", from);
+    }
+    out.append(text, from, npos);
+    text.swap(out);
+    return true;
+}
+
+// Block comments are cut before line comments, so a "/*" inside a line comment still opens
+// a block that ends at the next "*/". A cut can join a '/' with the text after it into a new
+// opener; further rounds take those too.
+void removeComments(std::string& text, ShaderTextReport* report) {
+    for (int round = 0; round < 64; ++round) {
+        bool blocks = cutBlockComments(text, report);
+        bool lines = cutLineComments(text);
+        if (!blocks && !lines) return;
+        if (text.find("/*") == npos && text.find("//") == npos) return;
     }
 }
 
@@ -96,15 +129,38 @@ bool leftForCompiler(std::string_view name) {
            name == "GL_ES" || name == "GL_FRAGMENT_PRECISION_HIGH";
 }
 
+// The first occurrence of a word at or after a position, searched again only when asked
+// about a position it does not cover or after the text changed at or before it.
+struct NextOf {
+    std::string_view word;
+    size_t base = npos; // searched from here
+    size_t pos = npos;  // first occurrence at or after base
+
+    size_t at(const std::string& text, size_t from) {
+        if (base == npos || from < base || from > pos) {
+            base = from;
+            pos = text.find(word, from);
+        }
+        return pos;
+    }
+    void changedFrom(size_t p) {
+        if (base != npos && (pos == npos || pos >= p)) base = npos;
+    }
+};
+
 // Resolves #ifdef and #ifndef blocks against the names defined above them. #elif counts as
 // #else; plain #if and the compiler's own names stay for the GLSL compiler.
 void resolveConditionals(std::string& text, ShaderTextReport* report) {
     std::unordered_set<std::string> defined;
+    NextOf nextIf{"#if"}, nextDefine{"#define"}, nextEl{"#el"}, nextEnd{"#endif"};
+    // Work grows with blocks times text; texts made of many unterminated or nested blocks
+    // stop resolving rather than run for long.
+    size_t budget = 16 * text.size() + (size_t(4) << 20);
     size_t cursor = 0;
     for (;;) {
-        size_t at = text.find("#if", cursor);
+        size_t at = nextIf.at(text, cursor);
         if (at == npos) return;
-        size_t define = text.find("#define", cursor);
+        size_t define = nextDefine.at(text, cursor);
         if (define != npos && define < at) {
             size_t i = define + 7;
             while (i < text.size() && isBlank(text[i])) ++i;
@@ -139,9 +195,9 @@ void resolveConditionals(std::string& text, ShaderTextReport* report) {
         size_t elsePos = npos, endPos = npos;
         int depth = 1;
         for (size_t s = at + 3;;) {
-            size_t nIf = text.find("#if", s);
-            size_t nEl = text.find("#el", s);
-            size_t nEnd = text.find("#endif", s);
+            size_t nIf = nextIf.at(text, s);
+            size_t nEl = nextEl.at(text, s);
+            size_t nEnd = nextEnd.at(text, s);
             if (nEl != npos && nEl < nIf && nEl < nEnd) {
                 if (depth == 1) elsePos = nEl;
                 s = nEl + 3;
@@ -172,9 +228,17 @@ void resolveConditionals(std::string& text, ShaderTextReport* report) {
             keepStart = nextLineStart(text, elsePos);
             keepEnd = blockEnd;
         }
-        std::string kept = keepEnd > keepStart ? text.substr(keepStart, keepEnd - keepStart) : "";
         size_t replaceEnd = endPos != npos ? nextLineStart(text, endPos) : text.size();
+        size_t cost = (replaceEnd - at) + (text.size() - at);
+        if (cost > budget) {
+            reportShaderTextProblem(report, kShaderTextTooLarge,
+                                    "too many conditional blocks; the rest stays as written");
+            return;
+        }
+        budget -= cost;
+        std::string kept = keepEnd > keepStart ? text.substr(keepStart, keepEnd - keepStart) : "";
         text.replace(at, replaceEnd - at, kept);
+        for (NextOf* n : {&nextIf, &nextDefine, &nextEl, &nextEnd}) n->changedFrom(at);
         cursor = at;
     }
 }

@@ -243,7 +243,8 @@ void resolveConditionals(std::string& text, ShaderTextReport* report) {
     }
 }
 
-void assignDeclaredLocations(std::string_view text, int32_t* table, ShaderTextReport* report) {
+void assignDeclaredLocations(std::string_view text, const AttributeLocationTable& table,
+                             ShaderTextReport* report) {
     constexpr std::string_view kAttribute = "ATTRIBUTE_";
     for (size_t p = text.find(kAttribute); p != npos; p = text.find(kAttribute, p + 1)) {
         if (!lineReachesSemicolon(text, p, nullptr)) continue;
@@ -260,7 +261,8 @@ void assignDeclaredLocations(std::string_view text, int32_t* table, ShaderTextRe
 
 // "ATTRLOC_vN ... )" becomes the location of register N followed by spaces up to the ')';
 // the text keeps its length.
-void fillLocationPlaceholders(std::string& text, const int32_t* table, ShaderTextReport* report) {
+void fillLocationPlaceholders(std::string& text, const AttributeLocationTable& table,
+                              ShaderTextReport* report) {
     constexpr std::string_view kPlaceholder = "ATTRLOC_";
     for (size_t p = text.find(kPlaceholder); p != npos; p = text.find(kPlaceholder, p + 1)) {
         int64_t reg = 0;
@@ -271,7 +273,7 @@ void fillLocationPlaceholders(std::string& text, const int32_t* table, ShaderTex
             continue;
         }
         char digits[16];
-        int n = std::snprintf(digits, sizeof digits, "%d", int(table[reg]));
+        int n = std::snprintf(digits, sizeof digits, "%d", int(table.get(int(reg))));
         size_t close = text.find(')', p);
         if (close == npos) {
             reportShaderTextProblem(report, kShaderUnterminated,

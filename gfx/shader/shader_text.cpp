@@ -2,9 +2,11 @@
 
 #include "port/mem/heap.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 const char* const kShaderCapNames[kShaderCapCount] = {
     "D3DCAP_SHADOW_SAMPLER",         "D3DCAP_HIGHP_FRAGMENT",
@@ -34,12 +36,20 @@ const char* const kShaderCapNames[kShaderCapCount] = {
     "D3DCAP_NOPERSPECTIVE",
 };
 
-void assignAttributeLocation(int32_t* table, int reg) {
-    if (!table || reg < 0 || reg >= kAttributeRegisterCount || table[reg] != -1) return;
+int32_t AttributeLocationTable::get(int reg) const {
+    if (!first || reg < 0 || reg >= kAttributeRegisterCount) return -1;
+    return std::atomic_ref<int32_t>(*entry(reg)).load(std::memory_order_acquire);
+}
+
+void assignAttributeLocation(const AttributeLocationTable& table, int reg) {
+    static std::mutex lock;
+    if (!table || reg < 0 || reg >= kAttributeRegisterCount) return;
+    std::lock_guard<std::mutex> hold(lock);
+    if (table.get(reg) != -1) return;
     int32_t used = 0;
     for (int i = 0; i < kAttributeRegisterCount; ++i)
-        if (table[i] != -1) ++used;
-    table[reg] = used;
+        if (table.get(i) != -1) ++used;
+    std::atomic_ref<int32_t>(*table.entry(reg)).store(used, std::memory_order_release);
 }
 
 void reportShaderTextProblem(ShaderTextReport* report, ShaderTextProblem problem,

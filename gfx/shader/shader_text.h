@@ -27,21 +27,37 @@ enum ShaderCapRow : int {
 // "D3DCAP_..." name of each capability row, in row order.
 extern const char* const kShaderCapNames[kShaderCapCount];
 
+// The device's attribute location table: entry n is the location of register vn, -1 while
+// unassigned. The device keeps the entries in its attribute slots, hence the stride.
+struct AttributeLocationTable {
+    int32_t* first = nullptr;
+    size_t strideBytes = sizeof(int32_t);
+
+    explicit operator bool() const { return first != nullptr; }
+    int32_t* entry(int reg) const {
+        return reinterpret_cast<int32_t*>(reinterpret_cast<char*>(first) + size_t(reg) * strideBytes);
+    }
+    // The location of register reg; -1 while unassigned or for a register outside v0..v15.
+    int32_t get(int reg) const;
+};
+
 // What the texts see of the device: its capability flags and values, and its attribute
-// location table (v0..v15 -> location, -1 while unassigned), which the texts fill in.
+// location table, which the texts fill in.
 struct ShaderCaps {
     const uint32_t* flags = nullptr; // kShaderCapCount entries, non-zero when present
     int32_t fragmentSubPrecision = 0;
     uint32_t driverVersion = 0;
     int32_t sampleCount = 0;              // 0: back buffer not multisampled
-    int32_t* attributeLocations = nullptr; // kAttributeRegisterCount entries
+    AttributeLocationTable attributeLocations;
 
     bool has(int row) const { return flags && row >= 0 && row < kShaderCapCount && flags[row]; }
 };
 
 // Gives register n the next free location unless it has one: locations are handed out in
 // the order in which shaders first declare registers. Out-of-range registers are ignored.
-void assignAttributeLocation(int32_t* table, int reg);
+// Shaders are made on more than one thread (fixed-function ones on the render thread), so
+// assignments are serialised.
+void assignAttributeLocation(const AttributeLocationTable& table, int reg);
 
 // Where include files come from. The installation's files by default; tests and the fuzz
 // target serve them from memory.

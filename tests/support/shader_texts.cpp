@@ -59,7 +59,7 @@ TestCaps::TestCaps() {
     caps.fragmentSubPrecision = 24;
     caps.driverVersion = 0x7FFFFFFF;
     caps.sampleCount = 0;
-    caps.attributeLocations = locations;
+    caps.attributeLocations = AttributeLocationTable{locations, sizeof(int32_t)};
 }
 
 TestCaps::TestCaps(const TestCaps& other) { *this = other; }
@@ -69,7 +69,7 @@ TestCaps& TestCaps::operator=(const TestCaps& other) {
     std::memcpy(locations, other.locations, sizeof locations);
     caps = other.caps;
     caps.flags = flags;
-    caps.attributeLocations = locations;
+    caps.attributeLocations = AttributeLocationTable{locations, sizeof(int32_t)};
     return *this;
 }
 

@@ -141,8 +141,7 @@ void takeRenderLock(WINEMU::WindowsMutex* lock) {
 
 void releaseRenderLock(WINEMU::WindowsMutex* lock) { lock->release(); }
 
-void startDeviceCore(GlDevice* d, PlatformWindow* w, const DeviceCoreParams& params) {
-    setupDeviceCore(d, params);
+void startRenderThread(GlDevice* d, PlatformWindow* w, const DeviceCoreParams& params) {
     d->window = w;
     d->eventThread = KOT::currentThread();
     setCommandHandler(CmdPresent, handlePresent, 1);
@@ -163,6 +162,11 @@ void startDeviceCore(GlDevice* d, PlatformWindow* w, const DeviceCoreParams& par
     d->targetScaleB[0] = float(w->windowWidth) / float(params.backBufferWidth);
     d->targetScaleB[1] = float(w->windowHeight) / float(params.backBufferHeight);
     setupWindowSurfaces(d);
+}
+
+void startDeviceCore(GlDevice* d, PlatformWindow* w, const DeviceCoreParams& params) {
+    setupDeviceCore(d, params);
+    startRenderThread(d, w, params);
     presentFrame(kPresentNoSwap | kPresentNoEvents);
 }
 

@@ -41,9 +41,15 @@ VirtualScreenSize getVirtualScreenSize();
 void takeRenderLock(WINEMU::WindowsMutex* lock);
 void releaseRenderLock(WINEMU::WindowsMutex* lock);
 
-// Device creation's core: called on the main thread, which holds the window lock with the
-// context current. Sets the core up, gives the context and the window lock to a new render
-// thread, and hands over a first frame.
+// Device creation's hand-over, after the core set-up: makes the hand-off semaphores, records
+// the calling (main) thread as the drawing thread and the one that pumps events, gives the
+// context and the window lock to a new render thread, sets the window scales and the
+// window's surfaces. The caller holds the window lock with the context current. The first
+// hand-off is the caller's: nothing runs on the render thread before it.
+void startRenderThread(GlDevice* device, PlatformWindow* window, const DeviceCoreParams& params);
+
+// The core alone, as the tests and benchmarks use it: set-up, render thread, and a first
+// hand-off (no swap, no events).
 void startDeviceCore(GlDevice* device, PlatformWindow* window, const DeviceCoreParams& params);
 
 // Not part of the game (the render thread runs until the process ends): stops the render

@@ -4,8 +4,9 @@
 #include "gfx/device_core.h"
 #include "gfx/executor.h"
 #include "gfx/gl_device.h"
-#include "gfx/interim/frame_input.h"
 #include "gfx/interim/present_path.h"
+#include "port/input/input_devices.h"
+#include "port/input/virtual_controller.h"
 #include "port/thread/thread.h"
 #include "port/winemu/windows_sync.h"
 #include "port/winemu/windows_thread.h"
@@ -43,6 +44,24 @@ void clearBindingCaches(void* device) {
     forgetTextureBindings(static_cast<GlDevice*>(device)->cache);
 }
 
+// The four pad snapshots in port order, then every virtual controller of every slot (the
+// game's controls draw the mouse cursor here, so it is part of the frame).
+void updatePadsForFrame() {
+    InputDevices* devices = InputDevices::s_pInstance;
+    if (!devices) return;
+    for (PadSlot& slot : devices->slots) updatePadSnapshot(*devices, slot);
+    for (PadSlot& slot : devices->slots)
+        for (KOT::VirtualController* c = slot.controllers.first(); c; c = c->next())
+            c->update(&slot);
+}
+
+void setInputMouseScale(float scale) {
+    if (InputDevices* devices = InputDevices::s_pInstance) {
+        devices->block.mouseScaleX = scale;
+        devices->block.mouseScaleY = scale;
+    }
+}
+
 void writePresent(GlDevice* d, uint32_t flags) {
     uint32_t* header = reserveCommand(d, CmdPresent, 1);
     putWord(d->ring, flags);
@@ -68,7 +87,7 @@ void presentFrame(uint32_t flags) {
         waitFramePeriod(*w);
         // SDL's events belong to the thread that set up video; on any other drawing thread
         // they wait for that thread's next frame.
-        if (KOT::currentThread() == d->eventThread) pumpFrameEvents(*w);
+        if (KOT::currentThread() == d->eventThread) pumpEvents();
     }
     ++d->frameCount;
     d->ring.mainFrameParity ^= 1;
@@ -119,7 +138,7 @@ void onWindowResized(GlDevice* d) {
     d->targetScaleA[0] = float(w->renderWidth) / vw;
     d->targetScaleA[1] = float(w->renderHeight) / vh;
     const float mouse = 1.0f / (float(w->renderHeight) / vh);
-    setInputMouseScale(mouse, mouse);
+    setInputMouseScale(mouse);
     d->targetScaleB[0] = float(w->windowWidth) / vw;
     d->targetScaleB[1] = float(w->windowHeight) / vh;
     runOnRenderThread(1, clearBindingCaches, d);
@@ -158,7 +177,7 @@ void startRenderThread(GlDevice* d, PlatformWindow* w, const DeviceCoreParams& p
     d->targetScaleA[0] = float(w->renderWidth) / float(params.backBufferWidth);
     d->targetScaleA[1] = float(w->renderHeight) / float(params.backBufferHeight);
     const float mouse = 1.0f / (float(w->renderHeight) / float(params.backBufferHeight));
-    setInputMouseScale(mouse, mouse);
+    setInputMouseScale(mouse);
     d->targetScaleB[0] = float(w->windowWidth) / float(params.backBufferWidth);
     d->targetScaleB[1] = float(w->windowHeight) / float(params.backBufferHeight);
     setupWindowSurfaces(d);

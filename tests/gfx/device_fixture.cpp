@@ -57,6 +57,8 @@ RunningDevice::RunningDevice(uint32_t ringBytes, int32_t backBufferWidth,
     window_->renderWidth = window_->windowWidth = ctx.width;
     window_->renderHeight = window_->windowHeight = ctx.height;
     window_->windowLock.enter();
+    previousWindow_ = PlatformWindow::s_pInstance;
+    PlatformWindow::s_pInstance = window_; // the event pump applies size changes to it
     device_ = new GlDevice();
     const uint32_t savedBytes = commandRingBytes;
     commandRingBytes = ringBytes;
@@ -72,6 +74,7 @@ RunningDevice::~RunningDevice() {
     releaseDeviceCore(device_);
     delete device_;
     window_->windowLock.leave();
+    PlatformWindow::s_pInstance = previousWindow_;
     delete window_;
 }
 

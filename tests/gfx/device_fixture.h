@@ -50,6 +50,7 @@ public:
 private:
     GlDevice* device_ = nullptr;
     PlatformWindow* window_ = nullptr;
+    PlatformWindow* previousWindow_ = nullptr;
 };
 
 // Makes sure the test thread has a thread record (the device compares records).

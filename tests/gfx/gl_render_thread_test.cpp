@@ -3,10 +3,11 @@
 #include "gfx/command_opcode.h"
 #include "gfx/executor.h"
 #include "gfx/gl.h"
-#include "gfx/interim/frame_input.h"
 #include "gfx/render_states.h"
 #include "gfx/render_thread.h"
 #include "gfx/vertex_buffer.h"
+#include "port/input/input_devices.h"
+#include "port/input/virtual_controller.h"
 #include "port/thread/main_thread.h"
 #include "port/winemu/windows_sync.h"
 #include "port/winemu/windows_thread.h"
@@ -226,6 +227,7 @@ TEST(GlRenderThread, ReleaseOffTheDrawingThreadWaitsForTheNextPresent) {
 }
 
 TEST(GlRenderThread, ResizeHandsTheFrameOverBeforeRescaling) {
+    if (!InputDevices::s_pInstance) InputDevices::create();
     RunningDevice d(1u << 16, 32, 32); // 64 x 64 window, 32 x 32 back buffer
     ASSERT_EQ(d->targetScaleA[0], 2.0f);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -259,9 +261,45 @@ TEST(GlRenderThread, ResizeHandsTheFrameOverBeforeRescaling) {
     EXPECT_EQ(d->targetScaleB[1], 2.0f);
     EXPECT_EQ(d->deviceWindowSize[0], 96);
     EXPECT_EQ(d->deviceWindowSize[1], 64);
-    EXPECT_EQ(interimMouseScale[0], 0.5f);
+    EXPECT_EQ(InputDevices::s_pInstance->block.mouseScaleX, 0.5f);
+    EXPECT_EQ(InputDevices::s_pInstance->block.mouseScaleY, 0.5f);
     d.finish();
     EXPECT_EQ(d->cache.boundTexture2D[0], ~0u); // the binding caches were forgotten
+}
+
+// A controller of the game's kind: its per-frame update draws into the frame.
+class DrawingController final : public KOT::VirtualController {
+public:
+    int32_t update(PadSlot* slot) override {
+        ++updates;
+        lastPort = slot->port;
+        renderState(100, 0xC0C0);
+        return 0;
+    }
+    int updates = 0;
+    int32_t lastPort = -2;
+};
+
+TEST(GlRenderThread, ControllersUpdateIntoTheFrameBeforeItsPresent) {
+    if (!InputDevices::s_pInstance) InputDevices::create();
+    InputDevices* devices = InputDevices::s_pInstance;
+    for (int32_t i = 0; i < 4; ++i) devices->slots.data()[i].port = i;
+    static DrawingController controller;
+    devices->slots.data()[2].controllers.add(&controller);
+    RunningDevice d; // its first hand-off updates once
+    controller.updates = 0;
+    uint32_t* from = d->ring.writePos.load();
+    presentFrame(kPresentNoWait);
+    presentFrame(kPresentHandOffOnly); // no pad update here
+    EXPECT_EQ(controller.updates, 1);
+    EXPECT_EQ(controller.lastPort, 2);
+    auto cmds = testsupport::decodeCommands(d->ring, from, d->ring.writePos.load());
+    ASSERT_EQ(cmds.size(), 2u);
+    EXPECT_EQ(cmds[0].opcode, uint32_t(CmdSetRenderState));
+    EXPECT_EQ(cmds[1].opcode, uint32_t(CmdPresent));
+    d.finish();
+    EXPECT_EQ(d->renderStateShadow[100], 0xC0C0u);
+    devices->slots.data()[2].controllers.remove(&controller);
 }
 
 TEST(GlRenderThreadDeathTest, FrameLongerThanTheRingIsFatal) {

@@ -1,6 +1,7 @@
 #include "audio/sound_effects.h"
 
 #include "audio/sound_system.h"
+#include "objects/game_object.h"
 #include "objects/interim/is_game_paused.h"
 #include "render/anim_clip.h"
 #include "render/interim/camera_globals.h"
@@ -14,7 +15,7 @@ uint16_t effectSerialCounter = 0;
 EffectSlot::EffectSlot() : stack(1) {}
 
 EffectSlot::~EffectSlot() {
-    unlinkAll(&objectLink);
+    objectLink.clear();
     releaseAnimChannels(stack);
 }
 
@@ -70,8 +71,7 @@ int32_t playEffectOnObject(const uint8_t* clip, GameObject* object, float volume
     EffectSlot& s = effectSlots[i];
     pushAnimation(s.stack, clip, 0, 0, 0);
     if (object) {
-        unlinkAll(&s.objectLink);
-        linkMembership(&s.objectLink, &object->memberships, object);
+        s.objectLink.set(object);
         s.position = object->position;
         s.atListener = 0;
     } else {
@@ -86,7 +86,7 @@ int32_t playEffectAt(const uint8_t* clip, const Vec3* position, float volume) {
     if (i < 0) return -1;
     EffectSlot& s = effectSlots[i];
     pushAnimation(s.stack, clip, 0, 0, 0);
-    unlinkAll(&s.objectLink);
+    s.objectLink.clear();
     if (position) s.position = *position;
     s.atListener = 0;
     return startEffect(i, volume);
@@ -161,7 +161,7 @@ void advanceEffectSlots() {
             ch.time = 0;
         }
         if (soundPaused && !s.keepsPlayingWhilePaused) continue;
-        if (GameObject* object = firstLinkedObject(&s.objectLink)) s.position = object->position;
+        if (GameObject* object = s.objectLink.get()) s.position = object->position;
         if (s.atListener) s.position = cameraPosition;
         currentEffectVolume = s.volume;
         currentEffectSlot = i;
@@ -173,7 +173,7 @@ void advanceEffectSlots() {
 
 void endAllEffects() {
     for (EffectSlot& s : effectSlots) {
-        unlinkAll(&s.objectLink);
+        s.objectLink.clear();
         s.stack.count = 0;
     }
 }

@@ -3,7 +3,7 @@
 // game object, the listener or a fixed point, advanced once per frame by updateSound; and
 // the delayed starts of positional sounds.
 #include "engine/math/vector.h"
-#include "objects/interim/membership.h"
+#include "objects/membership.h"
 #include "render/anim_channels.h"
 
 #include <cstdint>
@@ -18,7 +18,7 @@ struct EffectSlot {
     ~EffectSlot();
 
     AnimChannelStack stack;       // capacity 1; count 0 when the slot is free
-    MembershipLink objectLink;    // at most one link to the followed object
+    ObjectRef objectLink;         // the followed object, if any
     Vec3 position{0, 0, 0};       // where the sound events play
     int16_t serial = 0;           // 7 bits
     uint8_t atListener = 0;       // follows the camera

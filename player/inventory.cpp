@@ -1,7 +1,9 @@
 // Inventory operations.
 #include "player/inventory.h"
 
+#include "objects/area_queries.h"
 #include "objects/interim/objects.h"
+#include "objects/object_pool.h"
 #include "player/hero_stats.h"
 #include "player/interim/player.h"
 #include "player/item_sounds.h"
@@ -211,13 +213,14 @@ ItemProp* dropInventoryItem(int player, ItemInstance* item, int entry) {
         return nullptr;
     }
     // The world record is taken first: without one the drop is refused and the units stay.
-    void* block = allocPooledObject(sizeof(ItemProp));
+    void* block = allocPooledObject(int(sizeof(ItemProp)));
     if (!block) {
         refuse(player, nullptr, nullptr);
         return nullptr;
     }
     playFxSound(itemSoundName(*item, ItemSoundAction::Drop));
-    Vec3 spot = findFreeSpot(r.player->position, 48.0f, 12.0f);
+    Vec3 spot;
+    findFreeSpot(&spot, &r.player->position, 48, 12);
     if (bag == BagWeapons && r.weaponSets[currentSet(r)] == entry) {
         r.weaponStyle = 5;
         refreshHeroAppearance(player);

@@ -1,15 +1,16 @@
 #pragma once
-// Interim: the least form of the live hero object until the hero object lands: the fields
-// the record rules read and write.
-#include "engine/math/vector.h"
+// Interim: the least form of the live hero object until the hero object lands: a game
+// object with the fields the record rules read and write.
+#include "objects/game_object.h"
 
 #include <cstdint>
 
-struct Player {
-    Vec3 position;
-    int16_t armour;              // creature armour class
-    int8_t abilityModifiers[6];  // STR, INT, WIS, DEX, CON, CHA
-    int32_t playerIndex;
+struct Player : public GameObject {
+    // A hero at the origin with no assets or parameters.
+    Player();
+    int16_t armour = 0;              // creature armour class
+    int8_t abilityModifiers[6] = {}; // STR, INT, WIS, DEX, CON, CHA
+    int32_t playerIndex = 0;
 };
 
 // Anything that changes what a hero wears calls this; nothing to do without a live hero.

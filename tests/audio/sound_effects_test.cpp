@@ -1,6 +1,7 @@
 #include "sound_fixture.h"
 
 #include "engine/math/gamerandom.h"
+#include "objects/game_object.h"
 #include "tests/support/anm_cue_builder.h"
 #include "tests/support/wave_item_builder.h"
 
@@ -172,7 +173,9 @@ TEST_F(EffectTest, CueEventsHalfASecondApartSoundHalfASecondApart) {
 
 TEST_F(EffectTest, EffectsFollowTheirObjectOrTheListener) {
     uint8_t* clip = beeps({0, 100});
-    auto* object = new GameObject(Vec3{10, 20, 30});
+    const Vec3 start{10, 20, 30};
+    GameObject* object = createPooledObject<GameObject>(&start, nullptr, nullptr);
+    ASSERT_NE(object, nullptr);
     const int32_t onObject = playEffectOnObject(clip, object, 1);
     const int32_t atListener = playEffectOnObject(clip, nullptr, 1);
     Vec3 fixed{7, 8, 9};
@@ -188,7 +191,7 @@ TEST_F(EffectTest, EffectsFollowTheirObjectOrTheListener) {
     frames(1);
     EXPECT_EQ(effectSlots[onObject & 0xFF].stack.count, 1);
     EXPECT_EQ(effectSlots[onObject & 0xFF].position.z, 33);
-    EXPECT_EQ(firstLinkedObject(&effectSlots[onObject & 0xFF].objectLink), nullptr);
+    EXPECT_EQ(effectSlots[onObject & 0xFF].objectLink.get(), nullptr);
 }
 
 TEST_F(EffectTest, PauseFreezesOldEffectsAndRunsMenuEffects) {

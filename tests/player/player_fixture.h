@@ -74,8 +74,11 @@ protected:
         r.weaponSets[0] = r.weaponSets[1] = -1;
         for (SpellSlot& s : r.spells) s.id = -1;
         r.weaponStyle = 5;
-        heroes[player] = Player{};
-        heroes[player].playerIndex = player;
+        Player& hero = heroes[player];
+        hero.position = Vec3{0, 0, 0};
+        hero.armour = 0;
+        std::memset(hero.abilityModifiers, 0, sizeof hero.abilityModifiers);
+        hero.playerIndex = player;
         r.player = &heroes[player];
         return r;
     }
@@ -94,5 +97,5 @@ protected:
         return &playerRecords[player].bags[itemTypeOf(&item)->bag].items[slot];
     }
 
-    Player heroes[2]{};
+    Player heroes[2];
 };

@@ -1,0 +1,5 @@
+#include "engine/interim/play_clocks.h"
+
+int32_t gameTick = 0;
+int32_t settleFrames = 0;
+char nextLevelName[kLevelNameBytes] = {};

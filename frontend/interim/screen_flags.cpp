@@ -1,0 +1,3 @@
+#include "frontend/interim/screen_flags.h"
+
+int32_t fullScreenFlag = 0;

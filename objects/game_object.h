@@ -1,0 +1,103 @@
+#pragma once
+// The base of every thing that lives in a level. Objects live in pool blocks: take a block
+// with allocPooledObject, build the class in it (createPooledObject does both), delete it
+// with `delete` (slot 0), which hands the block back to its pool.
+#include "engine/math/vector.h"
+#include "objects/membership.h"
+#include "objects/object_pool.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <utility>
+
+// Creation parameters: a null-terminated array of "key=value" strings owned by whoever made
+// the object, outliving it. The object keeps the pointer and never copies it.
+using ObjectParams = const char* const*;
+
+// One row of a class's asset table. Row 0 names the lump and keeps, in `generation`, the
+// lump generation its rows were last resolved at; the rows after it name entries of that
+// lump and receive their data. A row with a null name ends the table.
+struct AssetTableRow {
+    const char* name;
+    union {
+        const void* data;
+        int64_t generation;
+    };
+};
+using AssetTable = AssetTableRow;
+
+// Row 0 of a static asset table, not yet resolved.
+inline constexpr int64_t kAssetsUnresolved = INT64_MIN;
+constexpr AssetTableRow assetLumpRow(const char* lump) {
+    AssetTableRow row{lump, {nullptr}};
+    row.generation = kAssetsUnresolved;
+    return row;
+}
+
+class GameObject {
+public:
+    // Zero-filled memory is assumed for everything the base does not set.
+    GameObject(const Vec3* position, AssetTable* assets, ObjectParams params);
+    virtual ~GameObject();                                                           // slot 0
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    virtual void takeDamage(int amount, GameObject* attacker, uint32_t damageKinds);   // 1
+    virtual void trigger(int on);                                                      // 2
+    virtual void update();                                                             // 3
+    virtual void draw();                                                               // 4
+    virtual void hitWall(const Vec3* contactNormal);                                   // 5
+    virtual void touch(GameObject* other);                                             // 6
+    virtual void bumped(GameObject** overlapped);                                      // 7
+    virtual void pathResult(int ok);                                                   // 8
+    virtual void notify(int kind, float radius, const Vec3* point, GameObject* source); // 9
+    virtual int restoreState(const void* record);                                      // 10
+    virtual void beforeSave();                                                         // 11
+    virtual int saveState(void* record);                                               // 12
+    virtual int interactPrompt(uint16_t* text);                                        // 13
+    virtual void interact(int player);                                                 // 14
+
+    // Stores the table and resolves its rows when the lumps changed since the last time.
+    void bindResources(AssetTable* table);
+    // The integer behind "key=" of the first matching parameter, 0 when none matches.
+    int getIntParam(const char* key) const;
+
+    // Scheduling (the object tasks): into the next SlowBucket; out of every update list and
+    // onto the KillList.
+    void scheduleEvery60th();
+    void deleteLater();
+    // Takes the object out of its grid cell into the OutsideList (when it is hidden); gives
+    // the node that now follows its old place.
+    MembershipLink* detachFromGrid();
+
+    // The deleting form of slot 0 hands the block back to its pool.
+    static void operator delete(void* block) { freePooledObject(block); }
+    static void* operator new(size_t, void* block) noexcept { return block; }
+
+    ListHead references = nullptr;  // KillList entry and every ObjectRef on this object
+    ListHead schedule = nullptr;    // at most one update-list membership
+    ListHead gridLink = nullptr;    // exactly one grid cell or OutsideList membership
+    uint32_t flags = 0;             // ObjectFlags
+    Vec3 position;                  // foot point
+    float radius = 24.0f;           // collision radius (x and y)
+    float height = 72.0f;           // collision height above position.z
+    AssetTable* assets = nullptr;
+    uint8_t drawRadius = 25;        // half-width of the draw box
+    uint8_t drawHeight = 73;        // height of the draw box
+    ObjectParams params = nullptr;
+    float verticalSpeed = 0.0f;     // units per second, up positive
+    int16_t heading = 0;            // Angle16: faces (cos, sin) of it; 0 faces +x
+};
+
+// Takes a block and builds T in it; null (nothing made) when the pools are full.
+template <class T, class... Args>
+T* createPooledObject(Args&&... args) {
+    static_assert(sizeof(T) <= kLargestObjectSize, "objects larger than 2048 bytes cannot exist");
+    void* block = allocPooledObject(int(sizeof(T)));
+    if (!block) return nullptr;
+    return new (block) T(std::forward<Args>(args)...);
+}
+
+// The text behind "key=" of the n-th parameter with that key, or null.
+const char* findParam(ObjectParams params, const char* key, int n = 0);

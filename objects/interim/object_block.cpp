@@ -1,0 +1,3 @@
+#include "objects/interim/object_block.h"
+
+ObjectParamPool objectParamPool = {};

@@ -1,0 +1,21 @@
+#pragma once
+// The plain movement step of objects that do not move like creatures: slide along the
+// world, push out of other objects and touch them, fall and land.
+#include "engine/math/vector.h"
+
+class GameObject;
+
+// Result bits of moveObject.
+enum MoveResult : int {
+    MoveHitWorld = 1,
+    MovePushed = 2,
+    MoveLanded = 4,
+};
+
+// Moves the circle at position by move against the world, sliding along what it meets (at
+// most 11 sweeps). The slid move stays in `move`; true when anything stopped it; the last
+// contact normal goes to contactNormal when given.
+bool slideMove(Vec3* position, Vec3* move, float r, int mode, Vec3* contactNormal);
+// One frame of movement: velocity (units per second) becomes this frame's step in place.
+// Returns MoveResult bits.
+int moveObject(GameObject* object, Vec3* velocity);

@@ -1,0 +1,257 @@
+#include "objects/object_tasks.h"
+
+#include "engine/interim/play_clocks.h"
+#include "frontend/interim/screen_flags.h"
+#include "kot/system/assert.h"
+#include "objects/game_object.h"
+#include "objects/interim/creature.h"
+#include "objects/interim/is_game_paused.h"
+#include "objects/interim/object_block.h"
+#include "objects/interim/view_focus.h"
+#include "objects/name_table.h"
+#include "objects/object_flags.h"
+#include "objects/object_grid.h"
+#include "player/interim/pad_state.h"
+#include "props/interim/summoned_blades.h"
+#include "render/interim/view_culling.h"
+
+ListHead alwaysList;
+ListHead partBuckets[kPartBuckets];
+ListHead slowBuckets[kSlowBuckets];
+ListHead killList;
+int32_t partBucketCursor = 0;
+int32_t slowBucketCursor = 0;
+int32_t transientPropCount = 0;
+int32_t thinColumn = 0;
+int32_t thinRow = 0;
+DeferredDrawList deferredDrawList;
+
+namespace {
+
+constexpr float kThinDistanceSq = 230400.0f; // 480 units
+constexpr int kThinStepsPerFrame = 16;
+constexpr int kClipUnknown = 0x8000;
+constexpr int kClipInside = 0x803F;
+
+float distanceSq(const Vec3& a, const Vec3& b) {
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+void unschedule(GameObject* object) {
+    if (object->schedule) unlinkMembership(object->schedule);
+}
+
+// Calls update on every object of the list that is not held by a cut scene.
+void updateList(ListHead* head) {
+    ListWalk walk(head);
+    while (GameObject* o = walk.current()) {
+        if (!(o->flags & CutSceneHeld)) o->update();
+        walk.advance();
+    }
+}
+
+// Deletes every object of the list; destructors may delete further objects.
+void deleteAllIn(ListHead* head) {
+    ListWalk walk(head);
+    while (GameObject* o = walk.current()) {
+        delete o;
+        walk.advance();
+    }
+}
+
+void thinTransientProps() {
+    for (int step = 0; step < kThinStepsPerFrame; ++step) {
+        if (++thinColumn >= kGridSide) {
+            thinColumn = 0;
+            if (++thinRow >= kGridSide) thinRow = 0;
+        }
+        ListWalk walk(&propGrid[thinRow * kGridSide + thinColumn]);
+        while (GameObject* o = walk.current()) {
+            if ((o->flags & Transient) &&
+                distanceSq(o->position, viewFocusPoint) > kThinDistanceSq) {
+                delete o;
+                --transientPropCount;
+                break;
+            }
+            walk.advance();
+        }
+    }
+}
+
+struct CellRect {
+    int32_t code;
+    uint8_t lowColumn, lowRow, highColumn, highRow;
+};
+
+void drawCellList(ListHead* head, int code) {
+    ListWalk walk(head);
+    while (GameObject* o = walk.current()) {
+        if (!(o->flags & Hidden)) {
+            bool visible = code == kClipInside;
+            if (!visible) {
+                const float r = o->drawRadius;
+                const CullBox box{o->position.x - r, o->position.x + r, o->position.y - r,
+                                  o->position.y + r, o->position.z,
+                                  o->position.z + o->drawHeight};
+                visible = cullBox(box, code) != 0;
+            }
+            if (visible) {
+                if (o->flags & DeferredDraw) {
+                    // Past 64 a deferred object is not drawn this frame.
+                    if (deferredDrawList.count < kDeferredDrawCapacity)
+                        deferredDrawList.objects[deferredDrawList.count++] = o;
+                } else {
+                    o->draw();
+                }
+            }
+        }
+        walk.advance();
+    }
+}
+
+void walkGridRectangles() {
+    constexpr int kStackSize = 32;
+    CellRect stack[kStackSize];
+    int top = 0;
+    stack[top++] = CellRect{kClipUnknown, 0, 0, kGridSide - 1, kGridSide - 1};
+    const float eyeZ = cameraEye.z;
+    while (top > 0) {
+        CellRect& e = stack[top - 1];
+        if (e.code != kClipInside) {
+            const CullBox box{e.lowColumn * 128.0f - 4540.0f, e.highColumn * 128.0f - 4292.0f,
+                              e.lowRow * 128.0f - 4540.0f,    e.highRow * 128.0f - 4292.0f,
+                              eyeZ - 480.0f,                  eyeZ};
+            e.code = cullBox(box, e.code);
+            if (e.code == 0) {
+                --top;
+                continue;
+            }
+        }
+        const int columns = e.highColumn - e.lowColumn;
+        const int rows = e.highRow - e.lowRow;
+        if (columns == 0 && rows == 0) {
+            const int cell = e.lowRow * kGridSide + e.lowColumn;
+            const int code = e.code;
+            --top;
+            drawCellList(&propGrid[cell], code);
+            drawCellList(&actorGrid[cell], code);
+            continue;
+        }
+        // Halving 70 x 70 cells never stacks more than 14 entries.
+        KOT_ASSERT(top < kStackSize);
+        if (top >= kStackSize) return;
+        CellRect upper = e;
+        if (columns > rows) {
+            const int mid = (e.lowColumn + e.highColumn) >> 1;
+            e.highColumn = uint8_t(mid);
+            upper.lowColumn = uint8_t(mid + 1);
+        } else {
+            const int mid = (e.lowRow + e.highRow) >> 1;
+            e.highRow = uint8_t(mid);
+            upper.lowRow = uint8_t(mid + 1);
+        }
+        stack[top++] = upper;
+    }
+}
+
+} // namespace
+
+void scheduleEveryFrame(GameObject* object) {
+    unschedule(object);
+    linkMembership(&alwaysList, &object->schedule, object);
+}
+
+void GameObject::scheduleEvery60th() {
+    unschedule(this);
+    if (++slowBucketCursor >= kSlowBuckets) slowBucketCursor = 0;
+    linkMembership(&slowBuckets[slowBucketCursor], &schedule, this);
+}
+
+void scheduleEvery15th(GameObject* object) {
+    unschedule(object);
+    if (++partBucketCursor >= kPartBuckets) partBucketCursor = 0;
+    linkMembership(&partBuckets[partBucketCursor], &object->schedule, object);
+}
+
+void GameObject::deleteLater() {
+    // The update membership goes first, so its nodes serve the KillList entry.
+    unschedule(this);
+    linkMembershipFromReserve(&killList, &references, this);
+}
+
+void addToAlwaysDrawList(GameObject* object) {
+    linkMembership(&alwaysDrawList, &object->references, object);
+}
+
+void flushKillList() { deleteAllIn(&killList); }
+
+void runObjects() {
+    flushKillList();
+    if (transientPropCount > kTransientPropLimit) thinTransientProps();
+    if (isGamePaused() || settleFrames != 0) return;
+
+    uint32_t pressed[kPadCount], repeat[kPadCount];
+    for (int i = 0; i < kPadCount; ++i) {
+        pressed[i] = padStates[i].pressed;
+        repeat[i] = padStates[i].repeat;
+    }
+    const uint32_t tick = uint32_t(gameTick);
+    updateList(&alwaysList);
+    updateList(&partBuckets[tick % kPartBuckets]);
+    updateList(&slowBuckets[tick % kSlowBuckets]);
+    // Edges an update cleared are still seen by the tasks after this one.
+    for (int i = 0; i < kPadCount; ++i) {
+        padStates[i].pressed = pressed[i];
+        padStates[i].repeat = repeat[i];
+    }
+}
+
+void drawObjects() {
+    if (nextLevelName[0] != '\0' || fullScreenFlag != 0) return;
+    walkGridRectangles();
+    ListWalk walk(&alwaysDrawList);
+    while (GameObject* o = walk.current()) {
+        o->draw();
+        walk.advance();
+    }
+}
+
+void drawDeferredObjects() {
+    for (int i = 0; i < deferredDrawList.count; ++i) deferredDrawList.objects[i]->draw();
+    deferredDrawList.count = 0;
+}
+
+void initObjectManager() {
+    clearObjectGrids();
+    clearNameTable();
+}
+
+void destroyAllObjects() {
+    creatureSerialCounter = 0;
+    slowBucketCursor = 0;
+    partBucketCursor = 0;
+    flushKillList();
+    for (ListHead& cell : actorGrid) deleteAllIn(&cell);
+    for (ListHead& cell : propGrid) deleteAllIn(&cell);
+    deleteAllIn(&outsideList);
+    clearNameTable();
+    transientPropCount = 0;
+    summonedBladeCount = 0;
+    objectParamPool.nextFree = 0;
+}
+
+void forEachScheduledObject(void (*function)(GameObject*, void*), void* context) {
+    MembershipLink cursor{};
+    auto walk = [&](ListHead* head) {
+        beginListWalk(&cursor, head);
+        while (MembershipLink* node = listWalkCurrent(&cursor)) {
+            function(node->owner, context);
+            advanceListWalk(&cursor);
+        }
+        endListWalk(&cursor);
+    };
+    walk(&alwaysList);
+    for (ListHead& b : partBuckets) walk(&b);
+    for (ListHead& b : slowBuckets) walk(&b);
+}

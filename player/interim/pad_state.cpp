@@ -1,0 +1,3 @@
+#include "player/interim/pad_state.h"
+
+PadState padStates[kPadCount];

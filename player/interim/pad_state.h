@@ -1,0 +1,17 @@
+#pragma once
+// Interim: the per-pad controller records until the pad builder lands.
+#include <cstdint>
+
+struct PadState {
+    int32_t presence;
+    int32_t port;
+    uint32_t held;          // buttons down this frame
+    uint32_t pressed;       // buttons that went down this frame
+    uint32_t repeat;        // pressed plus auto-repeat of held buttons
+    uint32_t previousHeld;
+    float leftStickX, leftStickY, rightStickX, rightStickY;
+    float analog[12];
+};
+
+inline constexpr int kPadCount = 4;
+extern PadState padStates[kPadCount];

@@ -1,5 +1,6 @@
 #include "objects/object_tasks.h"
 
+#include "engine/demon.h"
 #include "engine/interim/play_clocks.h"
 #include "frontend/interim/screen_flags.h"
 #include "kot/system/assert.h"
@@ -223,6 +224,8 @@ void drawDeferredObjects() {
 }
 
 void initObjectManager() {
+    addDemon(runObjects, 10, "runObjects");
+    addDemon(drawObjects, 21, "drawObjects");
     clearObjectGrids();
     clearNameTable();
 }

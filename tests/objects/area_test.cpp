@@ -1,7 +1,7 @@
 // Area queries, area damage and the movement step on a fake world.
 #include "object_fixture.h"
 
-#include "engine/interim/game_random.h"
+#include "engine/math/gamerandom.h"
 
 #include "objects/area_queries.h"
 #include "objects/interim/creature.h"

@@ -12,6 +12,7 @@
 #include "objects/object_pool.h"
 #include "objects/object_tasks.h"
 #include "player/interim/pad_state.h"
+#include "render/interim/view_culling.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,9 @@ protected:
         menuPaused = 0;
         viewFocusPoint = Vec3{0, 0, 0};
         std::memset(padStates, 0, sizeof padStates);
+        // Every plane passes everything until a test sets a frustum.
+        for (int i = 0; i < 6; ++i) setViewPlane(i, 0, 0, 0, 0);
+        cameraEye = Vec3{0, 0, 0};
     }
 
     LoggedObject* make(const Vec3& p, const char* tag = "o", ObjectParams params = nullptr) {

@@ -1,6 +1,7 @@
 // Scheduling, the update and draw tasks, and the level unload.
 #include "object_fixture.h"
 
+#include "engine/demon.h"
 #include "objects/interim/creature.h"
 #include "objects/interim/object_block.h"
 #include "props/interim/summoned_blades.h"
@@ -273,6 +274,32 @@ TEST_F(TaskTest, DestructorsMayDeleteFurtherObjectsDuringTheUnload) {
     destroyAllObjects();
     EXPECT_EQ(log, (std::vector<std::string>{"delete second", "delete owner"}));
     EXPECT_EQ(freeLinkNodeCount(), kLinkNodeCount);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TaskTest, ObjectManagerRegistersBothTasksOnce) {
+    initObjectManager(); // a second time: nothing new
+    int run = -1, draw = -1, found = 0;
+    for (int i = 0; i < demonTable.count; ++i) {
+        if (demonTable.rows[i].routine == runObjects) run = i, ++found;
+        if (demonTable.rows[i].routine == drawObjects) draw = i, ++found;
+    }
+    ASSERT_EQ(found, 2);
+    EXPECT_EQ(demonTable.rows[run].priority, 10);
+    EXPECT_STREQ(demonTable.rows[run].name, "runObjects");
+    EXPECT_EQ(demonTable.rows[draw].priority, 21);
+    EXPECT_STREQ(demonTable.rows[draw].name, "drawObjects");
+    // The logic pass updates; the draw pass draws.
+    LoggedObject* o = make(v3(0, 0), "o");
+    scheduleEveryFrame(o);
+    runLogicPass();
+    EXPECT_EQ(o->updates, 1);
+    EXPECT_EQ(o->draws, 0);
+    runDrawPass();
+    EXPECT_EQ(o->draws, 1);
 }
 
 } // namespace

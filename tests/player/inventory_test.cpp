@@ -4,6 +4,7 @@
 #include "player/hero_stats.h"
 #include "player/item_sounds.h"
 #include "script/interim/game_vars.h"
+#include "tests/support/fake_world.h"
 
 namespace {
 
@@ -234,6 +235,8 @@ TEST_F(InventoryTest, DrowSwordsAreAlwaysInUseAndStay) {
 }
 
 TEST_F(InventoryTest, DroppingArrowsAndTheLastUnit) {
+    testsupport::FakeWorld world;
+    world.addFloor(30);
     PlayerRecord& r = emptyHero(0);
     heroes[0].position = {10, 20, 30};
     ItemInstance* arrows = give(0, "arrows");
@@ -247,7 +250,11 @@ TEST_F(InventoryTest, DroppingArrowsAndTheLastUnit) {
     ASSERT_NE(prop, nullptr);
     EXPECT_EQ(prop->item.count, 20);
     EXPECT_EQ(prop->item.type, 1);
-    EXPECT_EQ(prop->position.x, 10.0f);
+    // A free spot on the floor within 48 units, clear of the hero.
+    const float dx = prop->position.x - 10.0f, dy = prop->position.y - 20.0f;
+    EXPECT_LE(dx * dx + dy * dy, 48.0f * 48.0f);
+    EXPECT_GT(dx * dx + dy * dy, 12.0f * 12.0f + 24.0f * 24.0f);
+    EXPECT_EQ(prop->position.z, 30.0f);
     EXPECT_EQ(arrows->count, 15);
     EXPECT_EQ(panel.cursorRow, 0);
     EXPECT_FLOAT_EQ(r.carriedWeight, 15 * 0.1875f + 3);

@@ -7,7 +7,7 @@
 #include "audio/sound_effects.h"
 #include "audio/sound_options.h"
 #include "audio/sound_registry.h"
-#include "engine/interim/group_volume_tweaks.h"
+#include "engine/tweekvalues/tweak_catalogue.h"
 #include "engine/interim/play_globals.h"
 #include "objects/interim/is_game_paused.h"
 #include "render/anim_clip.h"
@@ -291,5 +291,5 @@ void updateSound() {
 void updateGroupVolumes() {
     fillGroupVolumes();
     if (frameCounter % 16 != 0) return;
-    for (int i = 0; i < kGroupVolumeCount; ++i) groupVolumes[i] = groupVolumeTweakValue(i) * 0.01f;
+    for (int i = 0; i < kGroupVolumeCount; ++i) groupVolumes[i] = groupVolumeTweaks[i] * 0.01f;
 }

@@ -1,3 +1,4 @@
+#include "engine/tweekvalues/tweak_catalogue.h"
 #include "sound_fixture.h"
 
 #include "tests/support/wave_item_builder.h"
@@ -229,9 +230,11 @@ TEST_F(SoundTest, BadHandlesAreIgnored) {
 }
 
 TEST_F(SoundTest, GroupVolumesFollowTheTweaksEverySixteenthFrame) {
-    extern void setGroupVolumeTweakValue(int, float);
-    setGroupVolumeTweakValue(27, 0);
-    setGroupVolumeTweakValue(109, 200);
+    const float saved27 = groupVolumeTweaks[27], saved109 = groupVolumeTweaks[109],
+                saved0 = groupVolumeTweaks[0];
+    groupVolumeTweaks[27] = 0;
+    groupVolumeTweaks[109] = 200;
+    groupVolumeTweaks[0] = 100;
     frameCounter = 15;
     updateGroupVolumes();
     EXPECT_EQ(groupVolumes[27], 1.0f);
@@ -240,8 +243,9 @@ TEST_F(SoundTest, GroupVolumesFollowTheTweaksEverySixteenthFrame) {
     EXPECT_EQ(groupVolumes[27], 0.0f);
     EXPECT_EQ(groupVolumes[109], 2.0f);
     EXPECT_EQ(groupVolumes[0], 1.0f);
-    setGroupVolumeTweakValue(27, 100);
-    setGroupVolumeTweakValue(109, 100);
+    groupVolumeTweaks[27] = saved27;
+    groupVolumeTweaks[109] = saved109;
+    groupVolumeTweaks[0] = saved0;
 }
 
 TEST(SoundConversions, MillibelsAndPitch) {

@@ -34,12 +34,12 @@ struct ScriptBuildOptions {
     int16_t defsize = 24;
     int8_t machineVersion = 3;
     uint16_t extraFlags = 0;              // ORed into the header flags (0x01: wide characters)
-    std::optional<int32_t> stp;           // header stp (offset from the image start)
-    std::optional<int32_t> hea;           // header hea
-    std::optional<int32_t> cod;           // header cod (the sections stay where they are)
-    std::optional<int32_t> dat;           // header dat
-    std::optional<int32_t> publicsOffset; // header publics
-    std::optional<int32_t> nativesOffset; // header natives
+    std::optional<int32_t> stp = std::nullopt; // header stp (offset from the image start)
+    std::optional<int32_t> hea = std::nullopt; // header hea
+    std::optional<int32_t> cod = std::nullopt; // header cod (the sections stay where they are)
+    std::optional<int32_t> dat = std::nullopt; // header dat
+    std::optional<int32_t> publicsOffset = std::nullopt; // header publics
+    std::optional<int32_t> nativesOffset = std::nullopt; // header natives
     int compactExtraCells = 0;            // zero cells appended to the compact stream
     int32_t fileSizeExtra = 0;            // added to every FILE size operand
     bool appendBadOpcode = false;         // opcode 131 after the code

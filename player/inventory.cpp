@@ -8,7 +8,8 @@
 #include "player/interim/player.h"
 #include "player/item_sounds.h"
 #include "player/player_hooks.h"
-#include "script/interim/game_vars.h"
+#include "script/game_vars.h"
+#include "script/script_threads.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 #include "objects/interim/objects.h"
 #include "player/hero_stats.h"
 #include "player/item_sounds.h"
-#include "script/interim/game_vars.h"
+#include "script/game_vars.h"
 #include "tests/support/fake_world.h"
 
 namespace {

@@ -48,3 +48,60 @@ inline int32_t LoadedScript::cellAtAddress(int32_t address) {
 inline int32_t LoadedScript::cellAt(std::string_view dataName, int index) {
     return cellAtAddress(assembled_.dataAddress(dataName) + 4 * index);
 }
+
+#include "script/script_threads.h"
+
+// An assembled script bound as the level's script for one test; unbound at the end.
+class BoundScript {
+public:
+    explicit BoundScript(std::string_view source, const testsupport::ScriptBuildOptions& o = {})
+        : assembled_(testsupport::assembleScript(source, o)) {
+        EXPECT_TRUE(assembled_.ok()) << assembled_.error;
+        bindLevelScript(record(), assembled_.entry.size());
+    }
+    ~BoundScript() { bindLevelScript(nullptr, 0); }
+    BoundScript(const BoundScript&) = delete;
+    BoundScript& operator=(const BoundScript&) = delete;
+
+    ScriptRuntime* record() { return reinterpret_cast<ScriptRuntime*>(assembled_.entry.data()); }
+    uint8_t* image() { return assembled_.entry.data() + kScriptRecordSize; }
+    const testsupport::AssembledScript& assembled() const { return assembled_; }
+    std::vector<uint8_t>& entry() { return assembled_.entry; }
+    // The cell of a data name (plus index cells).
+    int32_t cell(std::string_view dataName, int index = 0) {
+        const uint8_t* img = image();
+        const uint32_t dat = uint32_t(img[16]) | uint32_t(img[17]) << 8 |
+                             uint32_t(img[18]) << 16 | uint32_t(img[19]) << 24;
+        const uint8_t* p = img + dat + assembled_.dataAddress(dataName) + 4 * index;
+        return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                       uint32_t(p[3]) << 24);
+    }
+    // The handle stored in native stub i.
+    uint32_t nativeStub(int i) {
+        const uint8_t* img = image();
+        const uint32_t natives = uint32_t(img[44]) | uint32_t(img[45]) << 8 |
+                                 uint32_t(img[46]) << 16 | uint32_t(img[47]) << 24;
+        const uint8_t* p = img + natives + 24 * i;
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+               uint32_t(p[3]) << 24;
+    }
+    // Points native stub i at a test handler (the handle is dropped with the stub's).
+    void setNative(int i, ScriptNativeHandler handler) {
+        uint8_t* img = image();
+        const uint32_t natives = uint32_t(img[44]) | uint32_t(img[45]) << 8 |
+                                 uint32_t(img[46]) << 16 | uint32_t(img[47]) << 24;
+        PointerHandle h = 0;
+        registerPointerHandle(h, reinterpret_cast<const void*>(handler));
+        handles_.push_back(h);
+        uint8_t* p = img + natives + 24 * i;
+        for (int k = 0; k < 4; ++k) p[k] = uint8_t(h >> (8 * k));
+    }
+
+private:
+    testsupport::AssembledScript assembled_;
+    struct HandleList : std::vector<PointerHandle> {
+        ~HandleList() {
+            for (PointerHandle& h : *this) erasePointerHandle(h);
+        }
+    } handles_;
+};

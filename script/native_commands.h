@@ -1,0 +1,28 @@
+#pragma once
+// Handlers of the native commands built so far, and what they share: arguments are cells,
+// params[0] the argument byte count, params[k] the k-th argument; strings are data addresses
+// read with readScriptString. Unless said otherwise a command returns 0.
+#include "script/script_runtime.h"
+
+#include <cstdint>
+
+#define KRUX_NATIVE(name) int32_t name(ScriptRuntime* record, const int32_t* params)
+
+// Threads.
+KRUX_NATIVE(nativeCallScript);
+KRUX_NATIVE(nativeGetScriptState);
+KRUX_NATIVE(nativeCheckNewState);
+KRUX_NATIVE(nativeGetTimer);
+KRUX_NATIVE(nativeSetTimer);
+// Game variables.
+KRUX_NATIVE(nativeGetv);
+KRUX_NATIVE(nativeSetv);
+KRUX_NATIVE(nativeAddv);
+// Story and game flow.
+KRUX_NATIVE(nativePrint);
+KRUX_NATIVE(nativeNewWorld);
+KRUX_NATIVE(nativeGetScaledTime);
+KRUX_NATIVE(nativeGetRand);
+KRUX_NATIVE(nativeHidePlayers);
+
+#undef KRUX_NATIVE

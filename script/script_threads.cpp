@@ -1,0 +1,120 @@
+#include "script/script_threads.h"
+
+#include "script/action_string.h"
+#include "script/native_table.h"
+#include "script/script_image.h"
+
+#include <cstring>
+#include <vector>
+
+ScriptRuntime* currentScript = nullptr;
+ScriptThread scriptThreads[kScriptThreadCapacity];
+int32_t scriptThreadCount = 0;
+int32_t currentThreadIndex = -1;
+int32_t scriptOwnsCamera = 0;
+
+namespace {
+
+// The handles the bound record took, kept aside: the record's memory may be gone (its lump
+// unloaded) by the time the next binding drops them.
+struct BoundScript {
+    ScriptRuntime* record = nullptr;
+    PointerHandle base = 0, callback = 0, debug = 0;
+    std::vector<PointerHandle> natives;
+};
+BoundScript bound;
+
+void releaseBound() {
+    for (PointerHandle& h : bound.natives) erasePointerHandle(h);
+    erasePointerHandle(bound.base);
+    erasePointerHandle(bound.callback);
+    erasePointerHandle(bound.debug);
+    bound.natives.clear();
+    bound.record = nullptr;
+}
+
+void bindNatives(ScriptRuntime* record) {
+    ScriptImage img;
+    if (!scriptImageOf(record, &img)) return;
+    for (int32_t i = 0; i < img.numNatives; ++i) {
+        if (scriptStubAddress(img, img.natives, i) != 0) continue;
+        ScriptNativeHandler handler = findScriptNative(scriptStubName(img, img.natives, i));
+        if (!handler) continue;
+        PointerHandle h = 0;
+        registerPointerHandle(h, reinterpret_cast<const void*>(handler));
+        setScriptStubAddress(img, img.natives, i, h);
+        bound.natives.push_back(h);
+    }
+}
+
+} // namespace
+
+void bindLevelScript(ScriptRuntime* record, size_t entrySize) {
+    if (record != bound.record) releaseBound();
+    currentScript = record;
+    scriptThreadCount = 0;
+    scriptOwnsCamera = 0;
+    if (!record) return;
+    if (entrySize < kScriptRecordSize) {
+        currentScript = nullptr;
+        return;
+    }
+    if (scriptInit(record, reinterpret_cast<uint8_t*>(record) + kScriptRecordSize,
+                   entrySize - kScriptRecordSize) != ScriptOk)
+        return;
+    if (bound.record != record) {
+        bound.record = record;
+        bound.base = record->base;
+        bound.callback = record->callback;
+        bound.debug = record->debug;
+    }
+    bindNatives(record);
+}
+
+bool startScriptThread(const char* action) {
+    if (!action || scriptThreadCount >= kScriptThreadCapacity) return false;
+    const size_t len = std::strlen(action);
+    if (len >= kScriptThreadNameBytes) return false;
+    ScriptThread& t = scriptThreads[scriptThreadCount];
+    std::memcpy(t.name, action, len + 1);
+    t.state = -1;
+    t.changed = 1;
+    t.timer = 0;
+    for (GameObject*& slot : t.slots) slot = nullptr;
+    ++scriptThreadCount;
+    return true;
+}
+
+void scriptDemon() {
+    int32_t i = 0;
+    while (i < scriptThreadCount) {
+        currentThreadIndex = i;
+        // The name is copied: the run may start threads or end this one's neighbours.
+        char action[kScriptThreadNameBytes];
+        std::memcpy(action, scriptThreads[i].name, sizeof action);
+        const int32_t r = runActionString(currentScript, action, 0, nullptr);
+        if (i >= scriptThreadCount) break;  // a binding emptied the table meanwhile
+        if (r == -1) {
+            std::memmove(&scriptThreads[i], &scriptThreads[i + 1],
+                         sizeof(ScriptThread) * size_t(scriptThreadCount - i - 1));
+            --scriptThreadCount;
+            // The thread that moved into place i runs in the next pass.
+        } else {
+            ScriptThread& t = scriptThreads[i];
+            t.changed = r != t.state ? 1 : 0;
+            t.state = r;
+            ++t.timer;
+        }
+        ++i;
+    }
+}
+
+int32_t runActionNow(const char* action) {
+    currentThreadIndex = -1;
+    return runActionString(currentScript, action, 0, nullptr);
+}
+
+ScriptThread* currentScriptThread() {
+    if (currentThreadIndex < 0 || currentThreadIndex >= scriptThreadCount) return nullptr;
+    return &scriptThreads[currentThreadIndex];
+}

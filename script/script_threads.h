@@ -1,0 +1,50 @@
+#pragma once
+// The level's bound script and its threads. A thread is an action string that the task
+// "Script Demon" runs again every frame; the value it returns is its state and -1 ends it.
+// Main thread only.
+#include "engine/math/vector.h"
+#include "script/script_runtime.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class GameObject;
+
+inline constexpr int kScriptThreadCapacity = 32;
+inline constexpr size_t kScriptThreadNameBytes = 80;  // at most 79 characters
+inline constexpr int kScriptThreadSlots = 50;
+
+struct ScriptThread {
+    char name[kScriptThreadNameBytes];      // the action string run every frame
+    int32_t state;                          // what the last run returned; -1 before the first
+    int32_t changed;                        // 1 when the last run changed the state
+    int32_t timer;                          // completed runs, settable by the script
+    GameObject* slots[kScriptThreadSlots];  // monster slots, null when empty
+    Vec3 targets[kScriptThreadSlots];       // target point per slot
+};
+
+extern ScriptRuntime* currentScript;
+extern ScriptThread scriptThreads[kScriptThreadCapacity];
+extern int32_t scriptThreadCount;
+// The thread whose action runs, -1 outside the threads.
+extern int32_t currentThreadIndex;
+// Set while a script drives the camera; every binding clears it.
+extern int32_t scriptOwnsCamera;
+
+// Makes record (the "script.scr" entry of entrySize bytes, or null) the level's script: the
+// thread table empties, the image is initialised once and its native stubs are bound by name
+// to the native command table. An entry too small to hold the record binds no script; a
+// refused image is bound but never runs.
+void bindLevelScript(ScriptRuntime* record, size_t entrySize);
+
+// Appends a thread. A 33rd thread, or a name over 79 characters, is refused (false).
+bool startScriptThread(const char* action);
+
+// Body of the task "Script Demon" (priority 125): one run of every thread.
+void scriptDemon();
+
+// Runs an action string at once with the bound script, outside any thread.
+int32_t runActionNow(const char* action);
+
+// The thread at currentThreadIndex, or null outside the threads.
+ScriptThread* currentScriptThread();

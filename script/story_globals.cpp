@@ -1,0 +1,5 @@
+#include "script/story_globals.h"
+
+int32_t activePlayer = 0;
+int32_t hidePlayersFlag = 0;
+float playerLightFactor = 1.0f;

@@ -50,6 +50,10 @@ std::vector<Token> tokenize(std::string_view line, std::string* error) {
 
 bool parseNumber(const std::string& s, int64_t* out) {
     if (s.empty()) return false;
+    if (s.size() == 3 && s[0] == '\'' && s[2] == '\'') {  // a character: 'x'
+        *out = static_cast<unsigned char>(s[1]);
+        return true;
+    }
     char* end = nullptr;
     long long v = std::strtoll(s.c_str(), &end, 0);
     if (*end != 0) {

@@ -16,7 +16,7 @@
 //   SYMBOL addr param "name" debug symbol record (size computed)
 //   CASETBL default v1 l1 v2 l2 ...
 //   MNEMONIC operand ...     any opcode of the table
-// Operands are numbers (decimal, 0x hex, negative) or symbols: data names, code labels and,
+// Operands are numbers (decimal, 0x hex, negative, 'c') or symbols: data names, code labels and,
 // for SYSREQ.C, native names. A relative operand (JREL) given as a label becomes the offset
 // from the end of the operand.
 #include <cstdint>

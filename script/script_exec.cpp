@@ -13,6 +13,8 @@
 using KOT::loadU32LE;
 using KOT::storeU32LE;
 
+int64_t scriptJumpBudget = -1;
+
 namespace {
 
 int nestingDepth = 0;
@@ -113,6 +115,7 @@ int32_t scriptExec(ScriptRuntime* rt, int32_t* result, int32_t index, int32_t ar
     do {                                                                                     \
         const uint32_t t_ = (t);                                                             \
         if (!target(t_)) FAIL(ScriptErrInstruction);                                         \
+        if (scriptJumpBudget >= 0 && scriptJumpBudget-- == 0) FAIL(ScriptErrInstruction);    \
         cip = t_;                                                                            \
         goto next;                                                                           \
     } while (0)

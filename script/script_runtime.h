@@ -104,3 +104,7 @@ int32_t scriptExec(ScriptRuntime* record, int32_t* result, int32_t index, int32_
 
 // Runs nested deeper than this fail with 3.
 inline constexpr int kScriptMaxNesting = 64;
+
+// For fuzzing only: when 0 or more, every jump, call and return taken uses one unit and a run
+// that finds none left ends with 6, so that endless loops end. -1 (the default) means no limit.
+extern int64_t scriptJumpBudget;

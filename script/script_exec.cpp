@@ -115,7 +115,8 @@ int32_t scriptExec(ScriptRuntime* rt, int32_t* result, int32_t index, int32_t ar
     do {                                                                                     \
         const uint32_t t_ = (t);                                                             \
         if (!target(t_)) FAIL(ScriptErrInstruction);                                         \
-        if (scriptJumpBudget >= 0 && scriptJumpBudget-- == 0) FAIL(ScriptErrInstruction);    \
+        if (scriptJumpBudget == 0) FAIL(ScriptErrInstruction);                              \
+        if (scriptJumpBudget > 0) --scriptJumpBudget;                                        \
         cip = t_;                                                                            \
         goto next;                                                                           \
     } while (0)

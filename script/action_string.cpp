@@ -1,6 +1,6 @@
 #include "script/action_string.h"
 
-#include "engine/interim/lumps.h"
+#include "engine/lumps/lump_manager.h"
 #include "engine/interim/play_globals.h"
 #include "objects/interim/living_players.h"
 #include "player/player_hooks.h"

@@ -4,6 +4,10 @@
 #include "script/native_table.h"
 #include "script/script_image.h"
 
+#include "engine/lumps/lump_manager.h"
+#include "kot/system/assert.h"
+
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -69,6 +73,23 @@ void bindLevelScript(ScriptRuntime* record, size_t entrySize) {
         bound.debug = record->debug;
     }
     bindNatives(record);
+}
+
+void bindLevelScriptFromLump(uint8_t* lump) {
+    const LumpEntry entry = lump ? findLumpEntry(lump, "script.scr") : LumpEntry();
+    if (!entry || entry.size() <= 0) {
+        bindLevelScript(nullptr, 0);
+        return;
+    }
+    uint8_t* data = entry.data();
+    // The record is the machine's working memory and is used in place.
+    const bool aligned = reinterpret_cast<uintptr_t>(data) % alignof(ScriptRuntime) == 0;
+    KOT_ASSERT_TEXT(aligned, "script.scr entry is not cell-aligned");
+    if (!aligned) {
+        bindLevelScript(nullptr, 0);
+        return;
+    }
+    bindLevelScript(reinterpret_cast<ScriptRuntime*>(data), size_t(entry.size()));
 }
 
 bool startScriptThread(const char* action) {

@@ -37,6 +37,10 @@ extern int32_t scriptOwnsCamera;
 // refused image is bound but never runs.
 void bindLevelScript(ScriptRuntime* record, size_t entrySize);
 
+// The level start's binding: the entry "script.scr" of the level's loaded lump, or no script
+// when the lump is null or has no such entry of non-zero size.
+void bindLevelScriptFromLump(uint8_t* lump);
+
 // Appends a thread. A 33rd thread, or a name over 79 characters, is refused (false).
 bool startScriptThread(const char* action);
 

@@ -1,0 +1,190 @@
+// The level script as the level start finds it: "script.scr" in the level's lump, and the
+// cut scene start that looks its item up in that lump.
+#include "engine/interim/play_globals.h"
+#include "player/interim/player.h"
+#include "player/player_record.h"
+#include "script/action_string.h"
+#include "script/game_vars.h"
+#include "script/native_table.h"
+#include "script/script_image.h"
+#include "tests/script/level_lump_fixture.h"
+#include "tests/support/script_assembler.h"
+
+#include "kot/system/bytes.h"
+
+#include <cstring>
+
+namespace {
+
+const char* const kLevel = R"(
+    native getScriptState
+    native bogusCommand
+    native setv
+    native checkNewState
+    string var "cellarDoor"
+    data returns 5 5 7 -1
+    data run 0
+    data seen 0 0 0 0 0 0 0 0
+    public preStart
+    PROC
+    PUSH.C 1
+    PUSH.C var
+    PUSH.C 8
+    SYSREQ.C setv
+    STACK 12
+    RETN
+    public start
+    PROC
+    PUSH.C 0
+    SYSREQ.C getScriptState
+    STACK 4
+    MOVE.alt
+    LOAD.pri run
+    SMUL.C 8
+    ADD.C seen
+    XCHG
+    STOR.I
+    PUSH.C 0
+    SYSREQ.C checkNewState
+    STACK 4
+    MOVE.alt
+    LOAD.pri run
+    SMUL.C 8
+    ADD.C seen
+    ADD.C 4
+    XCHG
+    STOR.I
+    LOAD.pri run
+    INC run
+    CONST.alt returns
+    LIDX
+    RETN
+)";
+
+class LevelScript : public LevelLumpTest {};
+
+TEST_F(LevelScript, BoundFromTheLevelLump) {
+    testsupport::AssembledScript script = testsupport::assembleScript(kLevel);
+    ASSERT_TRUE(script.ok()) << script.error;
+    testsupport::LumpBuilder lump;
+    lump.add("objects.ob", {1, 2, 3, 4});
+    lump.add("script.scr", script.entry);
+    uint8_t* data = loadLump("swamp1.lmp", lump);
+    ASSERT_NE(data, nullptr);
+
+    bindLevelScriptFromLump(data);
+    ASSERT_NE(currentScript, nullptr);
+    EXPECT_TRUE(currentScript->flags & kScriptBrowsed);
+    ScriptImage img;
+    ASSERT_TRUE(scriptImageOf(currentScript, &img));
+    for (int32_t i = 0; i < img.numNatives; ++i) {
+        const char* name = scriptStubName(img, img.natives, i);
+        void* handler = resolveHandle(scriptStubAddress(img, img.natives, i));
+        EXPECT_EQ(handler, reinterpret_cast<void*>(findScriptNative(name))) << name;
+        if (std::strcmp(name, "bogusCommand") == 0) EXPECT_EQ(scriptStubAddress(img, img.natives, i), 0u);
+    }
+
+    setGameVar("cellarDoor", 0);
+    currentThreadIndex = 7;
+    EXPECT_EQ(runActionNow("preStart"), 0);
+    EXPECT_EQ(currentThreadIndex, -1);
+    EXPECT_EQ(getGameVar("cellarDoor"), 1);
+    setGameVar("cellarDoor", 0);
+
+    ASSERT_TRUE(startScriptThread("start"));
+    // Runs 2, 3 and 4 see state 5 changed, state 5 unchanged, state 7 changed.
+    const int32_t expectState[] = {-1, 5, 5, 7};
+    const int32_t expectChanged[] = {1, 1, 0, 1};
+    for (int run = 0; run < 4; ++run) {
+        ASSERT_EQ(scriptThreadCount, 1);
+        EXPECT_EQ(scriptThreads[0].timer, run);
+        scriptDemon();
+    }
+    EXPECT_EQ(scriptThreadCount, 0) << "the fourth run returned -1";
+    const uint8_t* seen = img.data + script.dataAddress("seen");
+    for (int run = 0; run < 4; ++run) {
+        EXPECT_EQ(int32_t(KOT::loadU32LE(seen + 8 * run)), expectState[run]) << run;
+        EXPECT_EQ(int32_t(KOT::loadU32LE(seen + 8 * run + 4)), expectChanged[run]) << run;
+    }
+}
+
+TEST_F(LevelScript, LumpWithoutScriptBindsNothing) {
+    testsupport::LumpBuilder withScript, without, empty;
+    withScript.add("script.scr", testsupport::assembleScript("public start\nPROC\nRETN\n").entry);
+    without.add("objects.ob", {1, 2, 3, 4});
+    empty.add("script.scr", {});
+    bindLevelScriptFromLump(loadLump("a.lmp", withScript));
+    ASSERT_NE(currentScript, nullptr);
+    ASSERT_TRUE(startScriptThread("start"));
+    scriptOwnsCamera = 1;
+    bindLevelScriptFromLump(loadLump("b.lmp", without));
+    EXPECT_EQ(currentScript, nullptr);
+    EXPECT_EQ(scriptThreadCount, 0);
+    EXPECT_EQ(scriptOwnsCamera, 0);
+    bindLevelScriptFromLump(loadLump("c.lmp", empty));
+    EXPECT_EQ(currentScript, nullptr);
+    bindLevelScriptFromLump(nullptr);
+    EXPECT_EQ(currentScript, nullptr);
+}
+
+struct CutRecorder {
+    static inline std::vector<const void*> started;
+    static void start(const void* item) { started.push_back(item); }
+};
+
+class CutSceneStart : public LevelLumpTest {
+protected:
+    void SetUp() override {
+        LevelLumpTest::SetUp();
+        CutRecorder::started.clear();
+        previous = setCutSceneStartHook(&CutRecorder::start);
+        std::strcpy(currentLevelName, "castle");
+        savedCount = playerCount;
+        playerCount = 2;
+        for (int i = 0; i < 2; ++i) {
+            playerRecords[i].player = &heroes[i];
+            playerRecords[i].hitPoints = 10.0f;
+        }
+        testsupport::LumpBuilder lump;
+        lump.add("intro.cut", {9, 8, 7, 6});
+        install->writeInstall("res/castle.lmp", lump.build());
+    }
+    void TearDown() override {
+        setCutSceneStartHook(previous);
+        for (auto& r : playerRecords) {
+            r.player = nullptr;
+            r.hitPoints = 0;
+        }
+        playerCount = savedCount;
+        currentLevelName[0] = 0;
+        LevelLumpTest::TearDown();
+    }
+    CutSceneStartHook previous = nullptr;
+    Player heroes[2]{};
+    int32_t savedCount = 1;
+};
+
+TEST_F(CutSceneStart, LoadsTheLevelLumpAndStarts) {
+    EXPECT_EQ(runActionString(nullptr, "=intro"), -1);
+    ASSERT_EQ(CutRecorder::started.size(), 1u);
+    EXPECT_EQ(CutRecorder::started[0], requireLumpEntry("castle.lmp", "intro.cut"));
+}
+
+TEST_F(CutSceneStart, NothingWhileEveryHeroIsDead) {
+    playerRecords[0].hitPoints = 0;
+    playerRecords[1].hitPoints = -3;
+    runActionString(nullptr, "=intro");
+    EXPECT_TRUE(CutRecorder::started.empty());
+    playerRecords[1].hitPoints = 1;
+    runActionString(nullptr, "=intro");
+    EXPECT_EQ(CutRecorder::started.size(), 1u);
+}
+
+TEST_F(CutSceneStart, NothingWithoutItsItem) {
+    runActionString(nullptr, "=outro");
+    std::strcpy(currentLevelName, "nolevel");
+    runActionString(nullptr, "=intro");
+    EXPECT_TRUE(CutRecorder::started.empty());
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "script/action_string.h"
 
 #include "engine/lumps/lump_manager.h"
+#include "engine/interim/play_clocks.h"
 #include "engine/interim/play_globals.h"
 #include "objects/interim/living_players.h"
 #include "player/player_hooks.h"

@@ -1,7 +1,7 @@
 // Story and game-flow commands.
 #include "script/native_commands.h"
 
-#include "engine/interim/play_globals.h"
+#include "engine/interim/play_clocks.h"
 #include "engine/math/gamerandom.h"
 #include "script/script_strings.h"
 #include "script/story_globals.h"

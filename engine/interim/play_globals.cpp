@@ -4,4 +4,3 @@ int32_t soundHoldFrames = 0;
 int32_t frameCounter = 0;
 char currentLevelName[kLevelNameSize] = {};
 int32_t playEndCode = 0;
-char nextLevelName[kLevelNameBytes] = {};

@@ -11,7 +11,3 @@ extern char currentLevelName[];
 constexpr int kLevelNameSize = 64;
 // Non-zero ends the play loop (101: the game was completed).
 extern int32_t playEndCode;
-// A non-empty name is a pending level change: the play loop changes the level when it next
-// looks.
-inline constexpr int kLevelNameBytes = 80;
-extern char nextLevelName[kLevelNameBytes];

@@ -81,7 +81,9 @@ TEST_F(LevelScript, BoundFromTheLevelLump) {
         const char* name = scriptStubName(img, img.natives, i);
         void* handler = resolveHandle(scriptStubAddress(img, img.natives, i));
         EXPECT_EQ(handler, reinterpret_cast<void*>(findScriptNative(name))) << name;
-        if (std::strcmp(name, "bogusCommand") == 0) EXPECT_EQ(scriptStubAddress(img, img.natives, i), 0u);
+        if (std::strcmp(name, "bogusCommand") == 0) {
+            EXPECT_EQ(scriptStubAddress(img, img.natives, i), 0u);
+        }
     }
 
     setGameVar("cellarDoor", 0);

@@ -5,7 +5,7 @@
 #include "script/native_table.h"
 #include "script/script_strings.h"
 #include "script/story_globals.h"
-#include "engine/interim/play_globals.h"
+#include "engine/interim/play_clocks.h"
 #include "engine/math/gamerandom.h"
 #include "tests/script/script_fixture.h"
 

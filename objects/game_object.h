@@ -62,6 +62,9 @@ public:
     void bindResources(AssetTable* table);
     // The integer behind "key=" of the first matching parameter, 0 when none matches.
     int getIntParam(const char* key) const;
+    // Fires every "action=" parameter in list order through the action-string runner, on
+    // (non-zero) or off (each value negated by a leading "!"). Sources set activePlayer first.
+    void runActions(int on);
 
     // Scheduling (the object tasks): into the next SlowBucket; out of every update list and
     // onto the KillList.

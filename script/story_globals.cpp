@@ -1,5 +1,4 @@
 #include "script/story_globals.h"
 
-int32_t activePlayer = 0;
 int32_t hidePlayersFlag = 0;
 float playerLightFactor = 1.0f;

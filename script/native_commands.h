@@ -24,5 +24,20 @@ KRUX_NATIVE(nativeNewWorld);
 KRUX_NATIVE(nativeGetScaledTime);
 KRUX_NATIVE(nativeGetRand);
 KRUX_NATIVE(nativeHidePlayers);
+// Players and items.
+KRUX_NATIVE(nativeGetNumPlayers);
+KRUX_NATIVE(nativeCheckPlayerAlive);
+KRUX_NATIVE(nativeSetBestActivePlayer);
+KRUX_NATIVE(nativeActivePlayerIsDwarf);
+KRUX_NATIVE(nativeActivePlayerIsElf);
+KRUX_NATIVE(nativeDecayPlayerLights);
+KRUX_NATIVE(nativeHealPlayer);
+KRUX_NATIVE(nativeGivePlayerExp);
+KRUX_NATIVE(nativeGivePlayerGold);
+KRUX_NATIVE(nativeClearRecall);
+KRUX_NATIVE(nativePlayerHasItem);
+KRUX_NATIVE(nativeAddQuest);
+KRUX_NATIVE(nativeRemoveQuest);
+KRUX_NATIVE(nativeGivePlayerItem);
 
 #undef KRUX_NATIVE

@@ -9,3 +9,5 @@ int32_t countLivingPlayers() {
         if (playerRecords[i].player && playerRecords[i].hitPoints > 0.0f) ++n;
     return n;
 }
+
+int32_t livingHeroCount = 0;

@@ -8,6 +8,7 @@
 #include "script/native_table.h"
 #include "script/script_image.h"
 #include "tests/script/level_lump_fixture.h"
+#include "tests/support/sample_script.h"
 #include "tests/support/script_assembler.h"
 
 #include "kot/system/bytes.h"
@@ -127,6 +128,29 @@ TEST_F(LevelScript, LumpWithoutScriptBindsNothing) {
     EXPECT_EQ(currentScript, nullptr);
     bindLevelScriptFromLump(nullptr);
     EXPECT_EQ(currentScript, nullptr);
+}
+
+TEST_F(LevelScript, SampleLevelScript) {
+    testsupport::LumpBuilder level;
+    level.add("script.scr", testsupport::sampleLevelScript());
+    uint8_t* lump = loadLump(testsupport::kSampleLevelLump, level);
+    ASSERT_NE(lump, nullptr);
+    bindLevelScriptFromLump(lump);
+    ASSERT_NE(currentScript, nullptr);
+
+    setGameVar(testsupport::kSampleFirstVisitVar, 0);
+    EXPECT_EQ(runActionNow("preStart"), 0);
+    EXPECT_EQ(getGameVar(testsupport::kSampleFirstVisitVar), 1);
+    ASSERT_TRUE(startScriptThread("start"));
+    scriptDemon(); // "start" starts the flicker thread and ends; the thread moves into place 0
+    ASSERT_EQ(scriptThreadCount, 1);
+    EXPECT_STREQ(scriptThreads[0].name, "torchFlicker");
+    for (int run = 0; run < 3; ++run) {
+        scriptDemon();
+        EXPECT_EQ(scriptThreads[0].state, run);
+    }
+    EXPECT_EQ(scriptThreadCount, 1);
+    setGameVar(testsupport::kSampleFirstVisitVar, 0);
 }
 
 struct CutRecorder {

@@ -1,0 +1,45 @@
+#include "tests/support/sample_script.h"
+
+#include "tests/support/script_assembler.h"
+
+namespace testsupport {
+
+namespace {
+
+const char* const kSource = R"(
+    native setv
+    native callScript
+    native getTimer
+    string firstVisit "mineCampVirgin"
+    string torch "torchFlicker"
+    public preStart
+    PROC
+    PUSH.C 1
+    PUSH.C firstVisit
+    PUSH.C 8
+    SYSREQ.C setv
+    STACK 12
+    ZERO.pri
+    RETN
+    public start
+    PROC
+    PUSH.C 1
+    PUSH.C torch
+    PUSH.C 8
+    SYSREQ.C callScript
+    STACK 12
+    CONST.pri -1
+    RETN
+    public torchFlicker
+    PROC
+    PUSH.C 0
+    SYSREQ.C getTimer
+    STACK 4
+    RETN
+)";
+
+} // namespace
+
+std::vector<uint8_t> sampleLevelScript() { return assembleScript(kSource).entry; }
+
+} // namespace testsupport

@@ -1,0 +1,7 @@
+// The sample level's script.
+#include "tests/support/sample_lumps.h"
+#include "tests/support/sample_script.h"
+
+KRUX_SAMPLE_LUMP(level_script, testsupport::kSampleLevelLump) {
+    lump.add("script.scr", testsupport::sampleLevelScript());
+}

@@ -24,6 +24,9 @@ KRUX_NATIVE(nativeNewWorld);
 KRUX_NATIVE(nativeGetScaledTime);
 KRUX_NATIVE(nativeGetRand);
 KRUX_NATIVE(nativeHidePlayers);
+KRUX_NATIVE(nativeGamePaused);
+KRUX_NATIVE(nativeLevelLoading);
+KRUX_NATIVE(nativeLeaveGame);
 // Players and items.
 KRUX_NATIVE(nativeGetNumPlayers);
 KRUX_NATIVE(nativeCheckPlayerAlive);

@@ -1,7 +1,11 @@
 // Story and game-flow commands.
 #include "script/native_commands.h"
 
+#include "engine/interim/level_loading.h"
 #include "engine/interim/play_clocks.h"
+#include "engine/interim/play_globals.h"
+#include "frontend/interim/menu_pause.h"
+#include "objects/interim/dagger_pickup.h"
 #include "engine/math/gamerandom.h"
 #include "script/script_strings.h"
 #include "script/story_globals.h"
@@ -33,5 +37,15 @@ int32_t nativeGetRand(ScriptRuntime*, const int32_t*) { return int32_t(gameRando
 
 int32_t nativeHidePlayers(ScriptRuntime*, const int32_t* params) {
     hidePlayersFlag = params[1];
+    return 0;
+}
+
+int32_t nativeGamePaused(ScriptRuntime*, const int32_t*) { return menuPaused; }
+
+int32_t nativeLevelLoading(ScriptRuntime*, const int32_t*) { return levelLoadingFlag; }
+
+int32_t nativeLeaveGame(ScriptRuntime*, const int32_t*) {
+    playEndCode = 1;
+    daggerPickupAnnounced = 0; // the next game announces its first dagger again
     return 0;
 }

@@ -5,7 +5,11 @@
 #include "script/native_table.h"
 #include "script/script_strings.h"
 #include "script/story_globals.h"
+#include "engine/interim/level_loading.h"
 #include "engine/interim/play_clocks.h"
+#include "engine/interim/play_globals.h"
+#include "frontend/interim/menu_pause.h"
+#include "objects/interim/dagger_pickup.h"
 #include "engine/math/gamerandom.h"
 #include "tests/script/script_fixture.h"
 
@@ -339,6 +343,29 @@ TEST(StoryCommands, ScaledTimeTable) {
         const int32_t params[kScriptMaxNativeArgs + 1] = {4, c[0]};
         EXPECT_EQ(scaled(nullptr, params), c[1]) << c[0];
     }
+}
+
+TEST(StoryCommands, GameFlowFlags) {
+    const int32_t params[kScriptMaxNativeArgs + 1] = {0};
+    auto call = [&](const char* name) {
+        ScriptNativeHandler handler = findScriptNative(name);
+        EXPECT_NE(handler, nullptr) << name;
+        return handler ? handler(nullptr, params) : -999;
+    };
+    for (int32_t v : {0, 1, 7}) {
+        menuPaused = v;
+        levelLoadingFlag = v;
+        EXPECT_EQ(call("gamePaused"), v);
+        EXPECT_EQ(call("levelLoading"), v);
+    }
+    menuPaused = levelLoadingFlag = 0;
+
+    playEndCode = 0;
+    daggerPickupAnnounced = 1;
+    EXPECT_EQ(call("leaveGame"), 0);
+    EXPECT_EQ(playEndCode, 1);
+    EXPECT_EQ(daggerPickupAnnounced, 0);
+    playEndCode = 0;
 }
 
 } // namespace

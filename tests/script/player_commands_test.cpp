@@ -253,4 +253,15 @@ TEST_F(PlayerCommands, GivePlayerItemPacksEquipsOrDrops) {
     EXPECT_EQ(itemTypeOf(&dropped->item)->name, std::string("longsword"));
 }
 
+TEST_F(PlayerCommands, QuiverWeightHalvedByTheArcaneQuiverFeat) {
+    BoundScript s(kStrings);
+    ASSERT_NE(featRowOf(0, Feat::ArcaneQuiver), -1) << "the archer has the feat";
+    raiseFeatLevel(0, Feat::ArcaneQuiver, 1);
+    // Twenty arrows weigh 3.75: only the hero with the feat counts 1.875 and can carry them.
+    playerRecords[0].maxWeight = playerRecords[1].maxWeight = 3;
+    call("givePlayerItem", {s.assembled().dataAddress("arrows"), 0}, s.record());
+    EXPECT_EQ(playerRecords[0].bags[BagWeapons].count, 1);
+    EXPECT_EQ(playerRecords[1].bags[BagWeapons].count, 0);
+}
+
 } // namespace

@@ -70,13 +70,16 @@ public:
     // onto the KillList.
     void scheduleEvery60th();
     void deleteLater();
-    // Takes the object out of its grid cell into the OutsideList (when it is hidden); gives
-    // the node that now follows its old place.
+    // Takes the object out of its grid cell to the front of the OutsideList (when it is
+    // hidden); gives the node that now follows it there.
     MembershipLink* detachFromGrid();
 
     // The deleting form of slot 0 hands the block back to its pool.
     static void operator delete(void* block) { freePooledObject(block); }
     static void* operator new(size_t, void* block) noexcept { return block; }
+    // A constructor abandoned by an exception: the base part is already destroyed again, the
+    // block goes back to its pool.
+    static void operator delete(void* block, void*) noexcept { freePooledObject(block); }
 
     ListHead references = nullptr;  // KillList entry and every ObjectRef on this object
     ListHead schedule = nullptr;    // at most one update-list membership

@@ -76,7 +76,11 @@ void relinkInGrid(GameObject* object) {
 }
 
 MembershipLink* GameObject::detachFromGrid() {
-    if (!gridLink) return nullptr;
+    if (!gridLink) {
+        // The constructor's membership was refused: try again, straight into the OutsideList.
+        MembershipLink* node = linkMembership(&outsideList, &gridLink, this);
+        return node ? node->next : nullptr;
+    }
     MembershipLink* node = gridLink->partner;
     detachListNode(node);
     pushListNode(&outsideList, node);

@@ -4,7 +4,7 @@
 // list panel record that the panels run and these operations keep valid.
 #include "player/player_record.h"
 
-struct ItemProp;
+class ItemProp;
 
 struct ItemPanel {
     int32_t x;

@@ -54,6 +54,13 @@ TEST_F(GridTest, HiddenAndPropObjectsFindTheirLists) {
     far->position.x = 9000;
     relinkInGrid(far);
     EXPECT_EQ(listObjects(outsideList), (std::vector<GameObject*>{o, far}));
+    // Detaching pushes at the front and gives the node now behind it.
+    LoggedObject* third = make(v3(0, 0));
+    third->flags |= Hidden;
+    MembershipLink* behind = third->detachFromGrid();
+    ASSERT_NE(behind, nullptr);
+    EXPECT_EQ(behind->owner, o);
+    EXPECT_EQ(listObjects(outsideList), (std::vector<GameObject*>{third, o, far}));
 }
 
 TEST_F(GridTest, RelinkAppendsAtTheTailEvenInTheSameCell) {

@@ -140,4 +140,31 @@ TEST_F(ObjectPoolTest, EveryCallNameIsRegisteredAndRemovedWithTheObject) {
     EXPECT_EQ(findObjectsByName("door", found, 4), 0);
 }
 
+// A class whose own constructor gives up after the base part was built.
+class AbandonedObject : public GameObject {
+public:
+    explicit AbandonedObject(ObjectParams params) : GameObject(&kAt, nullptr, params) {
+        scheduleEveryFrame(this);
+        throw 1;
+    }
+    static constexpr Vec3 kAt = {100, 100, 0};
+};
+
+TEST_F(ObjectPoolTest, AnAbandonedConstructorHandsTheBlockBack) {
+    static const char* params[] = {"callName=ghost", nullptr};
+    bool thrown = false;
+    try {
+        createPooledObject<AbandonedObject>(params);
+    } catch (int) {
+        thrown = true;
+    }
+    ASSERT_TRUE(thrown);
+    EXPECT_EQ(freeBlockCount(0), 512);
+    EXPECT_EQ(actorGrid[gridCellOf(AbandonedObject::kAt)], nullptr);
+    EXPECT_EQ(alwaysList, nullptr);
+    GameObject* found[2];
+    EXPECT_EQ(findObjectsByName("ghost", found, 2), 0);
+    EXPECT_EQ(freeLinkNodeCount(), kLinkNodeCount);
+}
+
 } // namespace

@@ -231,7 +231,7 @@ TEST_F(InventoryTest, DrowSwordsAreAlwaysInUseAndStay) {
     ItemProp* prop = dropInventoryItem(0, &r.bags[BagWeapons].items[2], 2);
     ASSERT_NE(prop, nullptr);
     EXPECT_EQ(r.bags[BagWeapons].count, 2);
-    freePooledObject(prop);
+    delete prop;
 }
 
 TEST_F(InventoryTest, DroppingArrowsAndTheLastUnit) {
@@ -258,7 +258,7 @@ TEST_F(InventoryTest, DroppingArrowsAndTheLastUnit) {
     EXPECT_EQ(arrows->count, 15);
     EXPECT_EQ(panel.cursorRow, 0);
     EXPECT_FLOAT_EQ(r.carriedWeight, 15 * 0.1875f + 3);
-    freePooledObject(prop);
+    delete prop;
 
     ItemInstance* club = &r.bags[BagWeapons].items[1];
     panel.selectedItem = club;
@@ -270,7 +270,7 @@ TEST_F(InventoryTest, DroppingArrowsAndTheLastUnit) {
     EXPECT_EQ(r.bags[BagWeapons].count, 1);
     EXPECT_EQ(panel.selectedItem, nullptr);
     EXPECT_TRUE(hookSeen("idle 0"));
-    freePooledObject(prop);
+    delete prop;
 }
 
 TEST_F(InventoryTest, NoFreeRecordMeansNoDrop) {

@@ -151,7 +151,7 @@ TEST(ShaderPreprocess, OurIncludesExpand) {
     std::string out = rig.preprocess(testsupport::dialectShader("macro_vs"), kVertexStage);
     EXPECT_TRUE(has(out, "#define ATTRIBUTE_v5(t) attribute t v5"));
     EXPECT_TRUE(has(out, "#define VARYING_oT0(t) varying t oT0"));
-    EXPECT_TRUE(has(out, "#define XVS_MAIN void main()"));
+    EXPECT_TRUE(has(out, "#define XVS_MAIN void main"));
     EXPECT_FALSE(has(out, "//"));
     EXPECT_FALSE(has(out, "#include"));
     EXPECT_EQ(rig.report.count, 0u);
@@ -242,7 +242,7 @@ TEST(ShaderPreprocess, UnterminatedTextsRunToTheEnd) {
 TEST(ShaderPreprocess, AttributeLocationsInDeclarationOrder) {
     ShaderTextRig rig;
     rig.caps.clearLocations();
-    rig.preprocess("ATTRIBUTE_v5(highp vec4);\nXVS_MAIN { oPos = v5; }\n", kVertexStage);
+    rig.preprocess("ATTRIBUTE_v5(highp vec4);\nXVS_MAIN() { oPos = v5; }\n", kVertexStage);
     EXPECT_EQ(rig.caps.locations[5], 0);
     rig.preprocess("ATTRIBUTE_v2(highp vec4);\nATTRIBUTE_v5(highp vec4);\n", kVertexStage);
     EXPECT_EQ(rig.caps.locations[2], 1);

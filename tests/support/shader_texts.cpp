@@ -14,11 +14,13 @@ namespace testsupport {
 
 std::filesystem::path dataFolder() { return std::filesystem::path(KRUX_DATA_DIR); }
 
-std::map<std::string, std::string> dataIncludeFiles() {
+namespace {
+
+std::map<std::string, std::string> dataFilesUnder(const char* sub) {
     std::map<std::string, std::string> out;
     std::filesystem::path root = dataFolder();
     std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(root / "xdk" / "glsl", ec);
+    for (auto it = std::filesystem::recursive_directory_iterator(root / "xdk" / sub, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_regular_file()) continue;
         std::vector<uint8_t> bytes = readFileBytes(it->path());
@@ -27,6 +29,12 @@ std::map<std::string, std::string> dataIncludeFiles() {
     }
     return out;
 }
+
+} // namespace
+
+std::map<std::string, std::string> dataIncludeFiles() { return dataFilesUnder("glsl"); }
+
+std::map<std::string, std::string> dataShaderFiles() { return dataFilesUnder("shaders"); }
 
 void MemoryShaderFiles::add(const std::string& path, const std::string& text) {
     files_[path] = text;
@@ -86,7 +94,7 @@ ATTRIBUTE_v5(lowp vec4);
 VARYING_oD0(lowp vec4);
 VARYING_oT0(highp vec4);
 uniform highp vec4 c[4];
-XVS_MAIN
+XVS_MAIN()
 {
     oPos = vec4(v0.xy * c[0].xy + c[1].xy, 0.0, 1.0);
     oD0 = v5 * c[2] + c[3];
@@ -111,7 +119,7 @@ const char kCombinerPs[] = R"(VARYING_oD0(lowp vec4);
 VARYING_oT0(highp vec4);
 uniform sampler2D u0;
 uniform lowp vec4 c[2];
-XPS_MAIN
+XPS_MAIN()
 {
     lowp vec4 v0 = oD0;
     lowp vec4 t0 = texture2D(u0, oT0.xy);
@@ -124,7 +132,7 @@ XPS_MAIN
 
 // The vertex colour as it is.
 const char kColourPs[] = R"(VARYING_oD0(lowp vec4);
-XPS_MAIN
+XPS_MAIN()
 {
     oCol = oD0;
 }
@@ -145,7 +153,7 @@ bool alphaTestFails(float a, vec2 refSign)
     return refSign.y == 0.0 ? v != 0.0 : v * refSign.y <= 0.0;
 }
 #endif
-XPS_MAIN
+XPS_MAIN()
 {
     lowp vec4 t2 = texture2D(u2, oT2.xy);
 #if D3D_ALPHA_TEST
@@ -169,7 +177,7 @@ bool alphaTestFails(float a, ivec2 refSign)
     return refSign.y == 0 ? v != 0 : v * refSign.y <= 0;
 }
 #endif
-XPS_MAIN
+XPS_MAIN()
 {
 #if D3D_ALPHA_TEST
     D3D_ALPHA_TEST_OP( oD0.a );
@@ -183,7 +191,7 @@ const char kAlphaOnePs[] = R"(#define D3D_ALPHA_TEST 0
 #define D3D_ALPHA_TEST_PARAMS uniform vec2 D3D_ALPHA_REF_SIGN;
 #define D3D_ALPHA_TEST_OP(a) if ((a) < 0.0) discard
 VARYING_oD0(lowp vec4);
-XPS_MAIN
+XPS_MAIN()
 {
 #if D3D_ALPHA_TEST
     D3D_ALPHA_TEST_OP( one_f );

@@ -1,6 +1,7 @@
 // Pixel stage of the console dialect. The constant array "c" reaches GL as "psc", so that a
 // linked program can hold both stages' constants.
-#define XPS_MAIN void main()
+// Texts open their main routine with "XPS_MAIN()".
+#define XPS_MAIN void main
 #define oCol gl_FragColor
 #define zero vec3(0.0)
 #define one vec3(1.0)

@@ -37,7 +37,8 @@ void areaDamage(GameObject* attacker, const Vec3* centre, int maxDamage, float i
         const float dy = std::fabs(o->position.y - centre->y);
         // An octagonal estimate of the distance to the object's edge.
         const float d = dx + dy - 0.333f * std::min(dx, dy) - o->radius;
-        if (d >= outerRadius) continue;
+        // A NaN distance (runaway centre) is out of reach too: its amount has no integer.
+        if (!(d < outerRadius)) continue;
         if (!withMinimum && (o->flags & IsHero)) continue;
         float amount = (outerRadius - d) * scale;
         if (withMinimum) amount = std::max(float(minDamage), amount);

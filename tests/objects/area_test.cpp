@@ -11,6 +11,8 @@
 #include "player/player_record.h"
 #include "tests/support/fake_world.h"
 
+#include <limits>
+
 namespace {
 
 class AreaTest : public ObjectTest {
@@ -105,6 +107,17 @@ TEST_F(AreaTest, AreaDamageScaleAndMinimum) {
     EXPECT_EQ(world.hits[1].minDamage, 40);
     EXPECT_EQ(world.hits[1].hitFlags, 0x31840u);
     (void)target;
+}
+
+TEST_F(AreaTest, ANaNCentreDamagesNothing) {
+    creature(v3(30, 0));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // (The distance is horizontal: a NaN height alone does not stop the damage.)
+    for (const Vec3& centre : {v3(nan, 0), v3(0, nan), v3(nan, nan)}) {
+        applyAreaDamage(nullptr, &centre, 40, 20.0f, 100.0f, 0x20);
+        applyAreaDamageWithMinimum(nullptr, &centre, 40, 20.0f, 100.0f, 0x20, 10);
+    }
+    EXPECT_TRUE(world.hits.empty());
 }
 
 TEST_F(AreaTest, TheMinimumFormHitsHeroes) {

@@ -1,0 +1,346 @@
+#include "gfx/texel_convert.h"
+
+#include "gfx/texture_format.h"
+#include "kot/system/assert.h"
+
+#include <squish.h>
+
+#include <bit>
+#include <cstring>
+
+void unswizzle(const uint8_t* src, uint32_t width, uint32_t height, uint8_t* dst,
+               uint32_t dstPitch, uint32_t bytesPerTexel) {
+    KOT_ASSERT_TEXT(std::has_single_bit(width) && std::has_single_bit(height),
+                    "swizzled level sizes are powers of two");
+    uint32_t xMask = 0, yMask = 0, bit = 1;
+    for (uint32_t i = 1; i < width || i < height; i <<= 1) {
+        if (i < width) xMask |= bit, bit <<= 1;
+        if (i < height) yMask |= bit, bit <<= 1;
+    }
+    uint32_t y = 0;
+    for (uint32_t row = 0; row < height; ++row) {
+        uint8_t* out = dst + size_t(row) * dstPitch;
+        uint32_t x = 0;
+        switch (bytesPerTexel) {
+        case 1:
+            for (uint32_t col = 0; col < width; ++col) {
+                out[col] = src[x | y];
+                x = (x - xMask) & xMask;
+            }
+            break;
+        case 2:
+            for (uint32_t col = 0; col < width; ++col) {
+                std::memcpy(out + 2 * col, src + 2 * size_t(x | y), 2);
+                x = (x - xMask) & xMask;
+            }
+            break;
+        case 4:
+            for (uint32_t col = 0; col < width; ++col) {
+                std::memcpy(out + 4 * col, src + 4 * size_t(x | y), 4);
+                x = (x - xMask) & xMask;
+            }
+            break;
+        default:
+            for (uint32_t col = 0; col < width; ++col) {
+                std::memcpy(out + size_t(bytesPerTexel) * col,
+                            src + size_t(bytesPerTexel) * (x | y), bytesPerTexel);
+                x = (x - xMask) & xMask;
+            }
+            break;
+        }
+        y = (y - yMask) & yMask;
+    }
+}
+
+void repackRows(const uint8_t* src, uint32_t srcPitch, uint32_t rowBytes, uint32_t rows,
+                uint8_t* dst) {
+    for (uint32_t r = 0; r < rows; ++r)
+        std::memcpy(dst + size_t(r) * rowBytes, src + size_t(r) * srcPitch, rowBytes);
+}
+
+void expandAL44(const uint8_t* src, size_t count, uint8_t* dst) {
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t b = src[i];
+        dst[2 * i] = uint8_t((b & 15) * 17);
+        dst[2 * i + 1] = uint8_t((b >> 4) * 17);
+    }
+}
+
+void rotate4444(const uint8_t* src, size_t count, uint8_t* dst) {
+    for (size_t i = 0; i < count; ++i) {
+        uint16_t v;
+        std::memcpy(&v, src + 2 * i, 2);
+        v = uint16_t(v << 4 | v >> 12);
+        std::memcpy(dst + 2 * i, &v, 2);
+    }
+}
+
+void swapRedBlue(uint8_t* data, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t* t = data + 4 * i;
+        const uint8_t r = t[2];
+        t[2] = t[0];
+        t[0] = r;
+    }
+}
+
+void makeOpaque(uint8_t* data, size_t count) {
+    for (size_t i = 0; i < count; ++i) data[4 * i + 3] = 255;
+}
+
+void rotateRight8(uint8_t* data, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t v;
+        std::memcpy(&v, data + 4 * i, 4);
+        v = std::rotr(v, 8);
+        std::memcpy(data + 4 * i, &v, 4);
+    }
+}
+
+void expandPalette(const uint8_t* indices, size_t count, const uint8_t* palette, uint8_t* dst) {
+    for (size_t i = 0; i < count; ++i) std::memcpy(dst + 4 * i, palette + 4 * indices[i], 4);
+}
+
+bool decodeDxtLevel(uint32_t format, const uint8_t* blocks, size_t blockBytes, uint32_t width,
+                    uint32_t height, uint8_t* rgba) {
+    int flags;
+    switch (format) {
+    case kFormatDxt1: flags = squish::kDxt1; break;
+    case kFormatDxt3: flags = squish::kDxt3; break;
+    case kFormatDxt5: flags = squish::kDxt5; break;
+    default: return false;
+    }
+    if (width == 0 || height == 0 || blockBytes < levelByteSize(format, width, height))
+        return false;
+    squish::DecompressImage(rgba, int(width), int(height), blocks, flags);
+    return true;
+}
+
+void rgbaTo565(uint8_t* data, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* t = data + 4 * i;
+        const uint16_t v = uint16_t((t[0] >> 3) << 11 | (t[1] >> 2) << 5 | (t[2] >> 3));
+        std::memcpy(data + 2 * i, &v, 2);
+    }
+}
+
+void rgbaTo5551(uint8_t* data, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* t = data + 4 * i;
+        const uint16_t v =
+            uint16_t((t[0] >> 3) << 11 | (t[1] >> 3) << 6 | (t[2] >> 3) << 1 | (t[3] >> 7));
+        std::memcpy(data + 2 * i, &v, 2);
+    }
+}
+
+void rgbaTo4444(uint8_t* data, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* t = data + 4 * i;
+        const uint16_t v =
+            uint16_t((t[0] >> 4) << 12 | (t[1] >> 4) << 8 | (t[2] >> 4) << 4 | (t[3] >> 4));
+        std::memcpy(data + 2 * i, &v, 2);
+    }
+}
+
+namespace {
+
+// Runs `average(dst, a, b, c, d)` over every destination texel with the four source texels
+// (byte pointers) of its 2 x 2 square.
+template <uint32_t Bytes, typename Average>
+void boxFilterWith(const uint8_t* src, uint32_t srcWidth, uint32_t srcHeight, uint8_t* dst,
+                   uint32_t width, uint32_t height, Average average) {
+    const size_t srcPitch = size_t(srcWidth) * Bytes;
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint32_t y0 = 2 * y < srcHeight ? 2 * y : srcHeight - 1;
+        const uint32_t y1 = (height == srcHeight || y0 + 1 >= srcHeight) ? y0 : y0 + 1;
+        const uint8_t* row0 = src + y0 * srcPitch;
+        const uint8_t* row1 = src + y1 * srcPitch;
+        uint8_t* out = dst + size_t(y) * width * Bytes;
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t x0 = 2 * x < srcWidth ? 2 * x : srcWidth - 1;
+            const uint32_t x1 = (width == srcWidth || x0 + 1 >= srcWidth) ? x0 : x0 + 1;
+            average(out + size_t(x) * Bytes, row0 + size_t(x0) * Bytes,
+                    row0 + size_t(x1) * Bytes, row1 + size_t(x0) * Bytes,
+                    row1 + size_t(x1) * Bytes);
+        }
+    }
+}
+
+uint16_t load16(const uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+void store16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
+
+// Averages 16-bit texels field by field: each field is (shift, bits).
+template <int N>
+void averageFields(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* c,
+                   const uint8_t* d, const int (&shift)[N], const int (&bits)[N]) {
+    const uint16_t va = load16(a), vb = load16(b), vc = load16(c), vd = load16(d);
+    uint16_t r = 0;
+    for (int i = 0; i < N; ++i) {
+        const uint32_t m = (1u << bits[i]) - 1;
+        const uint32_t s = ((va >> shift[i]) & m) + ((vb >> shift[i]) & m) +
+                           ((vc >> shift[i]) & m) + ((vd >> shift[i]) & m);
+        r = uint16_t(r | ((s >> 2) & m) << shift[i]);
+    }
+    store16(out, r);
+}
+
+} // namespace
+
+void boxFilter8(const uint8_t* src, uint32_t sw, uint32_t sh, uint8_t* dst, uint32_t w,
+                uint32_t h) {
+    boxFilterWith<1>(src, sw, sh, dst, w, h,
+                     [](uint8_t* o, const uint8_t* a, const uint8_t* b, const uint8_t* c,
+                        const uint8_t* d) { o[0] = uint8_t((a[0] + b[0] + c[0] + d[0]) >> 2); });
+}
+
+void boxFilterNibbles(const uint8_t* src, uint32_t sw, uint32_t sh, uint8_t* dst, uint32_t w,
+                      uint32_t h) {
+    boxFilterWith<1>(src, sw, sh, dst, w, h,
+                     [](uint8_t* o, const uint8_t* a, const uint8_t* b, const uint8_t* c,
+                        const uint8_t* d) {
+                         const int lo = ((a[0] & 15) + (b[0] & 15) + (c[0] & 15) + (d[0] & 15)) >> 2;
+                         const int hi = ((a[0] >> 4) + (b[0] >> 4) + (c[0] >> 4) + (d[0] >> 4)) >> 2;
+                         o[0] = uint8_t(hi << 4 | lo);
+                     });
+}
+
+void boxFilter16Bytes(const uint8_t* src, uint32_t sw, uint32_t sh, uint8_t* dst, uint32_t w,
+                      uint32_t h) {
+    boxFilterWith<2>(src, sw, sh, dst, w, h,
+                     [](uint8_t* o, const uint8_t* a, const uint8_t* b, const uint8_t* c,
+                        const uint8_t* d) {
+                         for (int i = 0; i < 2; ++i)
+                             o[i] = uint8_t((a[i] + b[i] + c[i] + d[i]) >> 2);
+                     });
+}
+
+void boxFilter32(const uint8_t* src, uint32_t sw, uint32_t sh, uint8_t* dst, uint32_t w,
+                 uint32_t h) {
+    boxFilterWith<4>(src, sw, sh, dst, w, h,
+                     [](uint8_t* o, const uint8_t* a, const uint8_t* b, const uint8_t* c,
+                        const uint8_t* d) {
+                         for (int i = 0; i < 4; ++i)
+                             o[i] = uint8_t((a[i] + b[i] + c[i] + d[i]) >> 2);
+                     });
+}
+
+void boxFilter565(const uint8_t* src, uint32_t sw, uint32_t sh, uint8_t* dst, uint32_t w,
+                  uint32_t h) {
+    static constexpr int shift[3] = {11, 5, 0}, bits[3] = {5, 6, 5};
+    boxFilterWith<2>(src, sw, sh, dst, w, h,
+                     [](uint8_t* o, const uint8_t* a, const uint8_t* b, const uint8_t* c,
+                        const uint8_t* d) { averageFields(o, a, b, c, d, shift, bits); });
+}
+
+void boxFilter5551(const uint8_t* src, uint32_t sw, uint32_t sh, uint8_t* dst, uint32_t w,
+                   uint32_t h) {
+    // The one-bit alpha stays set only when all four texels have it: sum >> 2 of four bits.
+    static constexpr int shift[4] = {11, 6, 1, 0}, bits[4] = {5, 5, 5, 1};
+    boxFilterWith<2>(src, sw, sh, dst, w, h,
+                     [](uint8_t* o, const uint8_t* a, const uint8_t* b, const uint8_t* c,
+                        const uint8_t* d) { averageFields(o, a, b, c, d, shift, bits); });
+}
+
+void boxFilter4444(const uint8_t* src, uint32_t sw, uint32_t sh, uint8_t* dst, uint32_t w,
+                   uint32_t h) {
+    static constexpr int shift[4] = {12, 8, 4, 0}, bits[4] = {4, 4, 4, 4};
+    boxFilterWith<2>(src, sw, sh, dst, w, h,
+                     [](uint8_t* o, const uint8_t* a, const uint8_t* b, const uint8_t* c,
+                        const uint8_t* d) { averageFields(o, a, b, c, d, shift, bits); });
+}
+
+bool boxFilterLevel(uint32_t format, const uint8_t* src, uint32_t srcWidth, uint32_t srcHeight,
+                    uint8_t* dst) {
+    const uint32_t w = srcWidth > 1 ? srcWidth / 2 : 1;
+    const uint32_t h = srcHeight > 1 ? srcHeight / 2 : 1;
+    if (srcWidth == 0 || srcHeight == 0) return false;
+    switch (format) {
+    case 0: case 19: case 25: case 31:
+        boxFilter8(src, srcWidth, srcHeight, dst, w, h);
+        return true;
+    case 1: case 27:
+        boxFilterNibbles(src, srcWidth, srcHeight, dst, w, h);
+        return true;
+    case 26: case 32:
+        boxFilter16Bytes(src, srcWidth, srcHeight, dst, w, h);
+        return true;
+    case 6: case 7: case 18: case 30: case 58: case 63: case 129:
+        boxFilter32(src, srcWidth, srcHeight, dst, w, h);
+        return true;
+    case 82: case 210:
+        boxFilter565(src, srcWidth, srcHeight, dst, w, h);
+        return true;
+    case 81: case 209:
+        boxFilter5551(src, srcWidth, srcHeight, dst, w, h);
+        return true;
+    case 80: case 208:
+        boxFilter4444(src, srcWidth, srcHeight, dst, w, h);
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+// Smallest and largest of every `stride`-th byte starting at `first`, transformed.
+template <typename Alpha>
+void scanAlpha(const uint8_t* data, size_t count, size_t stride, size_t first, Alpha alpha,
+               uint32_t& lo, uint32_t& hi) {
+    uint8_t mn = 255, mx = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t a = alpha(data[i * stride + first]);
+        mn = a < mn ? a : mn;
+        mx = a > mx ? a : mx;
+    }
+    lo = mn;
+    hi = mx;
+}
+
+} // namespace
+
+void alphaRange(const uint8_t* data, uint32_t format, uint32_t width, uint32_t height,
+                uint32_t& minimum, uint32_t& maximum) {
+    const size_t count = size_t(width) * height;
+    if (count == 0) {
+        minimum = 255;
+        maximum = 0;
+        return;
+    }
+    auto same = [](uint8_t b) { return b; };
+    switch (format) {
+    case 1: case 27:
+        scanAlpha(data, count, 1, 0, [](uint8_t b) { return uint8_t((b >> 4) * 17); }, minimum,
+                  maximum);
+        return;
+    case 6: case 18: case 58: case 63:
+        scanAlpha(data, count, 4, 3, same, minimum, maximum);
+        return;
+    case 25: case 31:
+        scanAlpha(data, count, 1, 0, same, minimum, maximum);
+        return;
+    case 26: case 32:
+        scanAlpha(data, count, 2, 1, same, minimum, maximum);
+        return;
+    default:
+        minimum = formatHasAlpha(format) ? 0 : 255;
+        maximum = 255;
+        return;
+    }
+}
+
+uint32_t minAlpha(const uint8_t* data, uint32_t format, uint32_t width, uint32_t height) {
+    uint32_t lo, hi;
+    alphaRange(data, format, width, height, lo, hi);
+    return lo;
+}
+
+uint32_t maxAlpha(const uint8_t* data, uint32_t format, uint32_t width, uint32_t height) {
+    uint32_t lo, hi;
+    alphaRange(data, format, width, height, lo, hi);
+    return hi;
+}

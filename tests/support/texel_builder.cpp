@@ -188,6 +188,43 @@ RgbaImage expectedSample(const RgbaImage& img, uint32_t format) {
     return out;
 }
 
+RgbaImage sampleGlImage(const uint8_t* px, uint32_t width, uint32_t height, uint32_t glFormat,
+                        uint32_t glType) {
+    // OpenGL enum values, spelled out so the builders need no OpenGL headers.
+    constexpr uint32_t kAlpha = 0x1906, kRgb = 0x1907, kRgba = 0x1908, kLum = 0x1909,
+                       kLumAlpha = 0x190A, kBgra = 0x80E1, kUByte = 0x1401, k4444 = 0x8033,
+                       k5551 = 0x8034, k565 = 0x8363;
+    RgbaImage out{width, height, std::vector<uint8_t>(size_t(width) * height * 4)};
+    const size_t n = size_t(width) * height;
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t* o = &out.rgba[4 * i];
+        auto set = [&](uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+            o[0] = uint8_t(r), o[1] = uint8_t(g), o[2] = uint8_t(b), o[3] = uint8_t(a);
+        };
+        if (glType == kUByte) {
+            switch (glFormat) {
+            case kLum: set(px[i], px[i], px[i], 255); break;
+            case kAlpha: set(0, 0, 0, px[i]); break;
+            case kLumAlpha: set(px[2 * i], px[2 * i], px[2 * i], px[2 * i + 1]); break;
+            case kRgba: set(px[4 * i], px[4 * i + 1], px[4 * i + 2], px[4 * i + 3]); break;
+            case kBgra: set(px[4 * i + 2], px[4 * i + 1], px[4 * i], px[4 * i + 3]); break;
+            default: return {};
+            }
+            continue;
+        }
+        const uint32_t v = get16(px + 2 * i);
+        if (glType == k565 && glFormat == kRgb)
+            set(widen(v >> 11, 5), widen((v >> 5) & 63, 6), widen(v & 31, 5), 255);
+        else if (glType == k4444 && glFormat == kRgba)
+            set((v >> 12) * 17, ((v >> 8) & 15) * 17, ((v >> 4) & 15) * 17, (v & 15) * 17);
+        else if (glType == k5551 && glFormat == kRgba)
+            set(widen(v >> 11, 5), widen((v >> 6) & 31, 5), widen((v >> 1) & 31, 5), (v & 1) * 255);
+        else
+            return {};
+    }
+    return out;
+}
+
 std::vector<uint8_t> dxt1Block(uint16_t c0, uint16_t c1, uint32_t indices) {
     std::vector<uint8_t> out;
     put16(out, c0);

@@ -46,6 +46,12 @@ std::vector<uint8_t> encodeLevel(const RgbaImage& image, uint32_t format, uint32
 // alpha and narrow fields, rounded to nearest).
 RgbaImage expectedSample(const RgbaImage& image, uint32_t format);
 
+// What OpenGL samples from packed rows of an uncompressed image given with (format, type):
+// luminance, alpha, luminance-alpha, RGB 5:6:5, RGBA/BGRA bytes, RGBA 4:4:4:4 and 5:5:5:1.
+// Empty for other pairs.
+RgbaImage sampleGlImage(const uint8_t* pixels, uint32_t width, uint32_t height,
+                        uint32_t glFormat, uint32_t glType);
+
 // DXT blocks by hand. Colours are 5:6:5 words; indices 2 bits per texel, texel 0 lowest.
 std::vector<uint8_t> dxt1Block(uint16_t c0, uint16_t c1, uint32_t indices);
 // 4-bit alpha per texel, texel 0 in the lowest nibble.

@@ -111,7 +111,9 @@ PackResult packLevel(const PackLevelInput& in, TextureAlpha& alpha, PackedLevel&
     const size_t packedBytes = rowBytes * h;
     const bool swizzled = isSwizzledFormat(in.format);
     if (swizzled) {
-        if (in.bordered) return kPackUnsupported;
+        // Swizzled sizes come from log2 fields; anything else cannot be unswizzled.
+        if (in.bordered || (!in.linearPixels && ((w & (w - 1)) != 0 || (h & (h - 1)) != 0)))
+            return kPackUnsupported;
         if (in.available < packedBytes) return kPackShortData;
         if (in.linearPixels) {
             out.texels = in.data;

@@ -2,6 +2,9 @@
 
 #include "gfx/fatal.h"
 #include "gfx/handlers.h"
+#include "gfx/render_target.h"
+#include "gfx/surface.h"
+#include "gfx/texture.h"
 #include "kot/system/assert.h"
 
 namespace {
@@ -14,8 +17,9 @@ struct HandlerEntry {
 // Least payload of each layout; a handler of another part of the device is set later with
 // its own entry.
 HandlerEntry g_table[kHandledOpcodes] = {
-    {nullptr, 4},  {nullptr, 8},  {nullptr, 7},  {nullptr, 5},  {nullptr, 2},  // 0-4
-    {nullptr, 3},  {nullptr, 5},  {nullptr, 3},  {nullptr, 4},                 // 5-8
+    {handleSetRenderTarget, 4},  {handleCreateTexture, 8},  {handleUploadTexture, 7}, // 0-2
+    {handleGenerateMipmaps, 5},  {handleReadBack, 2},  {handleDeleteTexture, 3},      // 3-5
+    {handleCreateSurface, 5},  {handleDeleteSurface, 3},  {nullptr, 4},                // 6-8
     {handleSignalFence, 0},                                                    // 9
     {nullptr, 0},                                                              // 10 (wrap)
     {handleClear, 7},  {nullptr, 1},  {nullptr, 1}, // 11-13 (12, 13: set with the render thread)
@@ -24,8 +28,8 @@ HandlerEntry g_table[kHandledOpcodes] = {
     {handleSetPalette, 3},  {handleRenderState, 2},                            // 20-21
     {nullptr, 3},  {nullptr, 4},  {nullptr, 3},                                // 22-24
     {handleVsConstants, 3},                                                    // 25
-    {nullptr, 2},  {nullptr, 3},  {nullptr, 3},  {nullptr, 4},  {nullptr, 3},  // 26-30
-    {nullptr, 3},                                                              // 31
+    {nullptr, 2},  {nullptr, 3},  {nullptr, 3},  {nullptr, 4},                 // 26-29
+    {handleSetScissor, 3},  {handleSetDepthParams, 3},                         // 30-31
     {handlePushBuffer, 3},                                                     // 32
     {nullptr, 4},  {nullptr, 3},  {nullptr, 4},  {nullptr, 5},  {nullptr, 4},  // 33-37
     {nullptr, 4},  {nullptr, 3},  {nullptr, 3},  {nullptr, 3},  {nullptr, 2},  // 38-42
@@ -33,7 +37,7 @@ HandlerEntry g_table[kHandledOpcodes] = {
     {handlePopValue, 0},  {handleStoreValue, 1},  {handleReleaseUse, 1},       // 46-48
     {handleCallback, 5},  {handleColourFactors, 5},  {handleGammaRamp, 2},     // 49-51
     {handleBlockA, 16},  {handleMatrixSlot, 17},  {handleMatrixArrayA, 2},     // 52-54
-    {handleMatrixArrayB, 2},  {handleBlockB, 16},  {nullptr, 6},               // 55-57
+    {handleMatrixArrayB, 2},  {handleBlockB, 16},  {handleSetViewport, 6},     // 55-57
     {handleBlockC, 17},  {handleLight, 27},  {handleLightEnable, 2},           // 58-60
     {handleStop, 0},                                                           // 61
 };

@@ -3,6 +3,7 @@
 // commands into its ring; the render thread executes them with OpenGL. Groups are in the
 // record's order; fields marked "render thread" are never read by the drawing side.
 #include "gfx/command_ring.h"
+#include "gfx/render_target.h"
 #include "gfx/resource.h"
 #include "gfx/state_cache.h"
 #include "port/file/tables.h"
@@ -202,6 +203,17 @@ struct GlDevice {
     LightRecord lights[kLights] = {};
     uint32_t lightStamp = 0;
     KOT::OptionTable* optionTable = nullptr;
+
+    // 14. Textures, surfaces and render targets.
+    DeviceTexture* lastAppliedTexture[kTextureStages] = {}; // per unit (render thread)
+    std::vector<TextureHeader*> resizableTargets;          // window-scaled textures (drawing side)
+    TextureHeader* offscreenColour = nullptr;              // off-screen back-buffer surfaces
+    TextureHeader* offscreenDepth = nullptr;
+    FramebufferCache framebufferCache;                     // render thread
+    FramebufferEntry* currentFramebuffer = nullptr;
+    TargetDescription target{};
+    ViewportRecord viewportRecord{};
+    DepthParams depthParams{};
 
     // Executor reports, once per site for this device.
     uint32_t reportedFaults = 0;

@@ -3,7 +3,7 @@
 #include "gfx/executor.h"
 #include "gfx/gl.h"
 #include "gfx/gl_device.h"
-#include "gfx/interim/device_texture.h"
+#include "gfx/texture.h"
 
 #include <algorithm>
 #include <bit>

@@ -5,7 +5,7 @@
 #include "gfx/fatal.h"
 #include "gfx/gl.h"
 #include "gfx/gl_device.h"
-#include "gfx/interim/texture_release.h"
+#include "gfx/texture.h"
 #include "port/mem/heap.h"
 
 #include <utility>

@@ -225,6 +225,24 @@ void activeTextureCached(GlStateCache& cache, uint32_t unit) {
     cache.activeTexture = unit;
 }
 
+void bindTextureCached(GlStateCache& cache, uint32_t target, uint32_t name) {
+    const uint32_t unit = cache.activeTexture;
+    uint32_t* slot = nullptr;
+    if (unit < uint32_t(kCachedTextureUnits))
+        slot = target == GL_TEXTURE_CUBE_MAP ? &cache.boundTextureCube[unit]
+                                             : &cache.boundTexture2D[unit];
+    if (slot && *slot == name) return;
+    glBindTexture(target, name);
+    if (slot) *slot = name;
+}
+
+void forgetDeletedTexture(GlStateCache& cache, uint32_t name) {
+    for (int unit = 0; unit < kCachedTextureUnits; ++unit) {
+        if (cache.boundTexture2D[unit] == name) cache.boundTexture2D[unit] = 0;
+        if (cache.boundTextureCube[unit] == name) cache.boundTextureCube[unit] = 0;
+    }
+}
+
 void forgetTextureBindings(GlStateCache& cache) {
     // ~0 is never a texture name, so the next bind on every unit goes through.
     std::memset(cache.boundTexture2D, 0xFF, sizeof(cache.boundTexture2D));

@@ -85,6 +85,10 @@ void bindVertexArrayCached(GlStateCache& cache, uint32_t name);
 void bindArrayBufferCached(GlStateCache& cache, uint32_t name);
 void bindElementBufferCached(GlStateCache& cache, uint32_t name);
 void activeTextureCached(GlStateCache& cache, uint32_t unit);
+// Binds a texture name on the active unit (2D or cube-map target) when the cache differs.
+void bindTextureCached(GlStateCache& cache, uint32_t target, uint32_t name);
+// After glDeleteTextures: OpenGL unbound the name wherever it was bound, so does the cache.
+void forgetDeletedTexture(GlStateCache& cache, uint32_t name);
 // The texture names bound per unit are forgotten (the next bind always goes through).
 void forgetTextureBindings(GlStateCache& cache);
 

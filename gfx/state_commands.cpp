@@ -1,7 +1,7 @@
 // Handlers of the commands that only store state for later draws and uploads.
 #include "gfx/executor.h"
 #include "gfx/handlers.h"
-#include "gfx/interim/device_texture.h"
+#include "gfx/texture.h"
 #include "gfx/render_states.h"
 #include "port/winemu/windows_sync.h"
 

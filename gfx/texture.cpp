@@ -1,0 +1,354 @@
+// Texture creation, lock and unlock, the create, upload, mipmap and delete commands.
+#include "gfx/texture.h"
+
+#include "gfx/command_opcode.h"
+#include "gfx/executor.h"
+#include "gfx/gl.h"
+#include "gfx/gl_device.h"
+#include "gfx/surface.h"
+#include "gfx/texture_format.h"
+#include "gfx/texture_levels.h"
+#include "port/mem/heap.h"
+
+#include <bit>
+#include <new>
+
+namespace {
+
+constexpr uint32_t kHeaderWords = 5;
+
+void putHeaderWords(GlDevice* d, const TextureHeader* h) {
+    putWord(d->ring, h->resource.word);
+    putWord(d->ring, h->resource.handle);
+    putWord(d->ring, h->lockCount);
+    putWord(d->ring, h->format);
+    putWord(d->ring, h->size);
+}
+
+TextureHeader takeHeaderWords(GlDevice* d) {
+    TextureHeader h{};
+    h.resource.word = takeWord(d->ring);
+    h.resource.handle = takeWord(d->ring);
+    h.lockCount = takeWord(d->ring);
+    h.format = takeWord(d->ring);
+    h.size = takeWord(d->ring);
+    return h;
+}
+
+void setHeaderWords(TextureHeader* h, const TextureHeaderWords& w) {
+    h->resource.word = w.resource;
+    h->resource.handle = w.handle;
+    h->lockCount = w.lockCount;
+    h->format = w.format;
+    h->size = w.size;
+}
+
+uint32_t samplesOfUsage(uint32_t usage) {
+    if (usage & kUsageSamples9) return 9;
+    if (usage & kUsageSamples4) return 4;
+    if (usage & kUsageSamples2) return 2;
+    return 0;
+}
+
+bool isRenderTarget(const TextureHeader* h) {
+    return (h->resource.word & (kHeaderColourTarget | kHeaderDepthTarget | kHeaderSurface)) != 0;
+}
+
+// The device texture named by a header copy's handle, or null.
+DeviceTexture* textureOfHandle(GlDevice* d, uint32_t handle) {
+    auto* object = static_cast<DeviceObject*>(deviceObjectOf(d, handle & 0xFFFF));
+    if (!object || object->surfaceProxy) return nullptr;
+    return static_cast<DeviceTexture*>(object);
+}
+
+// The work of opcode 1, on a thread with the context.
+void createTextureObjectNow(GlDevice* d, const TextureHeader* header, DeviceTexture* t,
+                            uint32_t* command, int allocateNow, uint32_t samples) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    t->glName = name;
+    KOT::ScopedLock lock(d->resourceLock);
+    if (!commandCancelled(t->pendingCommand) && !commandCancelled(command) && allocateNow)
+        uploadTexture(d, header, t, nullptr, samples);
+    if (t->pendingCommand == command || commandCancelled(t->pendingCommand))
+        t->pendingCommand = nullptr;
+}
+
+// Deletes the OpenGL texture; a cached binding of the name goes with it.
+void deleteGlTexture(GlDevice* d, DeviceTexture* t) {
+    if (!t->glName) return;
+    GLuint name = t->glName;
+    glDeleteTextures(1, &name);
+    forgetDeletedTexture(d->cache, name);
+    t->glName = 0;
+    t->specified = 0;
+}
+
+void deleteTextureNow(GlDevice* d, DeviceTexture* t, int keepObject) {
+    deleteGlTexture(d, t);
+    if (keepObject) return;
+    unbindTextureEverywhere(d, t);
+    for (TextureStage& stage : d->stages)
+        if (stage.texture == t) stage.texture = nullptr;
+    // Nothing may keep pointing at the surface header inside the freed object.
+    if (d->currentColour == &t->surfaceHeader) d->currentColour = nullptr;
+    if (d->currentDepth == &t->surfaceHeader) d->currentDepth = nullptr;
+    delete t;
+}
+
+} // namespace
+
+uint32_t creationPitch(uint32_t width, uint32_t format) {
+    uint32_t p2 = std::bit_ceil(width < 2 ? 2u : width);
+    const uint32_t bytes = formatBytesPerTexel(format);
+    uint32_t pitch = bytes ? bytes * p2 : p2 / 2;
+    return pitch < 64 ? 64 : pitch;
+}
+
+void textureSize(const TextureHeader* h, uint32_t& width, uint32_t& height) {
+    const DeviceObject* object =
+        gDevice ? static_cast<const DeviceObject*>(deviceObjectOf(gDevice, resourceHandle(&h->resource)))
+                : nullptr;
+    const bool proxy = object && object->header == h && object->surfaceProxy;
+    textureSizeOfWords(h->resource.word, h->format, h->size, proxy, width, height);
+}
+
+void scaledTextureSize(const GlDevice* d, const TextureHeader* h, uint32_t& width,
+                       uint32_t& height) {
+    textureSize(h, width, height);
+    const float* scale = nullptr;
+    if (h->resource.word & kHeaderScaleA) scale = d->targetScaleA;
+    else if (h->resource.word & kHeaderScaleB) scale = d->targetScaleB;
+    if (!scale) return;
+    width = uint32_t(float(width) * scale[0]);
+    height = uint32_t(float(height) * scale[1]);
+}
+
+DeviceTexture* deviceTextureOf(const TextureHeader* header) {
+    if (!header || !gDevice) return nullptr;
+    return static_cast<DeviceTexture*>(deviceObjectOf(gDevice, resourceHandle(&header->resource)));
+}
+
+TextureHeader* createTexture(uint32_t width, uint32_t height, uint32_t, uint32_t levels,
+                             uint32_t usage, uint32_t format) {
+    if (levels == 0) levels = 1;
+    if (width == 0) width = 1;
+    if (height == 0) height = 1;
+    const uint32_t pitch = creationPitch(width, format);
+    const bool hasPixels = (usage & (kUsageColourTarget | kUsageDepthTarget)) == 0;
+    size_t pixelBytes = 0;
+    if (hasPixels) {
+        // Room for every level the upload will read, not only level 0.
+        pixelBytes = size_t(height) * pitch;
+        const size_t levelsBytes = textureLevelsBytes(format, width, height, levels, pitch);
+        if (levelsBytes > pixelBytes) pixelBytes = levelsBytes;
+    }
+    auto* header =
+        static_cast<TextureHeader*>(memAlloc(sizeof(TextureHeader) + pixelBytes, "texture"));
+    if (!header) return nullptr;
+    setHeaderWords(header, textureHeaderWords(width, height, levels, usage, format, pitch));
+    addReference(&header->resource);
+    uint8_t* pixels = hasPixels ? reinterpret_cast<uint8_t*>(header + 1) : nullptr;
+    createDeviceTexture(header, pixels, pixelBytes, 0, hasPixels ? 0 : 1, 0,
+                        samplesOfUsage(usage));
+    return header;
+}
+
+void createDeviceTexture(TextureHeader* header, uint8_t* pixels, size_t pixelBytes, int recreate,
+                         int allocateNow, int linearPixels, uint32_t samples) {
+    GlDevice* d = gDevice;
+    DeviceTexture* t = nullptr;
+    uint32_t width = 0, height = 0;
+    textureSizeOfWords(header->resource.word, header->format, header->size, false, width, height);
+    const uint32_t format = (header->format >> 8) & 0xFF;
+    if (!recreate) {
+        t = new DeviceTexture();
+        setupDeviceObject(t, header, 0);
+        const uint32_t offset = header->resource.handle;
+        if (pixels && offset <= pixelBytes) {
+            t->pixels = pixels + offset;
+            t->pixelBytes = pixelBytes - offset;
+        }
+        t->linearPixels = uint8_t(linearPixels);
+        t->sampleCount = samples;
+        t->appliedStates[0] = t->appliedStates[1] = 1;
+        t->appliedStates[3] = 2;
+        t->appliedStates[4] = t->appliedStates[8] = t->appliedStates[20] = 1;
+        t->appliedCompareFunc = GL_NEVER;
+        header->resource.handle = takeDeviceHandle(d, t);
+        // Level 0 as a surface.
+        setHeaderWords(&t->surfaceHeader,
+                       textureHeaderWords(width, height, 1, kUsageSurface, format, 0));
+        if (header->resource.word & (kHeaderScaleA | kHeaderScaleB)) {
+            d->resizableTargets.push_back(header);
+            t->surfaceHeader.resource.word |= kHeaderScaleA;
+        }
+    } else {
+        t = deviceTextureOf(header);
+        if (!t) return;
+        t->surfaceHeader.size = (t->surfaceHeader.size & 0xFF000000u) |
+                                ((width - 1) & 0xFFF) | ((height - 1) & 0xFFF) << 12;
+    }
+    t->surfaceHeader.resource.word &= ~kHeaderSurface;
+
+    const bool target = isRenderTarget(header);
+    const bool needsRenderBuffer = target && !hasStorageFormat(format, d->caps);
+    if (!needsRenderBuffer) {
+        if (onDrawingThread(d)) {
+            KOT::ScopedLock lock(d->resourceLock);
+            uint32_t* command = reserveCommand(d, CmdCreateTexture, kHeaderWords + 3);
+            if (!t->pendingCommand) t->pendingCommand = command;
+            putHeaderWords(d, header);
+            putWord(d->ring, uint32_t(recreate));
+            putWord(d->ring, uint32_t(allocateNow));
+            putWord(d->ring, samples);
+            commitCommand(d);
+        } else {
+            createTextureObjectNow(d, header, t, nullptr, allocateNow, samples);
+        }
+    }
+    createSurface(&t->surfaceHeader, needsRenderBuffer ? 1 : 0, header, recreate, samples);
+}
+
+void handleCreateTexture(GlDevice* d) {
+    uint32_t* command = currentCommandHeader(d->ring);
+    const TextureHeader copy = takeHeaderWords(d);
+    takeWord(d->ring); // recreate: the object is the handle's either way
+    const int allocateNow = int(takeWord(d->ring));
+    const uint32_t samples = takeWord(d->ring);
+    DeviceTexture* t = textureOfHandle(d, copy.resource.handle);
+    if (!t) return;
+    // A keepObject release deleted the old name; a new one is made here.
+    createTextureObjectNow(d, t->header ? t->header : &copy, t, command, allocateNow, samples);
+}
+
+void lockTexture(TextureHeader* header, uint32_t, LockedRect* out) {
+    ++header->lockCount;
+    const uint32_t format = (header->format >> 8) & 0xFF;
+    uint32_t width = 0, height = 0;
+    textureSize(header, width, height);
+    out->pitch = isSwizzledFormat(format) ? width * formatBytesPerTexel(format)
+                                          : ((header->size >> 24) + 1) * 64;
+    DeviceTexture* t = deviceTextureOf(header);
+    out->bits = t ? t->pixels : nullptr;
+}
+
+void unlockTexture(TextureHeader* header) {
+    GlDevice* d = gDevice;
+    DeviceTexture* t = deviceTextureOf(header);
+    if (t && onDrawingThread(d)) {
+        KOT::ScopedLock lock(d->resourceLock);
+        uint32_t* command = reserveCommand(d, CmdUploadTexture, kHeaderWords + 2);
+        if (!t->pendingCommand) t->pendingCommand = command;
+        putHeaderWords(d, header);
+        putPointer(d->ring, nullptr);
+        commitCommand(d);
+    } else if (t) {
+        KOT::ScopedLock lock(d->resourceLock);
+        uploadTexture(d, header, t, nullptr, 0);
+    }
+    if (header->lockCount) --header->lockCount;
+}
+
+void handleUploadTexture(GlDevice* d) {
+    uint32_t* command = currentCommandHeader(d->ring);
+    const TextureHeader copy = takeHeaderWords(d);
+    const void* palette = takePointer<void>(d->ring);
+    DeviceTexture* t = textureOfHandle(d, copy.resource.handle);
+    if (!t) return;
+    KOT::ScopedLock lock(d->resourceLock);
+    if (!commandCancelled(t->pendingCommand) && !commandCancelled(command))
+        uploadTexture(d, &copy, t, palette, 0);
+    if (t->pendingCommand == command || commandCancelled(t->pendingCommand))
+        t->pendingCommand = nullptr;
+}
+
+void handleGenerateMipmaps(GlDevice* d) {
+    const TextureHeader copy = takeHeaderWords(d);
+    DeviceTexture* t = textureOfHandle(d, copy.resource.handle);
+    if (!t || !t->glName) return;
+    activeTextureCached(d->cache, kUploadUnit);
+    bindTextureCached(d->cache, GL_TEXTURE_2D, t->glName);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    t->appliedStates[5] = 2;
+}
+
+void deleteDeviceTexture(TextureHeader* header, int keepObject) {
+    GlDevice* d = gDevice;
+    const uint32_t handle = resourceHandle(&header->resource);
+    if (handle == 0) return;
+    auto* object = static_cast<DeviceObject*>(deviceObjectOf(d, handle));
+    if (!object || object->surfaceProxy || object->header != header) return;
+    auto* t = static_cast<DeviceTexture*>(object);
+    {
+        KOT::ScopedLock lock(d->resourceLock);
+        releaseSurface(&t->surfaceHeader, keepObject);
+        cancelPendingCommand(t->pendingCommand);
+        if (onDrawingThread(d)) {
+            reserveCommand(d, CmdDeleteTexture, 3);
+            putPointer(d->ring, t);
+            putWord(d->ring, uint32_t(keepObject));
+            commitCommand(d);
+        } else {
+            deleteTextureNow(d, t, keepObject);
+        }
+    }
+    if (!keepObject) {
+        returnDeviceHandle(d, handle);
+        header->resource.handle = 0;
+    }
+}
+
+void handleDeleteTexture(GlDevice* d) {
+    auto* t = takePointer<DeviceTexture>(d->ring);
+    const int keepObject = int(takeWord(d->ring));
+    if (t) deleteTextureNow(d, t, keepObject);
+}
+
+void unbindTextureEverywhere(GlDevice* d, DeviceTexture* t) {
+    for (uint32_t unit = 0; unit < uint32_t(kTextureUnits); ++unit) {
+        if (d->lastAppliedTexture[unit] != t) continue;
+        d->lastAppliedTexture[unit] = nullptr;
+        activeTextureCached(d->cache, unit);
+        const bool cube = t->glTarget == GL_TEXTURE_CUBE_MAP;
+        const uint32_t bound = cube ? d->cache.boundTextureCube[unit] : d->cache.boundTexture2D[unit];
+        if (bound != 0) bindTextureCached(d->cache, t->glTarget, 0);
+    }
+}
+
+void dropTextureStorage(void* object) {
+    GlDevice* d = gDevice;
+    auto* t = static_cast<DeviceTexture*>(object);
+    t->appliedPalette = nullptr;
+    deleteGlTexture(d, t);
+    t->minAlpha = 255;
+    t->maxAlpha = 0;
+    // The fresh name is bound again at the next use on any unit.
+    for (DeviceTexture*& last : d->lastAppliedTexture)
+        if (last == t) last = nullptr;
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    t->glName = name;
+}
+
+void setPalette(uint32_t stage, ResourceHeader* palette) {
+    GlDevice* d = gDevice;
+    uintptr_t colours = 0;
+    if (palette) {
+        colours = reinterpret_cast<uintptr_t>(deviceObjectOf(d, resourceHandle(palette)));
+        if (palette->word & 0x80000000u) colours |= 1;
+    }
+    reserveCommand(d, CmdSetPalette, 3);
+    putWord(d->ring, stage);
+    putU64(d->ring, uint64_t(colours));
+    commitCommand(d);
+}
+
+void setTexture(uint32_t stage, TextureHeader* header) {
+    GlDevice* d = gDevice;
+    reserveCommand(d, CmdSetTexture, 3);
+    putWord(d->ring, stage);
+    putPointer(d->ring, deviceTextureOf(header));
+    commitCommand(d);
+}

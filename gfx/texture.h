@@ -1,0 +1,116 @@
+#pragma once
+// Textures: the game-side header with its pixel memory, the render thread's object with the
+// OpenGL texture, the upload after an unlock, the lazy per-texture sampler state applied at
+// draw time, and deletion.
+#include "gfx/resource.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct GlDevice;
+struct TextureStage;
+
+// Usage flags given to createTexture.
+enum TextureUsage : uint32_t {
+    kUsageColourTarget = 0x1,
+    kUsageDepthTarget = 0x2,
+    kUsageScaleA = 0x4,
+    kUsageSurface = 0x20,
+    kUsageScaleB = 0x40,
+    kUsageSamples2 = 0x20000000,
+    kUsageSamples4 = 0x40000000,
+    kUsageSamples9 = 0x80000000,
+};
+
+// Resource-word flags of a texture header (the usage flags shifted left by 25).
+inline constexpr uint32_t kHeaderColourTarget = 1u << 25;
+inline constexpr uint32_t kHeaderDepthTarget = 1u << 26;
+inline constexpr uint32_t kHeaderScaleA = 1u << 27;
+inline constexpr uint32_t kHeaderSurface = 1u << 30;
+inline constexpr uint32_t kHeaderScaleB = 1u << 31;
+inline constexpr uint32_t kHeaderSizedBySizeWord = 0x46000000u; // bits 25, 26, 30
+
+// Applicable sampler parameters of a texture.
+enum SamplerParameter : uint32_t {
+    kSamplerWrapS = 0x1,
+    kSamplerWrapT = 0x2,
+    kSamplerMag = 0x4,
+    kSamplerMin = 0x8,
+    kSamplerMipMin = 0x10,
+    kSamplerPalette = 0x20,
+    kSamplerAniso = 0x40,
+    kSamplerBorder = 0x80,
+    kSamplerCompareFunc = 0x100,
+    kSamplerCompareMode = 0x200,
+};
+
+inline constexpr int kTextureUnits = 4;
+inline constexpr uint32_t kUploadUnit = 4; // uploads never disturb the stage units
+
+struct DeviceTexture : DeviceObject {
+    uint32_t sampleCount = 0;
+    uint32_t glName = 0;
+    uint8_t linearPixels = 0; // the pixel memory holds plain rows (PNG images)
+    uint8_t* pixels = nullptr;
+    size_t pixelBytes = 0;   // readable bytes from `pixels`
+    uint8_t specified = 0;   // the OpenGL image exists: later uploads replace its texels
+    uint32_t appliedStates[32] = {};
+    const void* appliedPalette = nullptr;
+    uint32_t applicableMask = 0xDF;
+    uint32_t appliedCompareFunc = 0;
+    uint32_t appliedSamplerKind = 0;
+    TextureHeader surfaceHeader{}; // level 0 as a surface
+};
+
+// Pixel rows handed out by a lock.
+struct LockedRect {
+    uint32_t pitch;
+    void* bits;
+};
+
+// Drawing thread. Levels 0 means 1; the third argument is not used. Null when out of memory.
+TextureHeader* createTexture(uint32_t width, uint32_t height, uint32_t unused, uint32_t levels,
+                             uint32_t usage, uint32_t format);
+// Level 0's pitch and pixels (the level argument is not used).
+void lockTexture(TextureHeader* header, uint32_t level, LockedRect* out);
+// Queues the upload of the pixel memory.
+void unlockTexture(TextureHeader* header);
+// Opcode 20: the stage's palette (the palette resource's colours; bit 0 from its top flag).
+void setPalette(uint32_t stage, ResourceHeader* palette);
+// Opcode 17 as game code writes it: the texture's (or a surface's) device object on a stage.
+void setTexture(uint32_t stage, TextureHeader* header);
+
+// Device objects of textures and surfaces.
+DeviceTexture* deviceTextureOf(const TextureHeader* header);
+
+// Width and height by the header words (not scaled) and scaled by the device's target scales.
+void textureSize(const TextureHeader* header, uint32_t& width, uint32_t& height);
+void scaledTextureSize(const GlDevice* device, const TextureHeader* header, uint32_t& width,
+                       uint32_t& height);
+
+// Makes the device texture of a header (queued on the drawing thread, at once elsewhere);
+// `pixels` + header word 2 is its pixel memory of `pixelBytes` bytes.
+void createDeviceTexture(TextureHeader* header, uint8_t* pixels, size_t pixelBytes,
+                         int recreate, int allocateNow, int linearPixels, uint32_t samples);
+// Render thread (or a thread with the context): allocates a target's storage or uploads
+// every level of the pixel memory.
+void uploadTexture(GlDevice* device, const TextureHeader* header, DeviceTexture* texture,
+                   const void* palette, uint32_t samples);
+// Render thread, at draw time: applies the stage's texture and sampler state on `unit`.
+void bindStageTexture(GlDevice* device, TextureStage* stage, uint32_t unit, uint32_t samplerKind);
+// Releases the device texture (and its surface); keepObject keeps both objects and handles.
+void deleteDeviceTexture(TextureHeader* header, int keepObject);
+// Render thread: forgets the texture on every unit that last applied it.
+void unbindTextureEverywhere(GlDevice* device, DeviceTexture* texture);
+// Opcode 49 callback: the OpenGL texture is made again empty; the next bind uploads.
+void dropTextureStorage(void* deviceTexture);
+
+// Executor handlers (opcodes 1, 2, 3, 5).
+void handleCreateTexture(GlDevice* device);
+void handleUploadTexture(GlDevice* device);
+void handleGenerateMipmaps(GlDevice* device);
+void handleDeleteTexture(GlDevice* device);
+
+// Creation pitch: the power of two at or above the width (at least 2) times the texel bytes
+// (half for half-byte block formats), at least 64.
+uint32_t creationPitch(uint32_t width, uint32_t format);

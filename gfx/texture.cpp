@@ -10,6 +10,7 @@
 #include "gfx/texture_levels.h"
 #include "port/mem/heap.h"
 
+#include <algorithm>
 #include <bit>
 #include <new>
 
@@ -109,7 +110,7 @@ void textureSize(const TextureHeader* h, uint32_t& width, uint32_t& height) {
     const DeviceObject* object =
         gDevice ? static_cast<const DeviceObject*>(deviceObjectOf(gDevice, resourceHandle(&h->resource)))
                 : nullptr;
-    const bool proxy = object && object->header == h && object->surfaceProxy;
+    const bool proxy = object && object->surfaceProxy;
     textureSizeOfWords(h->resource.word, h->format, h->size, proxy, width, height);
 }
 
@@ -297,6 +298,8 @@ void deleteDeviceTexture(TextureHeader* header, int keepObject) {
     if (!keepObject) {
         returnDeviceHandle(d, handle);
         header->resource.handle = 0;
+        // A released texture must not be rebuilt by the next window resize.
+        std::erase(d->resizableTargets, header);
     }
 }
 

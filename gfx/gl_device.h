@@ -213,7 +213,13 @@ struct GlDevice {
     FramebufferEntry* currentFramebuffer = nullptr;
     TargetDescription target{};
     ViewportRecord viewportRecord{};
-    DepthParams depthParams{};
+    // Target constants read by the uniform upload, set with their stamps at each binding.
+    float screenConstant[4] = {}; // pixel-centre constants of the bound target
+    uint32_t screenConstantStamp = 0;
+    float renderTargetScale[4] = {}; // scale x, y, their minimum and maximum
+    uint32_t renderTargetScaleStamp = 0;
+    float depthParams[3] = {}; // opcode 31: a, b, b - a
+    uint32_t depthParamsStamp = 0;
 
     // Executor reports, once per site for this device.
     uint32_t reportedFaults = 0;

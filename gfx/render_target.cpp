@@ -170,16 +170,19 @@ void describeTarget(GlDevice* d, TextureHeader* surface) {
     if (surface) textureSize(surface, width, height);
     t.width = width;
     t.height = height;
-    t.pixelCentre[0] = -float(width) / 2;
-    t.pixelCentre[1] = -float(height) / 2;
-    t.pixelCentre[2] = 1.0f / (float(width) / 2);
-    t.pixelCentre[3] = -1.0f / (float(height) / 2);
+    float* c = d->screenConstant;
+    c[0] = -float(width) / 2;
+    c[1] = -float(height) / 2;
+    c[2] = 1.0f / (float(width) / 2);
+    c[3] = -1.0f / (float(height) / 2);
     d->viewportRecord = {0, 0, int32_t(width), int32_t(height), 0.0f, 1.0f};
     const float* scale = surfaceScale(d, surface);
-    t.scale[0] = scale ? scale[0] : 1.0f;
-    t.scale[1] = scale ? scale[1] : 1.0f;
-    t.scaleMin = t.scale[0] < t.scale[1] ? t.scale[0] : t.scale[1];
-    t.scaleMax = t.scale[0] > t.scale[1] ? t.scale[0] : t.scale[1];
+    float* s = d->renderTargetScale;
+    s[0] = scale ? scale[0] : 1.0f;
+    s[1] = scale ? scale[1] : 1.0f;
+    s[2] = s[0] < s[1] ? s[0] : s[1];
+    s[3] = s[0] > s[1] ? s[0] : s[1];
+    d->screenConstantStamp = d->renderTargetScaleStamp = bumpChangeStamp(d);
 }
 
 } // namespace
@@ -230,8 +233,8 @@ void bindRenderTargets(GlDevice* d, TextureHeader* colour, TextureHeader* depth)
     t.sizeWord = t.width << 16 | (t.height & 0xFFFF);
     const bool isWindow = colour == &d->windowColourSurface;
     if (t.sizeWord != oldSizeWord || isWindow != wasWindow) {
-        setViewportCached(d->cache, 0, 0, int32_t(float(t.width) * t.scale[0]),
-                          int32_t(float(t.height) * t.scale[1]));
+        setViewportCached(d->cache, 0, 0, int32_t(float(t.width) * d->renderTargetScale[0]),
+                          int32_t(float(t.height) * d->renderTargetScale[1]));
         bumpChangeStamp(d);
     }
     clearCap(d->cache, GL_SCISSOR_TEST);
@@ -308,15 +311,15 @@ void setScissor(GlDevice* d, uint32_t enable, const int32_t r[4]) {
 }
 
 void setDepthParams(GlDevice* d, float a, float b, uint32_t mode) {
-    DepthParams& p = d->depthParams;
+    float* p = d->depthParams;
     if (mode == 5) {
-        setDepthRange(d->cache, a, -(p.a / b - p.b) / p.c);
+        setDepthRange(d->cache, a, -(p[0] / b - p[1]) / p[2]);
         return;
     }
-    p.a = a;
-    p.b = b;
-    p.c = b - a;
-    p.stamp = bumpChangeStamp(d);
+    p[0] = a;
+    p[1] = b;
+    p[2] = b - a;
+    d->depthParamsStamp = bumpChangeStamp(d);
 }
 
 void handleSetRenderTarget(GlDevice* d) {

@@ -48,25 +48,17 @@ uint64_t framebufferPairKey(const TextureHeader* colour, const TextureHeader* de
 // Bucket of a key: one Park-Miller step of the key's low word, masked.
 uint32_t framebufferBucket(uint64_t key, uint32_t mask);
 
-// What the bound target looks like to viewports, scissors and the shaders.
+// The size of the bound target (its pixel-centre constants and scale factors are in the
+// device's screenConstant and renderTargetScale, read by the uniform upload).
 struct TargetDescription {
     uint32_t width;
     uint32_t height;
     uint32_t sizeWord; // width << 16 | height
-    float pixelCentre[4]; // -width / 2, -height / 2, 1 / (width / 2), -1 / (height / 2)
-    float scale[2];
-    float scaleMin;
-    float scaleMax;
 };
 
 struct ViewportRecord {
     int32_t x, y, width, height;
     float nearZ, farZ;
-};
-
-struct DepthParams {
-    float a, b, c;
-    uint32_t stamp;
 };
 
 // Drawing side: opcode 0.

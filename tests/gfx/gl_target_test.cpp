@@ -72,6 +72,8 @@ TEST_F(GlTarget, BindingTheSamePairAgainMakesNoCall) {
     EXPECT_EQ(d->target.width, 32u);
     EXPECT_EQ(d->target.sizeWord, 32u << 16 | 16u);
     EXPECT_EQ(d->cache.viewport[2], 32);
+    EXPECT_FLOAT_EQ(d->screenConstant[0], -16.0f);
+    EXPECT_FLOAT_EQ(d->screenConstant[3], -1.0f / 8);
     // Unbind behind the device's back: a second binding of the pair must not touch OpenGL.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     setRenderTarget(surfaceOf(colour), surfaceOf(depth));
@@ -153,6 +155,8 @@ TEST_F(GlTarget, ViewportsOnWindowScaledTargetsAreScaled) {
     d.run();
     EXPECT_EQ(d->cache.viewport[2], 80);
     EXPECT_EQ(d->cache.viewport[3], 30);
+    EXPECT_FLOAT_EQ(d->renderTargetScale[2], 1.5f);
+    EXPECT_FLOAT_EQ(d->renderTargetScale[3], 2.0f);
     setViewportRect(10, 4, 20, 10, 0.25f, 0.75f);
     d.run();
     GLint vp[4] = {};
@@ -314,8 +318,8 @@ TEST_F(GlTarget, DescriptionsAndDepthParameters) {
     const uint32_t stamp = d->changeStamp;
     setDepthParameters(0.5f, 4.0f, 0);
     d.run();
-    EXPECT_FLOAT_EQ(d->depthParams.c, 3.5f);
-    EXPECT_GT(d->depthParams.stamp, stamp);
+    EXPECT_FLOAT_EQ(d->depthParams[2], 3.5f);
+    EXPECT_GT(d->depthParamsStamp, stamp);
     setDepthParameters(0.1f, 2.0f, 5);
     d.run();
     EXPECT_FLOAT_EQ(d->cache.depthNear, 0.1f);

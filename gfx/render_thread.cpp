@@ -5,6 +5,8 @@
 #include "gfx/executor.h"
 #include "gfx/gl_device.h"
 #include "gfx/interim/present_path.h"
+#include "gfx/render_target.h"
+#include "gfx/texture.h"
 #include "port/input/input_devices.h"
 #include "port/input/virtual_controller.h"
 #include "port/thread/thread.h"
@@ -41,7 +43,9 @@ void handleBlit(GlDevice* d) { presentBlit(d, takeWord(d->ring)); }
 
 // Render-thread callback of the resize reaction.
 void clearBindingCaches(void* device) {
-    forgetTextureBindings(static_cast<GlDevice*>(device)->cache);
+    auto* d = static_cast<GlDevice*>(device);
+    forgetTextureBindings(d->cache);
+    for (DeviceTexture*& last : d->lastAppliedTexture) last = nullptr;
 }
 
 // The four pad snapshots in port order, then every virtual controller of every slot (the
@@ -142,6 +146,7 @@ void onWindowResized(GlDevice* d) {
     d->targetScaleB[0] = float(w->windowWidth) / vw;
     d->targetScaleB[1] = float(w->windowHeight) / vh;
     runOnRenderThread(1, clearBindingCaches, d);
+    rescaleWindowTargets(d, v.width, v.height);
     runOnRenderThread(0, forgetCurrentFramebuffer, d);
     reserveCommand(d, CmdSetViewport, 6);
     putInt(d->ring, d->gameViewport.x);

@@ -355,3 +355,43 @@ void setTexture(uint32_t stage, TextureHeader* header) {
     putPointer(d->ring, deviceTextureOf(header));
     commitCommand(d);
 }
+
+namespace {
+
+// New field = trunc((old field + 1) x ratio - 1), for the width and height fields.
+uint32_t rescaledSizeWord(uint32_t size, float rx, float ry) {
+    const uint32_t w = uint32_t(float((size & 0xFFF) + 1) * rx - 1.0f) & 0xFFF;
+    const uint32_t h = uint32_t(float(((size >> 12) & 0xFFF) + 1) * ry - 1.0f) & 0xFFF;
+    return (size & 0xFF000000u) | w | h << 12;
+}
+
+} // namespace
+
+void rescaleWindowTargets(GlDevice* d, int32_t width, int32_t height) {
+    uint32_t oldWidth = 0, oldHeight = 0;
+    textureSize(&d->windowColourSurface, oldWidth, oldHeight);
+    if (!oldWidth || !oldHeight) return;
+    const float rx = float(width) / float(oldWidth), ry = float(height) / float(oldHeight);
+    d->windowColourSurface.size = rescaledSizeWord(d->windowColourSurface.size, rx, ry);
+    d->windowDepthSurface.size = rescaledSizeWord(d->windowDepthSurface.size, rx, ry);
+    const std::vector<TextureHeader*> targets = d->resizableTargets; // rebuilding edits the list
+    for (TextureHeader* h : targets) {
+        h->size = rescaledSizeWord(h->size, rx, ry);
+        if (!(h->resource.word & kHeaderSurface)) {
+            const bool target = h->resource.word & (kHeaderColourTarget | kHeaderDepthTarget);
+            DeviceTexture* t = deviceTextureOf(h);
+            if (!t) continue;
+            const uint32_t samples = t->sampleCount;
+            deleteDeviceTexture(h, 1);
+            createDeviceTexture(h, nullptr, 0, 1, target ? 1 : 0, 0, samples);
+        } else if (onDrawingThread(d)) {
+            reserveCommand(d, CmdCreateSurface, 5);
+            putPointer(d->ring, h);
+            putU64(d->ring, 1);
+            putWord(d->ring, 1);
+            commitCommand(d);
+        } else {
+            createSurfaceBuffers(d, h, 1, 1);
+        }
+    }
+}

@@ -105,6 +105,11 @@ void unbindTextureEverywhere(GlDevice* device, DeviceTexture* texture);
 // Opcode 49 callback: the OpenGL texture is made again empty; the next bind uploads.
 void dropTextureStorage(void* deviceTexture);
 
+// The resize reaction's part (drawing thread): the window's surfaces and every window-scaled
+// texture and surface take the new back-buffer size (width, height); textures are released
+// keeping their objects and made again, surfaces get new storage.
+void rescaleWindowTargets(GlDevice* device, int32_t width, int32_t height);
+
 // Executor handlers (opcodes 1, 2, 3, 5).
 void handleCreateTexture(GlDevice* device);
 void handleUploadTexture(GlDevice* device);

@@ -1,7 +1,7 @@
 #include "engine/math/gamerandom.h"
 #include "objects/area_queries.h"
 #include "objects/game_object.h"
-#include "objects/interim/world_queries.h"
+#include "objects/world/collision_queries.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"
 

@@ -1,7 +1,7 @@
 #include "objects/object_motion.h"
 
 #include "objects/game_object.h"
-#include "objects/interim/world_queries.h"
+#include "objects/world/collision_queries.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"
 

@@ -1,0 +1,109 @@
+#include "objects/world/world_lists.h"
+
+#include "engine/interim/play_globals.h"
+#include "objects/world/world_block.h"
+#include "objects/world/world_device.h"
+#include "port/file/windows_file.h"
+#include "port/mem/heap.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using namespace world;
+
+// The lists each set-up block loaded, by slot (null: absent or never present).
+struct LoadedLists {
+    const uint8_t* block;
+    std::vector<uint8_t*> lists;
+};
+std::vector<LoadedLists> loaded;
+
+LoadedLists* listsOf(const uint8_t* block) {
+    for (LoadedLists& l : loaded)
+        if (l.block == block) return &l;
+    return nullptr;
+}
+
+// The whole level texture file in a heap block; null when it cannot be opened or read.
+uint8_t* readLevelTextureFile(int64_t& size) {
+    char path[128];
+    std::snprintf(path, sizeof path, "d:\\res\\%s.tex", currentLevelName);
+    WINEMU::HANDLE* h = WINEMU::createFile(path, WINEMU::kGenericRead);
+    if (!WINEMU::isHandle(h)) return nullptr;
+    auto* file = static_cast<WINEMU::WindowsFile*>(h);
+    file->file.seek(0, 2);
+    const int64_t end = file->file.tell();
+    file->file.seek(0, 0);
+    uint8_t* bytes = nullptr;
+    if (end > 0 && end < 0x7FFFFFFF) {
+        bytes = static_cast<uint8_t*>(memAlloc(static_cast<size_t>(end), "unnamed_allocation"));
+        if (bytes && file->file.read(bytes, static_cast<uint32_t>(end)) != static_cast<uint32_t>(end)) {
+            memFree(bytes);
+            bytes = nullptr;
+        }
+    }
+    WINEMU::closeHandle(h);
+    size = bytes ? end : 0;
+    return bytes;
+}
+
+} // namespace
+
+void loadWorldTextureLists(uint8_t* b) {
+    const int32_t slots = listSlotCount(b);
+    uint8_t* table = listTable(b);
+    LoadedLists entry{b, std::vector<uint8_t*>(static_cast<size_t>(std::max(slots, 0)), nullptr)};
+    int64_t size = 0;
+    uint8_t* file = slots > 0 ? readLevelTextureFile(size) : nullptr;
+    for (int32_t s = 0; file && s < slots; ++s) {
+        uint8_t* slot = table + s * kListSlotSize;
+        const int64_t at = i32(slot), present = i32(slot + 4);
+        if (!present || !at) continue;
+        // Offsets and counts come from the file: a list that does not fit stays absent.
+        if (at < 0 || at + TextureList::Records > size) continue;
+        const int64_t n = i32(file + at);
+        if (n < 0 || n > (size - at - TextureList::Records) / TextureList::RecordSize) continue;
+        auto* list = static_cast<uint8_t*>(memAlloc(static_cast<size_t>(4 + TextureList::RecordSize * n), "unnamed_allocation"));
+        if (!list) continue;
+        put32(list, static_cast<int32_t>(n));
+        std::memcpy(list + 4, file + at + TextureList::Records, static_cast<size_t>(TextureList::RecordSize * n));
+        for (int64_t k = 0; k < n; ++k) {
+            uint8_t* record = list + 4 + TextureList::RecordSize * k;
+            put32(record + TextureList::TextureHandle, 0);
+            put32(record + TextureList::PaletteHandle, 0);
+            setUpWorldListImage(record, file, static_cast<size_t>(size),
+                                static_cast<size_t>(at + TextureList::Records + TextureList::RecordSize * k));
+        }
+        KOT::storeU64LE(slot, reinterpret_cast<uintptr_t>(list));
+        entry.lists[static_cast<size_t>(s)] = list;
+    }
+    finishWorldListImages();
+    if (file) memFree(file);
+    if (LoadedLists* old = listsOf(b))
+        *old = std::move(entry);
+    else
+        loaded.push_back(std::move(entry));
+}
+
+uint8_t* worldTextureList(const uint8_t* b, int32_t number) {
+    LoadedLists* l = listsOf(b);
+    if (!l) return nullptr;
+    const int64_t slot = int64_t(number) - header(b, WorldHeader::FirstList);
+    if (slot < 0 || slot >= int64_t(l->lists.size())) return nullptr;
+    return l->lists[static_cast<size_t>(slot)];
+}
+
+void releaseWorldTextureLists(uint8_t* b) {
+    LoadedLists* l = listsOf(b);
+    if (!l) return;
+    for (uint8_t* list : l->lists) {
+        if (!list) continue;
+        for (int32_t k = 0, n = i32(list); k < n; ++k) releaseWorldListImage(list + 4 + TextureList::RecordSize * k);
+        memFree(list);
+    }
+    loaded.erase(loaded.begin() + (l - loaded.data()));
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The texture lists of a world block, loaded at set-up from the level texture file
+// "res\<level>.tex": per list an int32 record count followed by the 56-byte image records,
+// each given a device texture (record offset 12) and palette (offset 16).
+#include <cstdint>
+
+// Reads the level texture file and loads every present list slot; a file that cannot be read
+// or a list that does not fit in it leaves the slot absent.
+void loadWorldTextureLists(uint8_t* block);
+// The loaded list of that number, or null (absent, never present, or not set up).
+uint8_t* worldTextureList(const uint8_t* block, int32_t listNumber);

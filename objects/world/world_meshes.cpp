@@ -1,0 +1,39 @@
+#include "objects/world/world_meshes.h"
+
+#include "objects/world/world_block.h"
+#include "objects/world/world_device.h"
+#include "port/pointer_handle_map.h"
+
+using namespace world;
+
+void setUpWorldMesh(uint8_t* block, uint8_t* mesh) {
+    // The data offsets still count from the block start; the fields end up holding handles.
+    const int64_t meshAt = mesh - block;
+    put32(mesh + WorldMesh::Vertices, static_cast<int32_t>(i32(mesh + WorldMesh::Vertices) - meshAt));
+    put32(mesh + WorldMesh::Indices, static_cast<int32_t>(i32(mesh + WorldMesh::Indices) - (meshAt + 8)));
+    const uint8_t* vertices = follow(mesh + WorldMesh::Vertices);
+    const uint8_t* indices = follow(mesh + WorldMesh::Indices);
+    PointerHandle vertexHandle = 0, indexHandle = 0;
+    if (void* vb = createWorldVertexBuffer(vertices + 4, static_cast<uint32_t>(i32(vertices))))
+        registerPointerHandle(vertexHandle, vb);
+    if (void* ib = createWorldIndexBuffer(indices, static_cast<uint32_t>(i32(mesh + WorldMesh::IndexCount))))
+        registerPointerHandle(indexHandle, ib);
+    put32(mesh + WorldMesh::Vertices, static_cast<int32_t>(vertexHandle));
+    put32(mesh + WorldMesh::Indices, static_cast<int32_t>(indexHandle));
+    put32(mesh + WorldMesh::Marker, -i32(mesh + WorldMesh::Marker));
+}
+
+void releaseWorldMesh(uint8_t* mesh) {
+    PointerHandle vertexHandle = u32(mesh + WorldMesh::Vertices);
+    PointerHandle indexHandle = u32(mesh + WorldMesh::Indices);
+    releaseWorldBuffer(erasePointerHandle(vertexHandle));
+    releaseWorldBuffer(erasePointerHandle(indexHandle));
+    put32(mesh + WorldMesh::Vertices, 0);
+    put32(mesh + WorldMesh::Indices, 0);
+    put32(mesh + WorldMesh::Marker, -i32(mesh + WorldMesh::Marker));
+}
+
+void releaseWaterPatchOf(uint8_t* water) {
+    // The patch itself goes back to the water pool, which owns it.
+    KOT::storeU64LE(water + WaterRecord::Patch, 0);
+}

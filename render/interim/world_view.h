@@ -1,0 +1,4 @@
+#pragma once
+// Interim: the level change's reset of the world view, until the camera brings its own. For
+// now it empties the path search queue and forgets the previous search.
+void resetWorldView();

@@ -29,7 +29,7 @@ bool squareSpan(double px, double py, double dx, double dy, double edge, double&
         if (t0 > t1) std::swap(t0, t1);
         enter = std::max(enter, t0), exit = std::min(exit, t1);
     }
-    return enter <= exit;
+    return enter <= exit && exit >= 0;
 }
 
 // Tiles lie within int16 coordinates; a step reaches 240 units beyond its start.

@@ -1,0 +1,56 @@
+// A world entry of arbitrary bytes: checked and fixed up, and when accepted set up, reset,
+// queried, searched and released. Nothing may be read outside the entry.
+#include "engine/interim/play_globals.h"
+#include "objects/world/collision_queries.h"
+#include "objects/world/path_search.h"
+#include "objects/world/world_block.h"
+#include "render/world_sweeps.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > (1u << 22)) return 0;
+    // An exact heap copy so that ASan sees any stray access.
+    std::vector<uint8_t> block(data, data + size);
+    std::strcpy(currentLevelName, "fuzzworld"); // no level texture file: every list absent
+    const int32_t kept = fixUpWorld(block.data(), static_cast<int32_t>(size));
+    if (!worldFixedUp(block.data())) {
+        if (kept != 0 || std::memcmp(block.data(), data, size) != 0) __builtin_trap();
+        if (setUpWorld(block.data())) __builtin_trap();
+        return 0;
+    }
+    if (kept < 0 || kept > static_cast<int32_t>(size)) __builtin_trap();
+    currentWorld = block.data();
+    setUpWorld(block.data());
+    resetWorldGeometry();
+    const int32_t tiles = world::tileCount(block.data());
+    for (int32_t i = 0; i < tiles && i < 64; ++i) {
+        const uint8_t* t = world::tileAt(block.data(), i);
+        const Vec3 p{float(world::i16(t + FloorTile::OriginX)) + 6, float(world::i16(t + FloorTile::OriginY)) + 6, 10};
+        sampleFloorHeight(&p);
+        findFloorBelow(&p, 20);
+        findHighestFloor(&p, 20);
+        isNearWallSample(&p, 20);
+        Vec3 normal;
+        sweepAgainstWalls(&p, Vec3{40, -25, 3}, 12, 1, &normal);
+        Vec3 from = p, dir{3, 2, -0.5f};
+        sweepWorld(block.data(), &from, &dir, 400, i & 15);
+        sampleShadowGrid(&p);
+    }
+    const int32_t parts = world::partCount(block.data());
+    for (int32_t i = 0; i < parts && i < 16; ++i) {
+        Vec3 lo, hi, offset{4, -3, 2};
+        getWorldPartBounds(i, &lo, &hi);
+        setWorldPartHeight(i, 12.5f);
+        markWorldPartUnlit(i);
+        placeWorldPart(i, &offset, static_cast<int16_t>(i * 4096));
+    }
+    resetWorldGeometry();
+    releaseWorld(block.data());
+    if (worldFixedUp(block.data())) __builtin_trap();
+    currentWorld = nullptr;
+    return 0;
+}

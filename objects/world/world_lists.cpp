@@ -3,6 +3,7 @@
 #include "engine/interim/play_globals.h"
 #include "objects/world/world_block.h"
 #include "objects/world/world_device.h"
+#include "objects/world/world_meshes.h"
 #include "port/file/windows_file.h"
 #include "port/mem/heap.h"
 
@@ -54,11 +55,17 @@ uint8_t* readLevelTextureFile(int64_t& size) {
 } // namespace
 
 void loadWorldTextureLists(uint8_t* b) {
+    int64_t size = 0;
+    uint8_t* file = listSlotCount(b) > 0 ? readLevelTextureFile(size) : nullptr;
+    loadWorldTextureListsFrom(b, file, size);
+    if (file) memFree(file);
+}
+
+void loadWorldTextureListsFrom(uint8_t* b, const uint8_t* file, int64_t size) {
+    releaseWorldTextureLists(b); // a second load replaces the first
     const int32_t slots = listSlotCount(b);
     uint8_t* table = listTable(b);
     LoadedLists entry{b, std::vector<uint8_t*>(static_cast<size_t>(std::max(slots, 0)), nullptr)};
-    int64_t size = 0;
-    uint8_t* file = slots > 0 ? readLevelTextureFile(size) : nullptr;
     for (int32_t s = 0; file && s < slots; ++s) {
         uint8_t* slot = table + s * kListSlotSize;
         const int64_t at = i32(slot), present = i32(slot + 4);
@@ -82,11 +89,7 @@ void loadWorldTextureLists(uint8_t* b) {
         entry.lists[static_cast<size_t>(s)] = list;
     }
     finishWorldListImages();
-    if (file) memFree(file);
-    if (LoadedLists* old = listsOf(b))
-        *old = std::move(entry);
-    else
-        loaded.push_back(std::move(entry));
+    loaded.push_back(std::move(entry));
 }
 
 uint8_t* worldTextureList(const uint8_t* b, int32_t number) {

@@ -7,5 +7,7 @@
 // Reads the level texture file and loads every present list slot; a file that cannot be read
 // or a list that does not fit in it leaves the slot absent.
 void loadWorldTextureLists(uint8_t* block);
+// The same from the file's bytes (null: no file).
+void loadWorldTextureListsFrom(uint8_t* block, const uint8_t* file, int64_t size);
 // The loaded list of that number, or null (absent, never present, or not set up).
 uint8_t* worldTextureList(const uint8_t* block, int32_t listNumber);

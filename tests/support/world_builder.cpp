@@ -38,8 +38,8 @@ int cellOf(float v) { return static_cast<int>(std::floor(v * 0.00625f)); }
 
 // Bounding tree over object boxes: leaves of up to two objects, split along the longest
 // spread of box centres.
-void writeTree(ByteWriter& w, const std::vector<WorldObjectSpec>& objects, std::vector<int> ids) {
-    if (ids.size() <= 2) {
+void writeTree(ByteWriter& w, const std::vector<WorldObjectSpec>& objects, std::vector<int> ids, bool chain) {
+    if (ids.size() <= (chain ? 1u : 2u)) {
         w.i16(static_cast<int16_t>(ids.size()));
         for (int id : ids) w.u16(static_cast<uint16_t>(id));
         return;
@@ -53,7 +53,8 @@ void writeTree(ByteWriter& w, const std::vector<WorldObjectSpec>& objects, std::
         if (hi - lo > spread) spread = hi - lo, axis = a;
     }
     std::sort(ids.begin(), ids.end(), [&](int a, int b) { return centre(a, axis) < centre(b, axis); });
-    std::vector<int> low(ids.begin(), ids.begin() + ids.size() / 2), high(ids.begin() + ids.size() / 2, ids.end());
+    const size_t half = chain ? 1 : ids.size() / 2;
+    std::vector<int> low(ids.begin(), ids.begin() + long(half)), high(ids.begin() + long(half), ids.end());
     float lowMax = -1e30f, highMin = 1e30f, zMin = 1e30f, zMax = -1e30f;
     for (int id : low) lowMax = std::max(lowMax, objects[id].boxMax[axis]);
     for (int id : high) highMin = std::min(highMin, objects[id].boxMin[axis]);
@@ -63,10 +64,10 @@ void writeTree(ByteWriter& w, const std::vector<WorldObjectSpec>& objects, std::
     w.i16(static_cast<int16_t>(std::ceil(lowMax / 4))).i16(static_cast<int16_t>(std::floor(highMin / 4)));
     w.i16(static_cast<int16_t>(std::floor(zMin / 4))).i16(static_cast<int16_t>(std::ceil(zMax / 4)));
     w.i16(0); // high child offset, patched below
-    writeTree(w, objects, low);
+    writeTree(w, objects, low, chain);
     const size_t highAt = w.size();
     w.patchU16(node + 10, static_cast<uint16_t>((highAt - (node + 10)) / 2));
-    writeTree(w, objects, high);
+    writeTree(w, objects, high, chain);
 }
 
 } // namespace
@@ -298,7 +299,7 @@ BuiltWorld WorldBuilder::build() const {
     L.tree = here();
     std::vector<int> ids(objects_.size());
     std::iota(ids.begin(), ids.end(), 0);
-    writeTree(w, objects_, ids);
+    writeTree(w, objects_, ids, chain_);
 
     L.nav = here();
     for (uint16_t c : nav_) w.u16(c);
@@ -329,7 +330,7 @@ BuiltWorld WorldBuilder::build() const {
 std::vector<uint8_t> plainImageRecord(int width, int height) {
     ByteWriter w;
     w.i16(static_cast<int16_t>(width)).i16(static_cast<int16_t>(height)).u16(0).i16(0);
-    w.i32(56).i32(0).i32(0).i32(0).zeros(36);
+    w.i32(56).i32(0).i32(0).i32(0).zeros(32);
     return w.take();
 }
 

@@ -100,6 +100,9 @@ public:
     WorldBuilder& textureLists(int first, const std::vector<WorldListSlot>& slots);
     WorldBuilder& automap(const std::vector<uint8_t>& image, bool afterListTable);
     WorldBuilder& streamedDataHandle(int32_t handle) { streamed_ = handle; return *this; }
+    // A chain instead of a balanced tree: each split holds one object low and the rest high,
+    // so the tree is as deep as there are objects.
+    WorldBuilder& chainTree() { chain_ = true; return *this; }
 
     BuiltWorld build() const;
 
@@ -122,6 +125,7 @@ private:
     std::vector<uint8_t> automap_;
     bool automapLate_ = false;
     int32_t streamed_ = 0;
+    bool chain_ = false;
 };
 
 // A small world with something of everything: four floor tiles (one turned, one with rows

@@ -1,4 +1,5 @@
 #include "gfx/device_core.h"
+#include "gfx/vertex_shader_record.h"
 
 #include "gfx/fatal.h"
 #include "gfx/gl.h"
@@ -118,6 +119,7 @@ void setupWindowSurfaces(GlDevice* d) {
 }
 
 void releaseDeviceCore(GlDevice* d) {
+    releaseVertexShaderTables(d);
     releaseCommandRing(d->ring);
     KOT::releaseIndexFreeList(&d->handles);
     if (d->fenceEvent) WINEMU::closeHandle(d->fenceEvent);

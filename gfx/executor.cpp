@@ -1,10 +1,15 @@
 #include "gfx/executor.h"
 
+#include "gfx/draw.h"
 #include "gfx/fatal.h"
 #include "gfx/handlers.h"
+#include "gfx/immediate_mode.h"
+#include "gfx/index_buffer.h"
 #include "gfx/render_target.h"
 #include "gfx/surface.h"
 #include "gfx/texture.h"
+#include "gfx/vertex_buffer.h"
+#include "gfx/vertex_shader_record.h"
 #include "kot/system/assert.h"
 
 namespace {
@@ -23,17 +28,21 @@ HandlerEntry g_table[kHandledOpcodes] = {
     {handleSignalFence, 0},                                                    // 9
     {nullptr, 0},                                                              // 10 (wrap)
     {handleClear, 7},  {nullptr, 1},  {nullptr, 1}, // 11-13 (12, 13: set with the render thread)
-    {nullptr, 1},  {nullptr, 0},  {nullptr, 5},                                // 14-16
+    {handleBegin, 1},  {handleEnd, 0},  {handleSetVertexData, 5},             // 14-16
     {handleSetTexture, 3},  {handleStageState, 3},  {handleStageStateStamped, 3}, // 17-19
     {handleSetPalette, 3},  {handleRenderState, 2},                            // 20-21
-    {nullptr, 3},  {nullptr, 4},  {nullptr, 3},                                // 22-24
+    {nullptr, 3},  {handleSetVertexProgram, 4},  {handleSetVertexShader, 3},   // 22-24
     {handleVsConstants, 3},                                                    // 25
-    {nullptr, 2},  {nullptr, 3},  {nullptr, 3},  {nullptr, 4},                 // 26-29
+    {handleSetVertexShaderShort, 2},  {nullptr, 3},  {nullptr, 3},  {nullptr, 4}, // 26-29
     {handleSetScissor, 3},  {handleSetDepthParams, 3},                         // 30-31
     {handlePushBuffer, 3},                                                     // 32
-    {nullptr, 4},  {nullptr, 3},  {nullptr, 4},  {nullptr, 5},  {nullptr, 4},  // 33-37
-    {nullptr, 4},  {nullptr, 3},  {nullptr, 3},  {nullptr, 3},  {nullptr, 2},  // 38-42
-    {handleCreateVertexBuffer, 6},  {nullptr, 4},  {handleDeleteVertexBuffer, 2}, // 43-45
+    {handleDrawIndexed, 4},  {handleDrawArrays, 3},  {handleDrawInline, 4},   // 33-35
+    {handleDrawIndexedInstanced, 5},  {handleDrawArraysInstanced, 4},          // 36-37
+    {handleSetStreamSource, 4},  {handleSetIndices, 3},                        // 38-39
+    {handleCreateIndexBuffer, 3},  {handleRefillIndexBuffer, 3},               // 40-41
+    {handleDeleteIndexBuffer, 2},                                              // 42
+    {handleCreateVertexBuffer, 6},  {handleUploadVertexBuffer, 4},             // 43-44
+    {handleDeleteVertexBuffer, 2},                                             // 45
     {handlePopValue, 0},  {handleStoreValue, 1},  {handleReleaseUse, 1},       // 46-48
     {handleCallback, 5},  {handleColourFactors, 5},  {handleGammaRamp, 2},     // 49-51
     {handleBlockA, 16},  {handleMatrixSlot, 17},  {handleMatrixArrayA, 2},     // 52-54

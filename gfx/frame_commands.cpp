@@ -1,8 +1,8 @@
 // Handlers of the clear, the render-thread callback and the push-buffer replay.
+#include "gfx/draw.h"
 #include "gfx/executor.h"
 #include "gfx/gl.h"
 #include "gfx/handlers.h"
-#include "gfx/interim/inline_draw.h"
 #include "gfx/render_states.h"
 
 void clearNow(GlDevice* d, uint32_t flags, uint32_t colour, float depth, uint32_t stencil) {

@@ -3,6 +3,7 @@
 // commands into its ring; the render thread executes them with OpenGL. Groups are in the
 // record's order; fields marked "render thread" are never read by the drawing side.
 #include "gfx/command_ring.h"
+#include "gfx/index_buffer.h"
 #include "gfx/render_target.h"
 #include "gfx/resource.h"
 #include "gfx/state_cache.h"
@@ -25,6 +26,9 @@ class WindowsThread;
 
 struct DeviceTexture;
 struct VertexBufferObject;
+struct VertexDeclaration;
+struct VertexShaderRecord;
+struct VertexShaderTables;
 
 using FrameSemaphore = std::counting_semaphore<0x7FFFFFFF>;
 
@@ -62,6 +66,11 @@ struct StreamSource {
     uint32_t stride;
 };
 
+// One immediate-mode attribute value.
+struct ImmediateValue {
+    float v[4];
+};
+
 struct LightRecord {
     uint32_t words[kLightWords];
     uint32_t enable;
@@ -97,6 +106,10 @@ enum CommandFaultSite : uint32_t {
     kFaultPushBufferConstants,
     kFaultBlockSize,
     kFaultReleaseAtZero,
+    kFaultVertexLayout,
+    kFaultDrawProgram,
+    kFaultPrimitiveType,
+    kFaultImmediateRegister,
     kFaultSiteCount
 };
 
@@ -160,6 +173,16 @@ struct GlDevice {
 
     // 11. Streams and immediate mode (render thread).
     StreamSource streams[kStreams] = {};
+    IndexBufferObject* indexBuffer = nullptr; // opcode 39
+    uint32_t baseVertex = 0;
+    IndexBufferObject quadIndexBuffer{}; // triangles for quads, 16-bit
+    uint32_t quadIndexCount = 0;
+    std::vector<ImmediateValue> immediate[16]; // per attribute register
+    uint32_t immediatePrimitive = 11;          // 11: none
+    const VertexDeclaration* currentDeclaration = nullptr; // opcode 23 or the vertex shader's
+    void* currentVertexProgram = nullptr;
+    const VertexShaderRecord* currentVertexShader = nullptr; // opcodes 24 and 26
+    VertexShaderTables* vertexShaderTables = nullptr;        // records and compiled shaders
 
     // 12. Targets, clear caches, gamma.
     float targetScaleA[2] = {1.0f, 1.0f};

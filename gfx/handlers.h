@@ -11,8 +11,6 @@ void handleSetPalette(GlDevice* device);     // 20
 void handleRenderState(GlDevice* device);    // 21
 void handleVsConstants(GlDevice* device);    // 25
 void handlePushBuffer(GlDevice* device);     // 32
-void handleCreateVertexBuffer(GlDevice* device); // 43
-void handleDeleteVertexBuffer(GlDevice* device); // 45
 void handlePopValue(GlDevice* device);       // 46
 void handleStoreValue(GlDevice* device);     // 47
 void handleReleaseUse(GlDevice* device);     // 48

@@ -225,6 +225,36 @@ void activeTextureCached(GlStateCache& cache, uint32_t unit) {
     cache.activeTexture = unit;
 }
 
+void enableAttributeCached(GlStateCache& cache, uint32_t slot, bool on) {
+    VertexAttributeSlot& a = cache.attributes[slot & 15];
+    if (a.location < 0 || a.enabled == uint8_t(on)) return;
+    if (on)
+        glEnableVertexAttribArray(GLuint(a.location));
+    else
+        glDisableVertexAttribArray(GLuint(a.location));
+    a.enabled = on;
+}
+
+void setAttributeDivisorCached(GlStateCache& cache, uint32_t slot, uint32_t divisor) {
+    VertexAttributeSlot& a = cache.attributes[slot & 15];
+    if (a.location < 0 || a.divisor == divisor) return;
+    glVertexAttribDivisor(GLuint(a.location), divisor);
+    a.divisor = divisor;
+}
+
+void setAttributePointer(GlStateCache& cache, uint32_t slot, uint32_t size, uint32_t type,
+                         uint32_t normalised, uint32_t stride, const void* pointer) {
+    VertexAttributeSlot& a = cache.attributes[slot & 15];
+    if (a.location < 0) return;
+    const uint32_t key = size | type << 3 | (normalised | stride << 1) << 19;
+    if (a.formatKey == key && a.pointer == pointer && a.buffer == cache.arrayBuffer) return;
+    glVertexAttribPointer(GLuint(a.location), GLint(size), type, normalised ? GL_TRUE : GL_FALSE,
+                          GLsizei(stride), pointer);
+    a.formatKey = key;
+    a.pointer = pointer;
+    a.buffer = cache.arrayBuffer;
+}
+
 void bindTextureCached(GlStateCache& cache, uint32_t target, uint32_t name) {
     const uint32_t unit = cache.activeTexture;
     uint32_t* slot = nullptr;

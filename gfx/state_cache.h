@@ -85,6 +85,13 @@ void bindVertexArrayCached(GlStateCache& cache, uint32_t name);
 void bindArrayBufferCached(GlStateCache& cache, uint32_t name);
 void bindElementBufferCached(GlStateCache& cache, uint32_t name);
 void activeTextureCached(GlStateCache& cache, uint32_t unit);
+// Vertex attribute slots (0-15): OpenGL is called only for a change; a slot without an
+// attribute location is skipped.
+void enableAttributeCached(GlStateCache& cache, uint32_t slot, bool on);
+void setAttributeDivisorCached(GlStateCache& cache, uint32_t slot, uint32_t divisor);
+// The pointer (an offset into the bound array buffer, or client memory with buffer 0).
+void setAttributePointer(GlStateCache& cache, uint32_t slot, uint32_t size, uint32_t type,
+                         uint32_t normalised, uint32_t stride, const void* pointer);
 // Binds a texture name on the active unit (2D or cube-map target) when the cache differs.
 void bindTextureCached(GlStateCache& cache, uint32_t target, uint32_t name);
 // After glDeleteTextures: OpenGL unbound the name wherever it was bound, so does the cache.

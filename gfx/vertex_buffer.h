@@ -1,9 +1,13 @@
 #pragma once
 // Vertex buffers: a game-side header with the vertex data behind it, and the render thread's
-// object with the OpenGL buffer.
+// object with the OpenGL buffer. Attributes OpenGL cannot read (packed normals, ARGB colours)
+// are converted in the uploaded copy; the game's memory keeps the console form.
 #include "gfx/resource.h"
+#include "gfx/vertex_format.h"
 
 #include <cstdint>
+
+struct GlDevice;
 
 struct VertexBufferHeader {
     ResourceHeader resource; // kind 0, count 1 at creation
@@ -24,13 +28,33 @@ struct VertexBufferObject {
     uint32_t glName;
     uint32_t stride;
     uint32_t length;
-    uint64_t normalMask; // attribute offsets converted from packed normals
-    uint64_t colourMask; // attribute offsets whose colour bytes were swapped
+    VertexConversionMarks marks; // offsets converted from packed normals or swapped colours
 };
 
 inline constexpr uint32_t kGlStaticDraw = 0x88E4;
 
 // Drawing thread: a new buffer of `length` bytes with reference count 1; its OpenGL buffer is
-// made when the render thread reaches the create command.
+// made when the render thread reaches the create command. Null when out of memory.
 VertexBufferHeader* createVertexBuffer(uint32_t length);
 VertexBufferObject* vertexBufferObject(const VertexBufferHeader* header);
+// The game's lock: records the range for the unlock and hands out the data at the offset.
+uint8_t* lockVertexBuffer(VertexBufferHeader* header, uint32_t offset, uint32_t size);
+// Opcode 44 for the locked range.
+void unlockVertexBuffer(VertexBufferHeader* header);
+// Opcode 38: stream 0's buffer (null unbinds) and stride.
+void setStreamSource(VertexBufferHeader* header, uint32_t stride);
+
+// Render thread: marks the attribute at `offset` (packed normal or colour kind) for
+// conversion; a newly marked attribute uploads the whole buffer again, converted. False when
+// the stride cannot hold it (zero stride, attribute past the stride): the draw is skipped.
+bool markVertexConversion(GlDevice* device, VertexBufferObject* object, uint32_t offset,
+                          uint32_t stride, uint8_t kind);
+// Render thread: glBufferSubData of [offset, offset + size), clamped to the buffer, converted.
+void uploadVertexRange(GlDevice* device, VertexBufferObject* object, uint32_t offset,
+                       uint32_t size);
+
+// Executor handlers (opcodes 38, 43, 44, 45).
+void handleSetStreamSource(GlDevice* device);
+void handleCreateVertexBuffer(GlDevice* device);
+void handleUploadVertexBuffer(GlDevice* device);
+void handleDeleteVertexBuffer(GlDevice* device);

@@ -1,0 +1,116 @@
+// Per-draw overhead of a vertex-buffer draw with nothing changed since the last one (the
+// draw command through the executor: prepareDraw with its cached layout, the deferred flush,
+// then glDrawArrays) against a bare glDrawArrays loop on the same context.
+#include "gfx/command_opcode.h"
+#include "gfx/command_ring.h"
+#include "gfx/device_core.h"
+#include "gfx/draw.h"
+#include "gfx/executor.h"
+#include "gfx/gl_device.h"
+#include "gfx/vertex_buffer.h"
+#include "gfx/vertex_declaration.h"
+#include "port/thread/main_thread.h"
+
+#include <GL/glew.h>
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <bit>
+#include <cstring>
+
+namespace {
+
+constexpr int kFlushEvery = 256;
+
+struct Rig {
+    GlDevice* device = nullptr;
+    GLuint program = 0;
+    VertexDeclaration declaration{};
+};
+
+GLuint compile(GLenum stage, const char* text) {
+    const GLuint s = glCreateShader(stage);
+    glShaderSource(s, 1, &text, nullptr);
+    glCompileShader(s);
+    return s;
+}
+
+// One hidden window, context and device for the program; a stream-0 buffer of one triangle.
+Rig* rig() {
+    static Rig* r = []() -> Rig* {
+        if (!MainThread::s_pInstance) createMainThread();
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
+        SDL_Window* window = SDL_CreateWindow("krux draws", 0, 0, 16, 16,
+                                              SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!window) return nullptr;
+        SDL_GLContext context = SDL_GL_CreateContext(window);
+        if (!context) return nullptr;
+        SDL_GL_MakeCurrent(window, context);
+        const GLenum glew = glewInit();
+        if (glew != GLEW_OK && glew != 4 /* EGL: entry points loaded all the same */) return nullptr;
+        auto* rig = new Rig;
+        commandRingBytes = 1u << 20;
+        rig->device = new GlDevice();
+        setupDeviceCore(rig->device, DeviceCoreParams{16, 16});
+        rig->device->ring.freeReader = true;
+        const GLuint p = glCreateProgram();
+        glAttachShader(p, compile(GL_VERTEX_SHADER, "#version 120\nattribute vec4 v0;\n"
+                                                   "void main() { gl_Position = v0; }\n"));
+        glAttachShader(p, compile(GL_FRAGMENT_SHADER,
+                                  "#version 120\nvoid main() { gl_FragColor = vec4(1.0); }\n"));
+        glBindAttribLocation(p, 0, "v0");
+        glLinkProgram(p);
+        rig->program = p;
+        useProgramCached(rig->device->cache, p);
+        clearDeclaration(rig->declaration);
+        rig->declaration.registers[0] = {0, 0, 0x22, 0};
+        VertexBufferHeader* vb = createVertexBuffer(24);
+        const float tri[6] = {-1, -1, 1, -1, -1, 1};
+        std::memcpy(lockVertexBuffer(vb, 0, 24), tri, 24);
+        unlockVertexBuffer(vb);
+        setVertexProgram(&rig->declaration, nullptr);
+        setStreamSource(vb, 8);
+        drawArrays(5, 0, 3); // the first draw binds everything
+        CommandRing& ring = rig->device->ring;
+        while (ring.readPos.load() != ring.writePos.load()) executeCommand(rig->device);
+        glFinish();
+        return rig;
+    }();
+    return r;
+}
+
+void BM_DeviceDraw(benchmark::State& state) {
+    Rig* r = rig();
+    if (!r) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    CommandRing& ring = r->device->ring;
+    int n = 0;
+    for (auto _ : state) {
+        drawArrays(5, 0, 3);
+        executeCommand(r->device);
+        if (++n % kFlushEvery == 0) glFinish();
+    }
+    glFinish();
+    (void)ring;
+}
+
+void BM_BareDrawArrays(benchmark::State& state) {
+    if (!rig()) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    int n = 0;
+    for (auto _ : state) {
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        if (++n % kFlushEvery == 0) glFinish();
+    }
+    glFinish();
+}
+
+BENCHMARK(BM_DeviceDraw);
+BENCHMARK(BM_BareDrawArrays);
+
+} // namespace

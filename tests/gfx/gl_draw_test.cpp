@@ -1,0 +1,399 @@
+// Buffers and draws on real OpenGL: immediate mode, quads, vertex buffers with converted
+// attributes, index buffers, inline and instanced draws. A small test program reads the
+// attribute registers at their device locations.
+#include "gfx/capabilities.h"
+#include "gfx/draw.h"
+#include "gfx/executor.h"
+#include "gfx/gl.h"
+#include "gfx/immediate_mode.h"
+#include "gfx/index_buffer.h"
+#include "gfx/render_target.h"
+#include "gfx/texture.h"
+#include "gfx/vertex_buffer.h"
+#include "gfx/vertex_declaration.h"
+#include "kot/system/bytes.h"
+#include "port/mem/heap.h"
+#include "tests/gfx/device_fixture.h"
+#include "tests/support/testing/assert_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using testsupport::TestDevice;
+
+constexpr int kSize = 16;
+
+GLuint compile(GLenum stage, const char* text) {
+    const GLuint s = glCreateShader(stage);
+    glShaderSource(s, 1, &text, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    EXPECT_TRUE(ok) << text;
+    return s;
+}
+
+// Colour output: the diffuse register (v3); with `normals`, the normal register (v2) mapped
+// from [-1, 1] to [0, 1].
+GLuint makeProgram(bool normals) {
+    const char* vs = normals ? "#version 120\nattribute vec4 v0; attribute vec4 v2; varying vec4 c;\n"
+                               "void main() { gl_Position = vec4(v0.xy, 0.0, 1.0);"
+                               " c = vec4(v2.xyz * 0.5 + 0.5, 1.0); }\n"
+                             : "#version 120\nattribute vec4 v0; attribute vec4 v3; varying vec4 c;\n"
+                               "void main() { gl_Position = vec4(v0.xy, 0.0, 1.0); c = v3; }\n";
+    const char* fs = "#version 120\nvarying vec4 c;\nvoid main() { gl_FragColor = c; }\n";
+    const GLuint p = glCreateProgram();
+    const GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glBindAttribLocation(p, 0, "v0");
+    glBindAttribLocation(p, normals ? 2 : 3, normals ? "v2" : "v3");
+    glLinkProgram(p);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    EXPECT_TRUE(ok);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    return p;
+}
+
+// RGBA bytes of a pixel of the bound framebuffer, as one word (R in the top byte).
+uint32_t pixelAt(int x, int y) {
+    uint8_t p[4] = {};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+void element(VertexDeclaration& decl, int reg, uint32_t offset, uint32_t type) {
+    decl.registers[reg] = {0, offset, type, 0};
+}
+
+class GlDraw : public ::testing::Test {
+protected:
+    explicit GlDraw(bool normals = false) : d(true) {
+        target = createTexture(kSize, kSize, 0, 1, kUsageColourTarget, 6);
+        setRenderTarget(&deviceTextureOf(target)->surfaceHeader, nullptr);
+        clearTarget(0, nullptr, 0xF0, 0xFF000000u, 1.0f); // opaque black
+        d.run();
+        program = makeProgram(normals);
+        useProgramCached(d->cache, program);
+    }
+    ~GlDraw() override {
+        useProgramCached(d->cache, 0);
+        glDeleteProgram(program);
+        releaseResource(&target->resource);
+        d.run();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    void clearBlack() {
+        clearTarget(0, nullptr, 0xF0, 0xFF000000u, 1.0f);
+        d.run();
+    }
+    TestDevice d;
+    TextureHeader* target = nullptr;
+    GLuint program = 0;
+};
+
+class GlDrawNormals : public GlDraw {
+protected:
+    GlDrawNormals() : GlDraw(true) {}
+};
+
+// The four corners of the target as a strip, and a quad (fan order) covering the left or
+// right half.
+const float kStrip[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+
+void quad(float x0, float x1) {
+    const float corners[4][2] = {{x0, -1}, {x1, -1}, {x1, 1}, {x0, 1}};
+    for (const auto& c : corners) setVertexData4f(-1, c[0], c[1], 0, 1);
+}
+
+TEST_F(GlDraw, OneDiffuseValueBeforeTheFirstVertexColoursTheWholeStrip) {
+    beginPrimitive(6);
+    setVertexData4f(3, 0.0f, 1.0f, 0.0f, 1.0f);
+    for (const auto& c : kStrip) setVertexData4f(-1, c[0], c[1], 0, 1);
+    endPrimitive();
+    d.run();
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(pixelAt(1 + i * 4, 2 + i * 3), 0x00FF00FFu) << i;
+    EXPECT_EQ(d->immediatePrimitive, 11u);
+    for (const auto& a : d->immediate) EXPECT_TRUE(a.empty());
+}
+
+TEST_F(GlDraw, PerVertexColoursInterpolateAndAMissingValueRepeatsTheLast) {
+    beginPrimitive(6);
+    setVertexData4f(3, 1, 0, 0, 1);
+    setVertexData4f(-1, -1, -1, 0, 1);
+    setVertexData4f(3, 1, 0, 0, 1);
+    setVertexData4f(-1, 1, -1, 0, 1);
+    setVertexData4f(3, 0, 0, 1, 1); // the top two vertices: blue given once
+    setVertexData4f(-1, -1, 1, 0, 1);
+    setVertexData4f(-1, 1, 1, 0, 1);
+    endPrimitive();
+    d.run();
+    const uint32_t bottom = pixelAt(8, 0), top = pixelAt(8, kSize - 1);
+    EXPECT_GT(bottom >> 24, 0xE0u);
+    EXPECT_GT((top >> 8) & 0xFF, 0xE0u);
+}
+
+TEST_F(GlDraw, EightQuadVerticesUseTheQuadIndexBufferAndFourDrawAFan) {
+    beginPrimitive(8);
+    setVertexData4f(3, 1, 1, 1, 1);
+    quad(-1, 0);
+    endPrimitive();
+    d.run();
+    EXPECT_EQ(d->quadIndexBuffer.glName, 0u); // four vertices: a fan, no index buffer
+    EXPECT_EQ(pixelAt(2, 8), 0xFFFFFFFFu);
+    EXPECT_EQ(pixelAt(13, 8), 0x000000FFu);
+
+    clearBlack();
+    beginPrimitive(8);
+    setVertexData4f(3, 1, 0, 0, 1);
+    quad(-1, -0.5f);
+    quad(0.5f, 1);
+    endPrimitive();
+    d.run();
+    ASSERT_NE(d->quadIndexBuffer.glName, 0u);
+    EXPECT_EQ(d->quadIndexCount, 4098u); // built as at creation: 12 indices fit
+    EXPECT_EQ(pixelAt(1, 8), 0xFF0000FFu);
+    EXPECT_EQ(pixelAt(8, 8), 0x000000FFu);
+    EXPECT_EQ(pixelAt(14, 8), 0xFF0000FFu);
+    EXPECT_EQ(d->indexBuffer, nullptr); // the previous binding is back
+}
+
+TEST_F(GlDraw, FiveThousandQuadsGrowTheQuadIndexBuffer) {
+    beginPrimitive(8);
+    setVertexData4f(3, 0, 0, 1, 1);
+    for (int i = 0; i < 5000; ++i) {
+        quad(-1, 1);
+        if (i % 500 == 0) d.run(); // the ring holds a few hundred quads at a time
+    }
+    endPrimitive();
+    d.run();
+    EXPECT_EQ(d->quadIndexCount, 32772u);
+    bindElementBufferCached(d->cache, d->quadIndexBuffer.glName);
+    GLint bytes = 0;
+    glGetBufferParameteriv(GL_ELEMENT_ARRAY_BUFFER, GL_BUFFER_SIZE, &bytes);
+    EXPECT_EQ(bytes, 32772 * 2);
+    EXPECT_EQ(pixelAt(8, 8), 0x0000FFFFu);
+}
+
+TEST_F(GlDraw, QuadIndexBufferSizes) {
+    struct Case {
+        uint32_t m, indices;
+    };
+    for (const Case& c : {Case{4095, 4098}, Case{6, 12}, Case{12, 18}, Case{30000, 32772}}) {
+        buildQuadIndexBuffer(d.get(), c.m);
+        EXPECT_EQ(d->quadIndexCount, c.indices) << c.m;
+    }
+    d->caps[D3DCAP_MAP_BUFFER] = 1; // filled through a mapping: same contents
+    buildQuadIndexBuffer(d.get(), 12);
+    std::vector<uint16_t> got(18);
+    glGetBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, 36, got.data());
+    const uint16_t want[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    EXPECT_EQ(std::memcmp(got.data(), want, sizeof(want)), 0);
+}
+
+TEST_F(GlDraw, ImmediateRegistersOutsideTheSixteenAreReportedAndIgnored) {
+    testsupport::AssertRecorder rec;
+    beginPrimitive(6);
+    setVertexData4f(16, 1, 1, 1, 1);
+    setVertexData4f(-2, 1, 1, 1, 1);
+    endPrimitive();
+    d.run();
+    EXPECT_EQ(rec.count(), 1u);
+}
+
+// Vertex of the converted-attribute buffer: position, ARGB colour, packed normal.
+constexpr uint32_t kStride = 20;
+
+VertexBufferHeader* makeColourBuffer(uint32_t argb, uint32_t packedNormal) {
+    VertexBufferHeader* vb = createVertexBuffer(4 * kStride);
+    uint8_t* p = lockVertexBuffer(vb, 0, 4 * kStride);
+    for (int i = 0; i < 4; ++i) {
+        uint8_t* v = p + i * kStride;
+        KOT::storeU32LE(v, std::bit_cast<uint32_t>(kStrip[i][0]));
+        KOT::storeU32LE(v + 4, std::bit_cast<uint32_t>(kStrip[i][1]));
+        KOT::storeU32LE(v + 8, 0);
+        KOT::storeU32LE(v + 12, argb);
+        KOT::storeU32LE(v + 16, packedNormal);
+    }
+    unlockVertexBuffer(vb);
+    return vb;
+}
+
+VertexDeclaration colourDeclaration() {
+    VertexDeclaration decl;
+    clearDeclaration(decl);
+    element(decl, 0, 0, 0x32);
+    element(decl, 3, 12, 0x40);
+    element(decl, 2, 16, 0x16);
+    return decl;
+}
+
+TEST_F(GlDraw, ArgbColoursAreSwappedOnceAcrossDraws) {
+    VertexBufferHeader* vb = makeColourBuffer(0xFF2040C0u, 0); // A=FF R=20 G=40 B=C0
+    static const VertexDeclaration decl = colourDeclaration();
+    setVertexProgram(&decl, nullptr);
+    setStreamSource(vb, kStride);
+    for (int i = 0; i < 3; ++i) drawArrays(6, 0, 4);
+    d.run();
+    EXPECT_EQ(pixelAt(8, 8), 0x2040C0FFu);
+    // The game's memory keeps the console form; a later unlock uploads converted again.
+    EXPECT_EQ(KOT::loadU32LE(vertexData(vb) + 12), 0xFF2040C0u);
+    uint8_t* p = lockVertexBuffer(vb, kStride, kStride);
+    KOT::storeU32LE(p + 12, 0xFF2040C0u);
+    unlockVertexBuffer(vb);
+    drawArrays(6, 0, 4);
+    d.run();
+    EXPECT_EQ(pixelAt(8, 8), 0x2040C0FFu);
+    EXPECT_EQ(vertexBufferObject(vb)->marks.count, 2u);
+    releaseResource(&vb->resource);
+    d.run();
+}
+
+TEST_F(GlDrawNormals, PackedNormalsReachTheShaderAsSignedBytes) {
+    // x = +1 (0x3FF of 11 bits), y = -1 (0x401), z = 0.
+    const uint32_t normal = 0x3FFu | 0x401u << 11;
+    VertexBufferHeader* vb = makeColourBuffer(0xFFFFFFFFu, normal);
+    static const VertexDeclaration decl = colourDeclaration();
+    setVertexProgram(&decl, nullptr);
+    setStreamSource(vb, kStride);
+    drawArrays(6, 0, 4);
+    drawArrays(6, 0, 4);
+    d.run();
+    const uint32_t px = pixelAt(8, 8);
+    EXPECT_GE(px >> 24, 0xFCu);                // x near +1
+    EXPECT_LE((px >> 16) & 0xFF, 0x03u);       // y near -1
+    EXPECT_NEAR(int((px >> 8) & 0xFF), 0x80, 2); // z 0
+    releaseResource(&vb->resource);
+    d.run();
+}
+
+TEST_F(GlDraw, ConvertedAttributesThatDoNotFitTheStrideSkipTheDraw) {
+    testsupport::AssertRecorder rec;
+    VertexBufferHeader* vb = makeColourBuffer(0xFFFFFFFFu, 0);
+    static VertexDeclaration decl = colourDeclaration();
+    decl.registers[2].type = 2;
+    setVertexProgram(&decl, nullptr);
+    setStreamSource(vb, 0); // zero stride
+    drawArrays(6, 0, 4);
+    setStreamSource(vb, 14); // the colour at 12 runs past a 14-byte vertex
+    drawArrays(6, 0, 4);
+    d.run();
+    EXPECT_EQ(pixelAt(8, 8), 0x000000FFu);
+    EXPECT_GE(rec.count(), 1u);
+    releaseResource(&vb->resource);
+    d.run();
+}
+
+TEST_F(GlDraw, StridesAboveSixtyFourKeepTheirMarks) {
+    constexpr uint32_t stride = 96;
+    VertexBufferHeader* vb = createVertexBuffer(4 * stride);
+    uint8_t* p = lockVertexBuffer(vb, 0, 4 * stride);
+    for (int i = 0; i < 4; ++i) {
+        uint8_t* v = p + i * stride;
+        KOT::storeU32LE(v, std::bit_cast<uint32_t>(kStrip[i][0]));
+        KOT::storeU32LE(v + 4, std::bit_cast<uint32_t>(kStrip[i][1]));
+        KOT::storeU32LE(v + 88, 0xFF0000FFu); // blue at offset 88
+    }
+    unlockVertexBuffer(vb);
+    static VertexDeclaration decl;
+    clearDeclaration(decl);
+    element(decl, 0, 0, 0x22);
+    element(decl, 3, 88, 0x40);
+    setVertexProgram(&decl, nullptr);
+    setStreamSource(vb, stride);
+    drawArrays(6, 0, 4);
+    drawArrays(6, 0, 4);
+    d.run();
+    EXPECT_EQ(pixelAt(8, 8), 0x0000FFFFu);
+    releaseResource(&vb->resource);
+    d.run();
+}
+
+TEST_F(GlDraw, UploadRangesAreClampedToTheBuffer) {
+    testsupport::AssertRecorder rec;
+    VertexBufferHeader* vb = makeColourBuffer(0xFF00FF00u, 0);
+    static const VertexDeclaration decl = colourDeclaration();
+    setVertexProgram(&decl, nullptr);
+    setStreamSource(vb, kStride);
+    drawArrays(6, 0, 4);
+    lockVertexBuffer(vb, 3 * kStride + 10, 1000); // runs far past the end
+    unlockVertexBuffer(vb);
+    lockVertexBuffer(vb, 5000, 8); // wholly outside
+    unlockVertexBuffer(vb);
+    drawArrays(6, 0, 4);
+    d.run();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(pixelAt(8, 8), 0x00FF00FFu);
+    EXPECT_EQ(vb->lockCount, 0u);
+    releaseResource(&vb->resource);
+    d.run();
+}
+
+TEST_F(GlDraw, IndexedDrawsFromABufferAndFromMemory) {
+    VertexBufferHeader* vb = makeColourBuffer(0xFFFF0000u, 0); // red
+    static const VertexDeclaration decl = colourDeclaration();
+    setVertexProgram(&decl, nullptr);
+    setStreamSource(vb, kStride);
+    static const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    auto* ib = static_cast<IndexBufferHeader*>(memAlloc(sizeof(IndexBufferHeader), "test"));
+    ib->resource.word = kResourceIndexBuffer | 1;
+    ib->byteSize = sizeof(indices);
+    ASSERT_NE(createIndexBuffer(ib, indices), nullptr);
+    setIndices(ib);
+    drawIndexed(5, 3, 0); // the lower-right triangle
+    d.run();
+    EXPECT_EQ(pixelAt(8, 1), 0xFF0000FFu);
+    EXPECT_EQ(pixelAt(14, 14), 0x000000FFu);
+    drawIndexed(5, 6, uint64_t(reinterpret_cast<uintptr_t>(indices))); // from memory
+    d.run();
+    EXPECT_EQ(pixelAt(14, 14), 0xFF0000FFu);
+    setIndices(nullptr);
+    releaseResource(&ib->resource); // the header memory is freed with the release
+    releaseResource(&vb->resource);
+    d.run();
+    EXPECT_EQ(d->indexBuffer, nullptr);
+}
+
+TEST_F(GlDraw, InlineVerticesConvertInTheirOwnCopy) {
+    uint8_t data[4 * kStride] = {};
+    for (int i = 0; i < 4; ++i) {
+        KOT::storeU32LE(data + i * kStride, std::bit_cast<uint32_t>(kStrip[i][0]));
+        KOT::storeU32LE(data + i * kStride + 4, std::bit_cast<uint32_t>(kStrip[i][1]));
+        KOT::storeU32LE(data + i * kStride + 12, 0xFF0000FFu); // blue in ARGB
+    }
+    static VertexDeclaration decl = colourDeclaration();
+    decl.registers[2].type = 2;
+    setVertexProgram(&decl, nullptr);
+    drawInline(6, 4, data, kStride);
+    d.run();
+    EXPECT_EQ(pixelAt(8, 8), 0x0000FFFFu);
+}
+
+TEST_F(GlDraw, InstancedArrayDrawAndInvalidPrimitives) {
+    testsupport::AssertRecorder rec;
+    VertexBufferHeader* vb = makeColourBuffer(0xFFFFFF00u, 0); // yellow
+    static const VertexDeclaration decl = colourDeclaration();
+    setVertexProgram(&decl, nullptr);
+    setStreamSource(vb, kStride);
+    drawArrays(0, 0, 4);
+    drawArrays(10, 0, 4);
+    d.run();
+    EXPECT_EQ(pixelAt(8, 8), 0x000000FFu);
+    EXPECT_EQ(rec.count(), 1u); // reported once
+    drawArraysInstanced(6, 0, 4, 2);
+    d.run();
+    EXPECT_EQ(pixelAt(8, 8), 0xFFFF00FFu);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    releaseResource(&vb->resource);
+    d.run();
+}
+
+} // namespace

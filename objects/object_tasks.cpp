@@ -16,6 +16,8 @@
 #include "props/interim/summoned_blades.h"
 #include "render/interim/view_culling.h"
 
+#include <cstdlib>
+
 ListHead alwaysList;
 ListHead partBuckets[kPartBuckets];
 ListHead slowBuckets[kSlowBuckets];
@@ -26,6 +28,27 @@ int32_t transientPropCount = 0;
 int32_t thinColumn = 0;
 int32_t thinRow = 0;
 DeferredDrawList deferredDrawList;
+
+namespace {
+
+// Static start-up: every list head empty before the main routine, and at a normal exit every
+// membership still on them goes back to the link pool (a static array, still in place).
+void unlinkObjectLists() {
+    unlinkAll(&alwaysList);
+    for (ListHead& head : partBuckets) unlinkAll(&head);
+    for (ListHead& head : slowBuckets) unlinkAll(&head);
+    unlinkAll(&killList);
+}
+
+bool buildObjectLists() {
+    for (ListHead& head : partBuckets) initListHead(&head);
+    for (ListHead& head : slowBuckets) initListHead(&head);
+    std::atexit(unlinkObjectLists);
+    return true;
+}
+const bool g_objectListsBuilt = buildObjectLists();
+
+} // namespace
 
 namespace {
 

@@ -3,3 +3,4 @@
 int32_t gameTick = 0;
 int32_t settleFrames = 0;
 char nextLevelName[kLevelNameBytes] = {};
+uint8_t playRunning = 0;

@@ -9,3 +9,5 @@ extern int32_t settleFrames;
 // A non-empty name is a pending level change.
 inline constexpr int kLevelNameBytes = 80;
 extern char nextLevelName[kLevelNameBytes];
+// Set while a play runs (the movie-loop menus clear it); text kerning counts in full then.
+extern uint8_t playRunning;

@@ -1,6 +1,7 @@
 #include "engine/lumps/lump_fixup.h"
 
 #include "engine/engine_hooks.h"
+#include "engine/font/font_format.h"
 #include "engine/engine_state.h"
 #include "engine/lumps/lump_format.h"
 #include "engine/lumps/lump_manager.h"
@@ -8,6 +9,7 @@
 #include "engine/text_table.h"
 #include "kot/system/assert.h"
 
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
@@ -56,9 +58,10 @@ int32_t fixUpByExtension(LumpEntry entry) {
         h.fixUpTexture(data, size);
         return size - kTextureRecordKeptBytes;
     } else if (std::strcmp(ext, "fnt") == 0) {
-        for (int32_t field : {kFontGlyphTableField, kFontKerningField, kFontTextureField}) {
-            int32_t v = static_cast<int32_t>(KOT::loadU32LE(data + field));
-            KOT::storeU32LE(data + field, static_cast<uint32_t>(v - field));
+        // A font that fails its checks keeps its stored offsets and counts as missing.
+        if (!fixUpFont(data, size)) {
+            std::fprintf(stderr, "krux: font \"%s\" refused\n", entry.name());
+            return 0;
         }
         int32_t texture = static_cast<int32_t>(KOT::loadU32LE(data + kFontTextureField));
         h.fixUpTexture(data + kFontTextureField + texture,
@@ -147,6 +150,7 @@ void releaseLumpContents(uint8_t* lump) {
         if (std::strcmp(ext, "tex") == 0) {
             h.releaseTexture(data);
         } else if (std::strcmp(ext, "fnt") == 0) {
+            if (!fontUsable(data)) continue; // refused at its fix-up: no texture
             int32_t texture = static_cast<int32_t>(KOT::loadU32LE(data + kFontTextureField));
             h.releaseTexture(data + kFontTextureField + texture);
         } else if (std::strcmp(ext, "world") == 0) {

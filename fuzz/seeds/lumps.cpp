@@ -1,6 +1,7 @@
 // Seeds for the archive directory, lump fix-up and text walk targets.
 #include "tests/support/gob_builder.h"
 #include "tests/support/lump_builder.h"
+#include "tests/support/font_builder.h"
 #include "tests/support/registry.h"
 #include "tests/support/sample_texts.h"
 #include "tests/support/uni_builder.h"
@@ -22,10 +23,10 @@ std::vector<uint8_t> texture(size_t extra) {
 }
 
 std::vector<uint8_t> font() {
-    std::vector<uint8_t> f = bytes(20 + 16 + 56, 2);
-    for (auto [field, value] : {std::pair{8, 20}, {12, 28}, {16, 36}})
-        for (int k = 0; k < 4; ++k) f[field + k] = static_cast<uint8_t>(value >> (8 * k));
-    return f;
+    testsupport::SampleFontSpec spec;
+    spec.cellWidth = 1; // a small texture
+    spec.cellHeight = 1;
+    return testsupport::buildSampleFont(spec);
 }
 
 LumpBuilder everyKind() {

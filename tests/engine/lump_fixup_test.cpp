@@ -1,4 +1,5 @@
 #include "tests/engine/lump_fixture.h"
+#include "tests/support/font_builder.h"
 
 #include "engine/render_lock.h"
 #include "tests/support/lump_builder.h"
@@ -112,10 +113,10 @@ TEST_F(LumpFixUpTest, ExtensionTable) {
     log.keepModelBytes = 100;
     log.keepWorldBytes = 200;
     log.keepSampleBytes = 10;
-    std::vector<uint8_t> font = pattern(20 + 16 + 56, 6);
-    // Glyph table at 20, kerning at 28, texture record at 36 (from the font's start).
-    for (auto [field, value] : {std::pair{8, 20}, {12, 28}, {16, 36}})
-        for (int k = 0; k < 4; ++k) font[field + k] = static_cast<uint8_t>(value >> (8 * k));
+    // Glyph table at 532, no kerning rows, a 56-byte texture record at 548.
+    testsupport::FontBuilder fontBuilder;
+    fontBuilder.glyph({' ', 0, 0, 0, 0, 0, 10, std::nullopt});
+    std::vector<uint8_t> font = fontBuilder.texture(texture(0)).build();
     LumpBuilder b;
     b.add("a.anm", pattern(72, 1))
         .add("b.vif", pattern(1000, 2))
@@ -141,10 +142,10 @@ TEST_F(LumpFixUpTest, ExtensionTable) {
     EXPECT_STREQ(entry(3).name(), "d.wav");
     // Font offsets became self-relative; its texture record went to the texture owner.
     uint8_t* f = entry(4).data();
-    EXPECT_EQ(KOT::loadU32LE(f + 8), 12u);
-    EXPECT_EQ(KOT::loadU32LE(f + 12), 16u);
-    EXPECT_EQ(KOT::loadU32LE(f + 16), 20u);
-    EXPECT_EQ(log.textures[0], f + 36);
+    EXPECT_EQ(KOT::loadU32LE(f + 8), 524u);
+    EXPECT_EQ(KOT::loadU32LE(f + 12), 536u);
+    EXPECT_EQ(KOT::loadU32LE(f + 16), 532u);
+    EXPECT_EQ(log.textures[0], f + 548);
     EXPECT_EQ(KOT::loadU16LE(entry(5).data() + 4), 0x8);
     EXPECT_EQ(KOT::loadU16LE(entry(6).data() + 4), 0xFFF7);
     EXPECT_EQ(environmentTexture, entry(7).data());

@@ -1,0 +1,212 @@
+// Immediate text: the drawing state and the glyph quads, written as device commands.
+#include "engine/font/text_hooks.h"
+#include "engine/font/text_state.h"
+#include "gfx/command_opcode.h"
+#include "gfx/gl_device.h"
+#include "gfx/render_states.h"
+#include "gfx/render_thread.h"
+#include "kot/system/bytes.h"
+#include "port/pointer_handle_map.h"
+
+int32_t immediateTextMode = 0;
+uint64_t textVertexShader = 0;
+
+namespace textstate {
+const uint8_t* font = nullptr;
+float scaleU = 1.0f, scaleV = 1.0f;
+int32_t quadCount = 0;
+bool clipSet = false;
+bool drawOpen = false;
+} // namespace textstate
+
+namespace {
+
+using namespace textstate;
+
+constexpr uint32_t kQuads = 8;
+constexpr uint32_t kRegisterPosition = 0;
+constexpr uint32_t kRegisterTexCoord = 1;
+constexpr uint32_t kRegisterColour = 2;
+constexpr uint32_t kStageColourOp = 4; // stage states set back to 2 around text
+constexpr uint32_t kStageAlphaArg = 3;
+
+int32_t pow2(int32_t n) {
+    int32_t p = 1;
+    while (p < n && p < (1 << 30)) p <<= 1;
+    return p;
+}
+
+GlDevice* device() { return gDevice; }
+
+void renderState(GlDevice* d, uint32_t state, uint32_t value) {
+    reserveCommand(d, CmdSetRenderState, 2);
+    putWord(d->ring, state);
+    putWord(d->ring, value);
+    commitCommand(d);
+}
+
+void stageState(GlDevice* d, uint32_t stage, uint32_t state, uint32_t value) {
+    reserveCommand(d, CmdSetTextureStageState, 3);
+    putWord(d->ring, stage);
+    putWord(d->ring, state);
+    putWord(d->ring, value);
+    commitCommand(d);
+}
+
+void pointerCommand(GlDevice* d, uint32_t opcode, uint32_t stage, const void* pointer) {
+    reserveCommand(d, opcode, 3);
+    putWord(d->ring, stage);
+    putPointer(d->ring, pointer);
+    commitCommand(d);
+}
+
+void vertexData(GlDevice* d, uint32_t reg, float x, float y, float z, float w) {
+    reserveCommand(d, CmdSetVertexData, 5);
+    putWord(d->ring, reg);
+    putFloat(d->ring, x);
+    putFloat(d->ring, y);
+    putFloat(d->ring, z);
+    putFloat(d->ring, w);
+    commitCommand(d);
+}
+
+int32_t virtualScreenWidth() {
+    GlDevice* d = device();
+    return d && d->window ? getVirtualScreenSize().width : 640;
+}
+
+// One glyph's quad with its top-left corner at (x, y) in virtual units.
+void emitGlyph(GlDevice* d, float x, int32_t y, const Glyph& g) {
+    const float u0 = g.left * scaleU, u1 = g.right * scaleU;
+    const float v0 = g.top * scaleV, v1 = g.bottom * scaleV;
+    const int32_t top = y + g.verticalOffset / 3;
+    const float left = x - 320.0f, right = left + (g.right - g.left) / 3.0f;
+    const float y0 = float(top - 240), y1 = y0 + (g.bottom - g.top) / 3.0f;
+    const float corners[4][4] = {{u0, v0, left, y0}, {u1, v0, right, y0},
+                                 {u1, v1, right, y1}, {u0, v1, left, y1}};
+    for (const auto& c : corners) {
+        vertexData(d, kRegisterTexCoord, c[0], c[1], 0.0f, 1.0f);
+        vertexData(d, kRegisterPosition, c[2], c[3], 400.0f, 1.0f);
+    }
+    ++quadCount;
+}
+
+bool drawableRow(int32_t y) { return y >= -100 && y <= 800; }
+
+} // namespace
+
+const uint8_t* currentTextFont() { return font; }
+int32_t textQuadCount() { return quadCount; }
+
+void beginTextDraw(const uint8_t* newFont, uint32_t colour, uint32_t depthWrite) {
+    font = fontUsable(newFont) ? newFont : nullptr;
+    quadCount = 0;
+    drawOpen = false;
+    if (!font) return;
+    const uint8_t* texture = fontTexture(font);
+    scaleU = 1.0f / float(pow2(static_cast<int16_t>(KOT::loadU16LE(texture))));
+    scaleV = 1.0f / float(pow2(static_cast<int16_t>(KOT::loadU16LE(texture + 2))));
+    GlDevice* d = device();
+    if (!d) return;
+    if (textVertexShader) {
+        reserveCommand(d, CmdSetVertexShader, 3);
+        putU64(d->ring, textVertexShader);
+        putWord(d->ring, 0);
+        commitCommand(d);
+    }
+    // The texture record's handles, as its fix-up left them.
+    pointerCommand(d, CmdSetTexture, 0, resolveHandle(KOT::loadU32LE(texture + 8)));
+    if (const uint32_t palette = KOT::loadU32LE(texture + 16))
+        pointerCommand(d, CmdSetPalette, 0, resolveHandle(palette));
+    renderState(d, kRsBlendEnable, 1);
+    renderState(d, kRsBlendSrc, 0x302);
+    renderState(d, kRsBlendDst, 0x303);
+    renderState(d, kRsBlendEquation, 0x8006);
+    renderState(d, kRsDepthWrite, depthWrite);
+    stageState(d, 0, kStageColourOp, 2);
+    stageState(d, 0, kStageAlphaArg, 2);
+    reserveCommand(d, CmdBegin, 1);
+    putWord(d->ring, kQuads);
+    commitCommand(d);
+    drawOpen = true;
+    setTextColour(colour);
+}
+
+void setTextColour(uint32_t colour) {
+    GlDevice* d = device();
+    if (!d || !drawOpen) return;
+    vertexData(d, kRegisterColour, float(colour & 0xFF) / 255.0f,
+               float((colour >> 8) & 0xFF) / 255.0f, float((colour >> 16) & 0xFF) / 255.0f,
+               float(colour >> 24) / 255.0f);
+}
+
+void setTextClipRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    GlDevice* d = device();
+    if (!d) return;
+    const int32_t shift = (virtualScreenWidth() - 640) / 2;
+    const int32_t rect[4] = {left + shift, top, right + shift, bottom};
+    reserveCommand(d, CmdSetScissor, 2 + blockWords(sizeof rect));
+    putWord(d->ring, 1);
+    putWord(d->ring, 0);
+    writeCommandBytes(d->ring, rect, sizeof rect);
+    commitCommand(d);
+    clipSet = true;
+}
+
+void endTextDraw() {
+    GlDevice* d = device();
+    if (!d || !drawOpen) return;
+    drawOpen = false;
+    reserveCommand(d, CmdEnd, 0);
+    commitCommand(d);
+    if (clipSet) {
+        textHooks.resetClipRect();
+        clipSet = false;
+    }
+    renderState(d, kRsBlendEnable, 0);
+    renderState(d, kRsDepthWrite, 1);
+    stageState(d, 0, kStageColourOp, 2);
+    stageState(d, 0, kStageAlphaArg, 2);
+}
+
+void drawText8(int32_t x, int32_t y, const char* text) {
+    GlDevice* d = device();
+    if (!d || !font || !drawOpen || !text || !drawableRow(y)) return;
+    float pen = float(x);
+    int32_t previous = -1;
+    for (const char* p = text; *p; ++p) {
+        const int32_t index = fontMapIndex(font, static_cast<uint8_t>(*p));
+        if (index <= 0) {
+            pen += fontGlyph(font, 0).advance / 3.0f;
+            previous = -1;
+            continue;
+        }
+        const Glyph g = fontGlyph(font, index);
+        pen += fontKerning(font, index, previous) / 3.0f;
+        emitGlyph(d, pen, y, g);
+        pen += g.advance / 3.0f;
+        previous = index;
+    }
+}
+
+void drawText16(int32_t x, int32_t y, const char16_t* text, int32_t count) {
+    GlDevice* d = device();
+    if (!d || !font || !drawOpen || !text || !drawableRow(y)) return;
+    char16_t copy[kTextCopyUnits];
+    textHooks.expandKeyPrompts(text, copy, kTextCopyUnits);
+    copy[kTextCopyUnits - 1] = 0;
+    toGlyphCodes16(copy);
+    float pen = float(x);
+    int32_t previous = -1;
+    for (int32_t i = 0; i < count && copy[i]; ++i) {
+        if (isLineBreak(copy[i])) continue;
+        const int32_t index = indexOfCode(font, copy[i]);
+        const Glyph g = fontGlyph(font, index);
+        if (index != 0) {
+            pen += (fontKerning(font, index, previous) >> 1) / 3.0f;
+            emitGlyph(d, pen, y, g);
+        }
+        pen += g.advance / 3.0f;
+        previous = index;
+    }
+}

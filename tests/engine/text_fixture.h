@@ -1,0 +1,49 @@
+#pragma once
+// Fonts fixed up from the builder, a device ring that collects the text commands (no render
+// thread), and the interim draw-list items.
+#include "engine/engine_state.h"
+#include "engine/font/font_format.h"
+#include "engine/font/text.h"
+#include "engine/font/text_hooks.h"
+#include "engine/interim/play_clocks.h"
+#include "gfx/command_opcode.h"
+#include "gfx/gl_device.h"
+#include "render/interim/text_items.h"
+#include "tests/support/command_stream.h"
+#include "tests/support/font_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace texttest {
+
+struct Vertex {
+    float u, v, x, y, z, w;
+};
+
+class TextTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A fixed-up copy of a built font, kept for the test.
+    const uint8_t* addFont(std::vector<uint8_t> bytes);
+    const uint8_t* sampleFont(const testsupport::SampleFontSpec& spec = {});
+
+    std::vector<testsupport::DecodedCommand> commands() const;
+    std::vector<uint32_t> opcodes() const;
+    // The vertices of the immediate commands: texture coordinates (register 1), then the
+    // position (register 0) that completes each vertex.
+    std::vector<Vertex> vertices() const;
+    // The distinct top edges (y of each quad's first vertex) in drawing order.
+    std::vector<float> quadTops() const;
+    void clearCommands();
+
+    std::unique_ptr<GlDevice> device;
+    std::vector<std::unique_ptr<std::vector<uint8_t>>> fonts;
+};
+
+} // namespace texttest

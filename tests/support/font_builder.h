@@ -1,0 +1,81 @@
+#pragma once
+// ".fnt" font entries as stored in lumps: int16 glyph count at 0, int32 offsets of the glyph
+// table (8), kerning table (12) and texture record (16) from the font's start, the 256-entry
+// int16 map at 20, then the glyph table (16-byte glyphs), the kerning table (6-byte rows) and
+// the ".tex" record. Knobs override single fields for the damage tests.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace testsupport {
+
+class LumpBuilder;
+
+struct FontGlyph {
+    uint16_t character = 0;
+    int16_t left = 0, right = 0, top = 0, bottom = 0;
+    int16_t verticalOffset = 0;
+    int16_t advance = 0;
+    std::optional<int16_t> firstKerningRow; // default: the glyph's first row, else -1
+};
+
+struct FontKerning {
+    int16_t previous;
+    int16_t glyph;
+    int16_t adjustment;
+};
+
+class FontBuilder {
+public:
+    // Appends a glyph; returns its index.
+    int16_t glyph(const FontGlyph& g);
+    FontBuilder& map(uint8_t code, int16_t index);
+    // Maps every glyph whose character is below 256 to its index (glyph 0 stays unmapped).
+    FontBuilder& mapCharacters();
+    // Rows are stored grouped by glyph, in the order added within a glyph.
+    FontBuilder& kerning(int16_t previous, int16_t glyph, int16_t adjustment);
+    FontBuilder& texture(std::vector<uint8_t> texImage);
+
+    // Knobs.
+    FontBuilder& count(int16_t v) { count_ = v; return *this; }
+    FontBuilder& glyphTableOffset(int32_t v) { glyphOffset_ = v; return *this; }
+    FontBuilder& kerningOffset(int32_t v) { kerningOffset_ = v; return *this; }
+    FontBuilder& textureOffset(int32_t v) { textureOffset_ = v; return *this; }
+    // Adds bytes after the texture record.
+    FontBuilder& tail(size_t n) { tail_ = n; return *this; }
+
+    std::vector<uint8_t> build() const;
+    // Where build() puts each part.
+    int32_t glyphTableAt() const;
+    int32_t kerningTableAt() const;
+    int32_t textureAt() const;
+
+private:
+    std::vector<FontGlyph> glyphs_;
+    std::vector<FontKerning> kerning_;
+    int16_t map_[256] = {};
+    std::vector<uint8_t> texture_;
+    std::optional<int16_t> count_;
+    std::optional<int32_t> glyphOffset_, kerningOffset_, textureOffset_;
+    size_t tail_ = 0;
+};
+
+// A font for the ASCII printable characters: glyph 0 is the space (advance `spaceAdvance`);
+// every other character is a glyph of one cell of a 16 x 6 cell texture of one colour, in
+// character order. Each glyph's advance is 30, its vertical
+// offset 3. "A" then "V" kerns by kerningAV.
+struct SampleFontSpec {
+    int16_t spaceAdvance = 15;
+    int16_t advance = 30;
+    int16_t kerningAV = -6;
+    int16_t cellWidth = 12;
+    int16_t cellHeight = 16;
+    uint32_t textureColour = 0xFFFFFFFFu;
+};
+std::vector<uint8_t> buildSampleFont(const SampleFontSpec& spec = {});
+// "gamefonta.fnt", "gamefontmed.fnt" and "gamefontsmall.fnt": sample fonts of three sizes.
+void addSampleFonts(LumpBuilder& lump);
+// The glyph index of an ASCII character in buildSampleFont (0 for the space and others).
+int16_t sampleFontGlyph(char c);
+
+} // namespace testsupport

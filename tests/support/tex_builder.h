@@ -1,0 +1,30 @@
+#pragma once
+// ".tex" texture records (TexImage) as stored in lumps: int16 width and height, uint16 flags,
+// int16 cache slot, int32 data offset from the record's start, then the handle and marker
+// words (zero as stored) up to a 64-byte header, then the texels: 32-bit images as rows of
+// red, green, blue, alpha; 8-bit images as a 1024-byte palette then rows of indexes.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace testsupport {
+
+inline constexpr uint16_t kTexHasTexture = 0x4000;
+inline constexpr uint16_t kTex32Bit = 0x20;
+inline constexpr uint16_t kTexBlended = 0x8000;
+inline constexpr size_t kTexHeaderBytes = 64;
+
+struct TexSpec {
+    int16_t width = 0;
+    int16_t height = 0;
+    uint16_t flags = kTexHasTexture | kTex32Bit;
+    std::vector<uint8_t> rgba;    // 32-bit images: width * height * 4 bytes
+    std::vector<uint8_t> palette; // 8-bit images: 1024 bytes
+    std::vector<uint8_t> indexes; // 8-bit images: width * height bytes
+};
+
+std::vector<uint8_t> buildTexImage(const TexSpec& spec);
+// A 32-bit image of one colour (red in the low byte).
+std::vector<uint8_t> solidTexImage(int16_t width, int16_t height, uint32_t rgba);
+
+} // namespace testsupport

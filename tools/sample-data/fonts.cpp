@@ -1,0 +1,5 @@
+// "font.lmp": the three permanent fonts.
+#include "tests/support/font_builder.h"
+#include "tests/support/sample_lumps.h"
+
+KRUX_SAMPLE_LUMP(fonts, "font.lmp") { testsupport::addSampleFonts(lump); }

@@ -1,5 +1,6 @@
 #include "engine/tweak_registry.h"
 #include "engine/tweekvalues/tweak_catalogue.h"
+#include "script/game_vars.h"
 #include "tests/engine/lump_fixture.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +176,21 @@ TEST_F(TweakTest, PerUserCopyComesFirstAndGameVariableRowsStayUntouched) {
     loadTweakOverrides();
     EXPECT_EQ(tweak::light_enable, 6.0f);
     EXPECT_EQ(karne, 4);
+}
+
+TEST_F(TweakTest, EveryGameVariableGetsARowThatTheFileCannotChange) {
+    loadTweakOverrides();
+    int32_t rows = 0;
+    for (GameVar* v = GameVarTable; v->name; ++v, ++rows) ASSERT_TRUE(addGameVarTweak(v->name, &v->value));
+    EXPECT_EQ(tweakCount, savedCount + rows); // as many rows as the table has
+    EXPECT_EQ(rows, kGameVarCount);
+    const std::string name = std::string("gamestate_") + GameVarTable[0].name;
+    TweakValue* row = findTweak(name.c_str());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->gameVar, &GameVarTable[0].value);
+    const int32_t before = GameVarTable[0].value;
+    EXPECT_EQ(applyTweakOverrideText(("#define " + name + " 77\n").c_str(), name.size() + 12), 0);
+    EXPECT_EQ(GameVarTable[0].value, before);
 }
 
 TEST_F(TweakTest, HandOverReopensAnArchiveBeingRead) {

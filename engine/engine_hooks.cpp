@@ -1,5 +1,6 @@
 #include "engine/engine_hooks.h"
 
+#include "gfx/render_thread.h"
 #include "port/winemu/windows_thread.h"
 
 namespace {
@@ -21,7 +22,7 @@ void sleepForever() {
 constexpr EngineHooks kDefaults{
     keepTexture,    releaseNothing, keepEverything, releaseNothingSized, nothingSized,
     nothingSized,   keepEverything, releaseNothingSized, keepSample,    wholeBudget,
-    nothingAtLevel, nothingAtLevel, nothing,        nothing,             nothing,
+    nothingAtLevel, nothingAtLevel, nothing,        becomeDrawingThread, nothing,
     sleepForever,
 };
 } // namespace

@@ -158,9 +158,14 @@ void onWindowResized(GlDevice* d) {
     commitCommand(d);
 }
 
+void becomeDrawingThread() {
+    if (GlDevice* d = gDevice)
+        d->drawingThread.store(KOT::currentThread(), std::memory_order_release);
+}
+
 void takeRenderLock(WINEMU::WindowsMutex* lock) {
     lock->section.enter();
-    gDevice->drawingThread.store(KOT::currentThread(), std::memory_order_release);
+    becomeDrawingThread();
 }
 
 void releaseRenderLock(WINEMU::WindowsMutex* lock) { lock->release(); }

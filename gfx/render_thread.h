@@ -37,6 +37,9 @@ struct VirtualScreenSize {
 // The virtual screen that fits the current window (an exact half rounds down).
 VirtualScreenSize getVirtualScreenSize();
 
+// The calling thread becomes the one that may write commands (nothing while no device
+// exists). Every taker of the render lock calls it right after taking the lock.
+void becomeDrawingThread();
 // The render lock's take records the taker as the thread that may write commands.
 void takeRenderLock(WINEMU::WindowsMutex* lock);
 void releaseRenderLock(WINEMU::WindowsMutex* lock);

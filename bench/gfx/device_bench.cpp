@@ -28,7 +28,8 @@ GlDevice* runningDevice() {
         if (!MainThread::s_pInstance) createMainThread();
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
-        static PlatformWindow window;
+        // Never destroyed: the render thread holds its lock until the process ends.
+        PlatformWindow& window = *new PlatformWindow();
         window.window = SDL_CreateWindow("krux bench", 0, 0, 64, 64,
                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (!window.window) return nullptr;

@@ -25,6 +25,9 @@ class WindowsThread;
 } // namespace WINEMU
 
 struct DeviceTexture;
+struct PixelShaderRecord;
+struct VertexShaderRecord;
+class ProgramCache;
 struct VertexBufferObject;
 struct VertexDeclaration;
 struct VertexShaderRecord;
@@ -243,6 +246,11 @@ struct GlDevice {
     uint32_t renderTargetScaleStamp = 0;
     float depthParams[3] = {}; // opcode 31: a, b, b - a
     uint32_t depthParamsStamp = 0;
+    // Shader programs and uniforms (render thread).
+    float psConstants[kPsConstantRegisters][4] = {};       // opcode 28
+    const PixelShaderRecord* currentPixelShader = nullptr; // opcode 27
+    const VertexShaderRecord* currentVertexShader = nullptr; // opcodes 24 and 26
+    ProgramCache* programCache = nullptr;
 
     // Executor reports, once per site for this device.
     uint32_t reportedFaults = 0;

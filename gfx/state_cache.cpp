@@ -194,6 +194,7 @@ void useProgramCached(GlStateCache& cache, uint32_t program) {
         glUseProgram(0);
         glBindProgramPipeline(0);
         cache.pipelineBound = 0;
+        cache.pipeline = 0;
         cache.program = 0;
     }
     if (cache.program == program) return;

@@ -53,6 +53,7 @@ struct GlStateCache {
     float lineWidth = 0.0f;
     uint32_t program = 0;
     uint8_t pipelineBound = 0;
+    uint32_t pipeline = 0; // the program pipeline bound while pipelineBound is set
     uint32_t alphaFunc = 0;
     float alphaRef = 0.0f;
 };

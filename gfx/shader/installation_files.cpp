@@ -1,10 +1,10 @@
-// Include files of the installation folder (the working directory).
+// Include files of the installation, read whole through the port file layer.
 #include "gfx/shader/preprocess.h"
 
+#include "port/file/file.h"
 #include "port/mem/heap.h"
 
-#include <cstdio>
-#include <sys/stat.h>
+#include <cstring>
 
 namespace {
 
@@ -12,24 +12,29 @@ class InstallationShaderFiles final : public ShaderFileSource {
 public:
     char* readWhole(const char* path, uint32_t* size) override {
         *size = 0;
-        struct stat info {};
-        if (::stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
-        std::FILE* file = std::fopen(path, "rb");
-        if (!file) return nullptr;
-        size_t length = size_t(info.st_size);
-        if (length == 0 || length > kMaxShaderTextBytes) {
-            std::fclose(file);
-            return nullptr;
+        uint32_t packed = 0;
+        if (const void* bytes = KOT::findInPacks(path, &packed)) {
+            if (packed == 0 || packed > kMaxShaderTextBytes) return nullptr;
+            char* text = static_cast<char*>(memAlloc(size_t(packed) + 1, "shader include"));
+            if (!text) return nullptr;
+            std::memcpy(text, bytes, packed);
+            *size = packed;
+            return text;
         }
-        char* text = static_cast<char*>(memAlloc(length + 1, "shader include"));
-        size_t got = text ? std::fread(text, 1, length, file) : 0;
-        std::fclose(file);
-        if (!text || got == 0) {
+        KOT::File file;
+        if (!file.open(path, KOT::kFileRead)) return nullptr;
+        if (file.size == 0 || file.size > kMaxShaderTextBytes) return nullptr;
+        const uint32_t length = uint32_t(file.size);
+        char* text = static_cast<char*>(memAlloc(size_t(length) + 1, "shader include"));
+        if (!text) return nullptr;
+        // A folder opens but does not read.
+        const uint32_t got = file.read(text, length);
+        if (got == 0xFFFFFFFFu || got == 0) {
             memFree(text);
             return nullptr;
         }
         text[got] = 0;
-        *size = uint32_t(got);
+        *size = got;
         return text;
     }
 };

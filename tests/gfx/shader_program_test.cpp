@@ -164,6 +164,23 @@ TEST_F(ShaderGl, AlphaVariantRecordGivesTwoEntriesByTheAlphaTest) {
     EXPECT_EQ(extension->mainStage->alphaSourceStage, 2);
 }
 
+// The interpolation cases with a one-like end are written in the general form, so the
+// rewritten texts compile.
+TEST_F(ShaderGl, OneLikeCombinerEndsCompile) {
+    for (const char* operands : {"one,   t0.rgb,   v0.a,    zero", "t0.rgb,   one,   v0.a,    v0.rgb",
+                                 "prod,   t0.rgb,   v0.a,    zero"}) {
+        std::string text = std::string("VARYING_oD0(lowp vec4);\nXPS_MAIN\n{\n"
+                                       "    lowp vec4 v0 = oD0;\n    lowp vec4 t0 = v0 * 0.5;\n"
+                                       "    XPS_PROD_SET( one, one );\n"
+                                       "    XPS_FINAL_COMBINER_RGB (  ") +
+                           operands + " );\n    oCol.a = v0.a;\n}\n";
+        PixelShaderRecord* record = pixel(text);
+        GLint ok = GL_FALSE;
+        glGetShaderiv(record->mainStage->glName, GL_COMPILE_STATUS, &ok);
+        EXPECT_EQ(ok, GL_TRUE) << operands;
+    }
+}
+
 TEST_F(ShaderGl, FailingShaderStillGivesAStageAndAnEntryWithoutLocations) {
     VertexStageShader* vs = vertex(dialectShader("macro_vs"));
     PixelShaderRecord* broken = pixel("uniform vec4 c[2];\nXPS_MAIN { oCol = c[0] + no_such_name; }\n");

@@ -1,0 +1,149 @@
+// Shader text work against the driver's compile of its result, and the per-draw uniform
+// upload early-out against one glUniform4fv. "ratio" is our time over the OpenGL call's.
+#include "bench/engine/bench_timing.h"
+#include "gfx/device_core.h"
+#include "gfx/gl.h"
+#include "gfx/gl_device.h"
+#include "gfx/shader/create_shader.h"
+#include "gfx/shader/preprocess.h"
+#include "gfx/shader/program_cache.h"
+#include "gfx/shader/stage_shader.h"
+#include "gfx/shader/translate.h"
+#include "port/thread/main_thread.h"
+#include "tests/support/shader_texts.h"
+
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// One hidden window with a context, made once.
+bool glReady() {
+    static bool ready = [] {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+        SDL_Window* w = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!w || !SDL_GL_CreateContext(w)) return false;
+        GLenum e = glewInit();
+        return e == GLEW_OK || e == 4; // 4: GLEW_ERROR_NO_GLX_DISPLAY under EGL
+    }();
+    return ready;
+}
+
+// A pixel text of about 8 KB, the size of the largest generated text: the combiner shader
+// with a long run of conditional statements.
+std::string largeText() {
+    std::string body;
+    for (int i = 0; body.size() < 7000; ++i)
+        body += "#ifdef D3DCAP_S3TC\n    r0 += c[" + std::to_string(i % 4) +
+                "] * 0.5; // compressed\n#else\n    r0 -= c[" + std::to_string(i % 4) + "];\n#endif\n";
+    std::string text = testsupport::dialectShader("combiner_ps");
+    text.insert(text.find("    XPS_PROD_SET"), body);
+    return text;
+}
+
+void BM_ShaderTextOverGlCompile(benchmark::State& state) {
+    if (!glReady()) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    testsupport::TestCaps caps;
+    testsupport::MemoryShaderFiles files;
+    files.addDataIncludes();
+    ShaderTextContext context;
+    context.caps = caps.view();
+    context.files = &files;
+    const std::string source = largeText();
+
+    double text = 0, compile = 0;
+    for (auto _ : state) {
+        char* rewritten = nullptr;
+        text += benchSeconds([&] {
+            char* pre = preprocessShaderSource(source.c_str(), kPixelStage, 0, true, context);
+            PixelRewrite rewrite = rewritePixelShaderText(pre, context.caps, nullptr);
+            PixelShaderInterface face;
+            scanPixelShaderText(rewrite.text, face, nullptr);
+            releasePixelInterface(face);
+            rewritten = rewrite.text;
+            rewrite.text = nullptr;
+            releasePixelRewrite(rewrite);
+            freeShaderText(pre);
+        });
+        compile += benchSeconds([&] {
+            ShaderSource s;
+            s.text = rewritten;
+            s.length = -int32_t(std::strlen(rewritten));
+            GLuint shader = compileShaderSource(s, GL_FRAGMENT_SHADER);
+            GLint ok = 0;
+            glGetShaderiv(shader, GL_COMPILE_STATUS, &ok); // waits for the compile
+            benchmark::DoNotOptimize(ok);
+            glDeleteShader(shader);
+        });
+        freeShaderText(rewritten);
+    }
+    const double n = double(state.iterations());
+    state.counters["text_us"] = text * 1e6 / n;
+    state.counters["glCompileShader_us"] = compile * 1e6 / n;
+    state.counters["ratio"] = compile > 0 ? text / compile : 0;
+}
+BENCHMARK(BM_ShaderTextOverGlCompile)->Unit(benchmark::kMicrosecond);
+
+void BM_UploadEarlyOutOverOneUniform(benchmark::State& state) {
+    if (!glReady()) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    if (!MainThread::s_pInstance) createMainThread();
+    GlDevice* d = new GlDevice();
+    commandRingBytes = 1u << 16;
+    setupDeviceCore(d, DeviceCoreParams{});
+    setupShaderState(d);
+    testsupport::MemoryShaderFiles files;
+    files.addDataIncludes();
+    ShaderTextContext context;
+    context.caps = shaderCapsOf(d);
+    context.files = &files;
+    const std::string vsText = testsupport::dialectShader("macro_vs");
+    char* vsPre = preprocessShaderSource(vsText.c_str(), kVertexStage, 0, true, context);
+    auto* vs = new VertexStageShader(vsPre, context.caps, nullptr);
+    compileStage(vs, vsPre, int32_t(std::strlen(vsPre)) + 1);
+    const std::string psText = testsupport::dialectShader("combiner_ps");
+    char* psPre = preprocessShaderSource(psText.c_str(), kPixelStage, 0, true, context);
+    PixelRewrite rewrite = rewritePixelShaderText(psPre, context.caps, nullptr);
+    PixelStageShader* ps = createPixelStage(rewrite.text, false);
+    PixelShaderRecord record{};
+    record.mainStage = ps;
+    ProgramEntry* entry = findOrLinkProgram(d, vs, ps);
+    entry->upload(entry, &record, vs, ps);
+    const GLint location = entry->vertexData->constantsLocation;
+    const float value[4] = {1, 2, 3, 4};
+
+    constexpr int kDraws = 1000;
+    double early = 0, uniform = 0;
+    for (auto _ : state) {
+        early += benchSeconds([&] {
+            for (int i = 0; i < kDraws; ++i) entry->upload(entry, &record, vs, ps);
+        });
+        uniform += benchSeconds([&] {
+            for (int i = 0; i < kDraws; ++i) glUniform4fv(location, 1, value);
+        });
+    }
+    const double n = double(state.iterations()) * kDraws;
+    state.counters["upload_ns"] = early * 1e9 / n;
+    state.counters["glUniform4fv_ns"] = uniform * 1e9 / n;
+    state.counters["ratio"] = uniform > 0 ? early / uniform : 0;
+
+    releaseShaderState(d);
+    releasePixelRewrite(rewrite);
+    freeShaderText(psPre);
+    freeShaderText(vsPre);
+    delete ps;
+    delete vs;
+    releaseDeviceCore(d);
+    delete d;
+}
+BENCHMARK(BM_UploadEarlyOutOverOneUniform);
+
+} // namespace

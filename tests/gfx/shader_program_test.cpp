@@ -169,7 +169,7 @@ TEST_F(ShaderGl, AlphaVariantRecordGivesTwoEntriesByTheAlphaTest) {
 TEST_F(ShaderGl, OneLikeCombinerEndsCompile) {
     for (const char* operands : {"one,   t0.rgb,   v0.a,    zero", "t0.rgb,   one,   v0.a,    v0.rgb",
                                  "prod,   t0.rgb,   v0.a,    zero"}) {
-        std::string text = std::string("VARYING_oD0(lowp vec4);\nXPS_MAIN\n{\n"
+        std::string text = std::string("VARYING_oD0(lowp vec4);\nXPS_MAIN()\n{\n"
                                        "    lowp vec4 v0 = oD0;\n    lowp vec4 t0 = v0 * 0.5;\n"
                                        "    XPS_PROD_SET( one, one );\n"
                                        "    XPS_FINAL_COMBINER_RGB (  ") +
@@ -183,7 +183,7 @@ TEST_F(ShaderGl, OneLikeCombinerEndsCompile) {
 
 TEST_F(ShaderGl, FailingShaderStillGivesAStageAndAnEntryWithoutLocations) {
     VertexStageShader* vs = vertex(dialectShader("macro_vs"));
-    PixelShaderRecord* broken = pixel("uniform vec4 c[2];\nXPS_MAIN { oCol = c[0] + no_such_name; }\n");
+    PixelShaderRecord* broken = pixel("uniform vec4 c[2];\nXPS_MAIN() { oCol = c[0] + no_such_name; }\n");
     ASSERT_NE(broken->mainStage, nullptr);
     EXPECT_NE(broken->mainStage->glName, 0u);
     EXPECT_EQ(shaderStatus(broken->mainStage->glName), GL_FALSE);

@@ -71,7 +71,7 @@ uniform vec4 c[200];
 uniform vec4 D3D_MODEL_VIEW[200];
 uniform vec4 D3DLIGHT_AMBCOL[12];
 uniform vec4 D3DLIGHT_DIFFCOL[12];
-XVS_MAIN
+XVS_MAIN()
 {
     vec4 s = vec4(0.0);
     for (int i = 0; i < 200; ++i) s += c[i] + D3D_MODEL_VIEW[i];
@@ -82,7 +82,7 @@ XVS_MAIN
 
 const char kOversizedPs[] = R"(#define D3D_START_CONST 8
 uniform vec4 c[40];
-XPS_MAIN
+XPS_MAIN()
 {
     vec4 s = vec4(0.0);
     for (int i = 0; i < 40; ++i) s += c[i];

@@ -17,7 +17,7 @@ const char kConstantsVs[] = R"(#define D3D_START_CONST 20
 ATTRIBUTE_v0(highp vec4);
 uniform vec4 c[10];
 uniform vec4 D3DRS_FOGPARAMS[2];
-XVS_MAIN
+XVS_MAIN()
 {
     vec4 s = D3DRS_FOGPARAMS[0] + D3DRS_FOGPARAMS[1];
     for (int i = 0; i < 10; ++i) s += c[i];
@@ -27,7 +27,7 @@ XVS_MAIN
 
 const char kFloatAlphaPs[] = R"(uniform vec2 D3D_ALPHA_REF_SIGN;
 uniform vec3 D3D_GAMMA_FACTORS[256];
-XPS_MAIN
+XPS_MAIN()
 {
     vec3 g = vec3(0.0);
     for (int i = 0; i < 256; ++i) g += D3D_GAMMA_FACTORS[i];
@@ -36,7 +36,7 @@ XPS_MAIN
 )";
 
 const char kIntAlphaPs[] = R"(uniform ivec2 D3D_ALPHA_REF_SIGN;
-XPS_MAIN
+XPS_MAIN()
 {
     oCol = vec4(float(D3D_ALPHA_REF_SIGN.x + D3D_ALPHA_REF_SIGN.y));
 }

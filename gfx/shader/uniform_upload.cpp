@@ -4,8 +4,8 @@
 #include "gfx/executor.h"
 #include "gfx/gl.h"
 #include "gfx/gl_device.h"
-#include "gfx/interim/device_texture.h"
-#include "gfx/interim/texture_format.h"
+#include "gfx/texture.h"
+#include "gfx/texture_format.h"
 #include "gfx/shader/create_shader.h"
 #include "gfx/shader/program_cache.h"
 #include "gfx/shader/stage_shader.h"
@@ -444,23 +444,18 @@ void multiplyMatrix44(float* out, const float* a, const float* b) {
 bool usesTexelCoordinates(const DeviceTexture* texture) {
     const TextureHeader* h = texture ? texture->header : nullptr;
     if (!h) return false;
-    if (h->resource.word & ((1u << 25) | (1u << 26) | (1u << 30))) return true;
-    uint32_t format = (h->format >> 8) & 0xFF;
-    return !isSwizzledFormat(format) && !isBlockCompressedFormat(format);
+    if (h->resource.word & kHeaderSizedBySizeWord) return true;
+    return isLinearFormat((h->format >> 8) & 0xFF);
 }
 
 void textureSizeOf(const GlDevice* device, const DeviceTexture* texture, float* width,
                    float* height) {
     const TextureHeader* h = texture->header;
-    uint32_t format = (h->format >> 8) & 0xFF;
-    bool linear = (h->resource.word & ((1u << 25) | (1u << 26) | (1u << 30))) ||
-                  texture->surfaceProxy ||
-                  (!isSwizzledFormat(format) && !isBlockCompressedFormat(format));
-    uint32_t w = linear ? (h->size & 0xFFF) + 1 : 1u << ((h->format >> 20) & 15);
-    uint32_t hh = linear ? ((h->size >> 12) & 0xFFF) + 1 : 1u << ((h->format >> 24) & 15);
-    const float* scale = (h->resource.word & (1u << 27))   ? device->targetScaleA
-                         : (h->resource.word & (1u << 31)) ? device->targetScaleB
-                                                           : nullptr;
+    uint32_t w = 0, hh = 0;
+    textureSizeOfWords(h->resource.word, h->format, h->size, texture->surfaceProxy != 0, w, hh);
+    const float* scale = (h->resource.word & kHeaderScaleA)   ? device->targetScaleA
+                         : (h->resource.word & kHeaderScaleB) ? device->targetScaleB
+                                                              : nullptr;
     *width = scale ? float(uint32_t(float(w) * scale[0])) : float(w);
     *height = scale ? float(uint32_t(float(hh) * scale[1])) : float(hh);
 }

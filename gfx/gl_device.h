@@ -30,7 +30,6 @@ struct VertexShaderRecord;
 class ProgramCache;
 struct VertexBufferObject;
 struct VertexDeclaration;
-struct VertexShaderRecord;
 struct VertexShaderTables;
 
 using FrameSemaphore = std::counting_semaphore<0x7FFFFFFF>;
@@ -249,7 +248,6 @@ struct GlDevice {
     // Shader programs and uniforms (render thread).
     float psConstants[kPsConstantRegisters][4] = {};       // opcode 28
     const PixelShaderRecord* currentPixelShader = nullptr; // opcode 27
-    const VertexShaderRecord* currentVertexShader = nullptr; // opcodes 24 and 26
     ProgramCache* programCache = nullptr;
 
     // Executor reports, once per site for this device.

@@ -25,8 +25,9 @@ SampledImage sampleTexture(uint32_t name, uint32_t level) {
     if (!out.width || !out.height) return out;
 
     GLint framebuffer = 0, program = 0, active = 0, viewport[4] = {}, arrayBuffer = 0,
-          vertexArray = 0, unpack = 0, pack = 0;
+          vertexArray = 0, unpack = 0, pack = 0, pipeline = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    glGetIntegerv(GL_PROGRAM_PIPELINE_BINDING, &pipeline);
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -48,7 +49,9 @@ SampledImage sampleTexture(uint32_t name, uint32_t level) {
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
 
+    // A bound pipeline object would draw instead of the fixed-function path.
     glUseProgram(0);
+    glBindProgramPipeline(0);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glViewport(0, 0, GLsizei(out.width), GLsizei(out.height));
@@ -111,6 +114,7 @@ SampledImage sampleTexture(uint32_t name, uint32_t level) {
     glDeleteFramebuffers(1, &fbo);
     glDeleteTextures(1, &target);
     glUseProgram(GLuint(program));
+    glBindProgramPipeline(GLuint(pipeline));
     glBindVertexArray(GLuint(vertexArray));
     glBindBuffer(GL_ARRAY_BUFFER, GLuint(arrayBuffer));
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);

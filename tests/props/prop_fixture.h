@@ -1,0 +1,94 @@
+#pragma once
+// Shared set-up for the prop tests: the object model of the object tests, a builder world
+// installed as currentWorld, a temporary installation whose lumps the props load, and a
+// fixed random seed.
+#include "tests/objects/object_fixture.h"
+
+#include "engine/block_heap.h"
+#include "engine/disc/disc_reader.h"
+#include "engine/lumps/lump_manager.h"
+#include "engine/math/gamerandom.h"
+#include "objects/world/world_block.h"
+#include "render/interim/model_draw.h"
+#include "render/interim/particles.h"
+#include "tests/support/lump_builder.h"
+#include "tests/support/testing/temp_install.h"
+#include "tests/support/vif_builder.h"
+#include "tests/support/world_builder.h"
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+class PropTest : public ObjectTest {
+protected:
+    static constexpr int32_t kArenaBytes = 4 << 20;
+    void SetUp() override {
+        ObjectTest::SetUp();
+        install = std::make_unique<testsupport::TempInstall>();
+        arena = static_cast<uint8_t*>(std::aligned_alloc(256, kArenaBytes));
+        initBlockHeap(arena, kArenaBytes);
+        loadedLumps = LoadedLumpTable{};
+        lumpGeneration = 0;
+        resetDiscReader();
+        gameSeed = 12345;
+        modelDrawRecord = ModelDrawRecord{};
+        resetModelDrawParams();
+        emittedParticleCount = 0;
+    }
+    void TearDown() override {
+        ObjectTest::TearDown();
+        unloadWorld();
+        resetDiscReader();
+        loadedLumps = LoadedLumpTable{};
+        blockHeap = BlockHeap{};
+        std::free(arena);
+        install.reset();
+    }
+
+    // Writes a lump file into the installation ("res/<name>").
+    void writeLump(const std::string& name, const testsupport::LumpBuilder& lump) {
+        install->writeInstall("res/" + name, lump.build());
+    }
+    // "props.lmp" with the given models.
+    void writeModels(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& models) {
+        testsupport::LumpBuilder b;
+        for (const auto& m : models) b.add(m.first, m.second);
+        writeLump("props.lmp", b);
+    }
+
+    // A flat floor at `height` over [x0, x1) x [y0, y1) (more calls add more tiles).
+    testsupport::WorldBuilder world;
+    void floor(float x0, float y0, float x1, float y1, int height) {
+        world.addTile(testsupport::flatTile(x0, y0, x1, y1, height));
+    }
+    bool loadWorld() {
+        unloadWorld();
+        worldBytes = world.build().bytes;
+        fixUpWorld(worldBytes.data(), static_cast<int32_t>(worldBytes.size()));
+        if (!worldFixedUp(worldBytes.data())) return false;
+        currentWorld = worldBytes.data();
+        return true;
+    }
+    void unloadWorld() {
+        if (!worldBytes.empty()) releaseWorld(worldBytes.data());
+        worldBytes.clear();
+        currentWorld = nullptr;
+    }
+
+    // Runs the object task n times, advancing the game clock as the play loop does.
+    void runFrames(int n) {
+        for (int i = 0; i < n; ++i) {
+            runObjects();
+            ++gameTick;
+        }
+    }
+
+    std::unique_ptr<testsupport::TempInstall> install;
+    uint8_t* arena = nullptr;
+    std::vector<uint8_t> worldBytes;
+};
+
+// True while the object is still in some update list.
+inline bool isScheduled(const GameObject* o) { return o->schedule != nullptr; }

@@ -1,27 +1,98 @@
 #include "objects/world/world_device.h"
 
+#include "engine/render_lock.h"
+#include "gfx/gl_device.h"
+#include "gfx/index_buffer.h"
+#include "gfx/palette.h"
+#include "gfx/texture.h"
+#include "gfx/vertex_buffer.h"
+#include "kot/system/bytes.h"
 #include "objects/world/world_block.h"
 #include "port/mem/heap.h"
+#include "port/pointer_handle_map.h"
 #include "render/interim/texture_stream.h"
 
 #include <cstddef>
 #include <cstring>
 
-// Until vertex and index buffers can be filled and uploaded, every mesh is drawn as refused.
-void* createWorldVertexBuffer(const uint8_t*, uint32_t) { return nullptr; }
-void* createWorldIndexBuffer(const uint8_t*, uint32_t) { return nullptr; }
-void releaseWorldBuffer(void*) {}
+namespace {
+
+constexpr uint32_t kIndexFormat16 = 101;
+constexpr uint32_t kListTextureFormat = 139; // 8-bit palette indexes, plain rows
+
+} // namespace
+
+void* createWorldVertexBuffer(const uint8_t* bytes, uint32_t byteCount) {
+    if (!gDevice) return nullptr;
+    VertexBufferHeader* buffer = createVertexBuffer(byteCount);
+    if (!buffer) return nullptr;
+    std::memcpy(lockVertexBuffer(buffer, 0, byteCount), bytes, byteCount);
+    unlockVertexBuffer(buffer);
+    return buffer;
+}
+
+void* createWorldIndexBuffer(const uint8_t* indices, uint32_t count) {
+    if (!gDevice) return nullptr;
+    const uint32_t bytes = 2 * count;
+    auto* header = static_cast<IndexBufferHeader*>(
+        memAllocAligned(sizeof(IndexBufferHeader) + bytes, 0, 4, "unnamed_allocation"));
+    if (!header) return nullptr;
+    header->resource.word = kResourceIndexBuffer | 1;
+    header->reserved[0] = 0; // lock count
+    header->reserved[1] = kIndexFormat16;
+    header->byteSize = bytes;
+    auto* data = reinterpret_cast<uint16_t*>(header + 1);
+    for (uint32_t i = 0; i < count; ++i) data[i] = KOT::loadU16LE(indices + 2 * i);
+    if (!createIndexBuffer(header, data)) {
+        memFree(header);
+        return nullptr;
+    }
+    refillIndexBuffer(header); // command 41: the indices go up with their byte count
+    return header;
+}
+
+void releaseWorldBuffer(void* resource) {
+    if (resource && gDevice) releaseResource(static_cast<ResourceHeader*>(resource));
+}
 
 namespace {
 
 // The staging buffer of the last decode, kept until the next one (or the end of the set-up).
 uint8_t* staging = nullptr;
 
-// Until textures and palettes can be made, every list image stays untextured: the drawing
-// then draws its objects without an image.
-void createListImageResources(uint8_t* record, const uint8_t*, int32_t, int32_t, const uint32_t*) {
+// The palette, then the texture with the whole staging buffer as its pixels, each registered
+// in the record. No free device handle for the palette leaves the image untextured; a texture
+// the device refuses leaves only the texture handle 0.
+void createListImageResources(uint8_t* record, const uint8_t* texels, int32_t width, int32_t height,
+                              const uint32_t* colours) {
     world::put32(record + TextureList::TextureHandle, 0);
     world::put32(record + TextureList::PaletteHandle, 0);
+    if (!gDevice) return;
+    RenderLockScope lock;
+    void* block = memAllocAligned(kPaletteResourceBytes, 0, 4, "unnamed_allocation");
+    if (!block) return;
+    ResourceHeader* palette = makePaletteResource(block);
+    if (resourceHandle(palette) == 0) {
+        memFree(block);
+        return;
+    }
+    std::memcpy(paletteEntries(palette), colours, 1024);
+    PointerHandle paletteHandle = 0;
+    registerPointerHandle(paletteHandle, palette);
+    world::put32(record + TextureList::PaletteHandle, static_cast<int32_t>(paletteHandle));
+
+    const uint32_t textureWidth = uint32_t(pow2Size(width)), textureHeight = uint32_t(pow2Size(height));
+    TextureHeader* texture = createTexture(textureWidth, textureHeight, 0, 1, 0, kListTextureFormat);
+    if (!texture) return;
+    LockedRect rect{};
+    lockTexture(texture, 0, &rect);
+    const size_t stagingBytes = size_t(streamedStagingSize(width, height));
+    const size_t textureBytes = size_t(rect.pitch) * textureHeight;
+    if (rect.bits) std::memcpy(rect.bits, texels, stagingBytes < textureBytes ? stagingBytes : textureBytes);
+    unlockTexture(texture);
+    PointerHandle textureHandle = 0;
+    registerPointerHandle(textureHandle, texture);
+    world::put32(record + TextureList::TextureHandle, static_cast<int32_t>(textureHandle));
 }
 
 } // namespace
@@ -51,6 +122,10 @@ void finishWorldListImages() {
 }
 
 void releaseWorldListImage(uint8_t* record) {
+    PointerHandle textureHandle = world::u32(record + TextureList::TextureHandle);
+    PointerHandle paletteHandle = world::u32(record + TextureList::PaletteHandle);
+    releaseWorldBuffer(erasePointerHandle(textureHandle));
+    releaseWorldBuffer(erasePointerHandle(paletteHandle));
     world::put32(record + TextureList::TextureHandle, 0);
     world::put32(record + TextureList::PaletteHandle, 0);
 }

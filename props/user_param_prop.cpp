@@ -1,0 +1,99 @@
+// Parameter-described props: construction from the level parameters, the looping animation,
+// the pulsing highlight, the prompt and the use.
+#include "props/user_param_prop.h"
+
+#include "engine/interim/play_clocks.h"
+#include "engine/lumps/lump_manager.h"
+#include "engine/math/angle16.h"
+#include "engine/math/gamerandom.h"
+#include "engine/text_table.h"
+#include "objects/interim/activation.h"
+#include "objects/object_flags.h"
+#include "props/prop.h"
+#include "render/anim_clip.h"
+#include "render/interim/model_draw.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+UserParamProp::UserParamProp(const Vec3* position, int16_t headingIn, ObjectParams paramsIn)
+    : GameObject(position, nullptr, paramsIn) {
+    heading = headingIn;
+    if (findParam(params, "action")) flags |= Usable;
+    if (getIntParam("noCollide") != 0) flags |= NotSolid;
+    flags |= NotAlive;
+    const char* lump = findParam(params, "lump");
+    const VifHeader header = requireModelEntry(lump, findParam(params, "model"));
+    model = header.data;
+    modelSize = header.size;
+    const char* textureEntry = findParam(params, "texture");
+    texture = lump && textureEntry ? requireLumpEntry(lump, textureEntry) : nullptr;
+    const char* anim = findParam(params, "anim");
+    if (anim) {
+        const uint8_t* clip = lump ? requireLumpEntry(lump, anim) : nullptr;
+        // A missing clip is not pushed (nothing to play), but the prop still schedules.
+        if (clip && animation.count < animation.capacity) {
+            pushAnimationInstant(animation, clip, kAnimLoop);
+            animation.flags |= 0x1;
+            AnimChannel& top = animation.channels[animation.count - 1];
+            top.time = (static_cast<float>(gameRandom()) / 65536.0f) *
+                       static_cast<float>(anmClipLength(clip));
+        }
+        scheduleEvery60th();
+    }
+    partMask = variantPartMask(header, findParam(params, "animMask"));
+    if (lump && anim && std::strcmp(lump, "dwarf_f.lmp") == 0 && std::strcmp(anim, "frozen.anm") == 0)
+        vifSetFlags(header, kVifFrozenDwarf); // shared by every user of the loaded model
+}
+
+UserParamProp::~UserParamProp() { releaseAnimChannels(animation); }
+
+uint64_t UserParamProp::variantPartMask(const VifHeader& model, const char* animMask) {
+    uint64_t mask = ~vifHiddenMask(model);
+    if (!animMask) return mask;
+    const uint32_t m = static_cast<uint32_t>(std::strtol(animMask, nullptr, 10));
+    if (!(vifFlags(model) & kVifHasVariants) || m == 0) return mask;
+    for (int i = 0; i < 32; ++i) {
+        if (!(m & (uint32_t(1) << i))) continue;
+        uint64_t show, hide;
+        // A variant the model has no record for changes nothing.
+        if (vifVariant(model, i, &show, &hide)) mask = (mask | show) & ~hide;
+    }
+    return mask;
+}
+
+void UserParamProp::update() {
+    advanceAnimations(animation, 1.0f, position);
+    active = updateActivation(this, active, 480);
+}
+
+void UserParamProp::draw() {
+    Matrix43 transform;
+    Prop::headingTransform(transform, heading, position);
+    if (lastPromptTick > gameTick - 3) {
+        modelDrawParams.tintOn = 1;
+        modelDrawParams.tintColour[0] = modelDrawParams.tintColour[1] = modelDrawParams.tintColour[2] = 255;
+        const float pulse = std::fabs(cosAngle16(static_cast<Angle16>((gameTick - 32) * 512)));
+        modelDrawParams.tintColour[3] = static_cast<uint8_t>(static_cast<int>((pulse * 12.0f) + 12.0f));
+    }
+    drawModelShadow(model, &transform, &animation);
+    drawModel(model, texture, &position, &transform, &animation, partMask);
+    resetModelDrawParams();
+}
+
+int UserParamProp::interactPrompt(uint16_t* text) {
+    lastPromptTick = gameTick;
+    const char* key = findParam(params, "message");
+    if (!key) return 0;
+    const char16_t* message = lookupText(key);
+    int i = 0;
+    for (; message[i] && i < kInteractPromptUnits - 1; ++i) text[i] = static_cast<uint16_t>(message[i]);
+    text[i] = 0;
+    return 1;
+}
+
+void UserParamProp::interact(int) {
+    runActions(1);
+    delete this;
+}

@@ -1,0 +1,20 @@
+// Interim: reactions only logged; item names from the type table.
+#include "player/interim/hero_reactions.h"
+
+HeroReactionLog heroReactionLog = {0, -1, -1};
+
+void playHeroReaction(int player, int event) {
+    ++heroReactionLog.count;
+    heroReactionLog.player = player;
+    heroReactionLog.event = event;
+}
+
+const char16_t* formatItemName(const ItemInstance& item) {
+    static char16_t buffer[64];
+    const ItemType* type = itemTypeOf(&item);
+    int i = 0;
+    if (type)
+        for (; type->name[i] && i < 63; ++i) buffer[i] = static_cast<unsigned char>(type->name[i]);
+    buffer[i] = 0;
+    return buffer;
+}

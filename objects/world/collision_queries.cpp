@@ -1,7 +1,6 @@
 #include "objects/world/collision_queries.h"
 
 #include "engine/interim/play_globals.h"
-#include "objects/interim/world_queries.h"
 #include "objects/world/tile_frame.h"
 #include "objects/world/world_block.h"
 
@@ -147,7 +146,6 @@ float sampleFloorHeight(const Vec3* p) {
 }
 
 float findFloorBelow(const Vec3* p, float radius) {
-    if (InterimWorld* t = interimWorld()) return t->findFloorBelow(*p, radius);
     float best = groundWithin(p, radius, true);
     // Only a level named exactly "swamp" gets this bound; no shipped level has that name.
     if (std::strcmp(currentLevelName, "swamp") == 0) best = std::max(best, -12.0f);
@@ -155,12 +153,10 @@ float findFloorBelow(const Vec3* p, float radius) {
 }
 
 float findHighestFloor(const Vec3* p, float radius) {
-    if (InterimWorld* t = interimWorld()) return t->findHighestFloor(*p, radius);
     return groundWithin(p, radius, false);
 }
 
 float isNearWallSample(const Vec3* p, float radius) {
-    if (InterimWorld* t = interimWorld()) return t->isNearWallSample(*p, radius);
     uint8_t* w = currentWorld;
     if (!w) return 0.0f;
     takeVisitStamp(w);
@@ -187,7 +183,6 @@ float isNearWallSample(const Vec3* p, float radius) {
 }
 
 float sweepAgainstWalls(const Vec3* start, Vec3 move, float radius, int wallMask, Vec3* normal) {
-    if (InterimWorld* t = interimWorld()) return t->sweepAgainstWalls(*start, move, radius, wallMask, normal);
     uint8_t* w = currentWorld;
     if (!w) return 1.0f;
     const float dx = move.x * 0.25f, dy = move.y * 0.25f;

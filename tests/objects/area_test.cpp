@@ -178,14 +178,14 @@ TEST_F(AreaTest, FreeSpotAvoidsWallsSolidObjectsAndHighFloors) {
     EXPECT_EQ(withBlocker.y, without.y);
 
     // A floor 6 or more units above the start rejects every candidate: around comes back.
-    world.floors.clear();
+    world.clearFloors();
     world.addFloor(6);
     findFreeSpot(&out, &around, 48, 12);
     EXPECT_EQ(out.x, around.x);
     EXPECT_EQ(out.y, around.y);
     EXPECT_EQ(out.z, around.z);
     // A wall sample near every candidate: around comes back as well.
-    world.floors.clear();
+    world.clearFloors();
     world.addFloor(0);
     world.addBlockedSpot(0, 0);
     world.addBlockedSpot(1000, 1000);

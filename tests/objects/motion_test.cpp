@@ -1,4 +1,4 @@
-// slideMove and the plain movement step on a fake world.
+// slideMove and the plain movement step on builder worlds of floors and walls.
 #include "object_fixture.h"
 
 #include "objects/object_motion.h"
@@ -12,22 +12,25 @@ protected:
 };
 
 TEST_F(MotionTest, SlideMoveSlidesAlongAWall) {
-    world.addWall({-1, 0, 100}); // wall beyond x = 100
-    Vec3 pos = v3(50, 0, 0);
-    Vec3 move = v3(100, 100, 0);
+    world.addWall({-1, 0, 100}); // wall samples from x = 100 on, every 4 units in y
+    // Touches the sample (100, 40) half way, then slides on until the next one, 4 further.
+    Vec3 pos = v3(86, 36);
+    Vec3 move = v3(8, 8, 0);
     Vec3 normal = v3(9, 9, 9);
     EXPECT_TRUE(slideMove(&pos, &move, 10, 1, &normal));
     EXPECT_NEAR(pos.x, 90.0f, 0.01f);
-    EXPECT_NEAR(pos.y, 100.0f, 0.01f);
+    EXPECT_NEAR(pos.y, 44.0f, 0.01f);
     EXPECT_NEAR(move.x, -0.001f, 1e-5f); // the part into the wall is gone, plus 0.001
-    EXPECT_EQ(move.y, 100.0f);
-    EXPECT_EQ(normal.x, -1.0f);
-    EXPECT_EQ(world.sweeps, 2);
+    EXPECT_EQ(move.y, 8.0f);
+    EXPECT_NEAR(normal.x, -1.0f, 1e-5f); // from the last contact, (100, 44)
+    EXPECT_NEAR(normal.y, 0.0f, 1e-3f);
+    // slideMove asks nothing but wall sweeps, each taking one visit stamp.
+    EXPECT_EQ(world.stampsTaken(), 2u);
     // A free move makes one sweep and meets nothing.
-    world.sweeps = 0;
-    Vec3 free = v3(0, 50, 0);
+    world.resetStamps();
+    Vec3 free = v3(-30, 20, 0);
     EXPECT_FALSE(slideMove(&pos, &free, 10, 1, nullptr));
-    EXPECT_EQ(world.sweeps, 1);
+    EXPECT_EQ(world.stampsTaken(), 1u);
 }
 
 TEST_F(MotionTest, SlideMoveStopsAfterElevenSweepsInACorner) {
@@ -37,7 +40,7 @@ TEST_F(MotionTest, SlideMoveStopsAfterElevenSweepsInACorner) {
     Vec3 pos = v3(50, 50, 0);
     Vec3 move = v3(500, 500, 0);
     EXPECT_TRUE(slideMove(&pos, &move, 10, 1, nullptr));
-    EXPECT_LE(world.sweeps, 11);
+    EXPECT_LE(world.stampsTaken(), 11u);
     EXPECT_LE(pos.x, 90.01f);
     EXPECT_LE(pos.y, 90.01f);
 }
@@ -49,8 +52,9 @@ TEST_F(MotionTest, ZeroVelocityNeitherSlidesNorRelinksButFallsAndLands) {
     ListHead* cell = &actorGrid[gridCellOf(mover->position)];
     const std::vector<GameObject*> before = listObjects(*cell);
     Vec3 velocity = v3(0, 0, 0);
+    world.resetStamps();
     const int result = moveObject(mover, &velocity);
-    EXPECT_EQ(world.sweeps, 0);
+    EXPECT_EQ(world.stampsTaken(), 1u); // the floor query, no sweep
     EXPECT_EQ(listObjects(*cell), before);
     EXPECT_EQ(result, MoveLanded);
     EXPECT_EQ(mover->position.z, 0.0f);
@@ -75,7 +79,7 @@ TEST_F(MotionTest, VelocityBecomesTheFrameStepAndMovesTheObject) {
     // A move into the next cell relinks.
     mover->position = v3(100, 0, 0);
     Vec3 v2 = v3(-3000, 0, 0);
-    world.walls.clear();
+    world.clearWalls();
     moveObject(mover, &v2);
     EXPECT_EQ(listObjects(actorGrid[gridCellOf(v3(50, 0))]), std::vector<GameObject*>{mover});
 }
@@ -112,7 +116,8 @@ TEST_F(MotionTest, NotPushedOutMoverIsOnlyTouched) {
 }
 
 TEST_F(MotionTest, StackableTopsAreStoodOnWithinFiveUnits) {
-    world.addFloor(0);
+    // Far below: ground above a mover's feet stops its pushes like a wall.
+    world.addFloor(-100);
     LoggedObject* box = make(v3(0, 0, 0), "box");
     box->flags |= HasTop;
     box->height = 40;

@@ -1,7 +1,10 @@
 #include "tests/support/fake_world.h"
 
 #include "objects/interim/hit.h"
+#include "objects/world/collision_queries.h"
+#include "objects/world/world_block.h"
 #include "render/interim/view_culling.h"
+#include "tests/support/world_builder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +14,8 @@ namespace testsupport {
 namespace {
 
 FakeWorld* current = nullptr;
-constexpr float kNoGround = -1000000.0f;
+// Ground of the wall tile, far below every floor: its samples matter only as walls.
+constexpr int kWallTileBase = -2000;
 
 int recordHit(GameObject* target, GameObject* attacker, int minDamage, int maxDamage,
               int attack, int bonus, int weaponFlags, uint32_t hitFlags) {
@@ -21,64 +25,91 @@ int recordHit(GameObject* target, GameObject* attacker, int minDamage, int maxDa
     return current->hitResult;
 }
 
+float clampToSquare(float v) { return std::clamp(v, kFakeWorldLow, kFakeWorldHigh); }
+// Down (up) to the 4-unit grid of the square.
+float gridDown(float v) { return kFakeWorldLow + std::floor((v - kFakeWorldLow) / 4) * 4; }
+float gridUp(float v) { return kFakeWorldLow + std::ceil((v - kFakeWorldLow) / 4) * 4; }
+
 } // namespace
 
-FakeWorld::FakeWorld() {
-    previous_ = setInterimWorld(this);
+FakeWorld::FakeWorld() : previousWorld_(currentWorld) {
     current = this;
     setResolveHitHook(recordHit);
+    stampBase_ = collisionVisitStamp;
 }
 
 FakeWorld::~FakeWorld() {
-    setInterimWorld(previous_);
+    unload();
+    currentWorld = previousWorld_;
     setResolveHitHook(nullptr);
     current = nullptr;
 }
 
-void FakeWorld::addFloor(float height) { floors.push_back({-1e7f, -1e7f, 1e7f, 1e7f, height}); }
+void FakeWorld::addFloor(float height) {
+    addFloor({kFakeWorldLow, kFakeWorldLow, kFakeWorldHigh, kFakeWorldHigh, height});
+}
+void FakeWorld::addFloor(const FakeFloor& floor) {
+    floors_.push_back(floor);
+    rebuild();
+}
+void FakeWorld::addWall(const FakeWall& wall) {
+    walls_.push_back(wall);
+    rebuild();
+}
+void FakeWorld::addBlockedSpot(float x, float y) {
+    spots_.push_back({x, y});
+    rebuild();
+}
+void FakeWorld::clearFloors() {
+    floors_.clear();
+    rebuild();
+}
+void FakeWorld::clearWalls() {
+    walls_.clear();
+    spots_.clear();
+    rebuild();
+}
 
-float FakeWorld::highest(const Vec3& p, float radius, bool below) {
-    float best = kNoGround;
-    for (const FakeFloor& f : floors) {
-        // The floor counts when its rectangle meets the circle's square.
-        if (p.x + radius < f.minX || p.x - radius > f.maxX) continue;
-        if (p.y + radius < f.minY || p.y - radius > f.maxY) continue;
-        if (below && f.height > p.z + 12.0f) continue;
-        best = std::max(best, f.height);
+uint32_t FakeWorld::stampsTaken() const { return collisionVisitStamp - stampBase_; }
+void FakeWorld::resetStamps() { stampBase_ = collisionVisitStamp; }
+
+void FakeWorld::unload() {
+    if (!block_.empty()) releaseWorld(block_.data());
+    block_.clear();
+    currentWorld = nullptr;
+}
+
+void FakeWorld::rebuild() {
+    unload();
+    WorldBuilder builder;
+    for (const FakeFloor& f : floors_) {
+        const float x0 = gridDown(clampToSquare(f.minX)), x1 = gridUp(clampToSquare(f.maxX));
+        const float y0 = gridDown(clampToSquare(f.minY)), y1 = gridUp(clampToSquare(f.maxY));
+        if (x1 <= x0 || y1 <= y0) continue;
+        // Whole units in the height field; the rest of the height goes into the base.
+        const int base = static_cast<int>(std::floor(f.height));
+        builder.addTile(flatTile(x0, y0, x1, y1, 0, base));
     }
-    return best;
-}
-
-float FakeWorld::findFloorBelow(const Vec3& p, float radius) { return highest(p, radius, true); }
-float FakeWorld::findHighestFloor(const Vec3& p, float radius) {
-    return highest(p, radius, false);
-}
-
-float FakeWorld::isNearWallSample(const Vec3& p, float radius) {
-    for (const Spot& s : blockedSpots) {
-        const float dx = s.x - p.x, dy = s.y - p.y;
-        if (dx * dx + dy * dy < radius * radius) return 1.0f;
-    }
-    return 0.0f;
-}
-
-float FakeWorld::sweepAgainstWalls(const Vec3& start, Vec3 move, float radius, int,
-                                   Vec3* normal) {
-    ++sweeps;
-    float best = 1.0f;
-    const FakeWall* hit = nullptr;
-    for (const FakeWall& w : walls) {
-        const float toward = w.nx * move.x + w.ny * move.y;
-        if (toward >= 0) continue; // moving away from the wall or along it
-        const float clearance = w.nx * start.x + w.ny * start.y + w.d - radius;
-        const float t = -clearance / toward;
-        if (t < best) {
-            best = t;
-            hit = &w;
+    if (!walls_.empty() || !spots_.empty()) {
+        WorldTile tile = flatTile(kFakeWorldLow, kFakeWorldLow, kFakeWorldHigh, kFakeWorldHigh, 0, kWallTileBase);
+        tile.flags = FloorTile::HoldsWalls;
+        for (int r = 0; r < tile.rows; ++r)
+            for (int c = 0; c < tile.columns; ++c) {
+                const float x = kFakeWorldLow + 4.0f * c, y = kFakeWorldLow + 4.0f * r;
+                for (const FakeWall& w : walls_)
+                    if (w.nx * x + w.ny * y + w.d <= 0) tile.at(c, r) = heightSample(0, 1);
+            }
+        for (const Spot& s : spots_) {
+            const int c = static_cast<int>(std::lround((s.x - kFakeWorldLow) / 4));
+            const int r = static_cast<int>(std::lround((s.y - kFakeWorldLow) / 4));
+            if (c >= 0 && c < tile.columns && r >= 0 && r < tile.rows) tile.at(c, r) = heightSample(0, 1);
         }
+        builder.addTile(tile);
     }
-    if (hit && normal) *normal = Vec3{hit->nx, hit->ny, 0.0f};
-    return best;
+    if (floors_.empty() && walls_.empty() && spots_.empty()) return; // no world: no ground
+    block_ = builder.build().bytes;
+    fixUpWorld(block_.data(), static_cast<int32_t>(block_.size()));
+    if (worldFixedUp(block_.data())) currentWorld = block_.data();
 }
 
 void setTestFrustum(const Vec3& min, const Vec3& max, const Vec3& eye) {

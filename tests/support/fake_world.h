@@ -1,8 +1,9 @@
 #pragma once
-// A world for object tests: flat floors over rectangles, walls as half-planes and blocked
-// spots answer the world queries; every hit resolution is recorded. Installs itself while it
-// lives.
-#include "objects/interim/world_queries.h"
+// A world for object tests, described by shapes: flat floors over rectangles, walls as
+// half-planes and single wall samples. Each change builds it again as a real world block
+// (floor tiles with height fields, a wall tile) and makes that currentWorld while the
+// FakeWorld lives. Every hit resolution is recorded as well.
+#include "engine/math/vector.h"
 
 #include <cstdint>
 #include <vector>
@@ -16,7 +17,7 @@ struct FakeFloor {
     float height;
 };
 
-// Points with nx * x + ny * y + d < 0 are wall; (nx, ny) is a unit normal facing free space.
+// Points with nx * x + ny * y + d <= 0 are wall; (nx, ny) is a unit normal facing free space.
 struct FakeWall {
     float nx, ny, d;
 };
@@ -28,38 +29,48 @@ struct RecordedHit {
     uint32_t hitFlags;
 };
 
-class FakeWorld : public InterimWorld {
+// Everything lies inside this square (world units); a floor "everywhere" covers it. Wall
+// samples sit on the 4-unit grid from its corner.
+inline constexpr float kFakeWorldLow = -1024.0f;
+inline constexpr float kFakeWorldHigh = 1024.0f;
+
+class FakeWorld {
 public:
     FakeWorld();
-    ~FakeWorld() override;
+    ~FakeWorld();
     FakeWorld(const FakeWorld&) = delete;
     FakeWorld& operator=(const FakeWorld&) = delete;
 
-    // A floor over the whole grid and beyond.
+    // A floor over the whole square.
     void addFloor(float height);
-    void addFloor(const FakeFloor& floor) { floors.push_back(floor); }
-    void addWall(const FakeWall& wall) { walls.push_back(wall); }
-    void addBlockedSpot(float x, float y) { blockedSpots.push_back({x, y}); }
+    void addFloor(const FakeFloor& floor);
+    void addWall(const FakeWall& wall);
+    // One wall sample at the grid point nearest to (x, y).
+    void addBlockedSpot(float x, float y);
+    void clearFloors();
+    void clearWalls(); // and the blocked spots
 
-    float findFloorBelow(const Vec3& position, float radius) override;
-    float findHighestFloor(const Vec3& position, float radius) override;
-    float isNearWallSample(const Vec3& position, float radius) override;
-    float sweepAgainstWalls(const Vec3& start, Vec3 move, float radius, int wallMask,
-                            Vec3* normal) override;
+    // Visit stamps the collision queries took since the last reset (or the construction):
+    // one per floor query, wall-sample query and wall sweep with horizontal travel.
+    uint32_t stampsTaken() const;
+    void resetStamps();
 
-    std::vector<FakeFloor> floors;
-    std::vector<FakeWall> walls;
+    std::vector<RecordedHit> hits; // every resolveHit, in order
+    int hitResult = 1;             // what resolveHit answers
+
+private:
+    void rebuild();
+    void unload();
+
     struct Spot {
         float x, y;
     };
-    std::vector<Spot> blockedSpots;
-    std::vector<RecordedHit> hits;  // every resolveHit, in order
-    int sweeps = 0;                 // calls of sweepAgainstWalls
-    int hitResult = 1;              // what resolveHit answers
-
-private:
-    float highest(const Vec3& position, float radius, bool below);
-    InterimWorld* previous_;
+    std::vector<FakeFloor> floors_;
+    std::vector<FakeWall> walls_;
+    std::vector<Spot> spots_;
+    std::vector<uint8_t> block_;
+    uint8_t* previousWorld_;
+    uint32_t stampBase_ = 0;
 };
 
 // Sets the six view planes to the axis-aligned box min..max (inside is inside the box) and

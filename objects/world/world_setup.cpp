@@ -1,4 +1,5 @@
 // Level set-up of a fixed-up world block: texture lists, run-time reset, list release.
+#include "objects/world/world_anim_slots.h"
 #include "objects/world/world_block.h"
 #include "objects/world/world_lists.h"
 #include "objects/world/world_meshes.h"
@@ -39,4 +40,5 @@ void resetWorldGeometry() {
         if (flags & WorldObject::Water) releaseWaterPatchOf(follow(o + WorldObject::Data));
         if (flags & WorldObject::Model) put32(o + WorldObject::AnimSlot, 0);
     }
+    emptyWorldAnimSlots();
 }

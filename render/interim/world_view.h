@@ -1,4 +1,5 @@
 #pragma once
 // Interim: the level change's reset of the world view, until the camera brings its own. For
-// now it empties the path search queue and forgets the previous search.
+// now it empties the path search queue (forgetting the previous search) and the world
+// animation slots.
 void resetWorldView();

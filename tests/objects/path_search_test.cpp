@@ -2,7 +2,9 @@
 #include "object_fixture.h"
 
 #include "objects/world/path_search.h"
+#include "objects/world/world_anim_slots.h"
 #include "objects/world/world_block.h"
+#include "render/interim/world_view.h"
 #include "tests/support/world_builder.h"
 
 #include <string>
@@ -183,6 +185,18 @@ TEST_F(PathTest, AFullRingAnswersAtOnce) {
     EXPECT_EQ(a->results, std::vector<int>{0});
     runPathSearches();
     EXPECT_EQ(a->results.size(), 128u);
+}
+
+TEST_F(PathTest, TheWorldViewResetEmptiesTheRingAndTheAnimationSlots) {
+    maze(kOpen5);
+    Asker* a = asker({0, 0});
+    EXPECT_TRUE(queuePathRequest(a, a->position, centre({4, 4}), 5, a->waypoints, 16, 0));
+    worldAnimSlots[7].count = 1;
+    resetWorldView();
+    EXPECT_EQ(pendingPathRequests(), 0);
+    EXPECT_EQ(worldAnimSlots[7].count, 0);
+    runPathSearches();
+    EXPECT_TRUE(a->results.empty());
 }
 
 // A bit at a row's end must not lead to the next row's start.

@@ -1,5 +1,6 @@
 // The world entry's check, fix-up, reset and release on builder worlds.
 #include "engine/engine_hooks.h"
+#include "objects/world/world_anim_slots.h"
 #include "objects/world/world_block.h"
 #include "tests/support/testing/assert_recorder.h"
 #include "tests/support/world_builder.h"
@@ -199,6 +200,8 @@ TEST_F(WorldBlockTest, ResetPutsPartsBackAtRestAndClearsMarks) {
     world::put16(b.data() + L.tiles + 28 + FloorTile::Flags, FloorTile::Ignored);
     world::put16(b.data() + L.nav + 6, 0x0F3F);
     world::put32(b.data() + L.objects + 4 * 56 + WorldObject::AnimSlot, 5);
+    worldAnimSlots[4].count = 1;
+    worldAnimSlots[63].count = 1;
     resetWorldGeometry();
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(field16(b, L.objects + i * 56 + WorldObject::Position), 400);
@@ -211,6 +214,8 @@ TEST_F(WorldBlockTest, ResetPutsPartsBackAtRestAndClearsMarks) {
     EXPECT_EQ(field16(b, L.tiles + 28 + FloorTile::Flags), 0);
     EXPECT_EQ(field16(b, L.nav + 6), 0x3F);
     EXPECT_EQ(field32(b, L.objects + 4 * 56 + WorldObject::AnimSlot), 0);
+    for (const WorldAnimSlot& slot : worldAnimSlots) EXPECT_EQ(slot.count, 0);
+    EXPECT_EQ(worldAnimSlots[0].capacity, 1);
 }
 
 TEST_F(WorldBlockTest, SetUpRunsOncePerBlock) {

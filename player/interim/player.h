@@ -11,6 +11,7 @@ struct Player : public GameObject {
     int16_t armour = 0;              // creature armour class
     int8_t abilityModifiers[6] = {}; // STR, INT, WIS, DEX, CON, CHA
     int32_t playerIndex = 0;
+    float moveDirection[2] = {0, 0}; // this frame's movement direction (not normalised)
 };
 
 // Anything that changes what a hero wears calls this; nothing to do without a live hero.

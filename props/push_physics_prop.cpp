@@ -108,6 +108,10 @@ bool PushPhysicsProp::applyState(const CrateState& s, const char* lump, const ch
     setSize(s.halfSize);
     body.centre = s.centre;
     body.orientation = s.orientation;
+    // A zero or broken orientation has no rotation to normalise to: the crate stands upright.
+    const float q2 = (s.orientation.x * s.orientation.x) + (s.orientation.y * s.orientation.y) +
+                     (s.orientation.z * s.orientation.z) + (s.orientation.w * s.orientation.w);
+    if (!std::isfinite(q2) || !(q2 > 0.0f)) body.orientation = Quat{0, 0, 0, 1};
     body.momentum = s.momentum;
     body.angularMomentum = s.angularMomentum;
     body.update();

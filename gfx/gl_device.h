@@ -25,6 +25,7 @@ class WindowsThread;
 } // namespace WINEMU
 
 struct DeviceTexture;
+struct FixedShaderMaps;
 struct PixelShaderRecord;
 struct VertexShaderRecord;
 class ProgramCache;
@@ -245,6 +246,16 @@ struct GlDevice {
     uint32_t renderTargetScaleStamp = 0;
     float depthParams[3] = {}; // opcode 31: a, b, b - a
     uint32_t depthParamsStamp = 0;
+
+    // Device creation: built-in shaders (private copies of their blobs' data), the
+    // fixed-function shaders and the warm-up's stop flag.
+    void* posUvVertexShader = nullptr;
+    void* texPixelShader = nullptr;
+    void* gammaPixelShader = nullptr;
+    void* posVertexShader = nullptr;       // only with frame-buffer fetch
+    void* gammaFetchPixelShader = nullptr; // only with frame-buffer fetch
+    FixedShaderMaps* fixedShaders = nullptr; // render thread after creation
+    uint32_t warmUpStop = 0;                 // 0x8876086A: quit during the warm-up
     // Shader programs and uniforms (render thread).
     float psConstants[kPsConstantRegisters][4] = {};       // opcode 28
     const PixelShaderRecord* currentPixelShader = nullptr; // opcode 27

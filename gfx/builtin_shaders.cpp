@@ -1,0 +1,42 @@
+#include "gfx/builtin_shaders.h"
+
+#include "gfx/shader/create_shader.h"
+#include "port/file/file.h"
+#include "port/mem/heap.h"
+
+#include <cstdio>
+#include <cstring>
+
+void* loadBuiltinShader(GlDevice* device, const char* name, uint32_t* sizeOut) {
+    (void)device; // the shader path works on the process-wide device
+    if (sizeOut) *sizeOut = 0;
+    char path[64];
+    std::snprintf(path, sizeof path, "xdk/shaders/%s", name ? name : "");
+    KOT::File file;
+    char* text = nullptr;
+    uint32_t length = 0;
+    // Shader files are small; anything past a megabyte is not one.
+    if (file.open(path, KOT::kFileRead) && file.size <= (1u << 20)) length = uint32_t(file.size);
+    text = static_cast<char*>(memAlloc(length + 1, "builtin shader text"));
+    if (!text) return nullptr;
+    if (length && file.read(text, length) != length) length = 0;
+    text[length] = 0;
+    file.close();
+
+    ShaderBlob* blob = nullptr;
+    createShaderFromText(text, 0, &blob);
+    memFree(text);
+    if (!blob) return nullptr;
+    const uint32_t bytes = blob->size & ~3u;
+    void* copy = memAlloc(bytes ? bytes : 4, "builtin shader");
+    if (copy && bytes) std::memcpy(copy, blob->data, bytes);
+    releaseShaderBlob(blob);
+    if (sizeOut && copy) *sizeOut = bytes;
+    return copy;
+}
+
+VertexStageShader* builtinVertexStage(const void* copy) {
+    VertexStageShader* stage = nullptr;
+    if (copy) std::memcpy(&stage, copy, sizeof stage);
+    return stage;
+}

@@ -1,0 +1,295 @@
+#include "gfx/fixed/shader_warmup.h"
+
+#include "gfx/executor.h"
+#include "gfx/fixed/fixed_shaders.h"
+#include "gfx/fixed/fixed_state.h"
+#include "gfx/fixed/shader_cache_files.h"
+#include "gfx/gl.h"
+#include "gfx/gl_device.h"
+#include "gfx/builtin_shaders.h"
+#include "gfx/shader/create_shader.h"
+#include "gfx/shader/program_cache.h"
+#include "gfx/shader/stage_shader.h"
+#include "gfx/interim/progress_picture.h"
+#include "port/events/event_listeners.h"
+#include "port/file/directory.h"
+#include "port/mem/heap.h"
+#include "port/time/port_time.h"
+#include "port/window/platform_window.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+bool gSwapFrames = true;
+
+constexpr int64_t kFramePeriodMicroseconds = 33333;
+constexpr size_t kMaxOpsBytes = 4096;
+
+void onQuit(void* device) { static_cast<GlDevice*>(device)->warmUpStop = kWarmUpQuitFlag; }
+
+struct Quad {
+    float position[4][4];
+    float colour[4][4];
+    float uv[4][4];
+};
+
+class WarmUp {
+public:
+    WarmUp(GlDevice* d, WarmUpReport& report) : d_(d), report_(report) {}
+
+    void run();
+
+private:
+    GlDevice* d_;
+    WarmUpReport& report_;
+    int64_t lastFrame_ = 0;
+    uint64_t done_ = 0;
+    uint64_t total_ = 0;
+    ProgressPicture picture_;
+    ProgramEntry* pictureProgram_ = nullptr;
+    ProgramEntry* colourProgram_ = nullptr;
+
+    uint32_t shippedCount();
+    uint32_t userCount();
+    void loadPicture();
+    ProgramEntry* builtinProgram(const char* vertexName, const char* pixelName);
+    void readFolder(const char* folder);
+    void readKind(const char* folder, int kind);
+    void readFile(const char* folder, const char* name, int kind);
+    void progressFrame();
+    void drawFrame();
+    void drawQuad(ProgramEntry* program, const Quad& quad, bool textured);
+};
+
+uint32_t WarmUp::shippedCount() {
+    if (!KOT::isDirectory(kShippedCacheFolder)) return 0;
+    const std::string ops = std::string(kShippedCacheFolder) + "/ops";
+    size_t size = 0;
+    uint8_t* bytes = readCacheFile(ops.c_str(), kMaxOpsBytes, &size);
+    uint32_t count = 0;
+    const bool have = parseOpsFile(bytes, size, &count);
+    memFree(bytes);
+    if (have) return count;
+    KOT::Directory folder;
+    folder.open(kShippedCacheFolder);
+    const int32_t n = folder.count();
+    return n > 0 ? uint32_t(n) : 0;
+}
+
+uint32_t WarmUp::userCount() {
+    if (!KOT::isDirectory(kUserCacheFolder)) return 0;
+    KOT::Directory folder;
+    folder.open(kUserCacheFolder);
+    const int32_t n = folder.count();
+    return n > 0 ? uint32_t(n) : 0;
+}
+
+ProgramEntry* WarmUp::builtinProgram(const char* vertexName, const char* pixelName) {
+    void* vs = loadBuiltinShader(d_, vertexName);
+    void* ps = loadBuiltinShader(d_, pixelName);
+    VertexStageShader* vertex = builtinVertexStage(vs);
+    PixelShaderRecord* pixel = builtinPixelRecord(ps);
+    ProgramEntry* program = nullptr;
+    if (vertex && pixel && pixel->mainStage) program = findOrLinkProgram(d_, vertex, pixel->mainStage);
+    // The stages and the program stay with the device; only the copies go.
+    memFree(vs);
+    memFree(ps);
+    return program;
+}
+
+void WarmUp::loadPicture() {
+    size_t size = 0;
+    uint8_t* bytes = readCacheFile(kCacheProgressPicture, 64u << 20, &size);
+    if (!bytes) return;
+    report_.hadPicture = true;
+    pictureProgram_ = builtinProgram("pos_col_uv.vsh", "tex_col.fsh");
+    makeProgressPicture(bytes, size, picture_);
+    memFree(bytes);
+}
+
+void WarmUp::run() {
+    const uint64_t b = shippedCount();
+    const uint64_t c = userCount();
+    d_->warmUpStop = 0;
+    if (b + c == 0) return;
+    report_.listenerRegistered = addEventListener(onQuit, d_, kEventListenerQuit);
+    lastFrame_ = portMicroseconds();
+    done_ = 0;
+    total_ = b + c;
+    report_.total = total_;
+    loadPicture();
+    colourProgram_ = builtinProgram("pos_col.vsh", "col.fsh");
+    report_.builtinShadersLoaded = true;
+    if (b != 0) readFolder(kShippedCacheFolder);
+    if (c != 0 && d_->warmUpStop == 0) readFolder(kUserCacheFolder);
+    if (report_.listenerRegistered) removeEventListener(onQuit, d_, kEventListenerQuit);
+    // One full-bar frame ends the screen, however large the count file's total.
+    done_ = total_;
+    lastFrame_ = 0;
+    drawFrame();
+    releaseProgressPicture(picture_);
+}
+
+void WarmUp::readFolder(const char* folder) {
+    for (int kind : {kCacheVertex, kCachePixel, kCacheLink}) {
+        if (d_->warmUpStop != 0) return;
+        readKind(folder, kind);
+    }
+}
+
+void WarmUp::readKind(const char* folder, int kind) {
+    KOT::Directory dir;
+    if (!dir.open(folder)) return;
+    char pattern[16];
+    std::snprintf(pattern, sizeof pattern, "*.%s", cacheFileExtension(kind));
+    KOT::Directory::Iterator it(&dir, pattern, KOT::Directory::kWantFiles);
+    KOT::Directory::Entry entry;
+    while (it.next(&entry)) {
+        readFile(folder, entry.name, kind);
+        progressFrame();
+        if (d_->warmUpStop != 0) {
+            dir.closeSearch();
+            return;
+        }
+    }
+}
+
+void WarmUp::readFile(const char* folder, const char* name, int kind) {
+    ++report_.filesRead;
+    uint32_t key = 0;
+    if (!parseCacheFileName(name, kind, &key)) {
+        ++report_.rejected;
+        return;
+    }
+    const std::string path = std::string(folder) + "/" + name;
+    size_t size = 0;
+    uint8_t* bytes = readCacheFile(path.c_str(), kMaxCachedTextBytes + 8, &size);
+    CachedShaderText text;
+    uint32_t vertexKey = 0, pixelKey = 0;
+    bool stored = false;
+    if (kind == kCacheVertex && parseVertexShaderFile(bytes, size, &text)) {
+        stored = storeVertexShader(d_, text.text, text.outputMask, key, true, nullptr) != nullptr;
+        if (stored) ++report_.vertexStored;
+    } else if (kind == kCachePixel && parsePixelShaderFile(bytes, size, &text)) {
+        stored = storePixelShader(d_, text.text, key, true, nullptr) != nullptr;
+        if (stored) ++report_.pixelStored;
+    } else if (kind == kCacheLink && parseLinkFile(bytes, size, &vertexKey, &pixelKey)) {
+        FixedVertexEntry* vertex = findFixedVertexShader(d_, vertexKey);
+        PixelShaderRecord* pixel = findFixedPixelShader(d_, pixelKey);
+        stored = true; // a link naming a missing shader is ignored, not refused
+        if (vertex && pixel && vertex->stage && pixel->mainStage) {
+            findOrLinkProgram(d_, vertex->stage, pixel->mainStage);
+            noteFixedPairLinked(d_, key);
+            ++report_.pairsLinked;
+        }
+    }
+    if (!stored) ++report_.rejected;
+    memFree(bytes);
+}
+
+void WarmUp::progressFrame() {
+    ++done_;
+    const int64_t now = portMicroseconds();
+    if (now - lastFrame_ < kFramePeriodMicroseconds) return;
+    lastFrame_ = now;
+    drawFrame();
+}
+
+void WarmUp::drawFrame() {
+    pumpEvents();
+    PlatformWindow* w = d_->window ? d_->window : platformWindowInstance();
+    clearNow(d_, 0xF0, 0xFF000000u, 1.0f, 0);
+    if (w) setViewportCached(d_->cache, 0, 0, w->renderWidth, w->renderHeight);
+    const float aspect = (w && w->renderHeight) ? float(w->renderWidth) / float(w->renderHeight) : 1.0f;
+    if (picture_.texture && pictureProgram_) {
+        float x = 0, y = 0;
+        progressPictureExtent(float(picture_.width), float(picture_.height), aspect, &x, &y);
+        const Quad q = {{{-x, -y, -1, 1}, {x, -y, -1, 1}, {x, y, -1, 1}, {-x, y, -1, 1}},
+                        {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}},
+                        {{0, 1, 0, 1}, {1, 1, 0, 1}, {1, 0, 0, 1}, {0, 0, 0, 1}}};
+        drawQuad(pictureProgram_, q, true);
+    }
+    if (colourProgram_) {
+        const float lo = -0.8725f, hi = -0.8475f, grey = 0.609375f;
+        const Quad back = {{{-0.75f, lo, -1, 1}, {0.75f, lo, -1, 1}, {0.75f, hi, -1, 1}, {-0.75f, hi, -1, 1}},
+                           {{grey, grey, grey, 1}, {grey, grey, grey, 1}, {grey, grey, grey, 1}, {grey, grey, grey, 1}},
+                           {}};
+        drawQuad(colourProgram_, back, false);
+        const float p = progressBarEnd(done_, total_);
+        const Quad bar = {{{-0.75f, lo, -1, 1}, {p, lo, -1, 1}, {p, hi, -1, 1}, {-0.75f, hi, -1, 1}},
+                          {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}},
+                          {}};
+        drawQuad(colourProgram_, bar, false);
+    }
+    ++report_.framesDrawn;
+    if (gSwapFrames && w && w->window) {
+        SDL_GL_SwapWindow(w->window);
+        waitFramePeriod(*w);
+    }
+}
+
+// One quad straight from client memory; the state cache is told about every binding made.
+void WarmUp::drawQuad(ProgramEntry* program, const Quad& quad, bool textured) {
+    GlStateCache& c = d_->cache;
+    useProgramCached(c, program->glName);
+    bindArrayBufferCached(c, 0);
+    clearCap(c, GL_DEPTH_TEST);
+    clearCap(c, GL_BLEND);
+    clearCap(c, GL_CULL_FACE);
+    const int32_t registers[3] = {0, 3, 9};
+    const void* data[3] = {quad.position, quad.colour, quad.uv};
+    int32_t enabled[3] = {-1, -1, -1};
+    for (int i = 0; i < (textured ? 3 : 2); ++i) {
+        const int32_t location = c.attributes[registers[i]].location;
+        if (location < 0) continue;
+        glVertexAttribPointer(GLuint(location), 4, GL_FLOAT, GL_FALSE, 0, data[i]);
+        glEnableVertexAttribArray(GLuint(location));
+        enabled[i] = location;
+    }
+    if (textured) {
+        activeTextureCached(c, 0);
+        glBindTexture(GL_TEXTURE_2D, picture_.glName);
+        c.boundTexture2D[0] = picture_.glName;
+        const GLint sampler = glGetUniformLocation(program->glName, "u0");
+        if (sampler >= 0) glUniform1i(sampler, 0);
+    }
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    for (int i = 0; i < 3; ++i) {
+        if (enabled[i] < 0) continue;
+        glDisableVertexAttribArray(GLuint(enabled[i]));
+        VertexAttributeSlot& slot = c.attributes[registers[i]];
+        slot.enabled = 0;
+        slot.pointer = nullptr;
+        slot.formatKey = 0;
+        slot.buffer = 0;
+    }
+    setCap(c, GL_DEPTH_TEST);
+}
+
+} // namespace
+
+void progressPictureExtent(float w, float h, float aspect, float* x, float* y) {
+    *x = (h > 0 && aspect > 0) ? (w / h) * 0.7f / aspect : 0.0f;
+    *y = 0.7f;
+    if (*x > 1.0f) {
+        *x = 1.0f;
+        *y = w > 0 ? (h / w) * aspect : 0.0f;
+    }
+}
+
+float progressBarEnd(uint64_t done, uint64_t total) {
+    if (total == 0 || done >= total) return 0.75f;
+    return float(double(done) / double(total) * 1.5 - 0.75);
+}
+
+void setWarmUpSwapForTests(bool swap) { gSwapFrames = swap; }
+
+void warmShaderCache(GlDevice* device, WarmUpReport* report) {
+    WarmUpReport local;
+    WarmUp warmUp(device, report ? *report : local);
+    warmUp.run();
+}

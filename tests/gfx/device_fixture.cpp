@@ -1,5 +1,12 @@
 #include "tests/gfx/device_fixture.h"
 
+#include "gfx/device_create.h"
+#include "gfx/fixed/fixed_shaders.h"
+#include "gfx/shader/create_shader.h"
+
+#include <cmath>
+#include <cstring>
+
 #include "gfx/device_core.h"
 #include "gfx/executor.h"
 #include "gfx/render_thread.h"
@@ -81,6 +88,53 @@ RunningDevice::~RunningDevice() {
 void RunningDevice::finish() {
     // The first hand-off sends everything up to its present; the second returns only after
     // that present ran.
+    presentFrame(0x08 | 0x10);
+    presentFrame(0x08 | 0x10);
+}
+
+CreatedDevice::CreatedDevice(uint32_t ringBytes) {
+    ensureMainThreadRecord();
+    GlTestContext& ctx = acquireGlTestContext();
+    window_ = new PlatformWindow();
+    window_->window = ctx.window;
+    window_->context = ctx.context;
+    window_->renderWidth = window_->windowWidth = ctx.width;
+    window_->renderHeight = window_->windowHeight = ctx.height;
+    window_->windowLock.enter();
+    previousWindow_ = PlatformWindow::s_pInstance;
+    PlatformWindow::s_pInstance = window_;
+    device_ = new GlDevice();
+    const uint32_t savedBytes = commandRingBytes;
+    commandRingBytes = ringBytes;
+    const float aspect = float(ctx.width) / float(ctx.height);
+    params[0] = uint32_t(std::ceil(480.0f * aspect));
+    params[1] = 480;
+    params[2] = 6;
+    params[3] = 2;
+    params[5] = 1;
+    params[9] = 1;
+    params[10] = 42;
+    params[11] = 0x100;
+    params[13] = 1;
+    DeviceCreationParams p;
+    std::memcpy(p.words, params, sizeof p.words);
+    createGlDevice(device_, &p);
+    std::memcpy(params, p.words, sizeof p.words);
+    commandRingBytes = savedBytes;
+}
+
+CreatedDevice::~CreatedDevice() {
+    stopRenderThread(device_);
+    releaseFixedShaders(device_);
+    releaseShaderState(device_);
+    releaseDeviceCore(device_);
+    delete device_;
+    window_->windowLock.leave();
+    PlatformWindow::s_pInstance = previousWindow_;
+    delete window_;
+}
+
+void CreatedDevice::finish() {
     presentFrame(0x08 | 0x10);
     presentFrame(0x08 | 0x10);
 }

@@ -53,6 +53,31 @@ private:
     PlatformWindow* previousWindow_ = nullptr;
 };
 
+// A whole device made by createGlDevice on the shared test window, with the presentation
+// parameters the renderer start-up passes (width from the window's aspect, height 480,
+// format 6, automatic depth 42). Files come from the working directory (a TempInstall with
+// the data files, usually). The destructor stops the render thread and takes the context back.
+class CreatedDevice {
+public:
+    explicit CreatedDevice(uint32_t ringBytes = 1u << 20);
+    ~CreatedDevice();
+    CreatedDevice(const CreatedDevice&) = delete;
+    CreatedDevice& operator=(const CreatedDevice&) = delete;
+
+    GlDevice* get() const { return device_; }
+    GlDevice* operator->() const { return device_; }
+    PlatformWindow& window() const { return *window_; }
+    uint32_t params[16] = {};
+
+    // Hands frames over until everything written before has been executed.
+    void finish();
+
+private:
+    GlDevice* device_ = nullptr;
+    PlatformWindow* window_ = nullptr;
+    PlatformWindow* previousWindow_ = nullptr;
+};
+
 // Makes sure the test thread has a thread record (the device compares records).
 void ensureMainThreadRecord();
 

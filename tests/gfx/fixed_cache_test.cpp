@@ -8,6 +8,7 @@
 #include "gfx/shader/create_shader.h"
 #include "port/events/event_listeners.h"
 #include "port/time/port_time.h"
+#include "tests/gfx/data_install.h"
 #include "tests/gfx/device_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/shader_cache_builder.h"
@@ -25,13 +26,7 @@ using namespace testsupport;
 
 namespace {
 
-// A temporary installation holding our include and built-in shader files.
-struct Install : TempInstall {
-    Install() {
-        for (auto& [path, text] : dataIncludeFiles()) writeInstallText(path, text);
-        for (auto& [path, text] : dataShaderFiles()) writeInstallText(path, text);
-    }
-};
+using Install = DataInstall;
 
 // A device on the test context with the shader state and a desktop driver's rows.
 struct FixedDevice {

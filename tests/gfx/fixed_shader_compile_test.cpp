@@ -157,7 +157,9 @@ TEST(BuiltinShaderFiles, PairsCompileAndLink) {
                               {"pos_uv.vsh", "gamma/tex_pow.fsh"},
                               {"pos_uv.vsh", "gamma/tex_lut_uni.fsh"},
                               {"pos_col.vsh", "col.fsh"},
-                              {"pos_col_uv.vsh", "tex_col.fsh"}};
+                              {"pos_col_uv.vsh", "tex_col.fsh"},
+                              {"pos_uv.vsh", "gamma/fetch_pow.fsh"},
+                              {"pos_uv.vsh", "gamma/fetch_lut_uni.fsh"}};
     for (auto& pair : pairs) {
         SCOPED_TRACE(pair[1]);
         const auto vs = files.find(std::string("xdk/shaders/") + pair[0]);
@@ -173,9 +175,9 @@ TEST(BuiltinShaderFiles, PairsCompileAndLink) {
         glDeleteShader(v);
         glDeleteShader(p);
     }
-    // The frame-buffer fetch variants exist for drivers with that extension.
-    EXPECT_NE(files.find("xdk/shaders/gamma/fetch_pow.fsh"), files.end());
-    EXPECT_NE(files.find("xdk/shaders/gamma/fetch_lut_uni.fsh"), files.end());
+    const GLuint pos = rig.vertex(files.at("xdk/shaders/pos.vsh"), 0);
+    EXPECT_NE(pos, 0u);
+    glDeleteShader(pos);
 }
 
 } // namespace

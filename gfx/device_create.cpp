@@ -1,0 +1,109 @@
+// createGlDevice: the device core, the capability rows, the built-in shaders, the warm-up of
+// the fixed-function shader cache, the render thread, the window and off-screen targets and
+// the first hand-off.
+#include "gfx/device_create.h"
+
+#include "gfx/builtin_shaders.h"
+#include "gfx/capability_probe.h"
+#include "gfx/device_core.h"
+#include "gfx/fixed/fixed_shaders.h"
+#include "gfx/fixed/shader_warmup.h"
+#include "gfx/gl.h"
+#include "gfx/gl_device.h"
+#include "gfx/interim/offscreen_targets.h"
+#include "gfx/render_thread.h"
+#include "gfx/shader/create_shader.h"
+#include "port/file/file.h"
+#include "port/window/platform_window.h"
+
+
+namespace {
+
+float aspectOf(const PlatformWindow* w) {
+    return (w && w->renderHeight > 0) ? float(w->renderWidth) / float(w->renderHeight) : 1.0f;
+}
+
+// Steps 11-16: the rows from the driver's extensions and the option file.
+void decideDeviceCapabilities(GlDevice* d) {
+    CapabilityInputs in;
+    in.extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    uint8_t option[7] = {};
+    KOT::File file;
+    if (file.open("xdk/cmptexfmt", KOT::kFileRead)) {
+        const uint32_t want = file.size < 7 ? uint32_t(file.size) : 7;
+        const uint32_t got = want ? file.read(option, want) : 0;
+        in.hasFormatOption = true;
+        in.formatOption = option;
+        in.formatOptionSize = got == 0xFFFFFFFFu ? 0 : got;
+    }
+    in.options = d->optionTable;
+    const CapabilityResult result = decideCapabilities(in);
+    for (int row = 0; row < kCapabilityCount; ++row) d->caps[row] = result.rows[row];
+    d->tiledGpu = result.tiledGpu;
+    d->fragmentSubPrecision = 24;
+    d->driverVersion = 0x7FFFFFFF;
+    d->sampleCount = 0;
+    if (d->caps[35]) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &d->maxAnisotropy);
+}
+
+} // namespace
+
+GlDevice* createGlDevice(GlDevice* d, DeviceCreationParams* params) {
+    PlatformWindow* w = platformWindowInstance();
+    DeviceCoreParams core;
+    core.backBufferWidth = int32_t(params->words[0]);
+    core.backBufferHeight = int32_t(params->words[1]);
+
+    // Steps 1-8 and 17-19: ring, state cache, handle table, value tables, stage and render
+    // state defaults, clear caches, current targets.
+    setupDeviceCore(d, core);
+    d->window = w;
+    setupShaderState(d);
+    setupFixedShaders(d);
+    // Steps 9-10.
+    glEnable(GL_POINT_SPRITE);
+    glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
+    createQuadIndexBuffer(d);
+    // Steps 11-16 (the probe must precede every shader: the texts read the rows).
+    decideDeviceCapabilities(d);
+
+    // Step 20.
+    fillQuadIndexBuffer(d, 4095);
+
+    // Steps 22-23.
+    GLint fragmentVectors = 0;
+    glGetIntegerv(GL_MAX_FRAGMENT_UNIFORM_VECTORS, &fragmentVectors);
+    d->posUvVertexShader = loadBuiltinShader(d, "pos_uv.vsh");
+    d->texPixelShader = loadBuiltinShader(d, "tex.fsh");
+
+    // Step 24: the warm-up pumps events; a window that changed its aspect ratio meanwhile
+    // gets a back buffer of the new shape.
+    const float before = aspectOf(w);
+    warmShaderCache(d);
+    const float after = aspectOf(w);
+    params->words[0] = uint32_t(float(params->words[0]) * (after / before));
+    core.backBufferWidth = int32_t(params->words[0]);
+    d->backBufferSize[0] = core.backBufferWidth;
+
+    // Steps 25-30: semaphores, drawing thread, context and window lock to the render thread,
+    // window scales, window surfaces.
+    startRenderThread(d, w, core);
+
+    // Step 31: the window's framebuffer under the pair of its surfaces.
+    addWindowFramebuffer(d);
+    // Steps 32-34: the off-screen targets (no multisampled copies) become the current targets.
+    createOffscreenTargets(d, params->words[0], params->words[1], params->words[2],
+                           params->words[9] != 0, params->words[10]);
+
+    // Step 35.
+    d->gammaPixelShader = loadBuiltinShader(d, gammaTextureShaderName(fragmentVectors));
+    if (d->caps[22] || d->caps[23]) {
+        d->posVertexShader = loadBuiltinShader(d, "pos.vsh");
+        d->gammaFetchPixelShader = loadBuiltinShader(d, gammaFetchShaderName(fragmentVectors));
+    }
+    // Step 36.
+    presentFrame(kPresentNoSwap | kPresentNoEvents);
+    // Step 37: the depth-bias scale (16.0) was set with the render-state defaults, before the
+    // render thread took the shadow over.
+    return d;
+}

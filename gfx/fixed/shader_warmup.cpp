@@ -42,6 +42,7 @@ public:
     WarmUp(GlDevice* d, WarmUpReport& report) : d_(d), report_(report) {}
 
     void run();
+    void drawOneFrame(uint64_t done, uint64_t total);
 
 private:
     GlDevice* d_;
@@ -134,6 +135,18 @@ void WarmUp::run() {
     releaseProgressPicture(picture_);
 }
 
+void WarmUp::drawOneFrame(uint64_t done, uint64_t total) {
+    loadPicture();
+    colourProgram_ = builtinProgram("pos_col.vsh", "col.fsh");
+    done_ = done;
+    total_ = total;
+    const bool swap = gSwapFrames;
+    gSwapFrames = false;
+    drawFrame();
+    gSwapFrames = swap;
+    releaseProgressPicture(picture_);
+}
+
 void WarmUp::readFolder(const char* folder) {
     for (int kind : {kCacheVertex, kCachePixel, kCacheLink}) {
         if (d_->warmUpStop != 0) return;
@@ -201,7 +214,7 @@ void WarmUp::progressFrame() {
 
 void WarmUp::drawFrame() {
     pumpEvents();
-    PlatformWindow* w = d_->window ? d_->window : platformWindowInstance();
+    PlatformWindow* w = d_->window ? d_->window : PlatformWindow::s_pInstance;
     clearNow(d_, 0xF0, 0xFF000000u, 1.0f, 0);
     if (w) setViewportCached(d_->cache, 0, 0, w->renderWidth, w->renderHeight);
     const float aspect = (w && w->renderHeight) ? float(w->renderWidth) / float(w->renderHeight) : 1.0f;
@@ -287,6 +300,12 @@ float progressBarEnd(uint64_t done, uint64_t total) {
 }
 
 void setWarmUpSwapForTests(bool swap) { gSwapFrames = swap; }
+
+void drawWarmUpFrameForTests(GlDevice* device, uint64_t done, uint64_t total) {
+    WarmUpReport report;
+    WarmUp warmUp(device, report);
+    warmUp.drawOneFrame(done, total);
+}
 
 void warmShaderCache(GlDevice* device, WarmUpReport* report) {
     WarmUpReport local;

@@ -33,3 +33,6 @@ float progressBarEnd(uint64_t done, uint64_t total);
 
 // Test hook: draw progress frames without swapping (the caller reads the pixels back).
 void setWarmUpSwapForTests(bool swap);
+// Test hook: one progress frame of done out of total, with the built-in shaders and the
+// picture "xdk_fixedfunc_gen.png" when there is one, not swapped.
+void drawWarmUpFrameForTests(GlDevice* device, uint64_t done, uint64_t total);

@@ -10,6 +10,8 @@
 #include "port/time/port_time.h"
 #include "tests/gfx/data_install.h"
 #include "tests/gfx/device_fixture.h"
+#include "tests/support/testing/gl_test_context.h"
+#include "gfx/gl.h"
 #include "tests/support/files.h"
 #include "tests/support/shader_cache_builder.h"
 #include "tests/support/shader_texts.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -251,6 +254,26 @@ TEST(FixedShaderCache, QuitStopsTheReadingAfterTheCurrentFile) {
     setPerformanceCounterSource(nullptr);
     EXPECT_EQ(run2.get()->warmUpStop, kWarmUpQuitFlag);
     EXPECT_EQ(report.filesRead, 1u);
+}
+
+TEST(FixedShaderCache, ProgressFrameShowsTheBarWhiteToTheCentreAndGreyBeyond) {
+    Install install;
+    FixedDevice device;
+    const GlTestContext& ctx = acquireGlTestContext();
+    drawWarmUpFrameForTests(device.get(), 5, 10);
+    // The bar's rows lie between -0.8725 and -0.8475 of the height.
+    const int row = int((1.0f - 0.86f) / 2.0f * float(ctx.height));
+    auto pixelAt = [&](float x) {
+        std::array<uint8_t, 4> p{};
+        glReadPixels(int((x + 1.0f) / 2.0f * float(ctx.width)), row, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+        return p;
+    };
+    EXPECT_EQ(pixelAt(-0.4f), (std::array<uint8_t, 4>{255, 255, 255, 255}));
+    EXPECT_EQ(pixelAt(0.4f), (std::array<uint8_t, 4>{155, 155, 155, 255}));
+    EXPECT_EQ(pixelAt(0.9f), (std::array<uint8_t, 4>{0, 0, 0, 255})); // cleared to black
+    std::array<uint8_t, 4> above{};
+    glReadPixels(ctx.width / 2, ctx.height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, above.data());
+    EXPECT_EQ(above, (std::array<uint8_t, 4>{0, 0, 0, 255}));
 }
 
 TEST(FixedShaderCache, ProgressGeometry) {

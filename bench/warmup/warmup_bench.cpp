@@ -1,0 +1,142 @@
+// The warm-up's text work per cache file (validation, preprocessing, vertex scan) against
+// glCompileShader of the same text, and a fixed-function draw's key work (both CRC keys and
+// the map lookups) against a bare glDrawArrays. "ratio" is our time over the OpenGL call's.
+#include "bench/engine/bench_timing.h"
+#include "gfx/fixed/fixed_shaders.h"
+#include "gfx/fixed/fixed_state.h"
+#include "gfx/fixed/generate_fixed_shader.h"
+#include "gfx/fixed/shader_cache_files.h"
+#include "gfx/gl.h"
+#include "gfx/gl_device.h"
+#include "gfx/shader/preprocess.h"
+#include "gfx/shader/translate.h"
+#include "port/gl/glsl_compile.h"
+#include "tests/support/shader_cache_builder.h"
+#include "tests/support/shader_texts.h"
+
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+namespace {
+
+bool glReady() {
+    static bool ready = [] {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+        SDL_Window* w = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!w || !SDL_GL_CreateContext(w)) return false;
+        GLenum e = glewInit();
+        return e == GLEW_OK || e == 4; // 4: GLEW_ERROR_NO_GLX_DISPLAY under EGL
+    }();
+    return ready;
+}
+
+// A lit, textured, fogged state: one of the larger texts a game state gives.
+struct State {
+    uint32_t renderStates[kRenderStateCount] = {};
+    TextureStage stages[kTextureStages] = {};
+    LightRecord lights[kLights] = {};
+    State() {
+        renderStates[102] = 1;
+        renderStates[92] = 1;
+        renderStates[93] = 3;
+        for (uint32_t slot = 0; slot < 3; ++slot) {
+            lights[slot].words[0] = slot + 1;
+            lights[slot].enable = 1;
+        }
+        stages[0].states[12] = 4;
+        stages[0].states[14] = 2;
+        stages[0].states[16] = 2;
+        stages[0].states[17] = 2;
+        stages[1].states[12] = stages[1].states[16] = 1;
+    }
+    FixedFunctionState view() const { return {renderStates, stages, lights}; }
+};
+
+constexpr uint32_t kFormat = 8 | 0x10 | 0x40 | (1u << 8);
+
+void BM_WarmUpFileTextOverGlCompile(benchmark::State& state) {
+    if (!glReady()) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    const State s;
+    uint32_t mask = 0;
+    const std::string text = generateFixedVertexText(kFormat, s.view(), true, &mask);
+    const std::vector<uint8_t> file = testsupport::vertexShaderFile(text, mask);
+    testsupport::TestCaps caps;
+    testsupport::MemoryShaderFiles files;
+    files.addDataIncludes();
+    ShaderTextContext context;
+    context.caps = caps.view();
+    context.files = &files;
+    double work = 0, compile = 0;
+    for (auto _ : state) {
+        char* pre = nullptr;
+        work += benchSeconds([&] {
+            CachedShaderText cached;
+            parseVertexShaderFile(file.data(), file.size(), &cached);
+            pre = preprocessShaderSource(cached.text, kVertexStage, kShaderFixedFunctionFlag, true, context);
+            VertexShaderInterface face;
+            scanVertexShaderText(pre, context.caps, face, nullptr);
+            releaseVertexInterface(face);
+        });
+        compile += benchSeconds([&] {
+            ShaderSource src;
+            src.text = pre;
+            src.length = -int32_t(std::strlen(pre));
+            GLuint shader = compileShaderSource(src, GL_VERTEX_SHADER);
+            GLint ok = 0;
+            glGetShaderiv(shader, GL_COMPILE_STATUS, &ok); // waits for the compile
+            benchmark::DoNotOptimize(ok);
+            glDeleteShader(shader);
+        });
+        freeShaderText(pre);
+    }
+    const double n = double(state.iterations());
+    state.counters["text_us"] = work * 1e6 / n;
+    state.counters["glCompileShader_us"] = compile * 1e6 / n;
+    state.counters["ratio"] = compile > 0 ? work / compile : 0;
+}
+BENCHMARK(BM_WarmUpFileTextOverGlCompile)->Unit(benchmark::kMicrosecond);
+
+void BM_FixedDrawKeysOverDrawArrays(benchmark::State& state) {
+    if (!glReady()) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    const State s;
+    std::unordered_map<uint32_t, int> vertexMap{{fixedVertexShaderKey(s.view(), kFormat), 1}};
+    std::unordered_map<uint32_t, int> pixelMap{{fixedPixelShaderKey(s.view(), 0x140), 2}};
+    const float quad[] = {-1, -1, 0, 1, 1, -1, 0, 1, 1, 1, 0, 1};
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, quad);
+    glEnableVertexAttribArray(0);
+    constexpr int kDraws = 256;
+    double keys = 0, draws = 0;
+    for (auto _ : state) {
+        keys += benchSeconds([&] {
+            for (int i = 0; i < kDraws; ++i) {
+                const uint32_t v = fixedVertexShaderKey(s.view(), kFormat);
+                const uint32_t p = fixedPixelShaderKey(s.view(), 0x140);
+                benchmark::DoNotOptimize(vertexMap.find(v));
+                benchmark::DoNotOptimize(pixelMap.find(p));
+            }
+        });
+        draws += benchSeconds([&] {
+            for (int i = 0; i < kDraws; ++i) glDrawArrays(GL_TRIANGLES, 0, 3);
+            glFinish();
+        });
+    }
+    glDisableVertexAttribArray(0);
+    const double n = double(state.iterations()) * kDraws;
+    state.counters["keys_ns"] = keys * 1e9 / n;
+    state.counters["glDrawArrays_ns"] = draws * 1e9 / n;
+    state.counters["ratio"] = draws > 0 ? keys / draws : 0;
+}
+BENCHMARK(BM_FixedDrawKeysOverDrawArrays)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -110,7 +110,9 @@ TEST(FixedShaderCache, SecondRunCompilesEverythingInTheWarmUpAndGeneratesNothing
         EXPECT_EQ(withExtension(firstFiles, "xpu").size(), m);
         EXPECT_EQ(withExtension(firstFiles, "lnk").size(), std::size(kStates));
     }
-    const auto stamp = std::filesystem::last_write_time(folder / firstFiles.front());
+    // Every file's time: neither a shader nor a link linked in the warm-up is written again.
+    std::vector<std::filesystem::file_time_type> stamps;
+    for (const std::string& name : firstFiles) stamps.push_back(std::filesystem::last_write_time(folder / name));
     {
         FixedDevice run2;
         WarmUpReport report;
@@ -126,7 +128,8 @@ TEST(FixedShaderCache, SecondRunCompilesEverythingInTheWarmUpAndGeneratesNothing
         EXPECT_EQ(fixedShadersGenerated(run2.get()), 0u);
     }
     EXPECT_EQ(listCacheFolder(folder), firstFiles);
-    EXPECT_EQ(std::filesystem::last_write_time(folder / firstFiles.front()), stamp);
+    for (size_t i = 0; i < firstFiles.size(); ++i)
+        EXPECT_EQ(std::filesystem::last_write_time(folder / firstFiles[i]), stamps[i]) << firstFiles[i];
 }
 
 TEST(FixedShaderCache, ACutShortFileIsRegeneratedWhole) {

@@ -256,6 +256,7 @@ struct GlDevice {
     void* gammaFetchPixelShader = nullptr; // only with frame-buffer fetch
     FixedShaderMaps* fixedShaders = nullptr; // render thread after creation
     uint32_t warmUpStop = 0;                 // 0x8876086A: quit during the warm-up
+
     // Shader programs and uniforms (render thread).
     float psConstants[kPsConstantRegisters][4] = {};       // opcode 28
     const PixelShaderRecord* currentPixelShader = nullptr; // opcode 27

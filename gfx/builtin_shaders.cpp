@@ -1,6 +1,8 @@
 #include "gfx/builtin_shaders.h"
 
+#include "gfx/gl_device.h"
 #include "gfx/shader/create_shader.h"
+#include "gfx/shader/stage_shader.h"
 #include "port/file/file.h"
 #include "port/mem/heap.h"
 
@@ -8,7 +10,6 @@
 #include <cstring>
 
 void* loadBuiltinShader(GlDevice* device, const char* name, uint32_t* sizeOut) {
-    (void)device; // the shader path works on the process-wide device
     if (sizeOut) *sizeOut = 0;
     char path[64];
     std::snprintf(path, sizeof path, "xdk/shaders/%s", name ? name : "");
@@ -30,6 +31,16 @@ void* loadBuiltinShader(GlDevice* device, const char* name, uint32_t* sizeOut) {
     const uint32_t bytes = blob->size & ~3u;
     void* copy = memAlloc(bytes ? bytes : 4, "builtin shader");
     if (copy && bytes) std::memcpy(copy, blob->data, bytes);
+    if (device) {
+        if (blob->size == sizeof(PixelShaderRecord)) {
+            const auto* record = static_cast<const PixelShaderRecord*>(blob->data);
+            for (Shader* stage : {static_cast<Shader*>(record->mainStage),
+                                  static_cast<Shader*>(record->alphaVariant)})
+                if (stage) device->builtinStages.push_back(stage);
+        } else if (VertexStageShader* stage = builtinVertexStage(blob->data)) {
+            device->builtinStages.push_back(stage);
+        }
+    }
     releaseShaderBlob(blob);
     if (sizeOut && copy) *sizeOut = bytes;
     return copy;
@@ -39,4 +50,15 @@ VertexStageShader* builtinVertexStage(const void* copy) {
     VertexStageShader* stage = nullptr;
     if (copy) std::memcpy(&stage, copy, sizeof stage);
     return stage;
+}
+
+void releaseBuiltinShaders(GlDevice* device) {
+    for (void** copy : {&device->posUvVertexShader, &device->texPixelShader,
+                        &device->gammaPixelShader, &device->posVertexShader,
+                        &device->gammaFetchPixelShader}) {
+        memFree(*copy);
+        *copy = nullptr;
+    }
+    for (Shader* stage : device->builtinStages) delete stage;
+    device->builtinStages.clear();
 }

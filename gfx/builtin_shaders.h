@@ -12,6 +12,11 @@ class VertexStageShader;
 // only when out of memory. size (may be null) receives the copy's byte size.
 void* loadBuiltinShader(GlDevice* device, const char* name, uint32_t* size = nullptr);
 
+// Frees the five copies of device creation and every stage made from a built-in file, the
+// warm-up's included (tests; the game's device lives until the process ends). Runs where the
+// OpenGL context is.
+void releaseBuiltinShaders(GlDevice* device);
+
 // The stage of a vertex copy; the record of a pixel copy (null for null).
 VertexStageShader* builtinVertexStage(const void* copy);
 inline PixelShaderRecord* builtinPixelRecord(void* copy) {

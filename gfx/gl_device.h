@@ -29,6 +29,7 @@ struct FixedShaderMaps;
 struct PixelShaderRecord;
 struct VertexShaderRecord;
 class ProgramCache;
+class Shader;
 struct VertexBufferObject;
 struct VertexDeclaration;
 struct VertexShaderTables;
@@ -255,6 +256,8 @@ struct GlDevice {
     void* posVertexShader = nullptr;       // only with frame-buffer fetch
     void* gammaFetchPixelShader = nullptr; // only with frame-buffer fetch
     FixedShaderMaps* fixedShaders = nullptr; // render thread after creation
+    // Every stage made from a built-in shader file, freed by releaseBuiltinShaders.
+    std::vector<Shader*> builtinStages;
     uint32_t warmUpStop = 0;                 // 0x8876086A: quit during the warm-up
 
     // Shader programs and uniforms (render thread).

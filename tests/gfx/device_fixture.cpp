@@ -1,5 +1,6 @@
 #include "tests/gfx/device_fixture.h"
 
+#include "gfx/builtin_shaders.h"
 #include "gfx/device_create.h"
 #include "gfx/fixed/fixed_shaders.h"
 #include "gfx/shader/create_shader.h"
@@ -127,6 +128,7 @@ CreatedDevice::~CreatedDevice() {
     stopRenderThread(device_);
     releaseFixedShaders(device_);
     releaseShaderState(device_);
+    releaseBuiltinShaders(device_);
     releaseDeviceCore(device_);
     delete device_;
     window_->windowLock.leave();

@@ -1,5 +1,6 @@
 // The fixed-function shaders of a device: generation on a miss with its cache files, and the
 // warm-up that compiles the files of an earlier run, on the shared OpenGL test context.
+#include "gfx/builtin_shaders.h"
 #include "gfx/capability_probe.h"
 #include "gfx/fixed/fixed_shaders.h"
 #include "gfx/fixed/shader_cache_files.h"
@@ -46,6 +47,7 @@ struct FixedDevice {
     ~FixedDevice() {
         releaseFixedShaders(device.get());
         releaseShaderState(device.get());
+        releaseBuiltinShaders(device.get()); // the warm-up's own programs
     }
     GlDevice* get() const { return device.get(); }
 };

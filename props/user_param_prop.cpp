@@ -74,7 +74,7 @@ void UserParamProp::draw() {
     if (lastPromptTick > gameTick - 3) {
         modelDrawParams.tintOn = 1;
         modelDrawParams.tintColour[0] = modelDrawParams.tintColour[1] = modelDrawParams.tintColour[2] = 255;
-        const float pulse = std::fabs(cosAngle16(static_cast<Angle16>((gameTick - 32) * 512)));
+        const float pulse = std::fabs(cosAngle16(static_cast<Angle16>(static_cast<uint32_t>(gameTick - 32) * 512u)));
         modelDrawParams.tintColour[3] = static_cast<uint8_t>(static_cast<int>((pulse * 12.0f) + 12.0f));
     }
     drawModelShadow(model, &transform, &animation);

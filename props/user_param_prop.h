@@ -4,6 +4,7 @@
 // hero uses it, which also makes it usable), "noCollide" and the prompt's "message".
 #include "engine/math/vector.h"
 #include "objects/game_object.h"
+#include "props/prop.h"
 #include "render/anim_channels.h"
 #include "render/interim/model_header.h"
 
@@ -32,6 +33,3 @@ public:
     uint64_t partMask = 0;
     int32_t lastPromptTick = 0;
 };
-
-// Prompt buffers handed to slot 13 hold at least this many UTF-16 units.
-inline constexpr int kInteractPromptUnits = 128;

@@ -30,7 +30,9 @@ protected:
         arena = static_cast<uint8_t*>(std::aligned_alloc(256, kArenaBytes));
         initBlockHeap(arena, kArenaBytes);
         loadedLumps = LoadedLumpTable{};
-        lumpGeneration = 0;
+        // A new generation per test: entry references cached by a class never outlive a test.
+        static int32_t generation = 1000;
+        lumpGeneration = ++generation;
         resetDiscReader();
         gameSeed = 12345;
         modelDrawRecord = ModelDrawRecord{};

@@ -63,6 +63,7 @@ void GameObject::beforeSave() {}
 int GameObject::saveState(void*) { return 0; }
 int GameObject::interactPrompt(uint16_t*) { return 0; }
 void GameObject::interact(int) {}
+const char* GameObject::className() const { return "GameObject"; }
 
 void GameObject::bindResources(AssetTable* table) {
     assets = table;

@@ -57,6 +57,13 @@ public:
     virtual int saveState(void* record);                                               // 12
     virtual int interactPrompt(uint16_t* text);                                        // 13
     virtual void interact(int player);                                                 // 14
+    // The class name the object block writer stores ("class " is put in front of it); a
+    // class without a factory row under this name is written but not made again.
+    virtual const char* className() const;
+
+    // Writes the object's block record at the address (room for at least the measuring
+    // scratch) and returns its length; the string area being written must be open.
+    int writeBlockRecord(uint8_t* record);
 
     // Stores the table and resolves its rows when the lumps changed since the last time.
     void bindResources(AssetTable* table);

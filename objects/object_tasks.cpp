@@ -7,7 +7,7 @@
 #include "objects/game_object.h"
 #include "objects/interim/creature.h"
 #include "objects/interim/is_game_paused.h"
-#include "objects/interim/object_block.h"
+#include "objects/object_block.h"
 #include "objects/interim/view_focus.h"
 #include "objects/name_table.h"
 #include "objects/object_flags.h"

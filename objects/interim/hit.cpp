@@ -17,7 +17,6 @@ int resolveHit(GameObject* target, GameObject* attacker, int minDamage, int maxD
     if (hitHook)
         return hitHook(target, attacker, minDamage, maxDamage, attack, bonus, weaponFlags,
                        hitFlags);
-    if (target->flags & 0x400000) return 0;
     target->takeDamage(maxDamage, attacker, hitFlags);
     return 1;
 }

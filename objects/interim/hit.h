@@ -21,6 +21,6 @@ using ResolveHitHook = int (*)(GameObject* target, GameObject* attacker, int min
 // Installs the hook (null for the default); returns the previous one.
 ResolveHitHook setResolveHitHook(ResolveHitHook hook);
 
-// Resolves one hit of the attacker on the target; nothing (0) for an invulnerable target.
+// Resolves one hit of the attacker on the target (its armour material bits are no defence).
 int resolveHit(GameObject* target, GameObject* attacker, int minDamage, int maxDamage,
                int attack, int bonus, int weaponFlags, uint32_t hitFlags);

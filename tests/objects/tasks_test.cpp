@@ -3,7 +3,7 @@
 
 #include "engine/demon.h"
 #include "objects/interim/creature.h"
-#include "objects/interim/object_block.h"
+#include "objects/object_block.h"
 #include "props/interim/summoned_blades.h"
 #include "tests/support/fake_world.h"
 

@@ -1,0 +1,3 @@
+#include "objects/interim/level_flags.h"
+
+uint32_t levelFlags = 0;

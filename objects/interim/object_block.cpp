@@ -1,3 +1,0 @@
-#include "objects/interim/object_block.h"
-
-ObjectParamPool objectParamPool = {};

@@ -1,0 +1,7 @@
+// The game's factory rows: each class family registers its own rows here.
+#include "objects/level_markers.h"
+#include "objects/object_factory.h"
+
+void registerLevelObjectRows(ObjectClassRegistry& registry) {
+    registerMarkerRows(registry);
+}

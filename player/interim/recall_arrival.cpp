@@ -1,0 +1,3 @@
+#include "player/interim/recall_arrival.h"
+
+uint8_t recallArrival = 0;

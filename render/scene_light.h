@@ -1,0 +1,31 @@
+#pragma once
+// The scene light: the level's one directional light with an ambient colour. Level start,
+// cut scenes and menus set it; a task turns its direction into camera space every frame.
+#include "engine/math/vector.h"
+
+#include <cstdint>
+
+struct SceneLight {
+    Vec3 direction;          // unit vector, world space
+    Vec3 cameraDirection;    // direction x camera rotation
+    Vec3 fillDirection;      // normalise(-x, -y, z / 2) x camera rotation
+    uint8_t baseDirectional[4];
+    uint8_t baseAmbient[4];
+    uint8_t litDirectional[4];  // base colours x the brightness factor
+    uint8_t litAmbient[4];
+    int16_t ambient[4];         // colours used for drawing
+    int16_t directional[4];
+    float factors[3];
+    int32_t lightSet;           // 0 for the level; raised by 10 while a world object draws
+};
+extern SceneLight sceneLight;
+
+// Normalises the direction (written back to the caller's vector too) and sets the colours;
+// in the level's light set with level flag 0x10 the directional colour is black.
+void setSceneLight(Vec3* direction, uint8_t directionalRed, uint8_t directionalGreen,
+                   uint8_t directionalBlue, uint8_t ambientRed, uint8_t ambientGreen,
+                   uint8_t ambientBlue);
+// Turns the direction into camera space with the camera rotation rows.
+void transformSceneLight();
+// Drawing colours back to the lit colours, factors to 1; a light set above 9 drops by 10.
+void restoreSceneLightColours();

@@ -1,0 +1,113 @@
+#include "tests/support/object_block_builder.h"
+
+#include "tests/support/byte_writer.h"
+
+namespace testsupport {
+
+ObjectBlockBuilder& ObjectBlockBuilder::record(ObjectBlockRecord r) {
+    records_.push_back(std::move(r));
+    return *this;
+}
+ObjectBlockBuilder& ObjectBlockBuilder::withState(bool on) {
+    state_ = on;
+    return *this;
+}
+ObjectBlockBuilder& ObjectBlockBuilder::shareStrings(bool on) {
+    share_ = on;
+    return *this;
+}
+ObjectBlockBuilder& ObjectBlockBuilder::fault(ObjectBlockFault f, int recordIndex) {
+    fault_ = f;
+    faultRecord_ = recordIndex;
+    return *this;
+}
+
+std::vector<uint8_t> ObjectBlockBuilder::build() const {
+    // The string area first, so the records know their offsets.
+    std::string area;
+    std::vector<std::pair<std::string, int32_t>> stored;
+    auto intern = [&](const std::optional<std::string>& s) -> int32_t {
+        if (!s) return -1;
+        if (share_)
+            for (auto& [text, at] : stored)
+                if (text == *s) return at;
+        const int32_t at = int32_t(area.size());
+        area += *s;
+        area.push_back('\0');
+        stored.emplace_back(*s, at);
+        return at;
+    };
+    struct Laid {
+        int32_t name;
+        std::vector<int32_t> params;
+    };
+    std::vector<Laid> laid;
+    for (const ObjectBlockRecord& r : records_) {
+        Laid l{intern(r.className), {}};
+        for (const auto& p : r.params) l.params.push_back(intern(p));
+        laid.push_back(std::move(l));
+    }
+
+    ByteWriter w;
+    w.i16(int16_t(records_.size())).u16(state_ ? 1 : 0).i32(0);
+    starts_.clear();
+    std::vector<size_t> lengthAt;
+    for (size_t i = 0; i < records_.size(); ++i) {
+        const ObjectBlockRecord& r = records_[i];
+        const size_t start = w.size();
+        starts_.push_back(start);
+        w.i32(laid[i].name);
+        lengthAt.push_back(w.size());
+        w.i16(0).i16(r.heading).f32(r.x).f32(r.y).f32(r.z);
+        for (int32_t off : laid[i].params) w.i32(off);
+        w.i32(0);
+        if (state_) {
+            // State at the first multiple of 8 at or after start + 24 + 8n.
+            const size_t stateAt = (start + 24 + 8 * r.params.size() + 7) / 8 * 8;
+            while (w.size() < stateAt) w.u8(0);
+            w.bytes(r.state);
+        }
+        w.alignTo(4);
+        w.patchU16(lengthAt.back(), uint16_t(w.size() - start));
+    }
+    const size_t areaAt = w.size();
+    w.patchU32(4, uint32_t(areaAt));
+    std::string text = area;
+    if (fault_ == ObjectBlockFault::UnterminatedString && !text.empty()) text.pop_back();
+    w.text(text);
+
+    const size_t k = size_t(faultRecord_);
+    const bool haveRecord = k < records_.size();
+    switch (fault_) {
+    case ObjectBlockFault::RecordLengthZero:
+        if (haveRecord) w.patchU16(lengthAt[k], 0);
+        break;
+    case ObjectBlockFault::RecordLengthNegative:
+        if (haveRecord) w.patchU16(lengthAt[k], uint16_t(int16_t(-8)));
+        break;
+    case ObjectBlockFault::RecordLengthPastEnd:
+        if (haveRecord) w.patchU16(lengthAt[k], uint16_t(w.size() - starts_[k] + 4));
+        break;
+    case ObjectBlockFault::CountBeyondData:
+        w.patchU16(0, uint16_t(records_.size() + 3));
+        break;
+    case ObjectBlockFault::StringAreaOutside:
+        w.patchU32(4, uint32_t(w.size() + 16));
+        break;
+    case ObjectBlockFault::NameOffsetOutside:
+        if (haveRecord) w.patchU32(starts_[k], uint32_t(area.size() + 10));
+        break;
+    case ObjectBlockFault::ParamOffsetOutside:
+        if (haveRecord && !records_[k].params.empty())
+            w.patchU32(starts_[k] + 20, uint32_t(area.size() + 1));
+        break;
+    case ObjectBlockFault::ListPastRecord:
+        if (haveRecord) w.patchU16(lengthAt[k], uint16_t(24 + 4 * records_[k].params.size() - 4));
+        break;
+    default:
+        break;
+    }
+    return w.take();
+}
+
+} // namespace testsupport

@@ -1,0 +1,55 @@
+#pragma once
+// Builds object blocks (level "objects.ob" entries and saved object state) byte by byte,
+// apart from the game's writer, with switches for the faults a reader must survive.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct ObjectBlockRecord {
+    std::optional<std::string> className;  // none: a negative name offset
+    int16_t heading = 0;
+    float x = 0, y = 0, z = 0;
+    // Parameter strings; std::nullopt is an empty entry (a negative offset).
+    std::vector<std::optional<std::string>> params;
+    std::vector<uint8_t> state;  // written only when the block carries state
+};
+
+enum class ObjectBlockFault {
+    None,
+    RecordLengthZero,      // the faulty record's length field is 0
+    RecordLengthNegative,  // ... is negative
+    RecordLengthPastEnd,   // ... reaches past the block
+    CountBeyondData,       // the header counts three records more than there are
+    StringAreaOutside,     // the string area offset lies past the block
+    NameOffsetOutside,     // the faulty record's name offset lies past the string area
+    ParamOffsetOutside,    // its first parameter offset lies past the string area
+    UnterminatedString,    // the last string of the area has no NUL
+    ListPastRecord,        // the faulty record's length ends inside its offset list
+};
+
+class ObjectBlockBuilder {
+public:
+    ObjectBlockBuilder& record(ObjectBlockRecord r);
+    // Header bit 0: every record carries saved state.
+    ObjectBlockBuilder& withState(bool on = true);
+    // Equal strings stored once (the default) or once per use.
+    ObjectBlockBuilder& shareStrings(bool on);
+    ObjectBlockBuilder& fault(ObjectBlockFault f, int recordIndex = 0);
+
+    std::vector<uint8_t> build() const;
+    // Offsets of each record from the block start, as the last build laid them out.
+    const std::vector<size_t>& recordStarts() const { return starts_; }
+
+private:
+    std::vector<ObjectBlockRecord> records_;
+    bool state_ = false;
+    bool share_ = true;
+    ObjectBlockFault fault_ = ObjectBlockFault::None;
+    int faultRecord_ = 0;
+    mutable std::vector<size_t> starts_;
+};
+
+} // namespace testsupport

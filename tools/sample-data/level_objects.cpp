@@ -1,0 +1,31 @@
+// The sample level's objects: two start points and the three character light markers.
+#include "tests/support/object_block_builder.h"
+#include "tests/support/sample_lumps.h"
+#include "tests/support/sample_script.h"
+
+namespace {
+
+testsupport::ObjectBlockRecord sampleMarker(const char* name, float x, float y, float z,
+                                            int16_t heading,
+                                            std::vector<std::optional<std::string>> params) {
+    testsupport::ObjectBlockRecord r;
+    r.className = name;
+    r.x = x;
+    r.y = y;
+    r.z = z;
+    r.heading = heading;
+    r.params = std::move(params);
+    return r;
+}
+
+} // namespace
+
+KRUX_SAMPLE_LUMP(level_objects, testsupport::kSampleLevelLump) {
+    testsupport::ObjectBlockBuilder b;
+    b.record(sampleMarker("Player1", 0, 0, 0, 0, {"default=1"}))
+        .record(sampleMarker("Player1", 256, -128, 0, 16384, {"from=tower"}))
+        .record(sampleMarker("charAmbient_Light", 80, 80, 96, 0, {}))
+        .record(sampleMarker("charDirectional_Light", 160, 150, 140, 0, {}))
+        .record(sampleMarker("charDirectional_LightD", -1, -1, 1, 0, {}));
+    lump.add("objects.ob", b.build());
+}

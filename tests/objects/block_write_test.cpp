@@ -29,8 +29,10 @@ protected:
         int count = 0;
         for (int at = area; at < size;) {
             const char* s = reinterpret_cast<const char*>(block.data() + at);
-            count += text == s;
-            at += int(std::strlen(s)) + 1;
+            const size_t len = strnlen(s, size_t(size - at));
+            if (len == size_t(size - at)) break;  // the padding after the last string
+            count += text == std::string(s, len);
+            at += int(len) + 1;
         }
         return count;
     }

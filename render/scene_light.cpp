@@ -1,6 +1,6 @@
 #include "render/scene_light.h"
 
-#include "objects/interim/level_flags.h"
+#include "objects/interim/level_params.h"
 #include "render/interim/camera_globals.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "objects/game_object.h"
 #include "objects/interim/is_game_paused.h"
 #include "render/anim_clip.h"
-#include "render/interim/camera_globals.h"
+#include "render/camera.h"
 
 #include <cmath>
 
@@ -162,7 +162,7 @@ void advanceEffectSlots() {
         }
         if (soundPaused && !s.keepsPlayingWhilePaused) continue;
         if (GameObject* object = s.objectLink.get()) s.position = object->position;
-        if (s.atListener) s.position = cameraPosition;
+        if (s.atListener) s.position = cameraEye;
         currentEffectVolume = s.volume;
         currentEffectSlot = i;
         advanceAnimations(s.stack, 1.0f, s.position);

@@ -11,7 +11,7 @@
 #include "engine/interim/play_globals.h"
 #include "objects/interim/is_game_paused.h"
 #include "render/anim_clip.h"
-#include "render/interim/camera_globals.h"
+#include "render/camera.h"
 
 #include <cmath>
 #include <cstring>
@@ -198,8 +198,8 @@ int32_t playSoundAt(const uint8_t* sample, const Vec3* position, int32_t pitchSc
 
 void spatialGains(const Vec3* position, float nearDistance, float farDistance, float* left,
                   float* right) {
-    const Vec3 d{position->x - cameraPosition.x, position->y - cameraPosition.y,
-                 position->z - cameraPosition.z};
+    const Vec3 d{position->x - cameraEye.x, position->y - cameraEye.y,
+                 position->z - cameraEye.z};
     const float dist = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
     float level;
     if (dist <= 360.0f)

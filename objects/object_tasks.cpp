@@ -14,7 +14,8 @@
 #include "objects/object_grid.h"
 #include "player/interim/pad_state.h"
 #include "props/interim/summoned_blades.h"
-#include "render/interim/view_culling.h"
+#include "render/camera.h"
+#include "render/view_frustum.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 #include "render/scene_light.h"
 
 #include "objects/interim/level_params.h"
-#include "render/interim/camera_globals.h"
+#include "render/camera.h"
 
 #include <cmath>
 

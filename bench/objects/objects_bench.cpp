@@ -6,7 +6,8 @@
 #include "objects/object_grid.h"
 #include "objects/object_pool.h"
 #include "objects/object_tasks.h"
-#include "render/interim/view_culling.h"
+#include "render/camera.h"
+#include "render/view_frustum.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,6 +6,8 @@
 extern int32_t gameTick;
 // Quiet frames still wanted after a load; while non-zero the logic stands.
 extern int32_t settleFrames;
+// Frames still shown black after a camera cut; the play loop counts it down.
+extern int32_t cutBlackFrames;
 // A non-empty name is a pending level change.
 inline constexpr int kLevelNameBytes = 80;
 extern char nextLevelName[kLevelNameBytes];

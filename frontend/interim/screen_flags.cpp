@@ -1,3 +1,4 @@
 #include "frontend/interim/screen_flags.h"
 
 int32_t fullScreenFlag = 0;
+int32_t frontEndActive = 0;

@@ -4,3 +4,5 @@
 
 // Set while the inventory, the shop, the level-up screen or a menu covers the world.
 extern int32_t fullScreenFlag;
+// Non-zero while the main menu screens run.
+extern int32_t frontEndActive;

@@ -86,7 +86,7 @@ TEST_F(LumpSoundTest, AFastToneRegistersHalvedAndPlaysAtItsPitch) {
     EXPECT_NEAR(anmSoundEnd(zing), 160, 1);  // the last event at 100 plays the 1 s tone
 
     audio.clear();
-    ASSERT_NE(playEffectAt(cue, &cameraPosition, 1.0f), -1);
+    ASSERT_NE(playEffectAt(cue, &cameraEye, 1.0f), -1);
     frames(40);
     EXPECT_NEAR(testsupport::channelFrequency(audio.samples(), 4000, 24000, 0, 48000), 1000.0, 5.0);
 }

@@ -46,14 +46,14 @@ protected:
 TEST_F(EffectTest, SlotsAndGroupsAreLimited) {
     uint8_t* plain = beeps({0, 100});
     uint8_t* five = beeps({0, 100}, 5);
-    EXPECT_NE(playEffectAt(five, &cameraPosition, 1), -1);
-    EXPECT_NE(playEffectAt(five, &cameraPosition, 1), -1);
-    EXPECT_EQ(playEffectAt(five, &cameraPosition, 1), -1);  // third of group 5
+    EXPECT_NE(playEffectAt(five, &cameraEye, 1), -1);
+    EXPECT_NE(playEffectAt(five, &cameraEye, 1), -1);
+    EXPECT_EQ(playEffectAt(five, &cameraEye, 1), -1);  // third of group 5
     for (int i = 2; i < kEffectSlotCount; ++i)
         ASSERT_NE(playEffectOnObject(plain, nullptr, 1), -1) << i;
     EXPECT_EQ(playEffectOnObject(plain, nullptr, 1), -1);  // the 33rd
     EXPECT_EQ(playEffectOnObject(nullptr, nullptr, 1), -1);
-    EXPECT_EQ(playEffectAt(nullptr, &cameraPosition, 1), -1);
+    EXPECT_EQ(playEffectAt(nullptr, &cameraEye, 1), -1);
 }
 
 TEST_F(EffectTest, HandlesCarryTheSerial) {
@@ -142,7 +142,7 @@ TEST_F(EffectTest, EffectsEndAfterTheirLastEventUnlessRepeated) {
 
 TEST_F(EffectTest, DelayedStartFiresThirtyFramesLaterWhereItWasQueued) {
     uint8_t* beep = findSoundSample("beep.vag");
-    cameraPosition = {0, 0, 0};
+    cameraEye = {0, 0, 0};
     Vec3 at{200, 0, 0};
     frames(3);
     EXPECT_EQ(playPositionalSound(beep, &at, 1, 1, 0.5f), -1);
@@ -160,7 +160,7 @@ TEST_F(EffectTest, DelayedStartFiresThirtyFramesLaterWhereItWasQueued) {
 TEST_F(EffectTest, CueEventsHalfASecondApartSoundHalfASecondApart) {
     uint8_t* clip = beeps({0, 30});
     audio.clear();
-    ASSERT_NE(playEffectAt(clip, &cameraPosition, 1), -1);
+    ASSERT_NE(playEffectAt(clip, &cameraEye, 1), -1);
     frames(60);
     const auto& s = audio.samples();
     const size_t first = testsupport::firstLoudFrame(s, 0, 2000);
@@ -181,7 +181,7 @@ TEST_F(EffectTest, EffectsFollowTheirObjectOrTheListener) {
     Vec3 fixed{7, 8, 9};
     const int32_t atPoint = playEffectAt(clip, &fixed, 1);
     object->position = {11, 22, 33};
-    cameraPosition = {-5, -6, -7};
+    cameraEye = {-5, -6, -7};
     fixed = {0, 0, 0};
     frames(1);
     EXPECT_EQ(effectSlots[onObject & 0xFF].position.x, 11);
@@ -272,7 +272,7 @@ TEST_F(EffectTest, ThirdClipOfAGroupInOneFrameStaysSilent) {
     AnimChannelStack stacks[3] = {AnimChannelStack(1), AnimChannelStack(1), AnimChannelStack(1)};
     for (auto& st : stacks) pushAnimationInstant(st, clip, 0);
     frameCounter = 7;
-    for (auto& st : stacks) advanceAnimations(st, 1, cameraPosition);
+    for (auto& st : stacks) advanceAnimations(st, 1, cameraEye);
     EXPECT_EQ(startedVoices(), 2);
     clearVoiceRows();
     frameCounter = 8;  // a new frame: the group may play again
@@ -280,7 +280,7 @@ TEST_F(EffectTest, ThirdClipOfAGroupInOneFrameStaysSilent) {
     stacks[2].count = 1;
     stacks[2].channels[0].time = 0;
     stacks[2].channels[0].soundCursor = 0;
-    advanceAnimations(stacks[2], 1, cameraPosition);
+    advanceAnimations(stacks[2], 1, cameraEye);
     EXPECT_EQ(startedVoices(), 1);
 }
 

@@ -9,7 +9,7 @@
 #include "frontend/interim/menu_pause.h"
 #include "render/anim_channels.h"
 #include "render/anim_clip.h"
-#include "render/interim/camera_globals.h"
+#include "render/camera.h"
 #include "tests/support/loopback_audio.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ protected:
         soundHoldFrames = 0;
         frameCounter = 0;
         effectsVolume = 1.0f;
-        cameraPosition = {0, 0, 0};
+        cameraEye = {0, 0, 0};
         cameraMatrix = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
         resetSoundGroupThrottle();
         initSoundSystem();

@@ -108,7 +108,7 @@ TEST_F(SoundTest, RefusalsChangeNothing) {
 
 TEST_F(SoundTest, PositionalStartRule) {
     uint8_t* tone = add("tone.wav", toneWaveItem(440.0, 22050, 0.5));
-    cameraPosition = {100, 100, 0};
+    cameraEye = {100, 100, 0};
     struct Case {
         Vec3 at;
         bool starts;

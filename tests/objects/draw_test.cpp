@@ -1,7 +1,7 @@
 // The object draw task against a box-shaped test frustum.
 #include "object_fixture.h"
 
-#include "render/interim/view_culling.h"
+#include "render/view_frustum.h"
 #include "tests/support/fake_world.h"
 
 namespace {

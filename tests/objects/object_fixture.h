@@ -12,7 +12,8 @@
 #include "objects/object_pool.h"
 #include "objects/object_tasks.h"
 #include "player/interim/pad_state.h"
-#include "render/interim/view_culling.h"
+#include "render/camera.h"
+#include "render/view_frustum.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "objects/world/path_search.h"
 #include "objects/world/world_anim_slots.h"
 #include "objects/world/world_block.h"
-#include "render/interim/world_view.h"
+#include "render/camera.h"
 #include "tests/support/world_builder.h"
 
 #include <string>

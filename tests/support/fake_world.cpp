@@ -3,7 +3,8 @@
 #include "objects/interim/hit.h"
 #include "objects/world/collision_queries.h"
 #include "objects/world/world_block.h"
-#include "render/interim/view_culling.h"
+#include "render/camera.h"
+#include "render/view_frustum.h"
 #include "tests/support/world_builder.h"
 
 #include <algorithm>

@@ -1,0 +1,289 @@
+#include "render/draw_list.h"
+
+#include "engine/block_heap.h"
+#include "engine/interim/play_globals.h"
+#include "engine/lumps/lump_format.h"
+#include "kot/system/bytes.h"
+#include "render/draw2d.h"
+
+#if __has_include("engine/font/text.h")
+#include "engine/font/text.h"
+#include "engine/font/text_hooks.h"
+#define KRUX_HAVE_FONTS 1
+#endif
+
+#include <cstring>
+#include <unordered_map>
+
+uint8_t drawNodeDepthWrite = 0;
+DrawNode* currentTextNode = nullptr;
+
+namespace {
+
+// Grouping state of a key image, kept beside the image: the lump keeps only the image's
+// first 56 bytes, so the nine node references cannot live in the record itself.
+struct KeyState {
+    int32_t stamp = 0;
+    DrawNode* nodes[kDrawBuckets] = {};
+};
+
+struct DrawListState {
+    DrawNode pool[kDrawNodePool];
+    int32_t count = kDrawBuckets;
+    std::unordered_map<const uint8_t*, KeyState> keys;
+};
+
+DrawListState& state() {
+    // Built on first use and kept for the run: draw lists are drawn until the very end.
+    static DrawListState* s = [] {
+        auto* p = new DrawListState();
+        std::memset(p->pool, 0, sizeof p->pool);
+        p->keys.reserve(1024);
+        return p;
+    }();
+    return *s;
+}
+
+void insertAfter(DrawNode* at, DrawNode* node) {
+    node->next = at->next;
+    at->next = node;
+}
+
+DrawNode* takeNode() {
+    DrawListState& s = state();
+    const int32_t n = s.count;
+    if (s.count < 0x40000000) ++s.count; // every try counts, also failed ones
+    if (n >= kDrawNodePool) return nullptr; // 1014 items: the pool less the heads
+    DrawNode* node = &s.pool[n];
+    std::memset(node, 0, sizeof *node);
+    return node;
+}
+
+void freeTexts(DrawNode* node) {
+    if (node->text8) heapFree(node->text8);
+    if (node->text16) heapFree(node->text16);
+    node->text8 = nullptr;
+    node->text16 = nullptr;
+}
+
+// A node chained after the text chain being built, or null when there is none.
+DrawNode* chainedTextNode(int32_t type) {
+    if (!currentTextNode) return nullptr;
+    DrawNode* node = addDrawNode(0, nullptr, currentTextNode, 0);
+    if (!node) return nullptr;
+    node->type = type;
+    currentTextNode = node;
+    return node;
+}
+
+void executeNode(DrawNode* node) {
+    switch (node->type) {
+    case kNodeSprite:
+        drawTexture2D(node->texture, node->x, node->y, node->colour, node->depthWrite);
+        break;
+    case kNodeClippedSprite:
+        drawClippedSprite(node->texture, node->x, node->y, node->colour, node->x0, node->y0,
+                          node->x1, node->y1, node->flipX, node->flipY, node->depthWrite);
+        break;
+#ifdef KRUX_HAVE_FONTS
+    case kNodeTextBegin: beginTextDraw(node->font, node->colour, node->depthWrite); break;
+    case kNodeTextColour: setTextColour(node->colour); break;
+    case kNodeTextClip: setTextClipRect(node->x0, node->y0, node->x1, node->y1); break;
+    case kNodeTextEnd: endTextDraw(); break;
+    case kNodeText8:
+        if (node->text8) drawText8(node->x, node->y, node->text8);
+        break;
+    case kNodeText16:
+        if (node->text16) drawText16(node->x, node->y, node->text16, node->x0);
+        break;
+#endif
+    case kNodeFilledRect:
+        drawRect2D(node->x0, node->y0, node->x1, node->y1, node->colour, node->depthWrite);
+        break;
+    default: break; // unknown types are skipped
+    }
+    freeTexts(node);
+}
+
+} // namespace
+
+DrawNode* addDrawNode(int32_t bucket, const uint8_t* key, DrawNode* chainAfter, int32_t flags) {
+    if (bucket < 0 || bucket >= kDrawBuckets) return nullptr;
+    DrawNode* node = takeNode();
+    if (!node) return nullptr;
+    node->flags = flags;
+    DrawNode* previous = nullptr;
+    if (key) {
+        KeyState& k = state().keys[key];
+        if (k.stamp == frameCounter) {
+            previous = k.nodes[bucket];
+        } else {
+            k = KeyState{};
+            k.stamp = frameCounter;
+        }
+        // Also for ungrouped nodes: the newest node of a key is the one recorded.
+        k.nodes[bucket] = node;
+    }
+    if (chainAfter) {
+        if (chainAfter->flags & kNodeChained)
+            node->flags |= kNodeChained;
+        else
+            chainAfter->flags |= kNodeChained;
+        insertAfter(chainAfter, node);
+    } else if (previous && !(flags & kNodeNoGroup)) {
+        DrawNode* at = previous;
+        while ((at->flags & kNodeChained) && at->next) at = at->next;
+        insertAfter(at, node);
+    } else {
+        insertAfter(&state().pool[bucket], node);
+    }
+    return node;
+}
+
+DrawNode* queueSprite(const uint8_t* texture, int32_t x, int32_t y, int32_t bucket,
+                      int32_t group, uint32_t colour) {
+    DrawNode* n = addDrawNode(bucket, texture, nullptr, group == 0 ? kNodeNoGroup : 0);
+    if (!n) return nullptr;
+    n->type = kNodeSprite;
+    n->x = x;
+    n->y = y;
+    n->texture = texture;
+    n->colour = colour;
+    n->depthWrite = drawNodeDepthWrite;
+    return n;
+}
+
+DrawNode* queueSpriteClipped(const uint8_t* texture, int32_t x, int32_t y, int32_t bucket,
+                             int32_t group, uint32_t colour, int32_t x0, int32_t y0, int32_t x1,
+                             int32_t y1, uint8_t flipX, uint8_t flipY) {
+    DrawNode* n = addDrawNode(bucket, texture, nullptr, group == 0 ? kNodeNoGroup : 0);
+    if (!n) return nullptr;
+    n->type = kNodeClippedSprite;
+    n->x = x;
+    n->y = y;
+    n->texture = texture;
+    n->colour = colour;
+    n->x0 = x0;
+    n->y0 = y0;
+    n->x1 = x1;
+    n->y1 = y1;
+    n->flipX = flipX;
+    n->flipY = flipY;
+    n->depthWrite = drawNodeDepthWrite;
+    return n;
+}
+
+DrawNode* queueTextBegin(const uint8_t* font, int32_t bucket, int32_t group, uint32_t colour) {
+    DrawNode* n =
+        addDrawNode(bucket, fontTexImage(font), nullptr, group == 0 ? kNodeNoGroup : 0);
+    currentTextNode = n; // a dropped begin drops the rest of its batch
+    if (!n) return nullptr;
+    n->type = kNodeTextBegin;
+    n->font = font;
+    n->colour = colour;
+    n->depthWrite = drawNodeDepthWrite;
+    return n;
+}
+
+void queueTextColour(uint32_t colour) {
+    if (DrawNode* n = chainedTextNode(kNodeTextColour)) n->colour = colour;
+}
+
+void queueTextClip(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    if (DrawNode* n = chainedTextNode(kNodeTextClip)) {
+        n->x0 = x0;
+        n->y0 = y0;
+        n->x1 = x1;
+        n->y1 = y1;
+    }
+}
+
+void queueTextEnd() { chainedTextNode(kNodeTextEnd); }
+
+void queueText(int32_t x, int32_t y, const char* text) {
+    // Data texts may hold '%': only "%%" is special, nothing is ever read as an argument.
+    char buffer[kDrawTextUnits];
+    int32_t n = 0;
+    for (const char* p = text ? text : ""; *p && n < kDrawTextUnits - 1; ++p) {
+        if (p[0] == '%' && p[1] == '%') ++p;
+        buffer[n++] = *p;
+    }
+    buffer[n] = 0;
+    DrawNode* node = chainedTextNode(kNodeText8);
+    if (!node) return;
+    node->x = x;
+    node->y = y;
+    node->text8 = static_cast<char*>(heapAlloc(n + 1, ""));
+    if (node->text8) std::memcpy(node->text8, buffer, size_t(n) + 1);
+}
+
+void queueWideText(int32_t x, int32_t y, const char16_t* text, int32_t maxGlyphs) {
+    char16_t buffer[kDrawTextUnits];
+    const char16_t* source = text ? text : u"";
+#ifdef KRUX_HAVE_FONTS
+    textHooks.expandKeyPrompts(source, buffer, kDrawTextUnits);
+#else
+    int32_t i = 0;
+    for (; source[i] && i < kDrawTextUnits - 1; ++i) buffer[i] = source[i];
+    buffer[i] = 0;
+#endif
+    buffer[kDrawTextUnits - 1] = 0;
+    int32_t n = 0;
+    while (buffer[n]) ++n;
+    DrawNode* node = chainedTextNode(kNodeText16);
+    if (!node) return;
+    node->x = x;
+    node->y = y;
+    node->x0 = maxGlyphs;
+    node->depthWrite = drawNodeDepthWrite;
+    node->text16 = static_cast<char16_t*>(heapAlloc((n + 1) * 2, ""));
+    if (node->text16) std::memcpy(node->text16, buffer, size_t(n + 1) * 2);
+}
+
+DrawNode* queueFilledRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t bucket,
+                          uint32_t colour) {
+    if (bucket < 0 || bucket >= kDrawBuckets) return nullptr;
+    DrawNode* n = takeNode();
+    if (!n) return nullptr;
+    insertAfter(&state().pool[bucket], n);
+    n->type = kNodeFilledRect;
+    n->x0 = x0;
+    n->y0 = y0;
+    n->x1 = x1;
+    n->y1 = y1;
+    n->colour = colour;
+    n->depthWrite = drawNodeDepthWrite;
+    return n;
+}
+
+void drawBuckets(int32_t first, int32_t last) {
+    DrawListState& s = state();
+    if (first < 0) first = 0;
+    if (last >= kDrawBuckets) last = kDrawBuckets - 1;
+    for (int32_t b = first; b <= last; ++b)
+        for (DrawNode* n = s.pool[b].next; n; n = n->next) executeNode(n);
+}
+
+void resetDrawList() {
+    DrawListState& s = state();
+    const int32_t used = s.count < kDrawNodePool ? s.count : kDrawNodePool;
+    for (int32_t i = kDrawBuckets; i < used; ++i) freeTexts(&s.pool[i]);
+    s.count = kDrawBuckets;
+    for (int b = 0; b < kDrawBuckets; ++b) s.pool[b].next = nullptr;
+    // Every node is gone: no key may lead to one of them any more.
+    s.keys.clear();
+    currentTextNode = nullptr;
+}
+
+const DrawNode* drawBucketHead(int32_t bucket) {
+    if (bucket < 0 || bucket >= kDrawBuckets) return nullptr;
+    return &state().pool[bucket];
+}
+
+int32_t drawNodeCount() { return state().count; }
+
+const uint8_t* fontTexImage(const uint8_t* font) {
+    if (!font) return nullptr;
+    const int32_t offset = int32_t(KOT::loadU32LE(font + kFontTextureField));
+    return offset ? font + kFontTextureField + offset : nullptr;
+}

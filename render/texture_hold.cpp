@@ -1,0 +1,3 @@
+#include "render/texture_hold.h"
+
+uint8_t textureUploadHold = 0;

@@ -1,0 +1,5 @@
+// Interim: the cut scene player's flags until cut scene playback lands.
+#include "script/interim/cut_scene_flags.h"
+
+uint8_t cutScenePlaying = 0;
+int32_t letterboxExtra = 0;

@@ -1,0 +1,8 @@
+#pragma once
+// Interim: the cut scene player's flags read by the renderer, until cut scene playback lands.
+#include <cstdint>
+
+// Non-zero while a cut scene plays.
+extern uint8_t cutScenePlaying;
+// Extra letterbox height of a letterboxed cut scene (32 or 47), 0 otherwise.
+extern int32_t letterboxExtra;

@@ -1,0 +1,250 @@
+#include "engine/interim/play_globals.h"
+#include "engine/math/gamerandom.h"
+#include "frontend/interim/menu_pause.h"
+#include "frontend/live_options.h"
+#include "player/interim/pad_rumble.h"
+#include "player/interim/shop_view.h"
+#include "player/player_record.h"
+#include "render/camera.h"
+#include "render/view_frustum.h"
+#include "script/interim/cut_scene_flags.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+const Matrix33 kIdentity = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+
+class CameraTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        cameraShake = 0;
+        menuPaused = 0;
+        cutScenePlaying = 0;
+        viewCoverMode = 0;
+        farClipDistance = kDefaultFarClip;
+        std::strcpy(currentLevelName, "swamp1");
+        std::memset(padRumble, 0, sizeof padRumble);
+        resetViewFrustum();
+    }
+    void TearDown() override {
+        cameraShake = 0;
+        playerCount = 1;
+        playerRecords[0].player = nullptr;
+        playerRecords[1].player = nullptr;
+        std::strcpy(currentLevelName, "");
+        resetViewFrustum();
+    }
+    // Eye at the origin looking down world +z (camera axes = world axes).
+    static void lookAlongZ() { setCamera(Vec3{0, 0, 0}, 0, 0, &kIdentity); }
+};
+
+TEST_F(CameraTest, YawAndPitchZeroTiltTheIdentityAboutAxisZero) {
+    setCamera(Vec3{10, 20, 30}, 0, 0, nullptr);
+    Matrix33 r = kIdentity;
+    rotateMatrix33(r, 0, Angle16(16339));
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) EXPECT_FLOAT_EQ(cameraMatrix.m[i][j], r.m[i][j]) << i << j;
+    // T = -(E x R): the eye maps to the camera origin.
+    for (int j = 0; j < 3; ++j) {
+        const float p = 10 * r.m[0][j] + 20 * r.m[1][j] + 30 * r.m[2][j] + cameraMatrix.m[3][j];
+        EXPECT_NEAR(p, 0.0f, 1e-4f);
+    }
+    EXPECT_EQ(cameraYaw, 0);
+}
+
+TEST_F(CameraTest, ViewProjectionMapsDepthFourToZeroAndFarToOne) {
+    lookAlongZ();
+    struct Case {
+        Vec3 p;
+        float x, y, z; // after the division by w
+    } cases[] = {
+        {{0, 0, 4}, 0, 0, 0},
+        {{0, 0, 3000}, 0, 0, 1},
+        {{10, -20, 100}, 49.6f, -99.2f, 0.99613f},
+    };
+    for (const Case& c : cases) {
+        Vec3 out;
+        const float w = transformPoint44(out, viewProjection, c.p);
+        ASSERT_GT(w, 0);
+        EXPECT_NEAR(out.x / w, c.x, 1e-3f);
+        EXPECT_NEAR(out.y / w, c.y, 1e-3f);
+        EXPECT_NEAR(out.z / w, c.z, 1e-4f);
+        Vec3 q;
+        const Vec3 quarterP{c.p.x * 4, c.p.y * 4, c.p.z * 4};
+        const float wq = transformPoint44(q, quarterViewProjection, quarterP);
+        EXPECT_NEAR(q.x / wq, c.x, 1e-3f);
+    }
+    EXPECT_EQ(std::memcmp(&viewProjection, &viewProjectionCopy, sizeof viewProjection), 0);
+}
+
+TEST_F(CameraTest, CullBoxTable) {
+    lookAlongZ();
+    struct Case {
+        const char* what;
+        CullBox box;
+        int mask;
+        int expected;
+    } cases[] = {
+        {"wholly inside", {-5, 5, -5, 5, 100, 110}, kMaskStart, kMaskInside},
+        {"straddles plane 0 only", {-100, 0, -10, 10, 150, 160}, kMaskStart, 0x803E},
+        {"behind the eye", {-5, 5, -5, 5, -200, -100}, kMaskStart, 0},
+        {"between eye and near plane", {-1, 1, -1, 1, 1, 10}, kMaskStart, 0},
+        {"beyond the far plane", {-5, 5, -5, 5, 3001, 3100}, kMaskStart, 0},
+        {"straddles the far plane", {-5, 5, -5, 5, 2900, 3100}, kMaskStart, 0x802F},
+        {"bits already set are not tested", {-5, 5, -5, 5, -200, -100}, 0x8020, 0},
+        {"inside mask needs no test", {-5, 5, -5, 5, -200, -100}, kMaskInside, kMaskInside},
+    };
+    for (const Case& c : cases) EXPECT_EQ(cullBox(c.box, c.mask), c.expected) << c.what;
+}
+
+TEST_F(CameraTest, FarClipDistanceMovesTheFarPlane) {
+    farClipDistance = 720;
+    lookAlongZ();
+    EXPECT_EQ(cullBox({-5, 5, -5, 5, 800, 810}, kMaskStart), 0);
+    farClipDistance = kDefaultFarClip;
+    lookAlongZ();
+    EXPECT_EQ(cullBox({-5, 5, -5, 5, 800, 810}, kMaskStart), kMaskInside);
+}
+
+TEST_F(CameraTest, WideSetOnlySetsBits) {
+    lookAlongZ();
+    // Inside the 80-degree frustum but outside the 52-degree one at x.
+    const CullBox wideOnly{-140, -120, -5, 5, 200, 210};
+    EXPECT_EQ(cullBox(wideOnly, kMaskStart), 0);
+    EXPECT_EQ(frustumInsideMask(wideOnly, kMaskStart), kMaskInside);
+    // Behind the eye only the far plane holds it; a mask that has that bit stays as it is.
+    const CullBox behind{-10, 10, -10, 10, -200, -100};
+    EXPECT_EQ(frustumInsideMask(behind, kMaskStart), 0x8000 | (1 << kPlaneFar));
+    EXPECT_EQ(frustumInsideMask(behind, 0x8000 | (1 << kPlaneFar)), 0x8000 | (1 << kPlaneFar));
+}
+
+// Vertical half-angle tangent of the view set: the top plane's normal is (0, -1, h) / l.
+float viewHeightTangent() { return viewPlanes[kPlaneTop].nz / -viewPlanes[kPlaneTop].ny; }
+
+TEST_F(CameraTest, CutScenesNarrowTheViewExceptInTwoLevels) {
+    const float t = std::tan(26.0f * 0.017453292f);
+    struct Case {
+        const char* level;
+        uint8_t cut;
+        float h;
+    } cases[] = {
+        {"swamp1", 0, t}, {"swamp1", 1, t * 0.75f}, {"snowpeak", 1, t}, {"bthrone", 1, t}};
+    for (const Case& c : cases) {
+        std::strcpy(currentLevelName, c.level);
+        cutScenePlaying = c.cut;
+        lookAlongZ();
+        EXPECT_NEAR(viewHeightTangent(), c.h, 1e-5f) << c.level << int(c.cut);
+    }
+}
+
+TEST_F(CameraTest, AspectIsKeptWhileTheNarrowFlagHolds) {
+    lookAlongZ();
+    const ViewPlane before = viewPlanes[kPlaneLeft];
+    setViewFrustum(52, 3.0f, 80); // another aspect, same flag: no rebuild
+    lookAlongZ();
+    EXPECT_FLOAT_EQ(viewPlanes[kPlaneLeft].nz, before.nz);
+    resetViewFrustum();
+    setViewFrustum(52, 3.0f, 80);
+    updateViewFrustum();
+    EXPECT_NE(viewPlanes[kPlaneLeft].nz, before.nz);
+}
+
+TEST_F(CameraTest, CoverModesReplaceTheSidePlanesOfTheViewSetOnly) {
+    const CullBox right{1, 2, -1, 1, 100, 110}, left{-2, -1, -1, 1, 100, 110};
+    struct Case {
+        uint8_t mode;
+        bool rightSeen, leftSeen;
+    } cases[] = {{0, true, true}, {1, true, false}, {2, false, true}, {3, false, false}};
+    for (const Case& c : cases) {
+        viewCoverMode = c.mode;
+        lookAlongZ();
+        EXPECT_EQ(cullBox(right, kMaskStart) != 0, c.rightSeen) << int(c.mode);
+        EXPECT_EQ(cullBox(left, kMaskStart) != 0, c.leftSeen) << int(c.mode);
+        EXPECT_EQ(frustumInsideMask(right, kMaskStart), kMaskInside) << int(c.mode);
+    }
+}
+
+// Runs set-ups until one leaves the eye where it was given; returns how many shook.
+int countShakingSetUps(int limit) {
+    int shaking = 0;
+    for (int i = 0; i < limit; ++i) {
+        setCamera(Vec3{100, 200, 300}, 0, 0, &kIdentity);
+        const bool moved = cameraEye.x != 100 || cameraEye.y != 200 || cameraEye.z != 300;
+        EXPECT_GE(cameraEye.x, 100);
+        EXPECT_GE(cameraEye.y, 200);
+        EXPECT_GE(cameraEye.z, 300);
+        if (moved) ++shaking;
+    }
+    return shaking;
+}
+
+TEST_F(CameraTest, ShakeDecaysByHalfAUnitPerSetUp) {
+    gameSeed = 1234;
+    startCameraShake(10);
+    EXPECT_FLOAT_EQ(cameraShake, 10);
+    EXPECT_EQ(countShakingSetUps(30), 20);
+    EXPECT_FLOAT_EQ(cameraShake, 0);
+
+    startCameraShake(10.3f);
+    EXPECT_EQ(countShakingSetUps(30), 21);
+    EXPECT_NEAR(cameraShake, -0.2f, 1e-5f);
+}
+
+TEST_F(CameraTest, ShakeDrawsThreeNumbersPerSetUp) {
+    gameSeed = 99;
+    startCameraShake(4);
+    setCamera(Vec3{0, 0, 0}, 0, 0, &kIdentity);
+    uint32_t seed = 99;
+    float expected[3];
+    for (float& e : expected) {
+        seed = GameRandom::step(seed);
+        e = float(GameRandom::value(seed)) / 65536.0f * 4.0f;
+    }
+    EXPECT_EQ(gameSeed, seed);
+    EXPECT_FLOAT_EQ(cameraEye.x, expected[0]);
+    EXPECT_FLOAT_EQ(cameraEye.y, expected[1]);
+    EXPECT_FLOAT_EQ(cameraEye.z, expected[2]);
+}
+
+TEST_F(CameraTest, PausedSetUpsKeepTheAmplitude) {
+    gameSeed = 5;
+    startCameraShake(3);
+    menuPaused = 1;
+    setCamera(Vec3{1, 2, 3}, 0, 0, &kIdentity);
+    EXPECT_EQ(gameSeed, 5u);
+    EXPECT_FLOAT_EQ(cameraEye.x, 1);
+    EXPECT_FLOAT_EQ(cameraShake, 3);
+}
+
+TEST_F(CameraTest, SmallerShakesNeitherReduceTheAmplitudeNorShortenTheRumble) {
+    int dummy = 0;
+    vibration = 1;
+    playerCount = 2;
+    playerRecords[0].player = reinterpret_cast<Player*>(&dummy);
+    playerRecords[0].hitPoints = 10;
+    playerRecords[1].player = nullptr; // not living: no rumble
+    startCameraShake(10);
+    EXPECT_EQ(padRumble[0].framesLeft, 20);
+    EXPECT_FLOAT_EQ(padRumble[0].strength, 1.0f);
+    EXPECT_FLOAT_EQ(padRumble[0].decrement, 0.05f);
+    EXPECT_EQ(padRumble[1].framesLeft, 0);
+
+    startCameraShake(5);
+    EXPECT_FLOAT_EQ(cameraShake, 10);
+    EXPECT_EQ(padRumble[0].framesLeft, 20);
+    padRumble[0].framesLeft = 3;
+    startCameraShake(5);
+    EXPECT_EQ(padRumble[0].framesLeft, 10);
+
+    vibration = 0;
+    padRumble[0].framesLeft = 0;
+    startCameraShake(20);
+    EXPECT_EQ(padRumble[0].framesLeft, 0);
+    vibration = 1;
+}
+
+} // namespace

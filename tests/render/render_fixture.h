@@ -1,0 +1,41 @@
+#pragma once
+// A device whose ring collects commands without a render thread, and a block-heap arena of
+// the test's own, for the draw list and the 2D drawing.
+#include "engine/block_heap.h"
+#include "gfx/command_opcode.h"
+#include "gfx/gl_device.h"
+#include "tests/support/command_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace rendertest {
+
+// One immediate vertex: texture coordinates (register 1) and the position (register 0).
+struct Vertex {
+    float u, v, x, y, z, w;
+};
+
+class RingTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::vector<testsupport::DecodedCommand> commands() const;
+    std::vector<uint32_t> opcodes() const;
+    std::vector<Vertex> vertices() const;
+    // Payload words of every render-state command as (state, value) pairs.
+    std::vector<std::pair<uint32_t, uint32_t>> renderStates() const;
+    // The rectangles of the scissor commands (mode 1) in order; mode 0 gives all -1.
+    std::vector<std::array<int32_t, 4>> scissors() const;
+    void clearCommands();
+
+    std::unique_ptr<GlDevice> device;
+    std::vector<uint8_t> arena;
+    BlockHeap savedHeap{};
+};
+
+} // namespace rendertest

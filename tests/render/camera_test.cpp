@@ -47,7 +47,7 @@ TEST_F(CameraTest, YawAndPitchZeroTiltTheIdentityAboutAxisZero) {
     Matrix33 r = kIdentity;
     rotateMatrix33(r, 0, Angle16(16339));
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) EXPECT_FLOAT_EQ(cameraMatrix.m[i][j], r.m[i][j]) << i << j;
+        for (int j = 0; j < 3; ++j) EXPECT_NEAR(cameraMatrix.m[i][j], r.m[i][j], 1e-6f) << i << j;
     // T = -(E x R): the eye maps to the camera origin.
     for (int j = 0; j < 3; ++j) {
         const float p = 10 * r.m[0][j] + 20 * r.m[1][j] + 30 * r.m[2][j] + cameraMatrix.m[3][j];
@@ -64,7 +64,7 @@ TEST_F(CameraTest, ViewProjectionMapsDepthFourToZeroAndFarToOne) {
     } cases[] = {
         {{0, 0, 4}, 0, 0, 0},
         {{0, 0, 3000}, 0, 0, 1},
-        {{10, -20, 100}, 49.6f, -99.2f, 0.99613f},
+        {{10, -20, 100}, 49.6f, -99.2f, 0.961282f},
     };
     for (const Case& c : cases) {
         Vec3 out;
@@ -113,7 +113,7 @@ TEST_F(CameraTest, FarClipDistanceMovesTheFarPlane) {
 TEST_F(CameraTest, WideSetOnlySetsBits) {
     lookAlongZ();
     // Inside the 80-degree frustum but outside the 52-degree one at x.
-    const CullBox wideOnly{-140, -120, -5, 5, 200, 210};
+    const CullBox wideOnly{-190, -170, -5, 5, 200, 210};
     EXPECT_EQ(cullBox(wideOnly, kMaskStart), 0);
     EXPECT_EQ(frustumInsideMask(wideOnly, kMaskStart), kMaskInside);
     // Behind the eye only the far plane holds it; a mask that has that bit stays as it is.

@@ -56,8 +56,8 @@ TEST(StreamDecoder, EncoderRoundTripOverSeveralCodeShapes) {
     std::vector<std::vector<uint8_t>> lengthSets;
     lengthSets.push_back(TextureStreamSpec::defaultCodeLengths());
     std::vector<uint8_t> mixed(testsupport::kStreamSymbolCount, 10);
-    for (int s = 0; s < 16; ++s) mixed[s] = 6;      // fast path
-    for (int s = 256; s < 269; ++s) mixed[s] = 4;
+    for (int s = 0; s < 16; ++s) mixed[s] = 7;      // fast path
+    for (int s = 256; s < 269; ++s) mixed[s] = 5;
     for (int s = 200; s < 256; ++s) mixed[s] = 14;  // long codes of the slow path
     lengthSets.push_back(mixed);
     for (const auto& lengths : lengthSets) {

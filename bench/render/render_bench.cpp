@@ -1,0 +1,104 @@
+// Streamed-image decoding against a memcpy of the same bytes, and draw-list queueing plus
+// execution of 1014 items against a vector push loop. The "ratio" counters are the renderer's
+// time over the reference's, both measured in the same loop.
+#include "bench/engine/bench_timing.h"
+#include "engine/block_heap.h"
+#include "render/draw_list.h"
+#include "render/texture_stream.h"
+#include "tests/support/texture_stream_builder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using namespace testsupport;
+
+// A 256 x 256 image of 256 blocks with runs, repeats and successor pairs.
+struct Stream {
+    BuiltStream built;
+    std::vector<uint8_t> staging = std::vector<uint8_t>(size_t(streamStagingSize(256, 256)));
+    std::vector<uint8_t> copy = std::vector<uint8_t>(staging.size());
+    Stream() {
+        TextureStreamSpec s;
+        for (int i = 0; i < 2048; ++i) s.successors[i] = uint8_t(i * 7 + 3);
+        StreamRun run{0, 0, 15, 15, {}};
+        uint32_t r = 1;
+        for (int b = 0; b < 256; ++b) {
+            uint8_t t[256];
+            for (int i = 0; i < 256; ++i) {
+                r = r * 1664525u + 1013904223u;
+                const int pick = (r >> 24) % 4;
+                t[i] = (i > 0 && pick < 2) ? t[i - 1]
+                       : (i > 0 && pick == 2) ? s.successors[t[i - 1] * 8 + (r >> 8) % 8]
+                                              : uint8_t(r >> 16);
+            }
+            run.blocks.push_back(encodeBlockTexels(t, s.successors));
+        }
+        s.runs.push_back(run);
+        built = buildTextureStream(s);
+    }
+    void decode() {
+        decodeTextureStream(built.data.data(), built.data.size(), built.streamOffset,
+                            staging.data(), 256, 256);
+        benchmark::DoNotOptimize(staging.data());
+    }
+    void reference() {
+        std::memcpy(copy.data(), staging.data(), copy.size());
+        benchmark::DoNotOptimize(copy.data());
+    }
+};
+
+void BM_StreamDecodeOverMemcpy(benchmark::State& state) {
+    Stream s;
+    double decode = 0, copy = 0;
+    for (auto _ : state) {
+        decode += benchSeconds([&] { s.decode(); });
+        copy += benchSeconds([&] { s.reference(); });
+    }
+    const double bytes = double(s.staging.size()) * double(state.iterations());
+    state.counters["decode_MBps"] = decode > 0 ? bytes / decode / 1e6 : 0;
+    state.counters["memcpy_MBps"] = copy > 0 ? bytes / copy / 1e6 : 0;
+    state.counters["ratio"] = copy > 0 ? decode / copy : 0;
+}
+
+struct Item {
+    int32_t x, y, bucket;
+    const uint8_t* texture;
+};
+
+void BM_DrawListOverVector(benchmark::State& state) {
+    static uint8_t images[16][64] = {};
+    std::vector<uint8_t> arena(1 << 20);
+    const BlockHeap saved = blockHeap;
+    initBlockHeap(arena.data(), int32_t(arena.size()));
+    std::vector<Item> items;
+    items.reserve(1014);
+    double list = 0, vector = 0;
+    for (auto _ : state) {
+        list += benchSeconds([&] {
+            resetDrawList();
+            for (int i = 0; i < 1014; ++i) queueSprite(images[i % 16], i, i, i % 9, 1, 0);
+            // No device: execution walks the buckets and skips the device writes.
+            drawBuckets(0, 8);
+        });
+        vector += benchSeconds([&] {
+            items.clear();
+            for (int i = 0; i < 1014; ++i) items.push_back({i, i, i % 9, images[i % 16]});
+            benchmark::DoNotOptimize(items.data());
+        });
+    }
+    resetDrawList();
+    blockHeap = saved;
+    const double n = 1014.0 * double(state.iterations());
+    state.counters["list_ns_per_item"] = list * 1e9 / n;
+    state.counters["vector_ns_per_item"] = vector * 1e9 / n;
+    state.counters["ratio"] = vector > 0 ? list / vector : 0;
+}
+
+BENCHMARK(BM_StreamDecodeOverMemcpy);
+BENCHMARK(BM_DrawListOverVector);
+
+} // namespace

@@ -6,11 +6,8 @@
 #include "kot/system/bytes.h"
 #include "render/draw2d.h"
 
-#if __has_include("engine/font/text.h")
 #include "engine/font/text.h"
 #include "engine/font/text_hooks.h"
-#define KRUX_HAVE_FONTS 1
-#endif
 
 #include <cstring>
 #include <unordered_map>
@@ -85,7 +82,6 @@ void executeNode(DrawNode* node) {
         drawClippedSprite(node->texture, node->x, node->y, node->colour, node->x0, node->y0,
                           node->x1, node->y1, node->flipX, node->flipY, node->depthWrite);
         break;
-#ifdef KRUX_HAVE_FONTS
     case kNodeTextBegin: beginTextDraw(node->font, node->colour, node->depthWrite); break;
     case kNodeTextColour: setTextColour(node->colour); break;
     case kNodeTextClip: setTextClipRect(node->x0, node->y0, node->x1, node->y1); break;
@@ -96,7 +92,6 @@ void executeNode(DrawNode* node) {
     case kNodeText16:
         if (node->text16) drawText16(node->x, node->y, node->text16, node->x0);
         break;
-#endif
     case kNodeFilledRect:
         drawRect2D(node->x0, node->y0, node->x1, node->y1, node->colour, node->depthWrite);
         break;
@@ -220,13 +215,7 @@ void queueText(int32_t x, int32_t y, const char* text) {
 void queueWideText(int32_t x, int32_t y, const char16_t* text, int32_t maxGlyphs) {
     char16_t buffer[kDrawTextUnits];
     const char16_t* source = text ? text : u"";
-#ifdef KRUX_HAVE_FONTS
     textHooks.expandKeyPrompts(source, buffer, kDrawTextUnits);
-#else
-    int32_t i = 0;
-    for (; source[i] && i < kDrawTextUnits - 1; ++i) buffer[i] = source[i];
-    buffer[i] = 0;
-#endif
     buffer[kDrawTextUnits - 1] = 0;
     int32_t n = 0;
     while (buffer[n]) ++n;
@@ -286,4 +275,21 @@ const uint8_t* fontTexImage(const uint8_t* font) {
     if (!font) return nullptr;
     const int32_t offset = int32_t(KOT::loadU32LE(font + kFontTextureField));
     return offset ? font + kFontTextureField + offset : nullptr;
+}
+
+namespace {
+
+void* queueSpriteHook(const uint8_t* texture, int32_t x, int32_t y, int32_t bucket, int32_t group,
+                      uint32_t colour) {
+    return queueSprite(texture, x, y, bucket, group, colour);
+}
+
+} // namespace
+
+void installTextItemHooks() {
+    textHooks.queueText = &queueText;
+    textHooks.queueWideText = &queueWideText;
+    textHooks.queueTextColour = &queueTextColour;
+    textHooks.queueSprite = &queueSpriteHook;
+    textHooks.resetClipRect = &resetClipRect;
 }

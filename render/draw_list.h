@@ -71,3 +71,7 @@ const DrawNode* drawBucketHead(int32_t bucket);
 int32_t drawNodeCount();
 // The TexImage a font draws from (its texture record), or null.
 const uint8_t* fontTexImage(const uint8_t* font);
+
+// Points the text code's hooks (engine/font/text_hooks.h) at this draw list and the 2D
+// scissor reset; renderer start-up calls it.
+void installTextItemHooks();

@@ -1,13 +1,14 @@
-// Text per glyph: drawWrappedCentredText16 of a 1000-unit text into the draw list (the
-// interim items) and drawText16 of the same text into the command ring, each against a
+// Text per glyph: drawWrappedCentredText16 of a 1000-unit text into a text batch of
+// the draw list and drawText16 of the same text into the command ring, each against a
 // plain loop summing the same glyphs' advances; "ratio" is the text path's time over the
 // loop's.
 #include "bench/engine/bench_timing.h"
+#include "engine/block_heap.h"
 #include "engine/font/font_format.h"
 #include "engine/font/text.h"
 #include "engine/font/text_hooks.h"
 #include "gfx/gl_device.h"
-#include "render/interim/text_items.h"
+#include "render/draw_list.h"
 #include "tests/support/font_builder.h"
 
 #include <benchmark/benchmark.h>
@@ -29,7 +30,11 @@ struct TextBench {
         setupCommandRing(device->ring, 8u << 20);
         device->ring.freeReader = true;
         gDevice = device.get();
+        savedHeap = blockHeap;
+        arena.assign(4u << 20, 0);
+        initBlockHeap(arena.data(), int32_t(arena.size()));
         installTextItemHooks();
+        clearDrawList();
         beginTextDraw(font.data(), 0xFFFFFFFF, 0);
         // The plain loop's input: each unit's advance.
         for (char16_t c : text) advances.push_back(fontGlyph(font.data(), testsupport::sampleFontGlyph(char(c))).advance);
@@ -40,7 +45,13 @@ struct TextBench {
         gDevice = nullptr;
         releaseCommandRing(device->ring);
         resetTextHooks();
-        clearQueuedItems();
+        resetDrawList();
+        blockHeap = savedHeap;
+    }
+    // An empty draw list with one text batch open.
+    void clearDrawList() {
+        resetDrawList();
+        queueTextBegin(font.data(), 0, 0, 0xFFFFFFFF);
     }
     void rewindRing() {
         device->ring.writePos.store(device->ring.ringStart);
@@ -56,6 +67,8 @@ struct TextBench {
     std::u16string text;
     std::vector<int16_t> advances;
     std::unique_ptr<GlDevice> device;
+    std::vector<uint8_t> arena;
+    BlockHeap savedHeap{};
 };
 
 void report(benchmark::State& state, double text, double plain) {
@@ -73,7 +86,7 @@ void BM_WrappedCentredTextOverAdvanceLoop(benchmark::State& state) {
             benchmark::DoNotOptimize(
                 drawWrappedCentredText16(320, 0, bench.text.c_str(), 400, -1, 100000, 20));
         });
-        clearQueuedItems();
+        bench.clearDrawList();
         plain += benchSeconds([&] { benchmark::DoNotOptimize(bench.plainSum()); });
     }
     report(state, text, plain);

@@ -4,11 +4,51 @@
 
 namespace texttest {
 
+std::vector<QueuedItem> queuedItems() {
+    std::vector<QueuedItem> items;
+    for (int32_t b = 0; b < kDrawBuckets; ++b) {
+        for (const DrawNode* n = drawBucketHead(b)->next; n; n = n->next) {
+            QueuedItem item;
+            item.node = n;
+            item.bucket = b;
+            item.x = n->x;
+            item.y = n->y;
+            item.colour = n->colour;
+            item.texture = n->texture;
+            switch (n->type) {
+            case kNodeText8:
+                item.kind = QueuedItemKind::Text8;
+                item.text8 = n->text8 ? n->text8 : "";
+                break;
+            case kNodeText16:
+                item.kind = QueuedItemKind::Text16;
+                item.text16 = n->text16 ? n->text16 : u"";
+                item.maxGlyphs = n->x0;
+                break;
+            case kNodeTextColour: item.kind = QueuedItemKind::TextColour; break;
+            case kNodeSprite: item.kind = QueuedItemKind::Sprite; break;
+            case kNodeTextBegin: continue;
+            default: break;
+            }
+            items.push_back(std::move(item));
+        }
+    }
+    return items;
+}
+
+void clearQueuedItems() {
+    resetDrawList();
+    queueTextBegin(nullptr, 0, 0, 0);
+}
+
 void TextTest::SetUp() {
     device = std::make_unique<GlDevice>();
     setupCommandRing(device->ring, 4u << 20);
     device->ring.freeReader = true;
     gDevice = device.get();
+    savedHeap = blockHeap;
+    arena.assign(1u << 20, 0);
+    initBlockHeap(arena.data(), int32_t(arena.size()));
     resetTextHooks();
     installTextItemHooks();
     clearQueuedItems();
@@ -25,7 +65,8 @@ void TextTest::TearDown() {
     releaseCommandRing(device->ring);
     device.reset();
     resetTextHooks();
-    clearQueuedItems();
+    resetDrawList();
+    blockHeap = savedHeap;
     playRunning = 0;
     currentLanguage = kLanguageEnglish;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Fonts fixed up from the builder, a device ring that collects the text commands (no render
-// thread), and the interim draw-list items.
+// thread), and the draw list with a text batch open in bucket 0, read back as items.
+#include "engine/block_heap.h"
 #include "engine/engine_state.h"
 #include "engine/font/font_format.h"
 #include "engine/font/text.h"
@@ -8,7 +9,7 @@
 #include "engine/interim/play_clocks.h"
 #include "gfx/command_opcode.h"
 #include "gfx/gl_device.h"
-#include "render/interim/text_items.h"
+#include "render/draw_list.h"
 #include "tests/support/command_stream.h"
 #include "tests/support/font_builder.h"
 
@@ -19,6 +20,26 @@
 #include <vector>
 
 namespace texttest {
+
+enum class QueuedItemKind { Text8, Text16, TextColour, Sprite, Other };
+
+// A draw-list node as the text code queued it.
+struct QueuedItem {
+    QueuedItemKind kind = QueuedItemKind::Other;
+    const DrawNode* node = nullptr;
+    int32_t x = 0, y = 0;
+    std::string text8;
+    std::u16string text16;
+    int32_t maxGlyphs = 0;
+    uint32_t colour = 0;
+    const uint8_t* texture = nullptr;
+    int32_t bucket = 0;
+};
+
+// The draw list's nodes in execution order, the open text batch's begin left out.
+std::vector<QueuedItem> queuedItems();
+// Empties the draw list and opens a new text batch in bucket 0.
+void clearQueuedItems();
 
 struct Vertex {
     float u, v, x, y, z, w;
@@ -43,6 +64,8 @@ protected:
     void clearCommands();
 
     std::unique_ptr<GlDevice> device;
+    std::vector<uint8_t> arena;
+    BlockHeap savedHeap{};
     std::vector<std::unique_ptr<std::vector<uint8_t>>> fonts;
 };
 

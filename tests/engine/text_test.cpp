@@ -8,7 +8,11 @@
 
 namespace {
 
+using texttest::QueuedItem;
+using texttest::QueuedItemKind;
 using texttest::TextTest;
+using texttest::queuedItems;
+using texttest::clearQueuedItems;
 using testsupport::sampleFontGlyph;
 
 char16_t code(char c) { return char16_t(kGlyphCodeBase | sampleFontGlyph(c)); }
@@ -216,7 +220,7 @@ TEST_F(TextTest, PrintTextIsBoundedAndSpritesGoToTheirBucket) {
     EXPECT_EQ(items[0].x, 5);
     EXPECT_EQ(items[0].y, 6);
     EXPECT_EQ(items[1].text8.size(), size_t(kPrintTextBytes - 1));
-    EXPECT_EQ(item, &items[2]);
+    EXPECT_EQ(item, items[2].node);
     EXPECT_EQ(items[2].kind, QueuedItemKind::Sprite);
     EXPECT_EQ(items[2].texture, texture);
     EXPECT_EQ(items[2].bucket, 3);

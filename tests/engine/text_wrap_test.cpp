@@ -5,7 +5,11 @@
 
 namespace {
 
+using texttest::QueuedItem;
+using texttest::QueuedItemKind;
 using texttest::TextTest;
+using texttest::queuedItems;
+using texttest::clearQueuedItems;
 
 // The sample font's characters back from glyph codes.
 std::string plain(const std::u16string& codes, int32_t count) {

@@ -138,6 +138,25 @@ TEST_F(CrateTest, ACrateBeyondTheEdgeTipsOff) {
     EXPECT_LT(small->position.z, 20.0f);
 }
 
+TEST_F(CrateTest, HangingPushesAwayByFiveHundredthsUntilTwo) {
+    floor(-400, -400, 400, 400, 0);
+    ASSERT_TRUE(loadWorld());
+    struct Case {
+        float before, after;
+    } cases[] = {{0.2f, 0.25f}, {1.96f, 2.01f}, {2.0f, 2.0f}, {-0.5f, -0.45f}};
+    for (const Case& c : cases) {
+        // High in the air: no corner touches anything, every corner is far from the anchor.
+        PushPhysicsProp* box = crate(v3(0, 0, 200), 15);
+        box->anchor = v3(-40, 0, 200);
+        box->body.momentum = Vec3{c.before, 0, 0};
+        box->awakeCountdown = 5;
+        box->update();
+        EXPECT_NEAR(box->body.momentum.x, c.after, 1e-5f) << c.before;
+        EXPECT_EQ(box->settleCountdown, kCrateSettleFrames);
+        delete box;
+    }
+}
+
 TEST_F(CrateTest, AHangingCornerFindsTheFloorUnderIt) {
     // The whole room lies 200 below height 0. A corner that hangs off the lower crate
     // must not be held up at height 0: the top crate falls and tips, never rises.

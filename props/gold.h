@@ -15,6 +15,7 @@ public:
     // Placed gold of the level class "Gold": its "gold" parameter scaled by the level.
     Gold(const Vec3* position, ObjectParams params);
     ~Gold() override;
+    const char* className() const override { return "Gold"; }
 
     void update() override;
     void draw() override;

@@ -33,6 +33,7 @@ public:
                                int32_t creationFlags);
 
     void initPhysics(int32_t creationFlags);
+    const char* className() const override { return "PhProp"; }
     void update() override;
     void draw() override;
     int interactPrompt(uint16_t* text) override;

@@ -48,6 +48,7 @@ public:
          uint64_t partMask, int32_t creationFlags);
 
     void initMotion(int32_t creationFlags);
+    const char* className() const override { return "Prop"; }
     void update() override;
     void draw() override;
 
@@ -90,5 +91,6 @@ protected:
 class ParticleProp : public Prop {
 public:
     explicit ParticleProp(const Vec3* position);
+    const char* className() const override { return "ParticleProp"; }
     void update() override;
 };

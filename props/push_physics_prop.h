@@ -33,10 +33,14 @@ public:
                     const char* textureName, float halfSize);
     // The bare crate of the class "PushPhysicsProp" before its state is restored.
     explicit PushPhysicsProp(const Vec3* position);
+    const char* className() const override { return "PushPhysicsProp"; }
 
     void update() override;
     void draw() override;
     void touch(GameObject* other) override;
+    // Slot 10: reads the 68-byte state (names through blockString); slot 12 writes it.
+    int restoreState(const void* record) override;
+    int saveState(void* record) override;
 
     // Applies a read state: names through the block's string area, size, body. False (and
     // nothing changed) for a refused state.

@@ -14,6 +14,7 @@ class UserParamProp : public GameObject {
 public:
     UserParamProp(const Vec3* position, int16_t heading, ObjectParams params);
     ~UserParamProp() override;
+    const char* className() const override { return "UserParamProp"; }
 
     void update() override;
     void draw() override;

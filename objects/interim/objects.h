@@ -14,6 +14,7 @@ public:
     // A settled item: resting with the given transform.
     ItemProp(const Vec3* position, const char* modelName, const char* textureName,
              const Matrix43* transform, const ItemInstance& item);
+    const char* className() const override { return "ItemProp"; }
     int interactPrompt(uint16_t* text) override;
     void interact(int player) override;
 

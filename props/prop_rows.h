@@ -1,0 +1,6 @@
+#pragma once
+// The prop family's rows of the level object factory.
+class ObjectClassRegistry;
+
+// "Prop", "UserParamProp", "Gold", "MetalCrateLrg", "MetalCrateSml", "PushPhysicsProp".
+void registerPropRows(ObjectClassRegistry& registry);

@@ -1,0 +1,10 @@
+#pragma once
+// The object block calls the prop tests use, kept apart from the block heap's header (both
+// headers name a kBlockHeaderSize).
+#include <cstddef>
+#include <cstdint>
+
+// Parameter pool emptied, record budget wide open.
+void resetObjectBlockState();
+int saveObjectBlockTo(uint8_t* block, int32_t limit);
+int loadObjectBlockFrom(uint8_t* block, size_t size);

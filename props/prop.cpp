@@ -11,6 +11,7 @@
 #include "objects/world/collision_queries.h"
 #include "render/interim/model_draw.h"
 #include "render/interim/particles.h"
+#include "render/scene_light.h"
 
 #include <cmath>
 
@@ -206,9 +207,15 @@ void Prop::update() {
 
 void Prop::draw() {
     if (!(propFlags & PropFlag::AtRest)) headingTransform(transform, heading, position);
-    // The highlight of a prop offered to a hero goes through the scene light, which comes
-    // with the renderer; the draw itself is the same.
+    // A prop offered to a hero in the last two ticks is lit by the scene light's lit colour
+    // with its fourth component raised by 32.
+    const bool highlighted = lastPromptTick > gameTick - 3;
+    if (highlighted) {
+        for (int i = 0; i < 4; ++i) sceneLight.directional[i] = sceneLight.litDirectional[i];
+        sceneLight.directional[3] = static_cast<int16_t>(sceneLight.directional[3] + 32);
+    }
     drawModel(model, texture, &position, &transform, nullptr, partMask);
+    if (highlighted) restoreSceneLightColours();
 }
 
 ParticleProp::ParticleProp(const Vec3* position) : Prop(position, BaseOnly{}) {

@@ -2,6 +2,7 @@
 #include "prop_fixture.h"
 
 #include "props/prop.h"
+#include "render/scene_light.h"
 
 #include <cmath>
 
@@ -200,6 +201,22 @@ TEST_F(PropMotionTest, TheRestingConstructorKeepsItsTransformAndFlags) {
     EXPECT_NEAR(bare->transform.m[0][0], -1.0f, 1e-4f);
     EXPECT_NEAR(bare->transform.m[0][1], 0.0f, 1e-4f);
     EXPECT_EQ(bare->transform.m[3][0], 5.0f);
+}
+
+TEST_F(PropMotionTest, AnOfferedPropDrawsHighlightedForTwoTicks) {
+    Prop* p = throwProp(v3(10, 10, 0), 1, PropCreate::AtRest);
+    sceneLight.litDirectional[3] = 100;
+    sceneLight.directional[3] = 7;
+    gameTick = 100;
+    p->lastPromptTick = 98;
+    // The draw sees the raised colour; afterwards the scene light is back to its lit colours.
+    p->draw();
+    EXPECT_EQ(sceneLight.directional[3], 100);
+    EXPECT_EQ(modelDrawRecord.partMask, 1u);
+    sceneLight.directional[3] = 7;
+    p->lastPromptTick = 97;
+    p->draw();
+    EXPECT_EQ(sceneLight.directional[3], 7); // not offered lately: untouched
 }
 
 TEST_F(PropMotionTest, AnEmberTrailsParticlesFor171Updates) {

@@ -77,7 +77,7 @@ TEST_F(GoldTest, TheLootFactorsFollowGradeDifficultyAndLevelKind) {
 TEST_F(GoldTest, APlacedPileWithoutGoldHoldsEighteenToTwentyFive) {
     const int expected[5] = {18, 20, 22, 24, 25};
     for (uint32_t r = 0; r < 5; ++r) EXPECT_EQ(placedGoldAmount(goldPileFactor(), r + 5 * 7, 1.0f), expected[r]);
-    const char* const none[] = {"callName=pile", nullptr};
+    static const char* const none[] = {"callName=pile", nullptr};
     gameSeed = 4242;
     const uint32_t r = GameRandom::value(GameRandom::step(4242));
     Gold* g = placed(none);
@@ -121,7 +121,7 @@ TEST_F(GoldTest, BadGoldValuesAreHeldInRange) {
 }
 
 TEST_F(GoldTest, TenGoldGlowsWithoutSparklesElevenSparkles) {
-    const char* const ten[] = {"gold=0.5", nullptr}; // 1.85 x (10..14) x 0.5 = 9..12
+    static const char* const ten[] = {"gold=0.5", nullptr}; // 1.85 x (10..14) x 0.5 = 9..12
     gameSeed = 0;
     Gold* g = placed(ten);
     g->amount = 10;
@@ -172,7 +172,7 @@ TEST_F(GoldTest, ThrownGoldIsCollectedOnlyOnceItHasLanded) {
 }
 
 TEST_F(GoldTest, UsingAPileTakesItAtOnce) {
-    const char* const params[] = {"gold=2", nullptr};
+    static const char* const params[] = {"gold=2", nullptr};
     Gold* g = placed(params);
     const int32_t amount = g->amount;
     uint16_t text[kInteractPromptUnits];

@@ -41,8 +41,8 @@ protected:
 
 TEST_F(PropRowsTest, EachRowBuildsItsClass) {
     const Vec3 at = v3(50, 60, 0);
-    const char* const userParams[] = {"lump=none.lmp", "model=a.vif", "texture=a.tex", nullptr};
-    const char* const goldParams[] = {"gold=1", nullptr};
+    static const char* const userParams[] = {"lump=none.lmp", "model=a.vif", "texture=a.tex", nullptr};
+    static const char* const goldParams[] = {"gold=1", nullptr};
     GameObject* prop = createObjectByClass("Prop", at, int16_t(0x1000), nullptr);
     ASSERT_NE(dynamic_cast<Prop*>(prop), nullptr);
     EXPECT_EQ(prop->heading, 0x1000);
@@ -156,7 +156,7 @@ TEST_F(PropRowsTest, BadStringOffsetsAndHalfSizesAreRefusedCleanly) {
 }
 
 TEST_F(PropRowsTest, PlacedGoldIsSavedByItsClassAndParameters) {
-    const char* const params[] = {"gold=3", nullptr};
+    static const char* const params[] = {"gold=3", nullptr};
     const Vec3 at = v3(40, 40, 0);
     createPooledObject<Gold>(&at, params);
     std::vector<uint8_t> block(4096);

@@ -108,6 +108,31 @@ TEST_F(PropMotionTest, AWallBounceKeepsAboutHalfTheSpeedIntoIt) {
     EXPECT_LT(p->position.x, 80.0f - 4.0f + 0.1f);
 }
 
+TEST_F(PropMotionTest, LowStepsAreClimbedHighStepsStopTheProp) {
+    struct Case {
+        int step;
+        bool onTop;
+    } cases[] = {{8, true}, {30, false}};
+    for (const Case& c : cases) {
+        world = WorldBuilder();
+        floor(0, 0, 200, 200, 0);
+        floor(100, 0, 200, 200, c.step); // a raised half from x = 100
+        ASSERT_TRUE(loadWorld());
+        Prop* p = throwProp(v3(80, 50, 0), 0, 0);
+        p->velocityX = 90; // about 80 units in 60 updates: stays on the floors
+        for (int i = 0; i < 60; ++i) p->update();
+        if (c.onTop) {
+            EXPECT_GT(p->position.x, 100.0f) << c.step;
+            EXPECT_EQ(p->position.z, float(c.step)) << c.step;
+        } else {
+            EXPECT_LT(p->position.x, 100.0f) << c.step;
+            EXPECT_EQ(p->position.z, 0.0f) << c.step;
+            EXPECT_LT(p->velocityX, 0.0f) << c.step; // bounced off the step's face
+        }
+        delete p;
+    }
+}
+
 TEST_F(PropMotionTest, AtRestCreationNeverMovesUnlessItStaysScheduled) {
     floor(0, 0, 160, 160, 0);
     ASSERT_TRUE(loadWorld());

@@ -53,6 +53,19 @@ TEST_F(UserParamPropTest, WithoutAnAnimationItIsNeverUpdated) {
     EXPECT_EQ(p->animation.count, 0);
 }
 
+TEST_F(UserParamPropTest, MissingNamesGiveAPropWithoutModel) {
+    static const char* const none[] = {nullptr};
+    static const char* const badLump[] = {"lump=absent.lmp", "model=statue.vif", "anim=sway.anm", nullptr};
+    UserParamProp* p = make(none);
+    EXPECT_EQ(p->model, nullptr);
+    EXPECT_EQ(p->partMask, ~uint64_t(0));
+    p->draw();
+    UserParamProp* q = make(badLump);
+    EXPECT_EQ(q->model, nullptr);
+    EXPECT_EQ(q->animation.count, 0);
+    q->update();
+}
+
 TEST_F(UserParamPropTest, AnAnimatedPropStartsItsLoopAtARandomPointAndWakesNearTheView) {
     UserParamProp* p = make(kSwaying);
     EXPECT_TRUE(isScheduled(p));
@@ -108,7 +121,7 @@ TEST_F(UserParamPropTest, VariantsNeedTheModelsVariantFlag) {
 }
 
 TEST_F(UserParamPropTest, APromptNeedsAMessage) {
-    const char* const noMessage[] = {"lump=scenery.lmp", "model=statue.vif", "texture=statue.tex",
+    static const char* const noMessage[] = {"lump=scenery.lmp", "model=statue.vif", "texture=statue.tex",
                                      "action=#alythToggle", nullptr};
     UserParamProp* p = make(noMessage);
     EXPECT_NE(p->flags & Usable, 0u);
@@ -117,7 +130,7 @@ TEST_F(UserParamPropTest, APromptNeedsAMessage) {
     EXPECT_EQ(p->interactPrompt(text), 0);
     EXPECT_EQ(p->lastPromptTick, 50);
 
-    const char* const withMessage[] = {"lump=scenery.lmp", "model=statue.vif", "texture=statue.tex",
+    static const char* const withMessage[] = {"lump=scenery.lmp", "model=statue.vif", "texture=statue.tex",
                                        "message=PullLever", "noCollide=1", nullptr};
     UserParamProp* q = make(withMessage);
     EXPECT_NE(q->flags & NotSolid, 0u);
@@ -128,7 +141,7 @@ TEST_F(UserParamPropTest, APromptNeedsAMessage) {
 
 TEST_F(UserParamPropTest, UseRunsTheActionsAndRemovesTheProp) {
     setGameVar("alythToggle", 0);
-    const char* const params[] = {"lump=scenery.lmp", "model=statue.vif", "texture=statue.tex",
+    static const char* const params[] = {"lump=scenery.lmp", "model=statue.vif", "texture=statue.tex",
                                   "action=#alythToggle", nullptr};
     const int before = freeBlockCount(0);
     UserParamProp* p = make(params);
@@ -144,7 +157,7 @@ TEST_F(UserParamPropTest, TheFrozenDwarfMarksItsModel) {
     b.add("dwarf.vif", VifBuilder().cubePart(-8, 8).build());
     b.add("frozen.anm", buildAnmCue(AnmCueSpec{}));
     writeLump("dwarf_f.lmp", b);
-    const char* const params[] = {"lump=dwarf_f.lmp", "model=dwarf.vif", "texture=dwarf.tex",
+    static const char* const params[] = {"lump=dwarf_f.lmp", "model=dwarf.vif", "texture=dwarf.tex",
                                   "anim=frozen.anm", nullptr};
     UserParamProp* p = make(params);
     EXPECT_EQ(p->model[16] & 0x80, 0x80);

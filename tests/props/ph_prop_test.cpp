@@ -202,6 +202,20 @@ TEST_F(PhPropTest, ADroppedPropSettlesIntoARestingPropByUpdate402) {
     EXPECT_EQ(rest[0]->flags & NotSaved, 0u);
 }
 
+TEST_F(PhPropTest, APropSettlesAfterItsCountdownAndByTheLimit) {
+    PhProp* p = drop(v3(100, 100, 8), 0x1, 0);
+    int updates = 0;
+    while (!objectsOf<PhProp>().empty() && updates < 500) {
+        runFrames(1);
+        ++updates;
+    }
+    (void)p;
+    // The countdown of 180 must run out first; a box rocking on its corners (each frame's
+    // gravity taken by one corner after another) is settled by the limit at the latest.
+    EXPECT_GE(updates, 181);
+    EXPECT_LE(updates, 402);
+}
+
 TEST_F(PhPropTest, AnItemSettlesIntoAnItemProp) {
     const ItemInstance club = parsed("club");
     drop(v3(100, 100, 30), 0x1, PropCreate::Toss, &club);

@@ -68,6 +68,22 @@ TEST_F(PropRowsTest, EachRowBuildsItsClass) {
     }
 }
 
+TEST_F(PropRowsTest, CratesTakeTheirModelFromTheCrateLump) {
+    LumpBuilder crates;
+    crates.add("metalcrate_large_push.vif", VifBuilder().cubePart(-24, 24).build());
+    writeLump("mtlcrate.lmp", crates);
+    auto* crate = dynamic_cast<PushPhysicsProp*>(createObjectByClass("MetalCrateLrg", v3(0, 0, 0), 0, nullptr));
+    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(crate->model, requireLumpEntry("mtlcrate.lmp", "metalcrate_large_push.vif"));
+    EXPECT_NE(crate->model, nullptr);
+    EXPECT_EQ(crate->texture, nullptr); // the lump has no texture entry
+    crate->draw();
+    EXPECT_EQ(modelDrawRecord.model, crate->model);
+    EXPECT_EQ(modelDrawRecord.partMask, ~uint64_t(0));
+    EXPECT_EQ(modelDrawRecord.shadows, 1);
+    EXPECT_EQ(modelDrawRecord.transform.m[3][2], 24.0f); // drawn at the body's centre
+}
+
 TEST_F(PropRowsTest, CratesComeBackFromTheirSavedState) {
     const Vec3 a = v3(100, 100, 0), b = v3(300, 100, 0);
     PushPhysicsProp* large = createPooledObject<PushPhysicsProp>(&a, int16_t(0), "x", "metalcrate_large_push.vif",

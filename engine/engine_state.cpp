@@ -1,4 +1,4 @@
 #include "engine/engine_state.h"
 
 int8_t currentLanguage = kLanguageEnglish;
-uint8_t loadingScreenActive = 0;
+std::atomic<uint8_t> loadingScreenActive{0};

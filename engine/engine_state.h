@@ -1,5 +1,6 @@
 #pragma once
 // Engine-wide state set by the game main and the loading screen.
+#include <atomic>
 #include <cstdint>
 
 // GameLanguage values.
@@ -13,4 +14,4 @@ inline constexpr int8_t kLanguageJapanese = 17;
 // Selects which ".uni" text entries the lump fix-up keeps.
 extern int8_t currentLanguage;
 // 1 while the loading-screen thread owns the display; a read error then waits for it.
-extern uint8_t loadingScreenActive;
+extern std::atomic<uint8_t> loadingScreenActive;

@@ -11,7 +11,7 @@
 #include "engine/text_table.h"
 #include "frontend/interim/coin_effect.h"
 #include "frontend/interim/difficulty.h"
-#include "objects/interim/level_params.h"
+#include "objects/level_params.h"
 #include "objects/object_flags.h"
 #include "objects/object_tasks.h"
 #include "player/interim/player.h"

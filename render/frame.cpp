@@ -8,7 +8,7 @@
 #include "gfx/executor.h"
 #include "gfx/render_states.h"
 #include "gfx/render_thread.h"
-#include "objects/interim/level_params.h"
+#include "objects/level_params.h"
 #include "player/interim/shop_view.h"
 #include "render/camera.h"
 #include "render/draw2d.h"

@@ -1,6 +1,6 @@
 #include "render/scene_light.h"
 
-#include "objects/interim/level_params.h"
+#include "objects/level_params.h"
 #include "render/camera.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 // Story and game-flow commands.
 #include "script/native_commands.h"
 
-#include "engine/interim/level_loading.h"
+#include "objects/level_loader.h"
 #include "engine/interim/play_clocks.h"
 #include "engine/interim/play_globals.h"
 #include "frontend/interim/menu_pause.h"

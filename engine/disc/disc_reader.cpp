@@ -24,7 +24,7 @@ uint8_t* pendingLump = nullptr;
 uint8_t pendingLumpDone = 0;
 int32_t pendingLumpSize = 0;
 char pendingLumpName[48];
-uint8_t discErrorPending = 0;
+std::atomic<uint8_t> discErrorPending{0};
 char discErrorMessage[320];
 
 namespace {
@@ -36,8 +36,8 @@ int64_t roundToSector(int64_t v) {
     return (v + kDiscSectorSize - 1) / kDiscSectorSize * kDiscSectorSize;
 }
 
-// Names come from data (level, sub-lump and conversation names): refuse anything that could
-// leave the data folder or name a device. Mapping then refuses absolute forms and "..".
+} // namespace
+
 bool acceptableDataName(const char* name) {
     if (!name || !*name) return false;
     size_t n = strnlen(name, KOT::kMaxPath);
@@ -54,6 +54,8 @@ bool acceptableDataName(const char* name) {
     }
     return true;
 }
+
+namespace {
 
 WINEMU::WindowsFile* discFile() {
     if (!WINEMU::isHandle(currentDiscFile) || currentDiscFile->kind != WINEMU::kHandleFile)

@@ -8,6 +8,7 @@
 #include "port/file/windows_file.h"
 #include "port/winemu/windows_sync.h"
 
+#include <atomic>
 #include <cstdint>
 
 inline constexpr int32_t kDiscSectorSize = 2048;
@@ -32,9 +33,15 @@ extern uint8_t* pendingLump;
 extern uint8_t pendingLumpDone;
 extern int32_t pendingLumpSize;
 extern char pendingLumpName[48];
-extern uint8_t discErrorPending; // a read error while the loading screen owns the display
+// A read error while the loading screen owns the display (read by the loading-screen thread).
+extern std::atomic<uint8_t> discErrorPending;
 // The last read error's message.
 extern char discErrorMessage[320];
+
+// Names come from data (level, sub-lump and conversation names): false for anything that
+// could leave the data folder or name a device (empty, too long, a control character or ':',
+// a ".." component). Mapping then refuses absolute forms.
+bool acceptableDataName(const char* name);
 
 // Makes discReadEvent (the game main does this once; the reader makes it on first use too).
 void initDiscReader();

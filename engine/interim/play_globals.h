@@ -8,7 +8,7 @@ extern int32_t soundHoldFrames;
 extern int32_t frameCounter;
 // Name of the current level.
 extern char currentLevelName[];
-constexpr int kLevelNameSize = 64;
+constexpr int kLevelNameSize = 80;
 // Name of the level the heroes left.
 extern char previousLevelName[];
 // Non-zero ends the play loop (101: the game was completed).

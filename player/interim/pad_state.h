@@ -9,6 +9,7 @@ struct PadState {
     uint32_t pressed;       // buttons that went down this frame
     uint32_t repeat;        // pressed plus auto-repeat of held buttons
     uint32_t previousHeld;
+    uint32_t released;      // buttons that came up this frame
     float leftStickX, leftStickY, rightStickX, rightStickY;
     float analog[12];
 };

@@ -8,10 +8,16 @@
 struct Player : public GameObject {
     // A hero at the origin with no assets or parameters.
     Player();
+    // Player `index` standing at a start point with a heading.
+    Player(const Vec3* position, int16_t heading, int32_t index);
     int16_t armour = 0;              // creature armour class
     int8_t abilityModifiers[6] = {}; // STR, INT, WIS, DEX, CON, CHA
     int32_t playerIndex = 0;
     float moveDirection[2] = {0, 0}; // this frame's movement direction (not normalised)
+    // Damage booked by takeDamage (the real hero's reaction comes with the hero update).
+    int32_t damageTaken = 0;
+    uint32_t lastDamageKinds = 0;
+    void takeDamage(int amount, GameObject* attacker, uint32_t damageKinds) override;
 };
 
 // Anything that changes what a hero wears calls this; nothing to do without a live hero.

@@ -4,7 +4,7 @@
 #include "engine/interim/play_globals.h"
 #include "frontend/interim/coin_effect.h"
 #include "frontend/interim/difficulty.h"
-#include "objects/interim/level_params.h"
+#include "objects/level_params.h"
 #include "player/interim/player.h"
 #include "player/player_record.h"
 #include "props/gold.h"

@@ -1,7 +1,7 @@
 // A seeded 300-frame scene of every prop kind hashes the same every run.
 #include "prop_fixture.h"
 
-#include "objects/interim/level_params.h"
+#include "objects/level_params.h"
 #include "player/item_values.h"
 #include "props/gold.h"
 #include "props/ph_prop.h"

@@ -3,7 +3,7 @@
 #include "engine/interim/play_globals.h"
 #include "frontend/interim/screen_flags.h"
 #include "frontend/live_options.h"
-#include "objects/interim/level_params.h"
+#include "objects/level_params.h"
 #include "player/interim/shop_view.h"
 #include "render/camera.h"
 #include "render/draw_list.h"

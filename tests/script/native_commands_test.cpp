@@ -5,7 +5,7 @@
 #include "script/native_table.h"
 #include "script/script_strings.h"
 #include "script/story_globals.h"
-#include "engine/interim/level_loading.h"
+#include "objects/level_loader.h"
 #include "engine/interim/play_clocks.h"
 #include "engine/interim/play_globals.h"
 #include "frontend/interim/menu_pause.h"

@@ -259,6 +259,7 @@ BuiltWorld WorldBuilder::build() const {
         L.images.push_back(here());
         w.bytes(image);
     }
+    std::vector<size_t> lateWaters;
     for (size_t i = 0; i < objects_.size(); ++i) {
         const WorldObjectSpec& o = objects_[i];
         size_t data = 0;
@@ -271,10 +272,14 @@ BuiltWorld WorldBuilder::build() const {
             w.fixedText(o.lumpName, 80).fixedText(o.itemName, 64).zeros(24);
             flags |= 0x800;
         } else {
-            data = here();
-            L.waters.push_back(data);
-            for (int16_t n : o.neighbours) w.i16(n);
-            w.zeros(8);
+            if (watersLast_) {
+                lateWaters.push_back(i); // written at the end, data patched then
+            } else {
+                data = here();
+                L.waters.push_back(data);
+                for (int16_t n : o.neighbours) w.i16(n);
+                w.zeros(8);
+            }
             flags |= 0x80;
         }
         ByteWriter rec;
@@ -309,6 +314,13 @@ BuiltWorld WorldBuilder::build() const {
     for (const WorldListSlot& s : lists_) w.i32(s.fileOffset).i32(s.present);
     if (!automap_.empty() && automapLate_) writeAutomap();
     w.alignTo(4);
+    for (size_t i : lateWaters) {
+        const size_t data = here();
+        L.waters.push_back(data);
+        for (int16_t n : objects_[i].neighbours) w.i16(n);
+        w.zeros(8);
+        w.patchU32(L.objects + i * 56, static_cast<uint32_t>(data));
+    }
     L.size = w.size();
 
     auto put = [&](size_t field, int64_t v) { w.patchU32(field, static_cast<uint32_t>(v)); };

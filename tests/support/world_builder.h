@@ -103,6 +103,8 @@ public:
     // A chain instead of a balanced tree: each split holds one object low and the rest high,
     // so the tree is as deep as there are objects.
     WorldBuilder& chainTree() { chain_ = true; return *this; }
+    // Water records after everything else, the last one ending the block.
+    WorldBuilder& watersLast() { watersLast_ = true; return *this; }
 
     BuiltWorld build() const;
 
@@ -126,6 +128,7 @@ private:
     bool automapLate_ = false;
     int32_t streamed_ = 0;
     bool chain_ = false;
+    bool watersLast_ = false;
 };
 
 // A small world with something of everything: four floor tiles (one turned, one with rows

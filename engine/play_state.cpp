@@ -1,0 +1,13 @@
+#include "engine/play_state.h"
+
+int32_t settleStartFrame = 0;
+int32_t frameResident = 0;
+int32_t ambientTimer = 0;
+int32_t gauntletClock = 0;
+int32_t inputLockFrames = 0;
+int32_t combatLockFrames = 0;
+float menuPulse = 1.0f;
+uint8_t storyRedirected = 0;
+uint8_t enteredByRedirect = 0;
+uint8_t* loadingModel = nullptr;
+uint8_t* loadingTexture = nullptr;

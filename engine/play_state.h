@@ -1,0 +1,26 @@
+#pragma once
+// The play loop's own state: the per-frame clocks and counters of a
+// play, the story redirection bytes and the loading-screen model of the language.
+#include <cstdint>
+
+// Frames still wanted before the screen fades in after a settle: the start of the last one.
+extern int32_t settleStartFrame;
+// Set to 1 before drawing; world drawing clears it on geometry whose texture is not resident.
+extern int32_t frameResident;
+extern int32_t ambientTimer;
+// Frames left in "gauntlet" (54000 after each level change).
+extern int32_t gauntletClock;
+extern int32_t inputLockFrames;
+// Set by boss and combat code; recall and saving are refused while it is non-zero.
+extern int32_t combatLockFrames;
+extern float menuPulse;
+// The current level change is a story redirection / the level left was entered by one.
+extern uint8_t storyRedirected;
+extern uint8_t enteredByRedirect;
+// The loading-screen model and texture of the current language.
+extern uint8_t* loadingModel;
+extern uint8_t* loadingTexture;
+
+// playEndCode values: 101 the game was finished; 102 a level could not be loaded.
+inline constexpr int32_t kPlayEndGameFinished = 101;
+inline constexpr int32_t kPlayEndLevelFailed = 102;

@@ -1,0 +1,38 @@
+#pragma once
+// Interim: the front end's services that the game flow calls, until the menus, HUD and save
+// system land. The main menu leaves at once, once per process, when KRUX_START_LEVEL names a
+// level (one player, a living hero); otherwise it stays until quit. The rest are the least
+// forms: counters, flags and empty calls.
+#include <cstdint>
+
+// The main menu's frame callback: non-zero leaves the menu.
+int32_t mainMenuFrame();
+// Lets the start level be taken again (tests).
+void resetMainMenu();
+void startMenuMusic();
+void startAnimationViewer(int argc, char** argv);
+void loadInventoryTextures();
+// The HUD message and its display time in frames (the info box draws it).
+inline constexpr int kHudMessageUnits = 128;
+extern char16_t hudMessage[kHudMessageUnits];
+extern int32_t hudMessageTime;
+void drawInfoBox();
+// Task bodies "HUD" (50) and "warpMenu" (110).
+void hudTask();
+void warpMenu();
+// Level states and acts: nothing is stored; no level belongs to an act.
+int32_t snapshotLevelState();
+int32_t findActOfLevel(const char* levelName);
+extern int32_t currentAct;
+extern int32_t saveModeWord;
+int32_t applyCharacterImport();
+// Flags the play and the level change clear.
+extern uint8_t twoPlayerFlag;
+extern uint8_t pauseMenuStates[2];
+extern uint8_t saveRequestFlag;
+extern uint8_t gamePausedFlag;
+// The disk error screen: "diskErrorMessage" each frame (nothing before the fonts load); a quit
+// ends the process with status 1. The main thread's wait pumps events for that quit while the
+// loading-screen thread shows the screen.
+void runDiskErrorScreen();
+void waitAfterDiscError();

@@ -1,0 +1,17 @@
+// Interim: the level start (see the header).
+#include "frontend/interim/level_scripts.h"
+
+#include "engine/lumps/lump_manager.h"
+#include "objects/level_markers.h"
+#include "objects/object_block.h"
+#include "script/script_threads.h"
+
+void startLevelScripts(uint8_t* levelLump) {
+    startPointState = 0;
+    playerStart[0] = playerStart[1] = PlayerStart{Vec3{0, 0, 0}, 0};
+    bindLevelScriptFromLump(levelLump);
+    if (currentScript) runActionNow("preStart");
+    const LumpEntry objects = findLumpEntry(levelLump, "objects.ob");
+    if (objects) loadObjectBlock(objects.data(), static_cast<size_t>(objects.size()));
+    if (currentScript) runActionNow("start");
+}

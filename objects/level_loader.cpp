@@ -1,0 +1,336 @@
+// The level loader and the level teardown.
+#include "objects/level_loader.h"
+
+#include "audio/interim/voice_streams.h"
+#include "audio/sound_options.h"
+#include "audio/sound_system.h"
+#include "creatures/interim/boss_meter.h"
+#include "engine/disc/disc_reader.h"
+#include "engine/engine_hooks.h"
+#include "engine/engine_state.h"
+#include "engine/interim/play_clocks.h"
+#include "engine/interim/play_globals.h"
+#include "engine/play_state.h"
+#include "engine/lumps/lump_manager.h"
+#include "engine/math/gamerandom.h"
+#include "frontend/interim/front_end.h"
+#include "frontend/interim/level_scripts.h"
+#include "frontend/interim/load_save_task.h"
+#include "frontend/loading_screen.h"
+#include "objects/interim/world_tasks.h"
+#include "objects/level_params.h"
+#include "objects/object_flags.h"
+#include "objects/object_tasks.h"
+#include "objects/world/world_block.h"
+#include "player/interim/quest_list.h"
+#include "player/interim/recall.h"
+#include "player/player_record.h"
+#include "props/interim/weather.h"
+#include "render/interim/level_render.h"
+#include "render/camera.h"
+#include "script/action_string.h"
+#include "script/story_globals.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+int32_t levelLoadingFlag = 0;
+uint8_t singleHeroLumps = 0;
+uint8_t* levelWorldRecord = nullptr;
+int32_t levelWorldSize = 0;
+uint8_t* domeModels[2] = {};
+uint8_t* domeTextures[2] = {};
+uint8_t* waterEnvTexture = nullptr;
+
+namespace {
+
+constexpr int32_t kLoadSaveImport = 10;
+constexpr int32_t kWaterMaskBytes = 128;
+
+uint8_t* entryData(LumpEntry entry) { return entry ? entry.data() : nullptr; }
+
+bool lumpNameFits(const char* base) {
+    return std::strlen(base) + 4 < static_cast<size_t>(kLumpNameSize); // "%s.lmp"
+}
+
+bool levelFailed(const char* why) {
+    std::fprintf(stderr, "krux: level \"%s\" cannot be loaded: %s\n", currentLevelName, why);
+    stopLoadingScreen();
+    levelLoadingFlag = 0;
+    return false;
+}
+
+// Model lumps named by the world's model objects; a name that could leave the data folder or
+// does not fit a lump name is skipped.
+void loadWorldModelLumps(uint8_t* world) {
+    for (int32_t i = 0; i < world::objectCount(world); ++i) {
+        uint8_t* object = world::objectAt(world, i);
+        if (!(world::u16(object + WorldObject::Flags) & WorldObject::Model)) continue;
+        const char* base = reinterpret_cast<const char*>(world::follow(object + WorldObject::Data) +
+                                                         WorldModel::LumpName);
+        if (!levelNameAcceptable(base)) {
+            std::fprintf(stderr, "krux: world model lump name refused\n");
+            continue;
+        }
+        char lump[kLumpNameSize];
+        std::snprintf(lump, sizeof lump, "%s.lmp", base);
+        requireLump(lump);
+    }
+}
+
+// The 128-byte cell mask after each water record, written only where the entry holds it.
+void fillWaterMasks(uint8_t* world, int32_t worldSize) {
+    uint8_t* end = world + worldSize;
+    for (int32_t i = 0; i < world::objectCount(world); ++i) {
+        uint8_t* object = world::objectAt(world, i);
+        if (!(world::u16(object + WorldObject::Flags) & WorldObject::Water)) continue;
+        uint8_t* mask = world::follow(object + WorldObject::Data) + WaterRecord::Size;
+        if (mask >= end) continue;
+        std::fill(mask, std::min(mask + kWaterMaskBytes, end), uint8_t(0xFF));
+    }
+}
+
+void setWorldBounds(uint8_t* world) {
+    for (int a = 0; a < 3; ++a) {
+        worldBounds.min[a] = 1e7f;
+        worldBounds.max[a] = -1e7f;
+    }
+    for (int32_t i = 0; i < world::objectCount(world); ++i) {
+        const uint8_t* object = world::objectAt(world, i);
+        for (int a = 0; a < 3; ++a) {
+            worldBounds.min[a] = std::min(worldBounds.min[a], world::f32(object + WorldObject::BoxMin + 4 * a));
+            worldBounds.max[a] = std::max(worldBounds.max[a], world::f32(object + WorldObject::BoxMax + 4 * a));
+        }
+    }
+}
+
+// Floor tiles of world parts that no object claimed are ignored by the collision queries.
+void ignoreUnclaimedPartTiles(uint8_t* world) {
+    for (int32_t i = 0; i < world::partCount(world); ++i) {
+        const uint8_t* part = world::partAt(world, i);
+        if (world::u16(part + WorldPartRecord::Flags) & WorldPartRecord::Claimed) continue;
+        const int32_t tile = world::i16(part + WorldPartRecord::Tile);
+        if (tile < 0 || tile >= world::tileCount(world)) continue;
+        uint8_t* t = world::tileAt(world, tile);
+        world::put16(t + FloorTile::Flags, world::u16(t + FloorTile::Flags) | FloorTile::Ignored);
+    }
+}
+
+// The first clip row of the index whose name contains `part`.
+const uint8_t* findClip(const uint8_t* index, const char* part) {
+    constexpr int32_t kRow = 68, kName = 64;
+    for (const uint8_t* row = index; row && row[0]; row += kRow) {
+        char name[kName + 1] = {};
+        std::memcpy(name, row, kName);
+        if (std::strstr(name, part)) return row;
+    }
+    return nullptr;
+}
+
+void startLevelMusic() {
+    if (recallArrival || recallSecondFlag) return;
+    const uint8_t* clip = findClip(findDialogIndex(), "enttag");
+    if (!clip) {
+        queueStreamEnd(2);
+        return;
+    }
+    char name[65] = {};
+    std::memcpy(name, clip, 64);
+    playMusic(name, 2);
+    ambientTimer = 1800 + static_cast<int32_t>(gameRandom() % 1200);
+}
+
+void createWeather(int32_t type) {
+    Weather* weather = createPooledObject<Weather>(type);
+    if (!weather) return;
+    weather->flags |= 0x1 | 0x2;
+    scheduleEveryFrame(weather);
+    weather->phase = static_cast<int16_t>(gameRandom());
+}
+
+// Explored cells of the interior of the map, the border kept (the map size comes from the
+// world's automap image; the explored map is 33 x 33 whatever the image says).
+void exploreWholeMap(uint8_t* world) {
+    const uint8_t* map = world::automapOf(world);
+    if (!map) return;
+    const int32_t rows = std::min<int32_t>(world::i16(map + 2) / 32 - 2, kExploredMapSide - 2);
+    const int32_t columns = std::min<int32_t>(world::i16(map + 0) / 32 - 2, kExploredMapSide - 2);
+    const uint8_t value = (levelFlags & kLevelFlagBrightMap) ? 178 : 134;
+    for (int32_t r = 1; r <= rows; ++r)
+        for (int32_t c = 1; c <= columns; ++c) exploredMap[r * kExploredMapSide + c] = value;
+}
+
+void levelSpecialCases() {
+    if (std::strcmp(currentLevelName, "burnfrst") == 0 && levelWorldRecord)
+        exploreWholeMap(levelWorldRecord);
+    if (std::strcmp(currentLevelName, "chapel") == 0) removeQuestEntry("HornQuestTitle");
+    if (std::strcmp(currentLevelName, "sigtower") == 0 &&
+        std::strcmp(previousLevelName, "snowpeak") == 0 && musicVolume >= 0.05f)
+        queueStreamClip(2, "mx_objcomp_burneye4_l.vag", 0x20, 0, -1);
+}
+
+} // namespace
+
+bool levelNameAcceptable(const char* name) {
+    if (!name || !name[0]) return false;
+    const size_t n = strnlen(name, kLevelNameBytes);
+    if (n >= static_cast<size_t>(kLevelNameBytes) || !lumpNameFits(name)) return false;
+    // A leading '.' would name a file outside "res".
+    if (name[0] == '.' || std::strpbrk(name, "/\\")) return false;
+    return acceptableDataName(name);
+}
+
+void localizedHeroLump(int32_t heroClass, int8_t language, char* out, int32_t outSize) {
+    const char* base = kHeroLumps[std::clamp(heroClass, 0, 3)];
+    const char* suffix = "";
+    switch (language) {
+    case kLanguageGerman: suffix = "_ge"; break;
+    case kLanguageSpanish: suffix = "_sp"; break;
+    case kLanguageFrench: suffix = "_fr"; break;
+    case kLanguageItalian: suffix = "_it"; break;
+    case kLanguageJapanese: suffix = "_ja"; break;
+    default: break;
+    }
+    const int stem = static_cast<int>(std::strlen(base) - 4);
+    std::snprintf(out, static_cast<size_t>(outSize), "%.*s%s.lmp", stem, base, suffix);
+}
+
+int32_t switchHeroLumps() {
+    const int players = singleHeroLumps ? 1 : std::clamp<int32_t>(playerCount, 0, 2);
+    int32_t count[4];
+    for (int c = 0; c < 4; ++c) count[c] = findLoadedLump(kHeroLumps[c]) ? 1 : 0;
+    for (int p = 0; p < players; ++p) --count[std::clamp(playerRecords[p].heroClass, 0, 3)];
+    if (std::all_of(count, count + 4, [](int32_t v) { return v == 0; })) return 0;
+
+    engineHooks.forgetConversationLump();
+    stopAllSounds(kLumpLevelHero);
+    freeLumpsDownTo(kLumpLevelHero);
+    ++lumpGeneration;
+    for (int p = 0; p < players; ++p) {
+        const int32_t heroClass = std::clamp(playerRecords[p].heroClass, 0, 3);
+        char name[kLumpNameSize];
+        localizedHeroLump(heroClass, currentLanguage, name, sizeof name);
+        uint8_t* lump = requireLump(name);
+        // Later lookups by the plain name find the localized lump.
+        if (LoadedLump* row = lump ? findLoadedLumpRow(lump) : nullptr)
+            std::snprintf(row->name, sizeof row->name, "%s", kHeroLumps[heroClass]);
+    }
+    raiseLumpLevels(kLumpLevelHero);
+    return 1;
+}
+
+void resetLevelState(int32_t unload) {
+    bossMeterHitPoints = 0;
+    bossMeterCompanion = 0;
+    combatLockFrames = 0;
+    if (loadSaveState != kLoadSaveImport) {
+        cameraHeading = 0xE000;
+        cameraTilt = 10000;
+    }
+    hudMessageTime = 0;
+    deathCountdown = 180;
+    cameraExtraDistance = 0;
+    hidePlayersFlag = 0;
+    domeModels[0] = domeModels[1] = nullptr;
+    domeTextures[0] = domeTextures[1] = nullptr;
+
+    initFloorSprites();
+    waitForDiscIdle();
+    readState = kReadIdle;
+    archiveOpen = archiveReopen = 0;
+
+    destroyAllObjects();
+    clearParticles();
+    resetWorldView();
+    resetTextureCache();
+    if (unload) {
+        // The world lies in a level lump.
+        currentWorld = nullptr;
+        levelWorldRecord = nullptr;
+        levelWorldSize = 0;
+        freeLumpsDownTo(kLumpLevelLevel);
+        allocWaterPatches(0);
+    }
+    saveRequestFlag = 0;
+    gamePausedFlag = 0;
+}
+
+bool loadLevel() {
+    levelLoadingFlag = 1;
+    bool changed = std::strcmp(currentLevelName, previousLevelName) != 0 ||
+                   loadSaveState == kLoadSaveImport;
+    resetLevelState(changed);
+    singleHeroLumps = std::strcmp(currentLevelName, "cuttown") == 0;
+    if (switchHeroLumps()) {
+        changed = true;
+        resetLevelState(1);
+    }
+    singleHeroLumps = 0;
+    if (!loadingScreenActive) startLoadingScreen();
+
+    if (!levelNameAcceptable(currentLevelName)) return levelFailed("the name is refused");
+    char name[kLevelNameBytes + 8];
+    if (changed) {
+        // A level without an archive may still have its lump file.
+        std::snprintf(name, sizeof name, "%s.gob", currentLevelName);
+        waitForDiscIdle();
+        if (WINEMU::isHandle(openDiscFile(name))) loadGobArchive(name);
+    }
+    std::snprintf(name, sizeof name, "%s.lmp", currentLevelName);
+    uint8_t* lump = requireLump(name);
+    if (!lump) return levelFailed("no level lump");
+    const LumpEntry worldEntry = findLumpEntryByExt(lump, "world", 0);
+    if (!worldEntry) return levelFailed("no world entry");
+    uint8_t* world = worldEntry.data();
+    if (!worldFixedUp(world)) return levelFailed("the world entry was refused");
+    levelWorldRecord = world;
+    levelWorldSize = worldEntry.size();
+    currentWorld = world;
+    loadWorldModelLumps(world);
+    setUpWorld(world);
+    resetWorldGeometry();
+
+    std::snprintf(name, sizeof name, "%s.va1", currentLevelName);
+    queueStreamClip(0, name, 3, 0, -1);
+    startLevelMusic();
+    const LumpEntry ambient = findLumpEntry(lump, "ambient.bin");
+    parseAmbientSchedule(ambient ? reinterpret_cast<const char*>(ambient.data()) : nullptr);
+
+    const LevelParams& row = findLevelParams(currentLevelName);
+    if (changed) allocWaterPatches(2 * row.waterPatches);
+    surfaceKind = row.surfaceKind;
+    levelFlags = row.levelFlags;
+    levelGrade = row.levelGrade;
+    worldModelScale = row.worldModelScale;
+
+    if (uint8_t* dome = findLoadedLump("dome.lmp")) {
+        for (int i = 0; i < 2; ++i) {
+            domeModels[i] = entryData(findLumpEntryByExt(dome, "vif", i));
+            domeTextures[i] = entryData(findLumpEntryByExt(dome, "tex", i));
+        }
+    }
+    uint8_t* water = requireLump("waterenv.lmp");
+    waterEnvTexture = water ? entryData(findLumpEntryByExt(water, "tex", 0)) : nullptr;
+    currentWater = scaledWaterParams(row.waterRow);
+    if (levelFlags & kLevelFlagFillWaterMasks) fillWaterMasks(world, levelWorldSize);
+
+    levelBrightness = row.brightness * 0.25f;
+    killHeight = row.fallLimit;
+    cameraHeightMin = row.cameraHeightMin;
+    cameraHeightMax = row.cameraHeightMax;
+    if (row.weather) createWeather(row.weather);
+    levelBackgroundLow = row.frameValueA;
+    levelBackgroundHigh = row.frameValueB;
+    initAutomap(0);
+    setWorldBounds(world);
+
+    startLevelScripts(lump);
+    ignoreUnclaimedPartTiles(world);
+    updateSound();
+    updateSound();
+    if (deferredAction[0]) runDeferredAction();
+    levelSpecialCases();
+    levelLoadingFlag = 0;
+    return true;
+}

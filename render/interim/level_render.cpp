@@ -1,0 +1,24 @@
+// Interim: empty renderer calls of the game flow (see the header).
+#include "render/interim/level_render.h"
+
+int32_t waterPatchRecords = 0;
+
+void initTextureCache() {}
+void initPatchGridBuffers() {}
+void initFloorSprites() {}
+void initParticles() {}
+void initSceneLight() {}
+void updateSceneLight() {}
+void resetTextureCache() {}
+void processTextureUploads() {}
+int32_t textureUploadsPending() { return 0; }
+void clearParticles() {}
+void updateParticles() {}
+void renderParticles() {}
+void allocWaterPatches(int32_t count) { waterPatchRecords = count > 0 ? count : 0; }
+void drawLoadingModel(const uint8_t*, const uint8_t*, const float*, float) {}
+void runWater() {}
+void transformSceneLight() {}
+void updateParticlesTask() {}
+void drawFloorSprites() {}
+void drawParticles() {}

@@ -1,0 +1,34 @@
+#pragma once
+// Interim: the renderer's start-up, level and per-frame calls that the game flow makes, until
+// the texture cache, patches, floor sprites, particles, scene light and water land. Empty
+// bodies; the renderer's tasks are registered with their names and priorities.
+#include "engine/math/vector.h"
+
+#include <cstdint>
+
+void initTextureCache();
+void initPatchGridBuffers();
+void initFloorSprites();
+void initParticles();
+void initSceneLight();
+void updateSceneLight();
+void resetTextureCache();
+void processTextureUploads();
+// Non-zero while texture uploads are queued.
+int32_t textureUploadsPending();
+void clearParticles();
+void updateParticles();
+void renderParticles();
+// Twice the level's patch count when the level changes, 0 at an unload.
+void allocWaterPatches(int32_t count);
+extern int32_t waterPatchRecords;
+// The loading-screen model at a transform and alpha (0..1).
+void drawLoadingModel(const uint8_t* model, const uint8_t* texture, const float matrix[12],
+                      float alpha);
+// Adds the renderer's tasks: "runwater" 0, "transformSceneLight" 3, "updateParticles" 15,
+// "drawFloorSprites (must be before drawworld)" 28, "drawParticles" 65.
+void runWater();
+void transformSceneLight();
+void updateParticlesTask();
+void drawFloorSprites();
+void drawParticles();

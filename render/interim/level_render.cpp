@@ -18,7 +18,6 @@ void renderParticles() {}
 void allocWaterPatches(int32_t count) { waterPatchRecords = count > 0 ? count : 0; }
 void drawLoadingModel(const uint8_t*, const uint8_t*, const float*, float) {}
 void runWater() {}
-void transformSceneLight() {}
 void updateParticlesTask() {}
 void drawFloorSprites() {}
 void drawParticles() {}

@@ -25,10 +25,9 @@ extern int32_t waterPatchRecords;
 // The loading-screen model at a transform and alpha (0..1).
 void drawLoadingModel(const uint8_t* model, const uint8_t* texture, const float matrix[12],
                       float alpha);
-// Adds the renderer's tasks: "runwater" 0, "transformSceneLight" 3, "updateParticles" 15,
+// Task bodies of the renderer: "runwater" 0, "updateParticles" 15,
 // "drawFloorSprites (must be before drawworld)" 28, "drawParticles" 65.
 void runWater();
-void transformSceneLight();
 void updateParticlesTask();
 void drawFloorSprites();
 void drawParticles();

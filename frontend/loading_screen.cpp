@@ -63,7 +63,9 @@ const float kLoadingTransform[12] = {0.94f, 0.0f, -0.34f, 0.0f, 1.0f, 0.0f,
 
 void drawLoadingFrame(SparkState& sparks, int32_t framesDrawn) {
     RenderLockScope lock;
-    beginFrame();
+    // Without a device (level tests) the frames are counted, not drawn.
+    const bool drawing = gDevice != nullptr;
+    if (drawing) beginFrame();
     const int32_t fade = loadFadeFrames.load();
     if (fade == 0) {
         sparks.step();
@@ -74,6 +76,7 @@ void drawLoadingFrame(SparkState& sparks, int32_t framesDrawn) {
     }
     const float alpha =
         std::max(0.0f, std::min(1.0f, float(framesDrawn) * 0.01f) - float(loadFadeFrames.load()) * 0.1f);
+    if (!drawing) return;
     if (loadingModel) drawLoadingModel(loadingModel, loadingTexture, kLoadingTransform, alpha);
     updateParticles();
     renderParticles();
@@ -96,7 +99,7 @@ uint32_t loadingScreenThread(void*) {
         if (gDevice) presentFrame(kPresentHandOffOnly);
         WINEMU::Sleep(1);
     }
-    {
+    if (gDevice) {
         RenderLockScope lock;
         blackOutScreen();
     }

@@ -6,7 +6,6 @@
 namespace {
 constexpr int32_t kSoundBudget = 0x200000;
 
-void keepTexture(uint8_t*, int32_t) {}
 void releaseNothing(uint8_t*) {}
 int32_t keepEverything(uint8_t*, int32_t) { return 0; }
 void releaseNothingSized(uint8_t*, int32_t) {}
@@ -20,7 +19,7 @@ void sleepForever() {
 }
 
 constexpr EngineHooks kDefaults{
-    keepTexture,    releaseNothing, keepEverything, releaseNothingSized, nothingSized,
+    keepEverything, releaseNothing, keepEverything, releaseNothingSized, nothingSized,
     nothingSized,   keepEverything, releaseNothingSized, keepSample,    wholeBudget,
     nothingAtLevel, nothingAtLevel, nothing,        becomeDrawingThread, nothing,
     sleepForever,

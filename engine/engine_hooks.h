@@ -5,8 +5,9 @@
 #include <cstdint>
 
 struct EngineHooks {
-    // World rendering. A texture record keeps kTextureRecordKeptBytes after its fix-up.
-    void (*fixUpTexture)(uint8_t* record, int32_t size);
+    // World rendering. Returns the bytes the texture record still needs (56 once it has a
+    // device texture, the whole entry for plain data); 0 keeps everything.
+    int32_t (*fixUpTexture)(uint8_t* record, int32_t size);
     void (*releaseTexture)(uint8_t* record);
     // Returns the bytes the model still needs; 0 keeps everything.
     int32_t (*fixUpModel)(uint8_t* model, int32_t size);

@@ -55,8 +55,7 @@ int32_t fixUpByExtension(LumpEntry entry) {
         else
             flags &= ~0x8;
         KOT::storeU16LE(data + 4, flags);
-        h.fixUpTexture(data, size);
-        return size - kTextureRecordKeptBytes;
+        return keptToFreed(size, h.fixUpTexture(data, size));
     } else if (std::strcmp(ext, "fnt") == 0) {
         // A font that fails its checks keeps its stored offsets and counts as missing.
         if (!fixUpFont(data, size)) {

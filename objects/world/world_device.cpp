@@ -10,7 +10,9 @@
 #include "objects/world/world_block.h"
 #include "port/mem/heap.h"
 #include "port/pointer_handle_map.h"
-#include "render/interim/texture_stream.h"
+#include "render/tex_image.h"
+#include "render/texture_cache.h"
+#include "render/texture_stream.h"
 
 #include <cstddef>
 #include <cstring>
@@ -81,12 +83,12 @@ void createListImageResources(uint8_t* record, const uint8_t* texels, int32_t wi
     registerPointerHandle(paletteHandle, palette);
     world::put32(record + TextureList::PaletteHandle, static_cast<int32_t>(paletteHandle));
 
-    const uint32_t textureWidth = uint32_t(pow2Size(width)), textureHeight = uint32_t(pow2Size(height));
+    const uint32_t textureWidth = uint32_t(pow2Ceil(width)), textureHeight = uint32_t(pow2Ceil(height));
     TextureHeader* texture = createTexture(textureWidth, textureHeight, 0, 1, 0, kListTextureFormat);
     if (!texture) return;
     LockedRect rect{};
     lockTexture(texture, 0, &rect);
-    const size_t stagingBytes = size_t(streamedStagingSize(width, height));
+    const size_t stagingBytes = size_t(streamStagingSize(width, height));
     const size_t textureBytes = size_t(rect.pitch) * textureHeight;
     if (rect.bits) std::memcpy(rect.bits, texels, stagingBytes < textureBytes ? stagingBytes : textureBytes);
     unlockTexture(texture);
@@ -100,19 +102,23 @@ void createListImageResources(uint8_t* record, const uint8_t* texels, int32_t wi
 void setUpWorldListImage(uint8_t* record, const uint8_t* file, size_t fileSize, size_t recordAt) {
     const int32_t width = world::i16(record), height = world::i16(record + 2);
     if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return;
-    const int32_t pitch = pow2Size(width) < 64 ? 64 : pow2Size(width);
-    const int32_t rows = pow2Size(height);
-    const size_t stagingSize = static_cast<size_t>(streamedStagingSize(width, height));
+    const int32_t pitch = streamStagingPitch(width);
+    const int32_t rows = pow2Ceil(height);
+    const size_t stagingSize = static_cast<size_t>(streamStagingSize(width, height));
     if (staging) memFree(staging);
-    staging = static_cast<uint8_t*>(memAlloc(stagingSize + 0x19000, "unnamed_allocation"));
+    staging = static_cast<uint8_t*>(memAlloc(stagingSize + kStagingSpare, "unnamed_allocation"));
     if (!staging) return;
     std::memset(staging, 0, stagingSize);
-    const int64_t streamAt = int64_t(recordAt) + world::i32(record + 8);
-    if (streamAt < 0) return;
-    const int64_t header = decodeStreamedImage(file, fileSize, recordAt, static_cast<size_t>(streamAt), staging, pitch, rows);
-    if (header < 0) return; // a stream that does not fit: untextured
+    // Offsets inside the stream count from the record.
+    const int32_t streamAt = world::i32(record + 8);
+    if (streamAt < 0 || recordAt >= fileSize) return;
+    const uint8_t* base = file + recordAt;
+    const size_t baseSize = fileSize - recordAt;
+    const uint8_t* header = streamHeaderOf(base, baseSize, uint32_t(streamAt));
+    if (!header || !decodeTextureStream(base, baseSize, uint32_t(streamAt), staging, pitch, rows))
+        return; // a stream that does not fit: untextured
     uint32_t palette[256];
-    for (int i = 0; i < 256; ++i) palette[i] = boostedPaletteEntry(file + header + i * 4);
+    for (int i = 0; i < 256; ++i) palette[i] = convertPaletteEntry(header + i * 4, false);
     createListImageResources(record, staging, width, height, palette);
 }
 

@@ -20,9 +20,10 @@ namespace {
 void add(const std::string& s) { hookLog->calls.push_back(s); }
 std::string sized(const char* hook, int32_t size) { return std::string(hook) + ":" + std::to_string(size); }
 
-void fixUpTexture(uint8_t* record, int32_t size) {
+int32_t fixUpTexture(uint8_t* record, int32_t size) {
     hookLog->textures.push_back(record);
     add(sized("fixUpTexture", size));
+    return kTextureRecordKeptBytes;
 }
 void releaseTexture(uint8_t*) { add("releaseTexture"); }
 int32_t fixUpModel(uint8_t*, int32_t size) {

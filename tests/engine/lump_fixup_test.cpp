@@ -177,6 +177,7 @@ TEST_F(LumpFixUpTest, TheRenderLockIsHeldAroundTheOwners) {
     engineHooks.fixUpTexture = [](uint8_t*, int32_t) {
         std::thread other([] { heldElsewhere = !renderLock->section.tryEnter(); });
         other.join();
+        return int32_t(0);
     };
     LumpBuilder b;
     b.add("a.tex", texture(0));

@@ -155,7 +155,7 @@ TEST_F(WorldBlockTest, ImagesSharedByObjectsAreFixedUpAndReleasedOnce) {
     builder.addObject(o);
     builder.automap(image, true);
     fixUpTextureCalls = releaseTextureCalls = 0;
-    engineHooks.fixUpTexture = [](uint8_t*, int32_t) { ++fixUpTextureCalls; };
+    engineHooks.fixUpTexture = [](uint8_t*, int32_t) { ++fixUpTextureCalls; return int32_t(0); };
     engineHooks.releaseTexture = [](uint8_t*) { ++releaseTextureCalls; };
     std::vector<uint8_t>& b = fixUp(builder.build().bytes);
     EXPECT_EQ(fixUpTextureCalls, 3); // object 1's image, the shared one, the automap

@@ -15,7 +15,7 @@
 #include "objects/world/world_block.h"
 #include "objects/world/world_lists.h"
 #include "port/pointer_handle_map.h"
-#include "render/interim/texture_stream.h"
+#include "render/texture_cache.h"
 #include "tests/gfx/device_fixture.h"
 #include "tests/support/command_stream.h"
 #include "tests/support/level_texture_builder.h"
@@ -136,7 +136,7 @@ TEST_F(WorldListDevice, EachImageGetsABoostedPaletteAndAPowerOfTwoTexture) {
     ASSERT_NE(resourceHandle(palette), 0u);
     EXPECT_EQ(deviceObjectOf(d.get(), resourceHandle(palette)), paletteEntries(palette));
     for (int i : {0, 1, 77, 255})
-        EXPECT_EQ(paletteEntries(palette)[i], boostedPaletteEntry(image.palette.data() + 4 * i)) << i;
+        EXPECT_EQ(paletteEntries(palette)[i], convertPaletteEntry(image.palette.data() + 4 * i, false)) << i;
 
     auto* texture = resolved<TextureHeader>(record(0) + TextureList::TextureHandle);
     ASSERT_NE(texture, nullptr);
@@ -246,7 +246,7 @@ TEST_F(WorldListDevice, AListImageDrawsAsItsTexelsThroughTheBoostedPalette) {
         for (int x = 0; x < kWidth; ++x) {
             // Texels outside the image are index 0.
             const uint8_t index = x < image.width && y < image.height ? image.texels[size_t(y * image.width + x)] : 0;
-            const uint32_t argb = boostedPaletteEntry(image.palette.data() + 4 * index);
+            const uint32_t argb = convertPaletteEntry(image.palette.data() + 4 * index, false);
             const uint8_t* p = &rgba[size_t((y * kWidth + x) * 4)];
             const uint8_t want[4] = {uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb), uint8_t(argb >> 24)};
             if (std::memcmp(p, want, 4) != 0 && wrong++ < 5)

@@ -3,15 +3,11 @@
 
 int32_t waterPatchRecords = 0;
 
-void initTextureCache() {}
 void initPatchGridBuffers() {}
 void initFloorSprites() {}
 void initParticles() {}
 void initSceneLight() {}
 void updateSceneLight() {}
-void resetTextureCache() {}
-void processTextureUploads() {}
-int32_t textureUploadsPending() { return 0; }
 void clearParticles() {}
 void updateParticles() {}
 void renderParticles() {}

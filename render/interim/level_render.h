@@ -1,21 +1,17 @@
 #pragma once
 // Interim: the renderer's start-up, level and per-frame calls that the game flow makes, until
-// the texture cache, patches, floor sprites, particles, scene light and water land. Empty
+// patches, floor sprites, particles, scene light and water land. Empty
 // bodies; the renderer's tasks are registered with their names and priorities.
 #include "engine/math/vector.h"
+#include "render/texture_cache.h"
 
 #include <cstdint>
 
-void initTextureCache();
 void initPatchGridBuffers();
 void initFloorSprites();
 void initParticles();
 void initSceneLight();
 void updateSceneLight();
-void resetTextureCache();
-void processTextureUploads();
-// Non-zero while texture uploads are queued.
-int32_t textureUploadsPending();
 void clearParticles();
 void updateParticles();
 void renderParticles();

@@ -241,6 +241,7 @@ void resetLevelState(int32_t unload) {
     archiveOpen = archiveReopen = 0;
 
     destroyAllObjects();
+    for (PlayerRecord& record : playerRecords) record.player = nullptr; // deleted with the rest
     clearParticles();
     resetWorldView();
     resetTextureCache();

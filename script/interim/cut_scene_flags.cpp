@@ -3,3 +3,6 @@
 
 uint8_t cutScenePlaying = 0;
 int32_t letterboxExtra = 0;
+
+void dialogDemon() {}
+void cutFrame() {}

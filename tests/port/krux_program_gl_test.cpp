@@ -1,6 +1,7 @@
 // The krux program itself under Xvfb: per-user folder before the window, SIGTERM ends it with
 // code 0, a driver without OpenGL ends it with a message and code 1.
 #include "tests/support/files.h"
+#include "tests/support/level_builder.h"
 #include "tests/support/png_builder.h"
 #include "tests/support/testing/temp_install.h"
 
@@ -31,7 +32,7 @@ struct Outcome {
 };
 
 // Runs krux in the working directory with the given environment changes (empty value:
-// unset). When stopAfterStart is set, sends SIGTERM once the game loop reports that it runs.
+// unset). When stopAfterStart is set, sends SIGTERM once the game reports the main menu.
 class KruxProcess {
 public:
     explicit KruxProcess(std::map<std::string, std::string> env) : env_(std::move(env)) {}
@@ -87,7 +88,7 @@ public:
                 }
                 (i == 0 ? o.out : o.err).append(buffer, size_t(n));
             }
-            if (stopAfterStart && !stopped && o.out.find("running") != std::string::npos) {
+            if (stopAfterStart && !stopped && o.err.find(stopMarker) != std::string::npos) {
                 checkBeforeStop();
                 kill(pid, SIGTERM);
                 stopped = true;
@@ -104,6 +105,8 @@ public:
 
     // Runs while krux is in its game loop, before it is stopped.
     std::function<void()> checkBeforeStop = [] {};
+    // The milestone on stderr after which SIGTERM is sent.
+    std::string stopMarker = "krux: menu entered";
 
 private:
     std::map<std::string, std::string> env_;
@@ -135,12 +138,12 @@ TEST_F(KruxProgram, LeavesAnExistingPerUserFolderAlone) {
     fs::path local = install.root() / "appdata";
     fs::create_directories(local / "krux");
     chmod((local / "krux").c_str(), 0755);
-    testsupport::writeText(local / "krux" / "krux.cfg", "kept");
+    testsupport::writeText(local / "krux" / "keep.txt", "kept");
     KruxProcess krux({{"LOCALAPPDATA", local.string()}});
     Outcome o = krux.run(true);
     EXPECT_EQ(o.exitCode, 0) << o.err;
     EXPECT_EQ(modeOf(local / "krux"), 0755u);
-    auto bytes = testsupport::readFileBytes(local / "krux" / "krux.cfg");
+    auto bytes = testsupport::readFileBytes(local / "krux" / "keep.txt");
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "kept");
 }
 
@@ -168,7 +171,7 @@ TEST_F(KruxProgram, ADriverWithoutOpenGlEndsWithAMessageAndCodeOne) {
     Outcome o = krux.run(false);
     EXPECT_EQ(o.exitCode, 1) << o.err;
     EXPECT_NE(o.err.find("krux: cannot open the window"), std::string::npos) << o.err;
-    EXPECT_EQ(o.out.find("running"), std::string::npos);
+    EXPECT_EQ(o.err.find("krux: start-up done"), std::string::npos);
     // The per-user folder comes before the window.
     EXPECT_TRUE(fs::is_directory(local / "krux"));
 }
@@ -180,6 +183,23 @@ TEST_F(KruxProgram, ShowsTheSplashThenRunsAndStops) {
     Outcome o = krux.run(true);
     EXPECT_EQ(o.exitCode, 0) << o.err;
     EXPECT_EQ(o.err.find("splash"), std::string::npos) << o.err; // decoded without complaint
+}
+
+TEST_F(KruxProgram, EntersTheStartLevelWithItsMilestonesInOrder) {
+    fs::path local = install.root() / "appdata";
+    fs::create_directories(local);
+    install.writeInstall("res/sample.gob", testsupport::levelGob("sample", testsupport::smallWorld()));
+    KruxProcess krux({{"LOCALAPPDATA", local.string()}, {"KRUX_START_LEVEL", "sample"}});
+    krux.stopMarker = "krux: level \"sample\" ready";
+    Outcome o = krux.run(true);
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    size_t at = 0;
+    for (const char* milestone : {"krux: start-up done", "krux: legal screen done", "krux: menu entered",
+                                  "krux: level \"sample\" ready"}) {
+        const size_t found = o.err.find(milestone, at);
+        ASSERT_NE(found, std::string::npos) << milestone << "\n" << o.err;
+        at = found;
+    }
 }
 
 } // namespace

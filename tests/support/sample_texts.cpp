@@ -31,6 +31,12 @@ const std::map<std::string, std::vector<std::string>>& table() {
         {"pressStart",
          {"Press start", "Start drücken", "Appuyez sur start", "Pulsa start", "Premi start",
           "スタートを押してください"}},
+        {"gauntletMinLeft",
+         {"%d minutes left", "Noch %d Minuten", "Encore %d minutes", "Quedan %d minutos",
+          "Mancano %d minuti", "残り %d 分"}},
+        {"gauntletSecLeft",
+         {"%d seconds left", "Noch %d Sekunden", "Encore %d secondes", "Quedan %d segundos",
+          "Mancano %d secondi", "残り %d 秒"}},
         {"loadingText",
          {"Loading %d%%", "Laden %d%%", "Chargement %d%%", "Cargando %d%%", "Caricamento %d%%",
           "読み込み中 %d%%"}},
@@ -41,7 +47,7 @@ const std::map<std::string, std::vector<std::string>>& table() {
 const std::map<std::string, std::vector<std::string>>& keysByLump() {
     static const std::map<std::string, std::vector<std::string>> k = {
         {"gtext", {"diskErrorMessage", "legalText", "pressStart"}},
-        {"add_text", {"loadingText"}},
+        {"add_text", {"loadingText", "gauntletMinLeft", "gauntletSecLeft"}},
     };
     return k;
 }

@@ -1,0 +1,200 @@
+// The game's main routine: start-up in its fixed order, the legal screen, the logos and the
+// main-menu loop with its plays and the ending movie.
+#include "frontend/game_main.h"
+
+#include "audio/sound_system.h"
+#include "engine/demon.h"
+#include "engine/disc/disc_reader.h"
+#include "engine/engine_hooks.h"
+#include "engine/engine_state.h"
+#include "engine/interim/play_clocks.h"
+#include "engine/interim/play_globals.h"
+#include "engine/lumps/lump_fixup.h"
+#include "engine/lumps/lump_manager.h"
+#include "engine/math/gamerandom.h"
+#include "engine/math/noise.h"
+#include "engine/play_state.h"
+#include "engine/tweak_registry.h"
+#include "frontend/config_file.h"
+#include "frontend/interim/front_end.h"
+#include "frontend/interim/load_save_task.h"
+#include "frontend/legal_screen.h"
+#include "frontend/play_loop.h"
+#include "objects/interim/world_tasks.h"
+#include "objects/membership.h"
+#include "objects/object_pool.h"
+#include "objects/object_tasks.h"
+#include "objects/world/world_block.h"
+#include "player/interim/pad_state.h"
+#include "player/item_values.h"
+#include "player/new_game.h"
+#include "player/player_record.h"
+#include "port/running_flag.h"
+#include "port/store/language.h"
+#include "port/window/platform_window.h"
+#include "render/anim_clip.h"
+#include "render/frame.h"
+#include "render/interim/level_render.h"
+#include "render/interim/movie_loop.h"
+#include "render/interim/renderer_start.h"
+#include "render/view_frustum.h"
+#include "script/game_vars.h"
+#include "script/interim/cut_scene_flags.h"
+#include "script/script_threads.h"
+
+#include <cmath>
+#include <cstdio>
+
+uint8_t equipmentModelBuffer[kEquipmentModelBytes] = {};
+uint8_t equipmentModelsRead = 0;
+uint8_t* gameFonts[3] = {};
+uint8_t* haloTextures[3] = {};
+
+namespace {
+
+constexpr uint32_t kAcceptMask = 0x1008;
+
+// Store language codes of the port (2 german, 3 french, 4 spanish or latam, 5 italian).
+int8_t languageOfStoreCode(int code) {
+    switch (code) {
+    case 2: return kLanguageGerman;
+    case 3: return kLanguageFrench;
+    case 4: return kLanguageSpanish;
+    case 5: return kLanguageItalian;
+    default: return kLanguageEnglish;
+    }
+}
+
+bool acceptPressed() {
+    for (const PadState& pad : padStates)
+        if (pad.pressed & (kAcceptMask | 0x1000)) return true;
+    return false;
+}
+
+void playEndingMovie() {
+    const char* movie = "ending.xmv";
+    int32_t fill = 1;
+    switch (currentLanguage) {
+    case kLanguageGerman: movie = "endingg.xmv"; break;
+    case kLanguageSpanish: movie = "endings.xmv"; break;
+    case kLanguageFrench: movie = "endingf.xmv"; fill = 0; break;
+    case kLanguageItalian: movie = "endingi.xmv"; break;
+    default: break;
+    }
+    movieTint = 0.5f;
+    playMovieLoop(nullptr, nullptr, movieEnded, 0, movie, fill, 1);
+    movieTint = 1.0f;
+}
+
+} // namespace
+
+int32_t readArmorTable() {
+    equipmentModelsRead = 0;
+    const int32_t result = readDiscAsync("armor.yak", equipmentModelBuffer, &equipmentModelsRead,
+                                         kEquipmentModelBytes, 0);
+    // A missing file leaves the done byte alone: waiting would never end.
+    if (result == -1) return -1;
+    while (!equipmentModelsRead && readState != kReadIdle) pollDisc(1);
+    return result;
+}
+
+void gameStartUp() {
+    gameSeed = 0;
+    currentLanguage = kLanguageEnglish;
+    initRenderer();
+    for (int i = 0; i < kPadCount; ++i) {
+        padStates[i] = PadState{};
+        padStates[i].port = i;
+    }
+    initDiscReader();
+    engineHooks.runDiskErrorScreen = runDiskErrorScreen;
+    engineHooks.waitAfterDiscError = waitAfterDiscError;
+    installWorldHooks();
+    initNoiseTable();
+    initTextureCache();
+    computeItemTypeValues();
+    loadTweakOverrides();
+    initObjectPools();
+    initLinkPool();
+    initSaveSystem();
+    loadSaveState = 0;
+    loadSaveSubState = 0;
+    initSoundSystem();
+    addDemon(dialogDemon, 110, "Dialog Demon");
+    addDemon(scriptDemon, 125, "Script Demon");
+    scriptThreadCount = 0;
+    scriptOwnsCamera = 0;
+    currentScript = nullptr;
+    for (GameVar* v = GameVarTable; v->name; ++v) addGameVarTweak(v->name, &v->value);
+    for (int i = 0; i < 128; ++i) semitoneTable[i] = std::pow(1.0594631f, float(i - 64));
+    initObjectManager();
+    farClipDistance = 3000.0f;
+    if (PlatformWindow* w = PlatformWindow::s_pInstance; w && w->windowHeight > 0)
+        setViewFrustum(52.0f, float(w->windowWidth) / float(w->windowHeight), 80.0f);
+    initPatchGridBuffers();
+    initFloorSprites();
+    addDemon(drawFloorSprites, 28, "drawFloorSprites (must be before drawworld)");
+    readArmorTable();
+    initParticles();
+    initSceneLight();
+    currentLevelName[0] = previousLevelName[0] = nextLevelName[0] = 0;
+    registerWorldTasks();
+    addDemon(warpMenu, 110, "warpMenu");
+
+    requireLump("fx.lmp");
+    environmentTexture = requireLumpEntry("fx.lmp", "envtex.tex");
+    requireLump("mouth.lmp");
+    const char* fonts[3] = {"gamefonta.fnt", "gamefontmed.fnt", "gamefontsmall.fnt"};
+    for (int i = 0; i < 3; ++i) gameFonts[i] = requireLumpEntry("font.lmp", fonts[i]);
+    raiseLumpLevels(kLumpLevelPermanent);
+    raiseLumpLevels(kLumpLevelHero);
+    const char* halos[3] = {"halo1.tex", "halo2.tex", "wisphalo.tex"};
+    for (int i = 0; i < 3; ++i) haloTextures[i] = requireLumpEntry("fx.lmp", halos[i]);
+    blackFrames = 4;
+    screenFade = 128;
+
+    currentLanguage = languageOfStoreCode(mapStoreLanguage());
+    requireLump("gtext.lmp");
+    requireLump("add_text.lmp");
+    raiseLumpLevels(kLumpLevelPermanent);
+    std::fprintf(stderr, "krux: start-up done\n");
+}
+
+void mainMenuIteration() {
+    registerWorldTasks();
+    raiseLumpLevels(kLumpLevelMenuIteration);
+    playerCount = 1;
+    resetPlayersForNewGame(1, 0, -1);
+    nextLevelName[0] = 0;
+    startMenuMusic();
+    std::fprintf(stderr, "krux: menu entered\n");
+    playMovieLoop("mainmenu.lmp", "empty.xmv", mainMenuFrame, 1, "empty.smg", 1, 0);
+    freeLumpsDownTo(kLumpLevelHero);
+    runPlayLoop();
+    if (playEndCode == kPlayEndGameFinished) playEndingMovie();
+}
+
+int gameMain(int argc, char** argv) {
+    gameStartUp();
+    blackFrames = 4;
+    screenFade = 128;
+    movieKeySkip = 1;
+    runLegalScreen();
+    std::fprintf(stderr, "krux: legal screen done\n");
+
+    blackFrames = 5;
+    movieAnyPadSkip = 1;
+    playMovieLoop(nullptr, nullptr, nullptr, 0, "qellogo.xmv", 1, 1);
+    if (!acceptPressed()) playMovieLoop(nullptr, nullptr, nullptr, 0, "mirv.xmv", 0, 1);
+    if (!acceptPressed()) playMovieLoop(nullptr, nullptr, nullptr, 0, "plinth.xmv", 0, 1);
+    movieAnyPadSkip = 0;
+    movieKeySkip = 0;
+
+    if (padStates[0].held == 0x630) {
+        nextLevelName[0] = 0;
+        startAnimationViewer(argc, argv);
+        runPlayLoop();
+    }
+    while (runningFlag) mainMenuIteration();
+    return 0;
+}

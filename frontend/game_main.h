@@ -1,0 +1,21 @@
+#pragma once
+// The game's main routine, run once by the port start-up on the main thread.
+#include <cstdint>
+
+// The armour model table ("armor.yak": 4096 bytes of 12-byte rows) and its read's done byte.
+inline constexpr int32_t kEquipmentModelBytes = 4096;
+extern uint8_t equipmentModelBuffer[kEquipmentModelBytes];
+extern uint8_t equipmentModelsRead;
+// Permanent handles: "gamefonta.fnt", "gamefontmed.fnt", "gamefontsmall.fnt" of "font.lmp";
+// "halo1.tex", "halo2.tex", "wisphalo.tex" of "fx.lmp" (null when missing).
+extern uint8_t* gameFonts[3];
+extern uint8_t* haloTextures[3];
+
+// Always 0.
+int gameMain(int argc, char** argv);
+
+// The parts of gameMain, for tests: start-up (through the text lumps), one main-menu
+// iteration, the armour table read (-1 without the file: no wait).
+void gameStartUp();
+void mainMenuIteration();
+int32_t readArmorTable();

@@ -1,0 +1,246 @@
+// The game flow on a real device under Xvfb: the loading-screen handshake, the legal screen,
+// level changes through the play loop (redirections, hero placement, the gauntlet clock), a
+// missing level, and the armour table read.
+#include "engine/block_heap.h"
+#include "engine/disc/disc_reader.h"
+#include "engine/engine_hooks.h"
+#include "engine/engine_state.h"
+#include "engine/interim/play_clocks.h"
+#include "engine/interim/play_globals.h"
+#include "engine/lumps/lump_manager.h"
+#include "engine/play_state.h"
+#include "engine/text_table.h"
+#include "frontend/game_main.h"
+#include "frontend/interim/front_end.h"
+#include "frontend/legal_screen.h"
+#include "frontend/loading_screen.h"
+#include "frontend/play_loop.h"
+#include "gfx/gl_device.h"
+#include "objects/level_loader.h"
+#include "objects/membership.h"
+#include "objects/object_pool.h"
+#include "objects/object_tasks.h"
+#include "objects/world/world_block.h"
+#include "player/interim/player.h"
+#include "player/player_record.h"
+#include "port/running_flag.h"
+#include "port/thread/main_thread.h"
+#include "port/window/platform_window.h"
+#include "port/winemu/windows_thread.h"
+#include "render/draw_list.h"
+#include "render/interim/renderer_start.h"
+#include "script/game_vars.h"
+#include "tests/support/font_builder.h"
+#include "tests/support/level_builder.h"
+#include "tests/support/sample_texts.h"
+#include "tests/support/shader_texts.h"
+#include "tests/support/testing/gl_test_context.h"
+#include "tests/support/testing/temp_install.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+TEST(LegalScreenTest, TextWidthAndFontFollowTheVirtualScreen) {
+    EXPECT_EQ(legalTextWidth(640), 524); // 4:3
+    EXPECT_STREQ(legalFontName(legalTextWidth(640)), "gamefontsmall.fnt");
+    EXPECT_EQ(legalTextWidth(854), 700); // 16:9
+    EXPECT_STREQ(legalFontName(legalTextWidth(854)), "gamefontmed.fnt");
+    EXPECT_EQ(legalTextWidth(1200), 700);
+}
+
+class GameFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        install = std::make_unique<testsupport::TempInstall>();
+        for (auto& [path, text] : testsupport::dataIncludeFiles()) install->writeInstallText(path, text);
+        for (auto& [path, text] : testsupport::dataShaderFiles()) install->writeInstallText(path, text);
+        if (!MainThread::s_pInstance) createMainThread();
+        testsupport::GlTestContext& ctx = testsupport::acquireGlTestContext();
+        window = new PlatformWindow();
+        window->window = ctx.window;
+        window->context = ctx.context;
+        window->renderWidth = window->windowWidth = ctx.width;
+        window->renderHeight = window->windowHeight = ctx.height;
+        window->windowLock.enter();
+        previousWindow = PlatformWindow::s_pInstance;
+        PlatformWindow::s_pInstance = window;
+        resetEngineHooks();
+        installWorldHooks();
+        ASSERT_NE(initRenderer(), nullptr);
+        loadedLumps = LoadedLumpTable{};
+        lumpGeneration = 0;
+        resetDiscReader();
+        initObjectPools();
+        initLinkPool();
+        initObjectManager();
+        playerCount = 1;
+        for (PlayerRecord& r : playerRecords) {
+            r.hitPoints = 10;
+            r.heroClass = 0;
+            r.player = nullptr;
+        }
+        currentLanguage = kLanguageEnglish;
+        currentLevelName[0] = previousLevelName[0] = nextLevelName[0] = 0;
+        runningFlag = 1;
+        install->writeInstall("res/human.lmp", testsupport::plainLump({"human.vif"}));
+        for (const char* level : {"sample", "other", "bthrone", "crypt1", "cuttown", "gauntlet"})
+            install->writeInstall(std::string("res/") + level + ".gob", testsupport::levelGob(level, testsupport::smallWorld()));
+    }
+    void TearDown() override {
+        stopLoadingScreen();
+        closeLoadingScreenThread();
+        endPlay();
+        destroyAllObjects();
+        resetDiscReader();
+        loadedLumps = LoadedLumpTable{};
+        shutDownRenderer();
+        resetEngineHooks();
+        window->windowLock.leave();
+        PlatformWindow::s_pInstance = previousWindow;
+        delete window;
+        install.reset();
+    }
+    void changeTo(const char* level) {
+        std::snprintf(nextLevelName, kLevelNameBytes, "%s", level);
+        runPlayFrame();
+    }
+
+    std::unique_ptr<testsupport::TempInstall> install;
+    PlatformWindow* window = nullptr;
+    PlatformWindow* previousWindow = nullptr;
+};
+
+TEST_F(GameFlowTest, AStopRequestGivesExactlyTwentyNineFadingFrames) {
+    for (bool waitForAFrame : {true, false}) {
+        SCOPED_TRACE(waitForAFrame);
+        startLoadingScreen();
+        if (waitForAFrame)
+            while (loadingFramesDrawn.load() < 3) WINEMU::Sleep(1);
+        stopLoadingScreen();
+        EXPECT_EQ(loadStopByte.load(), 2);
+        EXPECT_EQ(loadingFadeFramesDrawn.load(), 29);
+        EXPECT_EQ(loadFadeFrames.load(), 30);
+        EXPECT_EQ(loadingScreenActive.load(), 0);
+    }
+}
+
+TEST_F(GameFlowTest, TheLegalScreenLastsThreeHundredAndOneFrames) {
+    testsupport::LumpBuilder fonts;
+    testsupport::addSampleFonts(fonts);
+    install->writeInstall("res/font.lmp", fonts.build());
+    install->writeInstall("res/plegal.lmp", testsupport::plainLump({"legalline.tex"}));
+    install->writeInstall("res/gtext.lmp", testsupport::sampleTextLump("gtext"));
+    requireLump("gtext.lmp");
+    raiseLumpLevels(kLumpLevelPermanent);
+    // One frame by hand: the line sits centred at the top in bucket 0.
+    drawLegalFrame();
+    const DrawNode* line = drawBucketHead(0)->next;
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->x, 320 - 16 / 2);
+    EXPECT_EQ(line->y, 0);
+    EXPECT_EQ(line->colour, 0x80808080u);
+    EXPECT_NE(drawBucketHead(3)->next, nullptr); // the text block
+    resetDrawList();
+    const int32_t before = frameCounter;
+    runLegalScreen();
+    // 301 frames that are not done, then the one that reports it.
+    EXPECT_EQ(frameCounter - before, 302);
+    EXPECT_EQ(findLoadedLump("plegal.lmp"), nullptr); // freed down to level 1
+}
+
+TEST_F(GameFlowTest, ALevelChangeLoadsSettlesAndTheLogicClockRuns) {
+    setUpPlay();
+    changeTo("sample");
+    EXPECT_STREQ(currentLevelName, "sample");
+    EXPECT_EQ(settleFrames, 0);
+    EXPECT_EQ(loadStopByte.load(), 2);
+    EXPECT_EQ(loadingFadeFramesDrawn.load(), 29);
+    EXPECT_GT(loadingFramesDrawn.load(), 29);
+    ASSERT_NE(playerRecords[0].player, nullptr);
+    const int32_t tick = gameTick;
+    for (int i = 0; i < 120; ++i) runPlayFrame();
+    EXPECT_EQ(gameTick, tick + 120);
+    EXPECT_EQ(playEndCode, 0);
+}
+
+TEST_F(GameFlowTest, StoryRedirectionsHeroesAndTwoPlayersFromTheTown) {
+    setUpPlay();
+    setGameVar("karneCut1", 0);
+    changeTo("crypt1");
+    EXPECT_STREQ(currentLevelName, "bthrone"); // the cut scene level first
+    EXPECT_EQ(getGameVar("karneCut1"), 1);
+    changeTo("crypt1");
+    EXPECT_STREQ(currentLevelName, "crypt1");
+
+    playerRecords[0].hitPoints = 0;
+    changeTo("sample");
+    EXPECT_EQ(playerRecords[0].player, nullptr);
+
+    playerRecords[0].hitPoints = 10;
+    playerCount = 2;
+    changeTo("cuttown");
+    changeTo("other");
+    Player* first = playerRecords[0].player;
+    Player* second = playerRecords[1].player;
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->position.y - first->position.y, 50.0f);
+    EXPECT_EQ(second->position.x, first->position.x);
+    EXPECT_EQ(second->heading, first->heading);
+}
+
+TEST_F(GameFlowTest, TheGauntletClockWarnsAndThenStrikesTheFirstHero) {
+    install->writeInstall("res/add_text.lmp", testsupport::sampleTextLump("add_text"));
+    requireLump("add_text.lmp");
+    raiseLumpLevels(kLumpLevelPermanent);
+    setUpPlay();
+    changeTo("gauntlet");
+    gauntletClock = 1800;
+    runPlayFrame();
+    EXPECT_EQ(std::u16string(hudMessage), u"30 seconds left");
+    EXPECT_EQ(hudMessageTime, 299); // set to 300, then the info box of the next frame counts
+    gauntletClock = 1;
+    runPlayFrame();
+    ASSERT_NE(playerRecords[0].player, nullptr);
+    EXPECT_EQ(playerRecords[0].player->damageTaken, 10);
+    EXPECT_EQ(playerRecords[0].player->lastDamageKinds, 0x50u);
+}
+
+TEST_F(GameFlowTest, AMissingOrUnsafeLevelEndsThePlayWithoutACrash) {
+    for (const char* level : {"nolevel", "../sample"}) {
+        SCOPED_TRACE(level);
+        std::snprintf(nextLevelName, kLevelNameBytes, "%s", level);
+        runPlayLoop();
+        EXPECT_EQ(playEndCode, kPlayEndLevelFailed);
+        EXPECT_EQ(loadingScreenActive.load(), 0);
+        EXPECT_EQ(loadStopByte.load(), 2);
+        EXPECT_EQ(levelLoadingFlag, 0);
+    }
+}
+
+TEST_F(GameFlowTest, TwentyLevelChangesInARow) {
+    setUpPlay();
+    for (int i = 0; i < 20; ++i) {
+        changeTo(i % 2 ? "other" : "sample");
+        ASSERT_STREQ(currentLevelName, i % 2 ? "other" : "sample");
+        ASSERT_EQ(loadStopByte.load(), 2);
+    }
+}
+
+TEST_F(GameFlowTest, TheArmourTableIsReadAndAMissingOneIsNotAwaited) {
+    EXPECT_EQ(readArmorTable(), -1);
+    EXPECT_EQ(equipmentModelsRead, 0);
+    std::vector<uint8_t> table(4096, 0);
+    table[0] = 0x2A;
+    install->writeInstall("res/armor.yak", table);
+    EXPECT_EQ(readArmorTable(), 0);
+    EXPECT_EQ(equipmentModelsRead, 1);
+    EXPECT_EQ(equipmentModelBuffer[0], 0x2A);
+}
+
+} // namespace

@@ -15,6 +15,7 @@
 #include "port/mem/heap.h"
 #include "port/window/platform_window.h"
 #include "render/frame.h"
+#include "render/texture_cache.h"
 
 #include <cmath>
 #include <cstring>
@@ -48,6 +49,8 @@ GlDevice* initRenderer() {
     renderLock = WINEMU::createMutex();
     previousDrawingHook = engineHooks.recordDrawingThread;
     engineHooks.recordDrawingThread = becomeDrawingThread;
+    engineHooks.fixUpTexture = fixUpTexture;
+    engineHooks.releaseTexture = releaseTexture;
     arena = memAllocAligned(kArenaBytes, 1, 64, "block heap");
     if (arena) initBlockHeap(arena, kArenaBytes);
     clearTarget(0, nullptr, 0xF3, 0, 1.0f);

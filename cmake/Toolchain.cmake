@@ -15,6 +15,8 @@ endif()
 
 add_link_options(LINKER:--as-needed)
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+# Game logic must replay the same from the same seed: no fused multiply-adds.
+add_compile_options(-ffp-contract=off)
 
 if(KRUX_SANITIZE)
   add_compile_options(-O1 -g1 -fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer

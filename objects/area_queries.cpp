@@ -1,7 +1,7 @@
 #include "objects/area_queries.h"
 
 #include "objects/game_object.h"
-#include "objects/interim/creature.h"
+#include "creatures/creature.h"
 #include "objects/interim/hit.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"

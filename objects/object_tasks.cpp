@@ -5,7 +5,7 @@
 #include "frontend/interim/screen_flags.h"
 #include "kot/system/assert.h"
 #include "objects/game_object.h"
-#include "objects/interim/creature.h"
+#include "creatures/creature.h"
 #include "objects/interim/is_game_paused.h"
 #include "objects/object_block.h"
 #include "objects/interim/view_focus.h"

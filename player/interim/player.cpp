@@ -1,4 +1,5 @@
-// Interim: the hero object's appearance refresh until the hero object lands.
+// Interim: the hero object's appearance refresh, hit booking and block effect until the hero
+// object lands.
 #include "player/interim/player.h"
 
 #include "objects/object_flags.h"
@@ -7,17 +8,18 @@ namespace {
 const Vec3 kOrigin = {0, 0, 0};
 } // namespace
 
-Player::Player() : GameObject(&kOrigin, nullptr, nullptr) { flags |= IsHero; }
+Player::Player() : Creature(&kOrigin, 0, nullptr, 0, nullptr) { flags |= IsHero; }
 
 Player::Player(const Vec3* at, int16_t facing, int32_t index)
-    : GameObject(at, nullptr, nullptr), playerIndex(index) {
+    : Creature(at, facing, nullptr, 0, nullptr), playerIndex(index) {
     flags |= IsHero;
-    heading = facing;
 }
 
-void Player::takeDamage(int amount, GameObject*, uint32_t damageKinds) {
-    damageTaken += amount;
+void Player::takeDamage(int amount, GameObject* attacker, uint32_t damageKinds) {
+    Creature::takeDamage(amount, attacker, damageKinds);
     lastDamageKinds = damageKinds;
 }
+
+void Player::playBlockSparks() {}
 
 void refreshHeroAppearance(int) {}

@@ -1,21 +1,22 @@
 #pragma once
-// Interim: the least form of the live hero object until the hero object lands: a game
-// object with the fields the record rules read and write.
-#include "objects/game_object.h"
+// Interim: the least form of the live hero object until the hero object lands: a creature
+// with the fields the record rules read and write.
+#include "creatures/creature.h"
 
 #include <cstdint>
 
-struct Player : public GameObject {
+struct Player : public Creature {
     // A hero at the origin with no assets or parameters.
     Player();
     // Player `index` standing at a start point with a heading.
     Player(const Vec3* position, int16_t heading, int32_t index);
-    int16_t armour = 0;              // creature armour class
+    // The hero's block effect when it deflects a missile (nothing yet).
+    void playBlockSparks();
     int8_t abilityModifiers[6] = {}; // STR, INT, WIS, DEX, CON, CHA
     int32_t playerIndex = 0;
     float moveDirection[2] = {0, 0}; // this frame's movement direction (not normalised)
-    // Damage booked by takeDamage (the real hero's reaction comes with the hero update).
-    int32_t damageTaken = 0;
+    // The kinds of the last hit (the creature part books the rest; the real hero's reaction
+    // comes with the hero update).
     uint32_t lastDamageKinds = 0;
     void takeDamage(int amount, GameObject* attacker, uint32_t damageKinds) override;
 };

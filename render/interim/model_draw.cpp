@@ -3,6 +3,13 @@
 
 ModelDrawParams modelDrawParams = {0, 0, {0, 0, 0, 0}, 1.0f, 1.0f};
 ModelDrawRecord modelDrawRecord = {};
+uint8_t modelDefaultColour[4] = {128, 128, 128, 128};
+ModelColourScale modelColourScale = {128, 128, 128, 128};
+
+void resetModelColourScale() {
+    const uint8_t* d = modelDefaultColour;
+    modelColourScale = ModelColourScale{d[0], d[1], d[2], d[3]};
+}
 
 void resetModelDrawParams() { modelDrawParams = ModelDrawParams{0, 0, {0, 0, 0, 0}, 1.0f, 1.0f}; }
 
@@ -15,6 +22,7 @@ void drawModel(const uint8_t* model, const uint8_t* texture, const Vec3*,
     if (transform) r.transform = *transform;
     r.partMask = partMask;
     r.params = modelDrawParams;
+    r.colourScale = modelColourScale;
 }
 
 void drawModelShadow(const uint8_t*, const Matrix43*, AnimChannelStack*) {

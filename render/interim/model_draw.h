@@ -17,6 +17,15 @@ struct ModelDrawParams {
     float scale;
 };
 extern ModelDrawParams modelDrawParams;
+
+// The colour scale the next model draws with (r, g, b, a), and the renderer's default colour
+// it goes back to.
+struct ModelColourScale {
+    int16_t r, g, b, a;
+};
+extern ModelColourScale modelColourScale;
+extern uint8_t modelDefaultColour[4];
+void resetModelColourScale();
 // The defaults: no tint, brightness and scale 1.
 void resetModelDrawParams();
 
@@ -28,6 +37,7 @@ struct ModelDrawRecord {
     Matrix43 transform;
     uint64_t partMask;
     ModelDrawParams params; // as they were at the last draw
+    ModelColourScale colourScale;
 };
 extern ModelDrawRecord modelDrawRecord;
 

@@ -4,7 +4,7 @@
 #include "engine/math/gamerandom.h"
 
 #include "objects/area_queries.h"
-#include "objects/interim/creature.h"
+#include "creatures/creature.h"
 #include "objects/interim/hit.h"
 #include "objects/object_motion.h"
 #include "player/interim/player.h"
@@ -22,7 +22,7 @@ protected:
         ObjectTest::TearDown();
     }
     Creature* creature(const Vec3& p, uint32_t extraFlags = 0) {
-        Creature* c = createPooledObject<Creature>(&p, nullptr, nullptr);
+        Creature* c = createPooledObject<Creature>(&p, int16_t(0), nullptr, int16_t(0), nullptr);
         c->flags |= extraFlags;
         return c;
     }

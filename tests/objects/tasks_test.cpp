@@ -2,7 +2,7 @@
 #include "object_fixture.h"
 
 #include "engine/demon.h"
-#include "objects/interim/creature.h"
+#include "creatures/creature.h"
 #include "objects/object_block.h"
 #include "props/interim/summoned_blades.h"
 #include "tests/support/fake_world.h"
@@ -227,7 +227,7 @@ TEST_F(TaskTest, DestroyAllObjectsEmptiesEveryListAndResetsTheCounters) {
     d->deleteLater();
     addToAlwaysDrawList(a);
     const Vec3 at = v3(0, 0);
-    Creature* creature = createPooledObject<Creature>(&at, nullptr, nullptr);
+    Creature* creature = createPooledObject<Creature>(&at, int16_t(0), nullptr, int16_t(0), nullptr);
     ASSERT_NE(creature, nullptr);
     transientPropCount = 5;
     summonedBladeCount = 3;

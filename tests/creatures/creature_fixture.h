@@ -1,0 +1,54 @@
+#pragma once
+// Shared set-up for the creature and projectile tests: the object model fixture with the
+// level values, the generator and the game variables at rest, and a builder world that a
+// test may install as currentWorld.
+#include "../objects/object_fixture.h"
+
+#include "creatures/creature.h"
+#include "engine/math/gamerandom.h"
+#include "frontend/interim/difficulty.h"
+#include "objects/level_params.h"
+#include "objects/world/world_block.h"
+#include "player/interim/player.h"
+#include "player/player_record.h"
+#include "render/interim/model_draw.h"
+#include "script/game_vars.h"
+#include "tests/support/world_builder.h"
+
+#include <vector>
+
+class CreatureTest : public ObjectTest {
+protected:
+    void SetUp() override {
+        ObjectTest::SetUp();
+        gameSeed = 0;
+        difficulty = 1;
+        levelGrade = 0;
+        levelFlags = 0;
+        playerCount = 1;
+        keepTintedLighting = 0;
+        resetModelColourScale();
+        modelDrawRecord = ModelDrawRecord{};
+        resetGameVarsForNewGame();
+    }
+    void TearDown() override {
+        for (PlayerRecord& r : playerRecords) r.player = nullptr;
+        ObjectTest::TearDown();
+        if (!worldBytes.empty()) releaseWorld(worldBytes.data());
+        worldBytes.clear();
+        currentWorld = nullptr;
+    }
+    void loadWorld(const testsupport::WorldBuilder& b) {
+        if (!worldBytes.empty()) releaseWorld(worldBytes.data());
+        worldBytes = b.build().bytes;
+        fixUpWorld(worldBytes.data(), static_cast<int32_t>(worldBytes.size()));
+        ASSERT_TRUE(worldFixedUp(worldBytes.data()));
+        currentWorld = worldBytes.data();
+    }
+    Creature* creature(const Vec3& p, int16_t heading = 0, ObjectParams params = nullptr,
+                       int16_t hitPoints = 10) {
+        return createPooledObject<Creature>(&p, heading, nullptr, hitPoints, params);
+    }
+
+    std::vector<uint8_t> worldBytes;
+};

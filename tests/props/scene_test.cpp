@@ -1,6 +1,7 @@
 // A seeded 300-frame scene of every prop kind hashes the same every run.
 #include "prop_fixture.h"
 
+#include "creatures/missile_weapon.h"
 #include "objects/level_params.h"
 #include "player/item_values.h"
 #include "props/gold.h"
@@ -56,7 +57,11 @@ protected:
                                    PropCreate::Burst, nullptr);
         createPooledObject<PhProp>(&b, "props.lmp", "rock.vif", "rock.tex", uint64_t(1),
                                    PropCreate::Toss | PhCreate::SoftBounce, &club);
-        for (int i = 0; i < 4; ++i) createPooledObject<ParticleProp>(&c);  // a fire arrow's embers
+        // A fire arrow diving into the lower floor: its embers join the scene on impact.
+        const Vec3 arrowAt = v3(c.x - 60, c.y, c.z + 40), arrowVelocity = v3(360, 0, -240);
+        createPooledObject<MissileWeapon>(int(MissileFire), nullptr, nullptr, &arrowAt,
+                                          &arrowVelocity, int16_t(0), nullptr, 0, 0, 2, 6, 0, 0,
+                                          50, 0);
         const Vec3 g = v3(60, 200, 30);
         createPooledObject<Gold>(&g, 40);
         const Vec3 low = v3(200, 240, 0), high = v3(222, 240, 48);

@@ -4,6 +4,7 @@
 #include "engine/math/gamerandom.h"
 #include "engine/math/matrix.h"
 #include "frontend/interim/difficulty.h"
+#include "objects/interim/activation.h"
 #include "objects/level_params.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"
@@ -58,6 +59,11 @@ Creature::~Creature() {
     attacker.clear();
     target.clear();
     releaseAnimChannels(anim);
+}
+
+int Creature::updateActivation(int radius) {
+    active = static_cast<uint8_t>(::updateActivation(this, active, radius));
+    return active;
 }
 
 void Creature::setState(int state) { aiState = static_cast<int16_t>(state); }

@@ -60,6 +60,9 @@ public:
     // The model draw of every creature class: shadow, then the model with the hit flash,
     // frozen, cold and poison tints. The shadow model defaults to the model.
     void drawTinted(const uint8_t* model, const uint8_t* textures, const uint8_t* shadowModel);
+    // Into the AlwaysList near the view focus, a SlowBucket far from it; keeps the state in
+    // `active` and gives it.
+    int updateActivation(int radius);
     // The boss blink: moves up to `distance` sideways to the freest heading whose ground is
     // level with the creature; then faces the point when one is given.
     void teleportAside(const Vec3* facePoint, float distance);

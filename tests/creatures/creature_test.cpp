@@ -57,6 +57,19 @@ TEST_F(CreatureTest, HiddenCreatureLivesInTheOutsideList) {
     EXPECT_EQ(found[0], shown);
 }
 
+TEST_F(CreatureTest, ActivationKeepsItsStateInActive) {
+    Creature* c = creature(v3(100, 0));
+    viewFocusPoint = v3(0, 0);
+    EXPECT_EQ(c->updateActivation(480), 1);
+    EXPECT_EQ(c->active, 1);
+    EXPECT_EQ(listObjects(alwaysList), (std::vector<GameObject*>{c}));
+    c->position = v3(1000, 0);
+    EXPECT_EQ(c->updateActivation(480), 0);
+    EXPECT_EQ(c->active, 0);
+    EXPECT_TRUE(listObjects(alwaysList).empty());
+    EXPECT_NE(c->schedule, nullptr) << "far creatures wait in a SlowBucket";
+}
+
 TEST_F(CreatureTest, InitAndDeathScriptsRunTheirActions) {
     static const char* const params[] = {"initScript=#SLEY_Toggle", "deathScript=#SLEY_MetOnce",
                             "deathScript=#SLEY_AgreeBog", nullptr};

@@ -175,6 +175,19 @@ TEST_F(CreatureTest, HitFlashShowsForOneDrawEvenUnscheduled) {
     EXPECT_EQ(modelColourScale.r, 255);
 }
 
+TEST_F(CreatureTest, CharredCreatureClearsTheFlashAndPutsTheLightBack) {
+    Creature* c = creature(v3(0, 0));
+    c->flags |= Charred | HitFlash;
+    keepTintedLighting = 1;
+    c->drawTinted(nullptr, nullptr, nullptr);
+    EXPECT_EQ(c->flags & HitFlash, 0u);
+    EXPECT_NE(c->flags & Charred, 0u) << "the charred look stays";
+    EXPECT_EQ(modelColourScale.r, 255) << "kept for the hero draw";
+    keepTintedLighting = 0;
+    c->drawTinted(nullptr, nullptr, nullptr);
+    EXPECT_EQ(modelColourScale.r, 128) << "a charred draw alone still puts the light back";
+}
+
 TEST_F(CreatureTest, ColdAndPoisonTintOnlyScheduledCreatures) {
     struct Case {
         bool scheduled;

@@ -477,3 +477,44 @@ TEST_F(ProjectileTest, SpellBoltHaloPulses) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProjectileTest, MissileModelDrawsBrightenedAlongTheHeading) {
+    const uint8_t model[4] = {}, textures[4] = {};
+    const Vec3 at = v3(10, 20, 30), v = v3(600, 0, 0);
+    MissileWeapon* m = createPooledObject<MissileWeapon>(int(MissilePlain), model, textures, &at, &v,
+                                                         int16_t(0x4000), nullptr, 0, 0, 1, 2, 0,
+                                                         0, 0, 0);
+    m->draw();
+    const ModelDrawRecord& r = modelDrawRecord;
+    EXPECT_EQ(r.model, model);
+    EXPECT_EQ(r.texture, textures);
+    const ModelColourScale& s = r.colourScale;
+    EXPECT_EQ((std::vector<int>{s.r, s.g, s.b, s.a}), (std::vector<int>{160, 160, 160, 128}));
+    EXPECT_EQ(modelColourScale.r, 128) << "put back after the draw";
+    const float expected[4][3] = {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, {10, 20, 30}};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j) EXPECT_NEAR(r.transform.m[i][j], expected[i][j], 1e-3f) << i << j;
+}
+
+class SpitBall : public AnimatedMissile {
+public:
+    using AnimatedMissile::AnimatedMissile;
+    int missileClass() const override { return 3; }
+};
+
+TEST_F(ProjectileTest, AnimatedMissileDrawsScaledWithItsChannel) {
+    const Vec3 at = v3(5, 6, 7);
+    SpitBall* s = createPooledObject<SpitBall>(&at, nullptr);
+    EXPECT_EQ(s->anim.capacity, 1);
+    EXPECT_EQ(s->missileClass(), 3);
+    s->drawModel(nullptr, nullptr, 2.0f);
+    const ModelDrawRecord& r = modelDrawRecord;
+    EXPECT_EQ(r.partMask, ~uint64_t(0));
+    const float expected[4][3] = {{0, 2, 0}, {-2, 0, 0}, {0, 0, 2}, {5, 6, 7}};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j) EXPECT_NEAR(r.transform.m[i][j], expected[i][j], 1e-3f) << i << j;
+}
+
+} // namespace

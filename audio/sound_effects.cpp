@@ -2,7 +2,7 @@
 
 #include "audio/sound_system.h"
 #include "objects/game_object.h"
-#include "objects/interim/is_game_paused.h"
+#include "objects/play_tasks.h"
 #include "render/anim_clip.h"
 #include "render/camera.h"
 

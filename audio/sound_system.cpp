@@ -9,7 +9,7 @@
 #include "audio/sound_registry.h"
 #include "engine/tweekvalues/tweak_catalogue.h"
 #include "engine/interim/play_globals.h"
-#include "objects/interim/is_game_paused.h"
+#include "objects/play_tasks.h"
 #include "render/anim_clip.h"
 #include "render/camera.h"
 

@@ -5,7 +5,7 @@
 #include "frontend/interim/load_save_task.h"
 #include "frontend/live_options.h"
 #include "kot/system/bytes.h"
-#include "objects/interim/live_action_masks.h"
+#include "objects/play_tasks.h"
 #include "port/file/replace_file.h"
 #include "port/file/windows_file.h"
 #include "port/winemu/handle.h"

@@ -17,7 +17,8 @@
 #include "frontend/interim/level_scripts.h"
 #include "frontend/interim/load_save_task.h"
 #include "frontend/loading_screen.h"
-#include "objects/interim/world_tasks.h"
+#include "objects/automap.h"
+#include "objects/camera.h"
 #include "objects/level_params.h"
 #include "objects/object_flags.h"
 #include "objects/object_tasks.h"
@@ -225,12 +226,13 @@ void resetLevelState(int32_t unload) {
     bossMeterCompanion = 0;
     combatLockFrames = 0;
     if (loadSaveState != kLoadSaveImport) {
-        cameraHeading = 0xE000;
-        cameraTilt = 10000;
+        followCamera::cameraYaw = kCameraHomeYaw;
+        cameraYawRef = kCameraHomeYaw;
+        followCamera::cameraPitch = Angle16(kCameraPitchMin);
     }
     hudMessageTime = 0;
-    deathCountdown = 180;
-    cameraExtraDistance = 0;
+    deathCountdown = kDeathCountdownFrames;
+    cameraExtraDistance = 0.0f;
     hidePlayersFlag = 0;
     domeModels[0] = domeModels[1] = nullptr;
     domeTextures[0] = domeTextures[1] = nullptr;

@@ -7,7 +7,7 @@
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/angle16.h"
 #include "engine/math/gamerandom.h"
-#include "objects/interim/equipment_models.h"
+#include "objects/equipment_models.h"
 #include "objects/interim/objects.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"

@@ -2,7 +2,7 @@
 
 #include "engine/math/gamerandom.h"
 #include "frontend/live_options.h"
-#include "objects/interim/is_game_paused.h"
+#include "objects/play_tasks.h"
 #include "objects/world/path_search.h"
 #include "objects/world/world_anim_slots.h"
 #include "player/interim/pad_rumble.h"

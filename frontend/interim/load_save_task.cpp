@@ -5,6 +5,7 @@
 
 int32_t loadSaveState = kLoadSaveIdle;
 int32_t loadSaveSubState = 0;
+int32_t loadSaveSlot = 0;
 int32_t requestingPlayer = 0;
 int32_t configSaveEndsGame = 0;
 int32_t configSaveShowsConfirmation = 0;

@@ -5,9 +5,15 @@
 
 constexpr int32_t kLoadSaveIdle = -1;
 constexpr int32_t kLoadSaveWriteConfig = 6;
+// The death menu (requested by the camera's death countdown), a game load, an import.
+constexpr int32_t kLoadSaveDeathMenu = 2;
+constexpr int32_t kLoadSaveLoadGame = 4;
+constexpr int32_t kLoadSaveImportPending = 10;
 
 extern int32_t loadSaveState;
 extern int32_t loadSaveSubState;
+// The slot the task works on (its second progress value beside the sub-state).
+extern int32_t loadSaveSlot;
 extern int32_t requestingPlayer;
 extern int32_t configSaveEndsGame;
 extern int32_t configSaveShowsConfirmation;

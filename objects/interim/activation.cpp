@@ -2,7 +2,7 @@
 #include "objects/interim/activation.h"
 
 #include "objects/game_object.h"
-#include "objects/interim/view_focus.h"
+#include "objects/camera.h"
 #include "objects/object_tasks.h"
 
 int updateActivation(GameObject* object, int active, int radius) {

@@ -2,7 +2,7 @@
 #include "objects/interim/objects.h"
 
 #include "engine/interim/play_clocks.h"
-#include "objects/interim/equipment_models.h"
+#include "objects/equipment_models.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"
 #include "props/ph_prop.h"

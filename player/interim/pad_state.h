@@ -12,7 +12,15 @@ struct PadState {
     uint32_t released;      // buttons that came up this frame
     float leftStickX, leftStickY, rightStickX, rightStickY;
     float analog[12];
+    // -1 while camera-left is held, +1 for camera-right.
+    float cameraTurnAxis;
 };
+
+// Bit of `pressed`: the camera-centre button.
+inline constexpr uint32_t kPadCameraCentre = 0x4000;
 
 inline constexpr int kPadCount = 4;
 extern PadState padStates[kPadCount];
+// Set by the camera while no hero lives: the next pad update keeps only pad 1's menu buttons,
+// zeroes its sticks and clears the flag.
+extern int32_t padLockFlag;

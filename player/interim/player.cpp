@@ -23,3 +23,5 @@ void Player::takeDamage(int amount, GameObject* attacker, uint32_t damageKinds) 
 void Player::playBlockSparks() {}
 
 void refreshHeroAppearance(int) {}
+
+int32_t heroOneShotFlag = 0;

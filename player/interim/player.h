@@ -19,7 +19,11 @@ struct Player : public Creature {
     // comes with the hero update).
     uint32_t lastDamageKinds = 0;
     void takeDamage(int amount, GameObject* attacker, uint32_t damageKinds) override;
+    int8_t jumping = 0;              // set when a jump starts, cleared on landing
+    int16_t hideCountdown = 0;       // frames the healing effect still hides the hero
 };
 
 // Anything that changes what a hero wears calls this; nothing to do without a live hero.
 void refreshHeroAppearance(int player);
+// A one-shot flag of the hero update; a new game clears it.
+extern int32_t heroOneShotFlag;

@@ -3,7 +3,7 @@
 #include "frontend/config_file.h"
 #include "frontend/interim/load_save_task.h"
 #include "frontend/live_options.h"
-#include "objects/interim/live_action_masks.h"
+#include "objects/play_tasks.h"
 #include "tests/support/config_file_builder.h"
 #include "tests/support/files.h"
 #include "tests/support/testing/temp_install.h"

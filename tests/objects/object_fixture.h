@@ -5,7 +5,7 @@
 #include "frontend/interim/menu_pause.h"
 #include "frontend/interim/screen_flags.h"
 #include "objects/game_object.h"
-#include "objects/interim/view_focus.h"
+#include "objects/camera.h"
 #include "objects/name_table.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"

@@ -1,7 +1,8 @@
 // The player and item commands, called through the native table with the records of two
 // heroes.
 #include "objects/action_signals.h"
-#include "objects/interim/living_players.h"
+#include "objects/camera.h"
+#include "objects/play_tasks.h"
 #include "objects/interim/objects.h"
 #include "player/feats.h"
 #include "player/interim/player.h"

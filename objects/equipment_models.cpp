@@ -1,7 +1,8 @@
-// Interim: the equipment model names of "equipmnt.lmp".
-#include "objects/interim/equipment_models.h"
+#include "objects/equipment_models.h"
 
-const EquipmentModelRow equipmentModelTable[kEquipmentModelRows + 1] = {
+#include "engine/lumps/lump_manager.h"
+
+EquipmentModelRow equipmentModelTable[kEquipmentModelRows + 1] = {
     {"arrow1.vif", "arrow1.tex", nullptr, nullptr},
     {"arrowa.vif", "arrowa.tex", nullptr, nullptr},
     {"quiver.vif", "quiver.tex", nullptr, nullptr},
@@ -115,4 +116,23 @@ const EquipmentModelRow equipmentModelTable[kEquipmentModelRows + 1] = {
 
 const EquipmentModelRow* equipmentModelRow(int index) {
     return index >= 0 && index < kEquipmentModelRows ? &equipmentModelTable[index] : nullptr;
+}
+
+namespace {
+
+const uint8_t* entryData(const char* name) {
+    uint8_t* lump = requireLump("equipmnt.lmp");
+    if (!lump) return nullptr;
+    const LumpEntry entry = findLumpEntry(lump, name);
+    return entry ? entry.data() : nullptr;
+}
+
+} // namespace
+
+void bindEquipmentModels() {
+    requireLump("equipmnt.lmp");
+    for (EquipmentModelRow* row = equipmentModelTable; row->model; ++row) {
+        row->modelData = entryData(row->model);
+        row->textureData = entryData(row->texture);
+    }
 }

@@ -1,0 +1,158 @@
+#include "objects/play_tasks.h"
+
+#include "audio/sound_effects.h"
+#include "audio/sound_options.h"
+#include "engine/demon.h"
+#include "engine/interim/play_clocks.h"
+#include "engine/interim/play_globals.h"
+#include "engine/lumps/lump_manager.h"
+#include "engine/math/gamerandom.h"
+#include "frontend/config_file.h"
+#include "frontend/interim/hud_flags.h"
+#include "frontend/interim/menu_pause.h"
+#include "frontend/interim/screen_flags.h"
+#include "frontend/live_options.h"
+#include "objects/automap.h"
+#include "objects/camera.h"
+#include "objects/level_params.h"
+#include "player/feats.h"
+#include "player/interim/player.h"
+#include "player/player_record.h"
+#include "render/interim/world_draw.h"
+#include "script/game_vars.h"
+#include "script/interim/conversation.h"
+#include "script/interim/cut_scene_flags.h"
+#include "script/story_globals.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+int32_t liveActionMasks[2][kLiveActionSlots] = {
+    {256, 8, 32, 16, 126, 128, 64, 2, 1024, 1, 4, 4, 2048, 512},
+    {256, 8, 32, 16, 0, 128, 64, 2, 1024, 1, 124, 4, 2048, 512}};
+const int8_t kPadMapLiveSlot[12] = {1, 11, 2, 3, 8, 12, 7, 9, 13, 0, 6, 5};
+
+int32_t menuAcceptMask = 0x1008;
+int32_t inventoryAcceptMask = 0x1008;
+int32_t menuBackMask = 0x2002;
+int32_t inventorySecondMask = 4;
+int32_t menuAcceptGlyph = 126;
+int32_t helpBarAcceptGlyph = 126;
+int32_t menuBackGlyph = 123;
+int32_t helpBarMask4Glyph = 124;
+
+const char* const kFootstepPatterns[kSurfaceKinds] = {
+    "fs_boot_stone%d.anm", "fs_boot_ice%d.anm", "fs_boot_dirt%d.anm",
+    "fs_boot_snow%d.anm",  "fs_boot_wd%d.anm",  "fs_boot_wtr%d.anm"};
+
+namespace {
+
+// Masks in glyph order: the glyph of entry i is 123 + i.
+constexpr int32_t kGlyphMasks[12] = {2, 4, 1, 8, 64, 128, 256, 512, 2048, 1024, 32, 16};
+constexpr int32_t kFirstGlyph = 123;
+
+void setFixedMenuValues() {
+    menuAcceptMask = 0x1008;
+    inventoryAcceptMask = 0x1008;
+    menuBackMask = 0x2002;
+    inventorySecondMask = 4;
+    menuAcceptGlyph = 126;
+    helpBarAcceptGlyph = 126;
+    menuBackGlyph = 123;
+    helpBarMask4Glyph = 124;
+    liveActionMasks[0][4] = 126;
+    liveActionMasks[0][10] = 4;
+    liveActionMasks[1][10] = 124;
+}
+
+void fillLiveMasks() {
+    // The tutorial's prompts assume the default buttons.
+    const bool tutorial = std::strcmp(nextLevelName, "tutor") == 0;
+    for (int pl = 0; pl < 2; ++pl) {
+        const int32_t* map = tutorial ? kDefaultPadButtonMap : configRecord.padButtonMaps[pl];
+        for (int k = 0; k < kPadMapEntries; ++k) liveActionMasks[pl][kPadMapLiveSlot[k]] = map[k];
+    }
+}
+
+void applySavedOptions() {
+    const ConfigFile& r = configRecord;
+    brightness = r.brightness;
+    musicVolume = r.musicVolume;
+    effectsVolume = r.effectsVolume;
+    reservedOption = r.reservedOption;
+    vibration = r.vibration;
+    showDialog = r.showDialog;
+    subtitles = r.subtitles;
+    damageDisplay = r.damageDisplay;
+}
+
+void resetQuests(PlayerRecord& record) {
+    const int32_t used = std::clamp(record.questCount, 0, kQuestCapacity);
+    for (int32_t i = 0; i < used; ++i) {
+        QuestEntry& q = record.quests[i];
+        std::snprintf(q.titleKey, sizeof q.titleKey, "%s", "NoQuests");
+        std::snprintf(q.bodyKey, sizeof q.bodyKey, "%s", "NoQuests");
+    }
+    record.questCount = 0;
+}
+
+} // namespace
+
+void registerWorldTasks() {
+    addDemon(camera, 1, "camera");
+    addDemon(drawWorld, 20, "drawWorld");
+    addDemon(flushDeferredWorldObjects, 23, "delayDrawWorld");
+    setFixedMenuValues();
+    fillLiveMasks();
+    applySavedOptions();
+    requireLump("globsnd.lmp");
+    addDemon(helpMessageTask, 50, "HelpMessage");
+    resetNewGame();
+}
+
+void resetNewGame() {
+    playerLightFactor = 1.0f;
+    heroOneShotFlag = 0;
+    fullScreenFlag = 0;
+    hudHiddenFlag = 0;
+    currentLevelName[0] = 0;
+    previousLevelName[0] = 0;
+    automapMode = 2;
+    for (int p = 0; p < std::clamp(playerCount, 0, 2); ++p) resetQuests(playerRecords[p]);
+    initFeatTable();
+    resetGameVarsForNewGame();
+}
+
+void footstepEntryName(int32_t inWater, char* out, size_t size) {
+    const int32_t variant = int32_t(gameRandom() & 3) + 1;
+    const int32_t kind = inWater ? 5 : std::clamp(surfaceKind, 0, kSurfaceKinds - 1);
+    std::snprintf(out, size, kFootstepPatterns[kind], variant);
+}
+
+void playFootstepSound(const Vec3* position, int32_t inWater) {
+    char name[kLumpEntryNameSize];
+    footstepEntryName(inWater, name, sizeof name);
+    uint8_t* lump = requireLump("fx.lmp");
+    const LumpEntry entry = lump ? findLumpEntry(lump, name) : LumpEntry();
+    playEffectAt(entry ? entry.data() : nullptr, position, 1.0f);
+}
+
+int32_t countLivingPlayers() {
+    int32_t n = 0;
+    for (int p = 0; p < std::clamp(playerCount, 0, 2); ++p)
+        if (playerRecords[p].hitPoints > 0.0f) ++n;
+    return n;
+}
+
+int32_t isGamePaused() {
+    if (menuPaused) return 1;
+    if (modalPauseFlag && !activeConversation && !cutScenePlaying) return 1;
+    return 0;
+}
+
+int32_t lookupButtonRemap(int32_t mask) {
+    for (int i = 0; i < 12; ++i)
+        if (kGlyphMasks[i] == mask) return kFirstGlyph + i;
+    return 0;
+}

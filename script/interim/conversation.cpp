@@ -1,0 +1,3 @@
+#include "script/interim/conversation.h"
+
+const void* activeConversation = nullptr;

@@ -1,0 +1,4 @@
+#pragma once
+// Interim: the current conversation node until the conversation task lands; null while no
+// conversation runs.
+extern const void* activeConversation;

@@ -1,0 +1,142 @@
+#pragma once
+// Shared set-up for the camera, automap and play task tests: the object model of the object
+// tests, a temporary installation with the block heap and lump table, up to two heroes on
+// the player records, and the camera, automap, HUD and script state at rest.
+#include "tests/objects/object_fixture.h"
+
+#include "engine/block_heap.h"
+#include "engine/demon.h"
+#include "engine/disc/disc_reader.h"
+#include "objects/level_loader.h"
+#include "engine/interim/play_globals.h"
+#include "engine/lumps/lump_manager.h"
+#include "engine/math/gamerandom.h"
+#include "frontend/interim/hud_flags.h"
+#include "frontend/interim/load_save_task.h"
+#include "objects/automap.h"
+#include "objects/camera.h"
+#include "objects/level_params.h"
+#include "objects/play_tasks.h"
+#include "objects/world/world_block.h"
+#include "player/interim/player.h"
+#include "player/player_record.h"
+#include "script/game_vars.h"
+#include "script/interim/conversation.h"
+#include "script/interim/cut_scene_flags.h"
+#include "script/script_threads.h"
+#include "tests/support/lump_builder.h"
+#include "tests/support/testing/temp_install.h"
+#include "tests/support/world_builder.h"
+
+#include <cstdlib>
+#include <cstdio>
+#include <memory>
+
+class PlayTest : public ObjectTest {
+protected:
+    static constexpr int32_t kArenaBytes = 4 << 20;
+    void SetUp() override {
+        ObjectTest::SetUp();
+        install = std::make_unique<testsupport::TempInstall>();
+        arena = static_cast<uint8_t*>(std::aligned_alloc(256, kArenaBytes));
+        initBlockHeap(arena, kArenaBytes);
+        loadedLumps = LoadedLumpTable{};
+        static int32_t generation = 5000;
+        lumpGeneration = ++generation;
+        resetDiscReader();
+        gameSeed = 4321;
+        demonTable = DemonTable{};
+        playerCount = 1;
+        for (PlayerRecord& r : playerRecords) {
+            r.player = nullptr;
+            r.hitPoints = 10.0f;
+        }
+        levelFlags = 0;
+        levelLoadingFlag = 0;
+        surfaceKind = 0;
+        cameraHeightMin = -100000.0f;
+        cameraHeightMax = 100000.0f;
+        setLevel("test");
+        loadSaveState = kLoadSaveIdle;
+        loadSaveSubState = loadSaveSlot = 0;
+        hudHiddenFlag = panelOpenFlag = modalPauseFlag = 0;
+        std::memset(hudHintTimers, 0, sizeof hudHintTimers);
+        activeConversation = nullptr;
+        cutScenePlaying = 0;
+        scriptOwnsCamera = 0;
+        padLockFlag = 0;
+        resetGameVarsForNewGame();
+        restCamera();
+        worldBounds = {{-100000, -100000, -100000}, {100000, 100000, 100000}};
+        automapMode = 0;
+        mapIconCount = 0;
+        std::memset(exploredMap, 0, sizeof exploredMap);
+    }
+    void TearDown() override {
+        for (PlayerRecord& r : playerRecords) r.player = nullptr;
+        playerCount = 1;
+        unloadWorld();
+        ObjectTest::TearDown();
+        resetDiscReader();
+        loadedLumps = LoadedLumpTable{};
+        blockHeap = BlockHeap{};
+        std::free(arena);
+        install.reset();
+    }
+
+    // The controller as the level reset leaves it.
+    static void restCamera() {
+        followCamera::cameraYaw = kCameraHomeYaw;
+        followCamera::cameraPitch = Angle16(kCameraPitchMin);
+        cameraYawRef = cameraPrevYaw = cameraTargetYaw = kCameraHomeYaw;
+        cameraPosition = cameraGoal = Vec3{0, 0, 0};
+        cameraTurnSpeed = cameraBlend = cameraFollowFactor = cameraHeightRef = 0.0f;
+        cameraExtraDistance = cameraPitchSpeed = 0.0f;
+        cameraAutoTurn = cameraSnapFrames = 0;
+        std::memset(occlusionSamples, 0, sizeof occlusionSamples);
+        occlusionCounter = 0;
+        activeHeroCount = prevActiveHeroCount = 0;
+        lastActiveHero = livingHeroCount = lastLivingHero = 0;
+        heroTrack[0] = heroTrack[1] = Vec3{0, 0, 0};
+        deathCountdown = kDeathCountdownFrames;
+        cameraRestore = CameraRestore{};
+    }
+
+    static void setLevel(const char* name) {
+        std::snprintf(currentLevelName, 80, "%s", name);
+    }
+
+    // Hero i standing at p (playerCount grows to include it).
+    Player& hero(int i, const Vec3& p) {
+        heroes[i].position = p;
+        heroes[i].flags &= ~uint32_t(NotAlive);
+        heroes[i].playerIndex = i;
+        playerRecords[i].player = &heroes[i];
+        if (playerCount < i + 1) playerCount = i + 1;
+        return heroes[i];
+    }
+
+    void writeLump(const std::string& name, const testsupport::LumpBuilder& lump) {
+        install->writeInstall("res/" + name, lump.build());
+    }
+
+    testsupport::WorldBuilder world;
+    bool loadWorld() {
+        unloadWorld();
+        worldBytes = world.build().bytes;
+        fixUpWorld(worldBytes.data(), static_cast<int32_t>(worldBytes.size()));
+        if (!worldFixedUp(worldBytes.data())) return false;
+        currentWorld = worldBytes.data();
+        return true;
+    }
+    void unloadWorld() {
+        if (!worldBytes.empty()) releaseWorld(worldBytes.data());
+        worldBytes.clear();
+        currentWorld = nullptr;
+    }
+
+    Player heroes[2];
+    std::unique_ptr<testsupport::TempInstall> install;
+    uint8_t* arena = nullptr;
+    std::vector<uint8_t> worldBytes;
+};

@@ -275,7 +275,11 @@ TEST_F(AutomapTest, ModeZeroDrawsTheRevealedMapFadedWithTheArrowOverItsShadow) {
     Player& h = hero(0, v3(0, 0, 0));
     h.heading = 0x3FFF; // the arrow points up the screen
     setCamera(v3(0, 0, 0), Angle16(0), Angle16(10000), nullptr);
+    uint32_t* from = d.ring().writePos.load();
     drawAutomap();
+    // The stand-in program replaces the flat shader: its selection is cancelled in the ring.
+    for (const DecodedCommand& c : decodeCommands(d.ring(), from, d.ring().writePos.load()))
+        if (c.opcode == CmdSetVertexShader) *c.header = (*c.header & ~0xFFu) | 0xFFu;
     d.run();
 
     std::vector<uint8_t> rgba(size_t(kWidth * kHeight * 4));

@@ -116,9 +116,10 @@ TEST_F(PlayTasksTest, NewGameClearsEveryVariableButTheFiveToggles) {
 }
 
 TEST_F(PlayTasksTest, EquipmentRowsPointAtTheirEntriesOrAtNothing) {
+    // Texture entries hold at least their 56-byte header.
     testsupport::LumpBuilder lump;
-    lump.add("axe1.vif", {1, 1, 1, 1}).add("axe1.tex", {2, 2, 2, 2}).add("potionmana.tex", {3, 3, 3, 3});
-    lump.add("potion.vif", {4, 4, 4, 4});
+    lump.add("axe1.vif", {1, 1, 1, 1}).add("axe1.tex", std::vector<uint8_t>(56, 2));
+    lump.add("potionmana.tex", std::vector<uint8_t>(56, 3)).add("potion.vif", {4, 4, 4, 4});
     writeLump("equipmnt.lmp", lump);
     bindEquipmentModels();
     ASSERT_NE(findLoadedLump("equipmnt.lmp"), nullptr);

@@ -21,8 +21,10 @@
 #include "frontend/interim/load_save_task.h"
 #include "frontend/loading_screen.h"
 #include "objects/area_queries.h"
-#include "objects/interim/is_game_paused.h"
-#include "objects/interim/world_tasks.h"
+#include "objects/automap.h"
+#include "objects/camera.h"
+#include "objects/equipment_models.h"
+#include "objects/play_tasks.h"
 #include "objects/level_loader.h"
 #include "objects/level_markers.h"
 #include "objects/level_params.h"
@@ -268,8 +270,8 @@ void settleAfterLevelChange() {
         // A quit during a load is seen here: the loading screen's hand-offs do not pump.
         pumpEvents();
         frameResident = 1;
-        cameraTask();
-        drawWorldTask();
+        camera();
+        drawWorld();
         if (cutScenePlaying) cutFrame();
         pollDisc(0);
         processTextureUploads();

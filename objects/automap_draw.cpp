@@ -64,6 +64,12 @@ void readModeButton() {
     }
 }
 
+// The cell of a map pixel coordinate; far-off or undefined ones give a cell outside the map.
+int32_t cellOf(float pixel) {
+    const float c = std::floor(pixel / 32.0f);
+    return c >= 0.0f && c < float(kExploredMapSide) ? int32_t(c) : -1;
+}
+
 uint8_t exploredAt(int32_t column, int32_t row) {
     if (column < 0 || row < 0 || column >= kExploredMapSide || row >= kExploredMapSide) return 0;
     return exploredMap[row * kExploredMapSide + column];
@@ -107,11 +113,13 @@ void vertex(const MapView& v, float x, float y) {
 void drawImage(const MapView& v, const uint8_t* image) {
     const int32_t width = texWidth(image), height = texHeight(image);
     const float uScale = 1.0f / float(pow2Ceil(width)), vScale = 1.0f / float(pow2Ceil(height));
+    if (!(v.scale > 0.0f) || !std::isfinite(v.pointX) || !std::isfinite(v.pointY)) return;
     const float reach = automapLayout.halfWidth * 1.333f / v.scale;
-    const int32_t x0 = std::max(0, int32_t(v.pointX - reach));
-    const int32_t x1 = std::min(width, int32_t(v.pointX + reach));
-    const int32_t y0 = std::max(0, int32_t(v.pointY - reach));
-    const int32_t y1 = std::min(height, int32_t(v.pointY + reach));
+    // Held to the image in float first: a followed point far off the map converts safely.
+    const float fx0 = std::max(0.0f, v.pointX - reach), fx1 = std::min(float(width), v.pointX + reach);
+    const float fy0 = std::max(0.0f, v.pointY - reach), fy1 = std::min(float(height), v.pointY + reach);
+    if (!(fx0 < fx1) || !(fy0 < fy1)) return;
+    const int32_t x0 = int32_t(fx0), x1 = int32_t(fx1), y0 = int32_t(fy0), y1 = int32_t(fy1);
     writeRenderState(kRsBlendEnable, (texFlags(image) & kTexBlended) ? 1 : 0);
     bindImage(image);
     const auto corner = [&](int32_t px, int32_t py) {
@@ -153,8 +161,7 @@ void drawIcons(const MapView& v, const Vec3& followed, float iconSize) {
         float x, y;
         mapToScreen(v, dx, dy, x, y);
         const float px = v.pointX + dx, py = v.pointY + dy;
-        const int32_t seen = std::min<int32_t>(128, exploredAt(int32_t(std::floor(px / 32.0f)),
-                                                               int32_t(std::floor(py / 32.0f))));
+        const int32_t seen = std::min<int32_t>(128, exploredAt(cellOf(px), cellOf(py)));
         const float alpha = float(seen) * automapEdgeFade(x, y, v.rect) / 256.0f;
         const float half = iconSize * 0.75f * icon.sizeFactor;
         const float uMax = icon.texture ? float(texWidth(icon.texture)) / float(pow2Ceil(texWidth(icon.texture))) : 1.0f;

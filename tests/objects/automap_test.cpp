@@ -111,6 +111,22 @@ TEST_F(AutomapTest, AWideImageWritesNothingPastTheExploredMap) {
     EXPECT_GT(cell(16, 31), 0);
 }
 
+TEST_F(AutomapTest, FarOffHeroesAndIconsDrawNothingOfTheImage) {
+    TestDevice d(false, 1u << 20);
+    useMap(256, 256);
+    const Vec3 far = v3(3e9f, -3e9f, 0);
+    addMapIcon(&far, 1, "crystal", nullptr, nullptr, nullptr, nullptr);
+    for (const Vec3& p : {far, v3(NAN, 0, 0), v3(0, 1e38f, 0)}) {
+        hero(0, p);
+        uint32_t* from = d.ring().writePos.load();
+        drawAutomap();
+        const std::vector<uint32_t> b = begins(d, from);
+        d.run();
+        EXPECT_EQ(countOf(b, 6), 0); // no image strip
+        EXPECT_EQ(countOf(b, 8), 1); // the icon, invisible
+    }
+}
+
 TEST_F(AutomapTest, IconTableDropsAThirteenthIconAndLongNamesGetNoTexture) {
     LumpBuilder lump;
     lump.add("crystal.tex", mapImage(16, 16)).add("player1.tex", mapImage(8, 8));
@@ -198,6 +214,7 @@ TEST_F(AutomapTest, IconsShowOnlyWhenTheirConditionHoldsAndOnlyWhereExplored) {
     const Vec3 near = v3(0, 0, 0), away = v3(-900, 0, 0); // map pixel 20: cell 0, unexplored
     addMapIcon(&near, 1, "crystal", nullptr, nullptr, "karneCut1", nullptr);
     addMapIcon(&away, 1, "crystal", nullptr, nullptr, nullptr, nullptr);
+    addMapIcon(&near, 0, "crystal", nullptr, nullptr, nullptr, "@karneCut2"); // action value 0
 
     uint32_t* from = d.ring().writePos.load();
     drawAutomap();
@@ -222,6 +239,12 @@ TEST_F(AutomapTest, IconsShowOnlyWhenTheirConditionHoldsAndOnlyWhereExplored) {
     for (const auto& v : c)
         if (v[0] == 0.8f) nearAlpha = std::max(nearAlpha, v[3]);
     EXPECT_EQ(nearAlpha, 0.5f); // min(128, explored) / 256 at full fade
+
+    setGameVar("karneCut2", 1);
+    from = d.ring().writePos.load();
+    drawAutomap();
+    EXPECT_EQ(countOf(begins(d, from), 8), 3);
+    d.run();
 }
 
 TEST_F(AutomapTest, WithoutAMapImageNothingIsDrawnAndModesStay) {

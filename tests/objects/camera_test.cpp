@@ -234,10 +234,11 @@ TEST_F(CameraTest, BurneyeLevelsRelaxTheTiltWhateverTheWallsSay) {
         std::memset(occlusionSamples, 1, sizeof occlusionSamples); // walls all round
         cameraSnapFrames = 1;
         for (int i = 0; i < 4; ++i) updateCameraAndDeath(false);
-        if (std::strcmp(level, "town") == 0)
+        if (std::strcmp(level, "town") == 0) {
             EXPECT_GT(followCamera::cameraPitch, 11000);
-        else
+        } else {
             EXPECT_LT(followCamera::cameraPitch, 11000);
+        }
     }
 }
 
@@ -300,4 +301,32 @@ TEST_F(CameraTest, CameraTaskWaitsForAWorldAndHandsTheScriptCameraOn) {
     scriptOwnsCamera = 0;
     expectNear(cameraEye, v3(5, 6, 7), 0.0f);
     EXPECT_EQ(::cameraYaw, Angle16(-1));
+}
+
+TEST_F(CameraTest, AWallBetweenHeroAndEyeTiltsTheCameraUpExceptInBurneye) {
+    // Flat ground with a block 300 high between the hero and the eye (which stands toward +x,
+    // -y at the home heading).
+    testsupport::WorldTile ground = testsupport::flatTile(-512, -512, 512, 512, 0);
+    for (int row = 0; row < ground.rows; ++row)
+        for (int column = 0; column < ground.columns; ++column) {
+            const float x = -512.0f + 4.0f * float(column), y = -512.0f + 4.0f * float(row);
+            if (x >= 30 && x < 250 && y >= -250 && y < -30) ground.at(column, row) = testsupport::heightSample(300);
+        }
+    world.addTile(ground);
+    ASSERT_TRUE(loadWorld());
+    for (const char* level : {"town", "burneye"}) {
+        SCOPED_TRACE(level);
+        restCamera();
+        setLevel(level);
+        hero(0, v3(0, 0, 0));
+        resetCamera();
+        int blocked = 0;
+        for (uint8_t s : occlusionSamples[0]) blocked += s;
+        EXPECT_GE(blocked, 6);
+        if (std::strcmp(level, "town") == 0) {
+            EXPECT_GT(followCamera::cameraPitch, 10500);
+        } else {
+            EXPECT_EQ(followCamera::cameraPitch, kCameraPitchMin);
+        }
+    }
 }

@@ -8,6 +8,9 @@
 #include "frontend/live_options.h"
 #include "objects/equipment_models.h"
 #include "script/story_globals.h"
+#include "tests/support/anm_cue_builder.h"
+
+#include "audio/sound_effects.h"
 
 #include <set>
 #include <string>
@@ -157,6 +160,26 @@ TEST_F(PlayTasksTest, FootstepsInWaterUseTheWaterPatternWithFourVariants) {
     const Vec3 p = v3(0, 0, 0);
     playFootstepSound(&p, 0);
     EXPECT_EQ(gameSeed, GameRandom::step(before));
+}
+
+TEST_F(PlayTasksTest, AFootstepPlaysItsVariantAtThePosition) {
+    testsupport::LumpBuilder fx;
+    for (int v = 1; v <= 4; ++v) fx.add("fs_boot_wtr" + std::to_string(v) + ".anm", testsupport::buildAnmCue({}));
+    writeLump("fx.lmp", fx);
+    for (int step = 0; step < 3; ++step) {
+        const int variant = int(GameRandom::value(GameRandom::step(gameSeed)) & 3) + 1;
+        const Vec3 p = v3(10.0f * float(step), 20, 30);
+        playFootstepSound(&p, 1);
+        const uint8_t* clip = requireLumpEntry("fx.lmp", ("fs_boot_wtr" + std::to_string(variant) + ".anm").c_str());
+        ASSERT_NE(clip, nullptr);
+        bool found = false;
+        for (const EffectSlot& slot : effectSlots)
+            if (slot.stack.count && slot.stack.channels[0].clip == clip && slot.position.x == p.x &&
+                slot.position.z == 30.0f)
+                found = true;
+        EXPECT_TRUE(found) << variant;
+    }
+    endAllEffects();
 }
 
 TEST_F(PlayTasksTest, ADeadHeroIsNotCountedEvenWhileItsObjectExists) {

@@ -3,9 +3,25 @@
 #include "tests/support/level_texture_builder.h"
 #include "tests/support/sample_lumps.h"
 #include "tests/support/sample_script.h"
+#include "tests/support/tex_builder.h"
 #include "tests/support/world_builder.h"
 
 namespace {
+
+// The automap: 128 x 128 map pixels (4 x 4 cells), a lighter ring on a dark ground, blended.
+std::vector<uint8_t> automapImage() {
+    testsupport::TexSpec spec;
+    spec.width = 128;
+    spec.height = 128;
+    spec.flags = testsupport::kTexHasTexture | testsupport::kTex32Bit | testsupport::kTexBlended;
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+            const int d2 = (x - 64) * (x - 64) + (y - 64) * (y - 64);
+            const uint8_t v = d2 > 30 * 30 && d2 < 50 * 50 ? 220 : 60;
+            spec.rgba.insert(spec.rgba.end(), {v, v, v, 255});
+        }
+    return testsupport::buildTexImage(spec);
+}
 
 struct SampleLevel {
     std::vector<uint8_t> world, textures;
@@ -17,6 +33,7 @@ SampleLevel sampleLevel() {
     const int32_t second = textures.addList({testsupport::patternImage(32, 32, 3)});
     testsupport::WorldBuilder world = testsupport::sampleWorldBuilder();
     world.textureLists(3, {{first, 1}, {second, 1}});
+    world.automap(automapImage(), true);
     return {world.build().bytes, textures.build()};
 }
 

@@ -3,7 +3,10 @@
 #include "tests/objects/play_fixture.h"
 
 #include "render/camera.h"
+#include "objects/level_loader.h"
+#include "render/interim/model_draw.h"
 #include "render/interim/world_draw.h"
+#include "render/scene_light.h"
 #include "render/view_frustum.h"
 
 #include <cmath>
@@ -280,6 +283,38 @@ TEST_F(CameraTest, DrawWorldSetsTheFocusPointUnlessAScreenCoversTheWorld) {
     fullScreenFlag = 0;
     expectNear(viewFocusPoint, v3(0, 0, 0), 0.0f);
     EXPECT_EQ(worldTreeDraws, draws + 1);
+}
+
+TEST_F(CameraTest, TheSkyDomeIsDrawnAtTheEyeInItsOwnLightSetBeforeTheWorld) {
+    uint8_t models[2][4] = {}, textures[2][4] = {};
+    domeModels[0] = models[0];
+    domeTextures[0] = textures[0];
+    domeModels[1] = models[1];
+    domeTextures[1] = textures[1];
+    sceneLight.lightSet = 0;
+    modelDrawRecord = ModelDrawRecord{};
+    resetModelDrawParams();
+    setCamera(v3(10, 20, 300), Angle16(0), Angle16(10000), nullptr);
+    const int32_t worldDraws = worldTreeDraws;
+    drawWorld();
+    EXPECT_EQ(modelDrawRecord.draws, 2);
+    EXPECT_EQ(modelDrawRecord.model, models[1]);
+    EXPECT_EQ(modelDrawRecord.texture, textures[1]);
+    EXPECT_EQ(modelDrawRecord.params.optionBits & 0x1, 0x1);
+    EXPECT_EQ(modelDrawRecord.transform.m[3][0], 10.0f);
+    EXPECT_EQ(modelDrawRecord.transform.m[3][2], 300.0f);
+    EXPECT_EQ(modelDrawRecord.transform.m[0][0], 1.0f);
+    EXPECT_EQ(modelDrawParams.optionBits, 0); // the defaults are back
+    EXPECT_EQ(sceneLight.lightSet, 0);
+    EXPECT_EQ(worldTreeDraws, worldDraws + 1);
+
+    // While a level loads the dome waits.
+    levelLoadingFlag = 1;
+    drawWorld();
+    levelLoadingFlag = 0;
+    EXPECT_EQ(modelDrawRecord.draws, 2);
+    domeModels[0] = domeModels[1] = nullptr;
+    domeTextures[0] = domeTextures[1] = nullptr;
 }
 
 TEST_F(CameraTest, CameraTaskWaitsForAWorldAndHandsTheScriptCameraOn) {

@@ -36,6 +36,18 @@ std::map<std::string, std::string> dataIncludeFiles() { return dataFilesUnder("g
 
 std::map<std::string, std::string> dataShaderFiles() { return dataFilesUnder("shaders"); }
 
+std::map<std::string, std::string> gameShaderFiles() {
+    std::map<std::string, std::string> out;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(dataFolder() / "shaders", ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file()) continue;
+        std::vector<uint8_t> bytes = readFileBytes(it->path());
+        out[it->path().filename().string()] = std::string(bytes.begin(), bytes.end());
+    }
+    return out;
+}
+
 void MemoryShaderFiles::add(const std::string& path, const std::string& text) {
     files_[path] = text;
 }

@@ -33,6 +33,8 @@ private:
 std::map<std::string, std::string> dataIncludeFiles();
 // Our built-in shader files "xdk/shaders/..." as (path under the data folder, text) pairs.
 std::map<std::string, std::string> dataShaderFiles();
+// The game's shader texts (data/shaders/): file name at the installation root -> text.
+std::map<std::string, std::string> gameShaderFiles();
 
 // A capability view with its own storage. By default the rows a created device has on a
 // desktop driver (the forced rows; row 25 off), sub-precision 24, driver version 0x7FFFFFFF,

@@ -5,13 +5,20 @@
 #include <cstdint>
 
 inline constexpr int32_t kPixelShaderSlotBytes = 1280;
+// A vertex shader text must be shorter than this (a terminator follows it in the buffer).
+inline constexpr int32_t kVertexShaderTextBytes = 10240;
+// Pixel shader texts are read into a heap buffer of at most this many bytes.
+inline constexpr int32_t kPixelShaderTextBytes = 65536;
+inline constexpr uint32_t kRendererRingBytes = 0x300000;
 
-// A pixel shader record copied from the device, after one leading word; selected with the
-// address just after that word.
-struct PixelShaderSlot {
-    uint32_t lead;
-    uint8_t record[kPixelShaderSlotBytes - 4];
+// A pixel shader record copied from the device, after a leading word; selected with the
+// address of the record. The leading word is widened to 8 bytes so that the record's pointers
+// stay aligned.
+struct alignas(8) PixelShaderSlot {
+    uint64_t lead;
+    uint8_t record[kPixelShaderSlotBytes - 8];
 };
+static_assert(sizeof(PixelShaderSlot) == kPixelShaderSlotBytes);
 
 // Vertex shader objects in creation order (index 0..7).
 extern void* skinShader;
@@ -33,3 +40,17 @@ extern PixelShaderSlot notexturePixelShader;
 
 // The record address setPixelShaderProgram takes.
 inline const void* pixelShaderRecord(const PixelShaderSlot& slot) { return slot.record; }
+
+// Start-up, once, on the main thread holding the window: false (with a message naming the
+// file) when a shader file is missing or a vertex text is too long; the game then stops.
+bool initRenderer();
+
+// Reads a vertex shader text and creates its record for the declaration tokens; *indexOut :=
+// *counter, then the counter counts on. False (message naming the path) when the file is
+// missing or holds kVertexShaderTextBytes bytes or more.
+bool loadVertexShaderFile(const uint32_t* declaration, const char* path, void** shaderOut,
+                          int32_t* indexOut, int32_t* counter);
+// Reads a pixel shader text and copies the device's record into the slot after its leading
+// word. False (message naming the path) when the file is missing, too long, or its record does
+// not fit the slot.
+bool loadPixelShaderFile(const char* path, PixelShaderSlot* slot);

@@ -1,0 +1,178 @@
+// Renderer start-up on the test window with the game's shader texts in a temporary
+// installation: the device, the fourteen shader loads, the first states and ramp, and the
+// refusals of missing and oversized texts.
+#include "engine/block_heap.h"
+#include "engine/engine_hooks.h"
+#include "engine/font/text_hooks.h"
+#include "gfx/builtin_shaders.h"
+#include "gfx/command_opcode.h"
+#include "gfx/fixed/fixed_shaders.h"
+#include "gfx/gl_device.h"
+#include "gfx/render_thread.h"
+#include "gfx/shader/create_shader.h"
+#include "gfx/shader/stage_shader.h"
+#include "gfx/device_core.h"
+#include "port/window/platform_window.h"
+#include "render/draw2d.h"
+#include "render/render_commands.h"
+#include "render/renderer.h"
+#include "render/texture_cache.h"
+#include "tests/gfx/device_fixture.h"
+#include "tests/support/command_stream.h"
+#include "tests/support/shader_texts.h"
+#include "tests/support/testing/gl_test_context.h"
+#include "tests/support/testing/temp_install.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+PixelShaderSlot* const kSlots[] = {&worldPixelShader,   &normalPixelShader,   &pointPixelShader,
+                                   &reflectPixelShader, &refworldPixelShader, &notexturePixelShader};
+
+class RendererStart : public ::testing::Test {
+protected:
+    void SetUp() override {
+        install = std::make_unique<testsupport::TempInstall>();
+        for (auto& [path, text] : testsupport::dataIncludeFiles()) install->writeInstallText(path, text);
+        for (auto& [path, text] : testsupport::dataShaderFiles()) install->writeInstallText(path, text);
+        for (auto& [name, text] : testsupport::gameShaderFiles()) install->writeInstallText(name, text);
+        testsupport::ensureMainThreadRecord();
+        testsupport::GlTestContext& ctx = testsupport::acquireGlTestContext();
+        window = new PlatformWindow();
+        window->window = ctx.window;
+        window->context = ctx.context;
+        window->renderWidth = window->windowWidth = ctx.width;
+        window->renderHeight = window->windowHeight = ctx.height;
+        window->windowLock.enter();
+        previousWindow = PlatformWindow::s_pInstance;
+        PlatformWindow::s_pInstance = window;
+        savedHeap = blockHeap;
+    }
+    void TearDown() override {
+        if (GlDevice* d = gDevice) {
+            stopRenderThread(d);
+            releaseFixedShaders(d);
+            releaseShaderState(d);
+            releaseBuiltinShaders(d);
+            releaseDeviceCore(d);
+            delete d;
+        }
+        for (PixelShaderSlot* slot : kSlots) {
+            auto* record = reinterpret_cast<PixelShaderRecord*>(slot->record);
+            delete record->mainStage;
+            delete record->alphaVariant;
+            std::memset(slot, 0, sizeof *slot);
+        }
+        window->windowLock.leave();
+        PlatformWindow::s_pInstance = previousWindow;
+        delete window;
+        blockHeap = savedHeap;
+        resetEngineHooks();
+        resetTextHooks();
+        install.reset();
+    }
+    void removeText(const char* name) { std::filesystem::remove(install->install() / name); }
+
+    std::unique_ptr<testsupport::TempInstall> install;
+    PlatformWindow* window = nullptr;
+    PlatformWindow* previousWindow = nullptr;
+    BlockHeap savedHeap{};
+};
+
+TEST_F(RendererStart, MakesTheDeviceTheShadersAndTheFirstStates) {
+    ASSERT_TRUE(initRenderer());
+    GlDevice* d = gDevice;
+    ASSERT_NE(d, nullptr);
+    void* const shaders[] = {skinShader,   haloShader,   flatShader,        worldShader,
+                             shadowShader, normalShader, normalFloatShader, particleShader};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_NE(shaders[i], nullptr) << i;
+        EXPECT_EQ(vertexShaderIndex[i], i);
+    }
+    // One text, two declarations: two records.
+    EXPECT_NE(normalShader, normalFloatShader);
+    for (PixelShaderSlot* slot : kSlots)
+        EXPECT_NE(reinterpret_cast<PixelShaderRecord*>(slot->record)->mainStage, nullptr);
+    const std::pair<int, int> states[] = {{147, 0}, {102, 0}, {105, 1}, {92, 0}, {119, 1},
+                                          {60, 1},  {58, 0x204}, {61, 1}};
+    for (auto [state, value] : states) EXPECT_EQ(renderStateShadow[state], value) << state;
+    EXPECT_EQ(constantLoadBase, -96);
+    EXPECT_EQ(engineHooks.fixUpTexture, &fixUpTexture);
+    EXPECT_EQ(textureUploadsPending(), 0);
+    EXPECT_NE(blockHeap.first, nullptr);
+
+    // The start-up's own commands: the screen constant, the ramp (entry 128 = 112), a clear
+    // and a present, in that order.
+    // Hand frames over until the render thread has run everything.
+    presentFrame(0x08 | 0x10);
+    presentFrame(0x08 | 0x10);
+    const auto log = testsupport::decodeCommands(d->ring, d->ring.ringStart, d->ring.writePos.load());
+    int rampAt = -1, clearAt = -1, presentAt = -1;
+    bool screenConstant = false;
+    for (size_t i = 0; i < log.size(); ++i) {
+        const auto& c = log[i];
+        if (c.opcode == CmdSetGammaRamp) {
+            auto p = c.payload();
+            EXPECT_EQ(p.word(), 0u);
+            const std::vector<uint8_t> ramp = p.block();
+            ASSERT_EQ(ramp.size(), 768u);
+            EXPECT_EQ(ramp[128], 112);
+            EXPECT_EQ(ramp[512 + 255], 255);
+            rampAt = int(i);
+        } else if (c.opcode == CmdClear && rampAt >= 0) {
+            clearAt = int(i);
+        } else if (c.opcode == CmdPresent && clearAt >= 0 && presentAt < 0) {
+            presentAt = int(i);
+        } else if (c.opcode == CmdSetVertexShaderConstants) {
+            auto p = c.payload();
+            if (p.word() == 0) {
+                const std::vector<uint8_t> v = p.block();
+                float x = 0;
+                if (v.size() >= 4) std::memcpy(&x, v.data(), 4);
+                screenConstant = x == float(virtualScreenWidth() / 2);
+            }
+        }
+    }
+    EXPECT_TRUE(screenConstant);
+    EXPECT_GE(rampAt, 0);
+    EXPECT_GT(clearAt, rampAt);
+    EXPECT_GT(presentAt, clearAt);
+}
+
+TEST_F(RendererStart, AMissingTextStopsStartUpNamingIt) {
+    removeText("flat.xvu");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(initRenderer());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("d:\\flat.xvu"), std::string::npos) << err;
+}
+
+TEST_F(RendererStart, VertexTextsMustLeaveRoomForTheTerminator) {
+    ASSERT_TRUE(initRenderer());
+    int32_t counter = 8;
+    const uint32_t tokens[] = {0x20000000u, 0x40350000u, 0xFFFFFFFFu};
+    const std::string body = "// " + std::string(kVertexShaderTextBytes, 'x');
+    struct Case {
+        int32_t bytes;
+        bool accepted;
+    } cases[] = {{kVertexShaderTextBytes - 1, true}, {kVertexShaderTextBytes, false}};
+    for (const Case& c : cases) {
+        install->writeInstallText("long.xvu", body.substr(0, size_t(c.bytes)));
+        void* shader = nullptr;
+        int32_t index = -1;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(loadVertexShaderFile(tokens, "d:\\long.xvu", &shader, &index, &counter), c.accepted)
+            << c.bytes;
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (!c.accepted) EXPECT_NE(err.find("d:\\long.xvu"), std::string::npos) << err;
+        EXPECT_EQ(index, c.accepted ? 8 : -1);
+    }
+    EXPECT_EQ(counter, 9);
+}
+
+} // namespace

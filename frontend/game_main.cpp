@@ -39,7 +39,7 @@
 #include "render/frame.h"
 #include "render/interim/level_render.h"
 #include "render/interim/movie_loop.h"
-#include "render/interim/renderer_start.h"
+#include "render/renderer.h"
 #include "render/view_frustum.h"
 #include "script/game_vars.h"
 #include "script/interim/cut_scene_flags.h"
@@ -47,6 +47,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 uint8_t equipmentModelBuffer[kEquipmentModelBytes] = {};
 uint8_t equipmentModelsRead = 0;
@@ -104,7 +105,8 @@ int32_t readArmorTable() {
 void gameStartUp() {
     gameSeed = 0;
     currentLanguage = kLanguageEnglish;
-    initRenderer();
+    // A missing or oversized shader text has been named on stderr: nothing can be drawn.
+    if (!initRenderer()) std::exit(1);
     for (int i = 0; i < kPadCount; ++i) {
         padStates[i] = PadState{};
         padStates[i].port = i;

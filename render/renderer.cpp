@@ -3,14 +3,19 @@
 #include "engine/block_heap.h"
 #include "engine/engine_hooks.h"
 #include "engine/font/text.h"
+#include "engine/font/text_hooks.h"
 #include "engine/render_lock.h"
+#include "gfx/builtin_shaders.h"
 #include "gfx/command_ring.h"
+#include "gfx/device_core.h"
 #include "gfx/device_create.h"
 #include "gfx/executor.h"
+#include "gfx/fixed/fixed_shaders.h"
 #include "gfx/gl_device.h"
 #include "gfx/render_states.h"
 #include "gfx/render_thread.h"
 #include "gfx/shader/create_shader.h"
+#include "gfx/shader/stage_shader.h"
 #include "gfx/vertex_shader_record.h"
 #include "kot/system/assert.h"
 #include "port/file/windows_file.h"
@@ -159,7 +164,6 @@ bool initRenderer() {
     installTextItemHooks();
     engineHooks.fixUpTexture = &fixUpTexture;
     engineHooks.releaseTexture = &releaseTexture;
-    initTextureCache();
 
     DeviceCreationParams params{};
     if (!PlatformWindow::s_pInstance) {
@@ -225,4 +229,30 @@ bool initRenderer() {
     clearTarget(0, nullptr, 0xF3, 0, 1.0f);
     presentFrame(0);
     return true;
+}
+
+void shutDownRenderer() {
+    if (GlDevice* d = gDevice) {
+        stopRenderThread(d);
+        releaseFixedShaders(d);
+        releaseShaderState(d);
+        releaseBuiltinShaders(d);
+        releaseDeviceCore(d);
+        delete d;
+    }
+    for (const PixelShaderRow& row : kPixelShaders) {
+        auto* record = reinterpret_cast<PixelShaderRecord*>(row.slot->record);
+        delete record->mainStage;
+        delete record->alphaVariant;
+        std::memset(row.slot, 0, sizeof *row.slot);
+    }
+    for (const VertexShaderRow& row : kVertexShaders) *row.shader = nullptr;
+    textVertexShader = 0;
+    if (renderLock) WINEMU::closeHandle(renderLock);
+    renderLock = nullptr;
+    blockHeap = BlockHeap{};
+    memFree(blockHeapArena);
+    blockHeapArena = nullptr;
+    resetEngineHooks();
+    resetTextHooks();
 }

@@ -45,6 +45,10 @@ inline const void* pixelShaderRecord(const PixelShaderSlot& slot) { return slot.
 // file) when a shader file is missing or a vertex text is too long; the game then stops.
 bool initRenderer();
 
+// Tests: stops the render thread, frees the device, the pixel shader stages, the render lock
+// and the block-heap arena, and puts the lump and text hooks back.
+void shutDownRenderer();
+
 // Reads a vertex shader text and creates its record for the declaration tokens; *indexOut :=
 // *counter, then the counter counts on. False (message naming the path) when the file is
 // missing or holds kVertexShaderTextBytes bytes or more.

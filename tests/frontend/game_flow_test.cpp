@@ -28,7 +28,7 @@
 #include "port/window/platform_window.h"
 #include "port/winemu/windows_thread.h"
 #include "render/draw_list.h"
-#include "render/interim/renderer_start.h"
+#include "render/renderer.h"
 #include "script/game_vars.h"
 #include "tests/support/font_builder.h"
 #include "tests/support/level_builder.h"
@@ -59,6 +59,7 @@ protected:
         install = std::make_unique<testsupport::TempInstall>();
         for (auto& [path, text] : testsupport::dataIncludeFiles()) install->writeInstallText(path, text);
         for (auto& [path, text] : testsupport::dataShaderFiles()) install->writeInstallText(path, text);
+        for (auto& [name, text] : testsupport::gameShaderFiles()) install->writeInstallText(name, text);
         if (!MainThread::s_pInstance) createMainThread();
         testsupport::GlTestContext& ctx = testsupport::acquireGlTestContext();
         window = new PlatformWindow();
@@ -71,7 +72,7 @@ protected:
         PlatformWindow::s_pInstance = window;
         resetEngineHooks();
         installWorldHooks();
-        ASSERT_NE(initRenderer(), nullptr);
+        ASSERT_TRUE(initRenderer());
         loadedLumps = LoadedLumpTable{};
         lumpGeneration = 0;
         resetDiscReader();
@@ -160,7 +161,8 @@ TEST_F(GameFlowTest, ALevelChangeLoadsSettlesAndTheLogicClockRuns) {
     EXPECT_EQ(settleFrames, 0);
     EXPECT_EQ(loadStopByte.load(), 2);
     EXPECT_EQ(loadingFadeFramesDrawn.load(), 29);
-    EXPECT_GT(loadingFramesDrawn.load(), 29);
+    // The fade's frames at least: a fast load may end before the thread's first plain frame.
+    EXPECT_GE(loadingFramesDrawn.load(), 29);
     ASSERT_NE(playerRecords[0].player, nullptr);
     const int32_t tick = gameTick;
     for (int i = 0; i < 120; ++i) runPlayFrame();

@@ -3,6 +3,7 @@
 #include "tests/support/files.h"
 #include "tests/support/level_builder.h"
 #include "tests/support/png_builder.h"
+#include "tests/support/shader_texts.h"
 #include "tests/support/testing/temp_install.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +120,12 @@ mode_t modeOf(const fs::path& p) {
 
 class KruxProgram : public ::testing::Test {
 protected:
+    // The shader texts the renderer start-up needs, with their includes.
+    KruxProgram() {
+        for (auto& [path, text] : testsupport::dataIncludeFiles()) install.writeInstallText(path, text);
+        for (auto& [path, text] : testsupport::dataShaderFiles()) install.writeInstallText(path, text);
+        for (auto& [name, text] : testsupport::gameShaderFiles()) install.writeInstallText(name, text);
+    }
     testsupport::TempInstall install; // the working directory: a builder installation folder
 };
 

@@ -54,26 +54,11 @@ protected:
         savedHeap = blockHeap;
     }
     void TearDown() override {
-        if (GlDevice* d = gDevice) {
-            stopRenderThread(d);
-            releaseFixedShaders(d);
-            releaseShaderState(d);
-            releaseBuiltinShaders(d);
-            releaseDeviceCore(d);
-            delete d;
-        }
-        for (PixelShaderSlot* slot : kSlots) {
-            auto* record = reinterpret_cast<PixelShaderRecord*>(slot->record);
-            delete record->mainStage;
-            delete record->alphaVariant;
-            std::memset(slot, 0, sizeof *slot);
-        }
+        shutDownRenderer();
         window->windowLock.leave();
         PlatformWindow::s_pInstance = previousWindow;
         delete window;
         blockHeap = savedHeap;
-        resetEngineHooks();
-        resetTextHooks();
         install.reset();
     }
     void removeText(const char* name) { std::filesystem::remove(install->install() / name); }
@@ -103,7 +88,6 @@ TEST_F(RendererStart, MakesTheDeviceTheShadersAndTheFirstStates) {
     for (auto [state, value] : states) EXPECT_EQ(renderStateShadow[state], value) << state;
     EXPECT_EQ(constantLoadBase, -96);
     EXPECT_EQ(engineHooks.fixUpTexture, &fixUpTexture);
-    EXPECT_EQ(textureUploadsPending(), 0);
     EXPECT_NE(blockHeap.first, nullptr);
 
     // The start-up's own commands: the screen constant, the ramp (entry 128 = 112), a clear

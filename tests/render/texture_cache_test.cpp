@@ -5,11 +5,14 @@
 #include "gfx/palette.h"
 #include "gfx/texture.h"
 #include "port/pointer_handle_map.h"
+#include "engine/font/font_format.h"
+#include "render/draw_list.h"
 #include "render/tex_image.h"
 #include "render/texture_cache.h"
 #include "render/texture_hold.h"
 #include "render/texture_stream.h"
 #include "tests/gfx/device_fixture.h"
+#include "tests/support/font_builder.h"
 #include "tests/support/tex_builder.h"
 #include "tests/support/testing/gl_texture_probe.h"
 #include "tests/support/texture_stream_builder.h"
@@ -424,6 +427,29 @@ TEST_F(TextureCacheTest, AFullCacheOfRecentImagesEvictsNothingAndDoesNotHang) {
     textureCacheCreateTexture = &createTexture;
     resetTextureCache();
     for (auto& i : images) EXPECT_EQ(texWord(i.data(), kTexStreamTexture), 0u);
+}
+
+// A font's texture record (as the lump's "fnt" row hands it over) becomes a device texture
+// holding the glyph cells; the draw list finds it through the font.
+TEST_F(TextureCacheTest, FontTextureRecordGetsItsDeviceTexture) {
+    std::vector<uint8_t> font = testsupport::buildSampleFont();
+    ASSERT_TRUE(fixUpFont(font.data(), int32_t(font.size())));
+    uint8_t* record = const_cast<uint8_t*>(fontTexImage(font.data()));
+    ASSERT_NE(record, nullptr);
+    const int32_t size = int32_t(font.data() + font.size() - record);
+    EXPECT_EQ(fixUpTexture(record, size), 56);
+    device->run();
+    auto* t = resolvedAt<TextureHeader>(record, kTexData);
+    ASSERT_NE(t, nullptr);
+    uint32_t w = 0, h = 0;
+    textureSize(t, w, h);
+    EXPECT_EQ(w, 256u); // 16 cells of 12
+    EXPECT_EQ(h, 128u); // 6 cells of 16
+    const testsupport::SampledImage got = testsupport::sampleTexture(deviceTextureOf(t)->glName);
+    ASSERT_EQ(got.rgba.size(), size_t(256 * 128 * 4));
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(got.rgba[size_t((95 * 256 + 191) * 4 + k)], 255) << k;
+    release(record);
+    EXPECT_EQ(texWord(record, kTexData), 0u);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "port/winemu/windows_thread.h"
 #include "render/frame.h"
 #include "render/interim/level_render.h"
+#include "render/interim/particles.h"
 
 #include <algorithm>
 #include <pthread.h>
@@ -40,36 +41,29 @@ void bindToThirdProcessor() {
     pthread_setaffinity_np(pthread_self(), sizeof set, &set);
 }
 
-// The sparks draw from their own generator: the main thread creates objects with the shared
-// one meanwhile, and replays must not depend on how many frames the loading screen drew.
-struct SparkState {
-    uint32_t seed = 0x5EED;
-    float front = -180.0f; // sweep front in model space, 10 units per frame
-    float chance = 0.0f;   // grows by 0.004 per frame up to 0.4
-
-    float uniform() {
-        seed = seed * 1664525u + 1013904223u;
-        return float(seed >> 16) * (1.0f / 65536.0f);
-    }
-    void step() {
-        front += 10.0f;
-        chance = std::min(chance + 0.004f, 0.4f);
-    }
-};
-
 // A fixed view 496 units in front of the model, turned by a fixed angle.
 const float kLoadingTransform[12] = {0.94f, 0.0f, -0.34f, 0.0f, 1.0f, 0.0f,
                                      0.34f, 0.0f, 0.94f,  0.0f, 0.0f, 496.0f};
 
-void drawLoadingFrame(SparkState& sparks, int32_t framesDrawn) {
+EmitterDef loadingSparkEmitters[2] = {{"loadingSpark"}, {"loadingSparkGlow"}};
+
+float uniform(LoadingSparks& s) {
+    s.seed = s.seed * 1664525u + 1013904223u;
+    return float(s.seed >> 16) * (1.0f / 65536.0f);
+}
+
+int32_t noVertices(const uint8_t*, const LoadingVertex**) { return 0; }
+
+void drawLoadingFrame(LoadingSparks& sparks, int32_t framesDrawn) {
     RenderLockScope lock;
     // Without a device (level tests) the frames are counted, not drawn.
     const bool drawing = gDevice != nullptr;
     if (drawing) beginFrame();
     const int32_t fade = loadFadeFrames.load();
     if (fade == 0) {
-        sparks.step();
-        (void)sparks.uniform(); // the emitters take their draws from here with the model
+        const LoadingVertex* vertices = nullptr;
+        const int32_t count = loadingModel ? loadingModelVertices(loadingModel, &vertices) : 0;
+        emitLoadingSparks(sparks, vertices, count, kLoadingTransform);
     } else {
         loadFadeFrames.fetch_add(1);
         loadingFadeFramesDrawn.fetch_add(1);
@@ -86,10 +80,43 @@ void drawLoadingFrame(SparkState& sparks, int32_t framesDrawn) {
 
 } // namespace
 
+int32_t (*loadingModelVertices)(const uint8_t*, const LoadingVertex**) = noVertices;
+
+int32_t emitLoadingSparks(LoadingSparks& s, const LoadingVertex* vertices, int32_t count,
+                          const float t[12]) {
+    s.front += 10.0f;
+    s.chance = std::min(s.chance + 0.004f, 0.4f);
+    if (!vertices || count <= 0) return 0;
+    const Vec3 base{0.0f, 0.0f, 2.0f};
+    int32_t emitted = 0;
+    for (int emitter = 0; emitter < 2; ++emitter) {
+        for (int32_t budget = emitter == 0 ? 900 : 236; budget > 0; --budget) {
+            const LoadingVertex& v = vertices[std::min(count - 1, int32_t(uniform(s) * float(count)))];
+            const float x = float(v.x) / 16.0f, y = float(v.y) / 16.0f, z = float(v.z) / 16.0f;
+            const float beyond = std::max(0.0f, x - s.front);
+            if (emitter == 1 && beyond > 0.0f) {
+                budget -= 4; // a skipped vertex costs five of the budget
+                continue;
+            }
+            if (uniform(s) * s.chance + 0.01f * beyond >= 1.0f) continue;
+            const float jitter = v.weight * (uniform(s) - 0.5f);
+            const float px = x + jitter, py = y + jitter, pz = z + jitter;
+            const Vec3 at{px * t[0] + py * t[3] + pz * t[6] + t[9], px * t[1] + py * t[4] + pz * t[7] + t[10],
+                          px * t[2] + py * t[5] + pz * t[8] + t[11]};
+            const Vec3 velocity{base.x + (uniform(s) * 2.0f - 1.0f) * 5.3f,
+                                base.y + (uniform(s) * 2.0f - 1.0f) * 5.3f,
+                                base.z + (uniform(s) * 2.0f - 1.0f) * 5.3f};
+            emitParticle(&loadingSparkEmitters[emitter], at, velocity, 0.0f);
+            ++emitted;
+        }
+    }
+    return emitted;
+}
+
 uint32_t loadingScreenThread(void*) {
     blackFrames = 4;
     bindToThirdProcessor();
-    SparkState sparks;
+    LoadingSparks sparks;
     int32_t frames = 0;
     while (!(loadStopByte.load() != 0 && loadFadeFrames.load() >= kFadeEnd)) {
         drawLoadingFrame(sparks, frames);

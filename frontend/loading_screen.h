@@ -14,6 +14,27 @@ extern std::atomic<int32_t> loadingFramesDrawn;
 // Frames drawn after the stop request, counted by the thread (inspection).
 extern std::atomic<int32_t> loadingFadeFramesDrawn;
 
+// Sparks over the loading model: a sweep front from x = -180 (model space) moving 10 units per
+// frame and a chance factor growing by 0.004 per frame up to 0.4, drawn from their own
+// generator (the main thread uses the shared one meanwhile).
+struct LoadingSparks {
+    uint32_t seed = 0x5EED;
+    float front = -180.0f;
+    float chance = 0.0f;
+};
+// A vertex of the loading model: position in 1/16 units and its weight.
+struct LoadingVertex {
+    int16_t x, y, z;
+    float weight;
+};
+// The loading model's vertices (the model format's owner installs it; none by default).
+extern int32_t (*loadingModelVertices)(const uint8_t* model, const LoadingVertex** vertices);
+// One frame of sparks: up to 900 of the first emitter, then up to 236 of the second, at
+// randomly chosen vertices placed by the transform (rows x, y, z, then the translation).
+// Returns the sparks emitted.
+int32_t emitLoadingSparks(LoadingSparks& sparks, const LoadingVertex* vertices, int32_t count,
+                          const float transform[12]);
+
 // Starts the thread (closing the previous handle first); sets loadingScreenActive.
 void startLoadingScreen();
 // Stop handshake: fade counter 1, stop byte 1, then 1 ms sleeps until the thread answers 2.

@@ -23,6 +23,7 @@
 #include "objects/object_flags.h"
 #include "objects/object_tasks.h"
 #include "objects/world/world_block.h"
+#include "player/interim/pad_rumble.h"
 #include "player/interim/quest_list.h"
 #include "player/interim/recall.h"
 #include "player/player_record.h"
@@ -255,6 +256,7 @@ void resetLevelState(int32_t unload) {
         freeLumpsDownTo(kLumpLevelLevel);
         allocWaterPatches(0);
     }
+    for (PadRumble& rumble : padRumble) rumble = PadRumble{};
     saveRequestFlag = 0;
     gamePausedFlag = 0;
 }

@@ -47,7 +47,7 @@ public:
     void takeDamage(int amount, GameObject* attacker, uint32_t damageKinds) override;
     void bumped(GameObject** overlapped) override;
     void pathResult(int ok) override;
-    int restoreState(const void* record) override;
+    int restoreState(const void* record, size_t size) override;
     int saveState(void* record) override;
 
     virtual void updatePartMask();                                   // slot 15

@@ -22,7 +22,7 @@ public:
         heading = h;
     }
     const char* className() const override { return "Thing"; }
-    int restoreState(const void*) override {
+    int restoreState(const void*, size_t) override {
         if (params && params[0]) text = blockString(int32_t(std::strlen(params[0])));
         return 0;
     }

@@ -58,7 +58,7 @@ void GameObject::touch(GameObject*) {}
 void GameObject::bumped(GameObject**) {}
 void GameObject::pathResult(int) {}
 void GameObject::notify(int, float, const Vec3*, GameObject*) {}
-int GameObject::restoreState(const void*) { return 0; }
+int GameObject::restoreState(const void*, size_t) { return 0; }
 void GameObject::beforeSave() {}
 int GameObject::saveState(void*) { return 0; }
 int GameObject::interactPrompt(uint16_t*) { return 0; }

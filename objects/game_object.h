@@ -52,7 +52,8 @@ public:
     virtual void bumped(GameObject** overlapped);                                      // 7
     virtual void pathResult(int ok);                                                   // 8
     virtual void notify(int kind, float radius, const Vec3* point, GameObject* source); // 9
-    virtual int restoreState(const void* record);                                      // 10
+    // size: the saved bytes the record holds from `record` on; a class reads no further.
+    virtual int restoreState(const void* record, size_t size);                         // 10
     virtual void beforeSave();                                                         // 11
     virtual int saveState(void* record);                                               // 12
     virtual int interactPrompt(uint16_t* text);                                        // 13

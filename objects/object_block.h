@@ -10,7 +10,7 @@
 
 inline constexpr uint16_t kBlockHasState = 0x1;  // every record carries saved state
 inline constexpr uint16_t kBlockRead = 0x2;      // set in memory by the reader
-inline constexpr int kBlockHeaderSize = 8;
+inline constexpr int kObjectBlockHeaderSize = 8;
 inline constexpr int kRecordFixedSize = 24;      // up to the parameter offsets
 inline constexpr int kParamPoolSlots = 1024;
 inline constexpr int kSaveStringAreaSize = 20000;

@@ -51,7 +51,7 @@ int loadObjectBlock(const ObjectClassRegistry& registry, uint8_t* block, size_t 
     blockStringBase = nullptr;
     blockStringSize = 0;
     int read = 0;
-    if (!block || size < size_t(kBlockHeaderSize) || size > size_t(INT32_MAX)) {
+    if (!block || size < size_t(kObjectBlockHeaderSize) || size > size_t(INT32_MAX)) {
         report("object block: header cut short");
         read = -1;
     } else {
@@ -59,7 +59,7 @@ int loadObjectBlock(const ObjectClassRegistry& registry, uint8_t* block, size_t 
         const uint16_t flags = KOT::loadU16LE(block + 2);
         const int32_t stringOffset = int32_t(KOT::loadU32LE(block + 4));
         const bool hasState = flags & kBlockHasState;
-        if (count > 0 && (stringOffset < kBlockHeaderSize || size_t(stringOffset) > size)) {
+        if (count > 0 && (stringOffset < kObjectBlockHeaderSize || size_t(stringOffset) > size)) {
             report("object block: string area outside the block");
             read = -1;
         } else {
@@ -69,7 +69,7 @@ int loadObjectBlock(const ObjectClassRegistry& registry, uint8_t* block, size_t 
                 blockStringSize = int32_t(size - size_t(stringOffset));
             }
             bool poolReported = false;
-            size_t at = kBlockHeaderSize;
+            size_t at = kObjectBlockHeaderSize;
             for (int i = 0; i < count; ++i) {
                 if (at + kRecordFixedSize > size) {
                     report("object block: more records than data");
@@ -126,7 +126,8 @@ int loadObjectBlock(const ObjectClassRegistry& registry, uint8_t* block, size_t 
                     GameObject* object =
                         name ? createObjectByClass(registry, name, position, heading, list)
                              : nullptr;
-                    if (object && hasState) object->restoreState(block + stateAt);
+                    if (object && hasState)
+                        object->restoreState(block + stateAt, at + size_t(length) - stateAt);
                 }
                 at += size_t(length);
                 ++read;

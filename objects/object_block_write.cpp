@@ -66,7 +66,7 @@ void visit(GameObject* object, void* context) {
     }
     // The state's 8-byte alignment counts from the block start: the scratch copy keeps the
     // record's offset modulo 8.
-    const size_t blockOffset = kBlockHeaderSize + size_t(s.result.length);
+    const size_t blockOffset = kObjectBlockHeaderSize + size_t(s.result.length);
     uint8_t* scratch = recordScratch + blockOffset % 8;
     const int length = object->writeBlockRecord(scratch);
     if (length < 0 || length > kRecordScratchSize) {
@@ -156,7 +156,7 @@ int saveObjectBlock(uint8_t* block, int32_t limit) {
         const bool overflow = stringOverflow;
         openStringArea(nullptr, 0);
         if (pass.overflow || overflow || pass.length > recordBudget + 256) return -2;
-        const int64_t total = int64_t(alignUp(size_t(kBlockHeaderSize) + size_t(pass.length) +
+        const int64_t total = int64_t(alignUp(size_t(kObjectBlockHeaderSize) + size_t(pass.length) +
                                                   size_t(strings), 4));
         // A pass cut short by the budget saved only part of the level: that never fits.
         fits = !pass.stoppedEarly && total <= limit;
@@ -166,10 +166,10 @@ int saveObjectBlock(uint8_t* block, int32_t limit) {
     // Kept on purpose: fitting only once every thinnable object is dropped is no fit.
     if (!fits || (pass.thinnable != 0 && level >= pass.thinnable)) return -1;
 
-    const int32_t stringOffset = kBlockHeaderSize + pass.length;
+    const int32_t stringOffset = kObjectBlockHeaderSize + pass.length;
     openStringArea(reinterpret_cast<char*>(block + stringOffset), limit - stringOffset);
     const RecordPassResult written =
-        writeObjectRecords(false, block + kBlockHeaderSize, block + stringOffset, level);
+        writeObjectRecords(false, block + kObjectBlockHeaderSize, block + stringOffset, level);
     const int32_t used = stringEnd;
     const bool overflow = stringOverflow;
     openStringArea(nullptr, 0);

@@ -39,7 +39,7 @@ public:
     void draw() override;
     void touch(GameObject* other) override;
     // Slot 10: reads the 68-byte state (names through blockString); slot 12 writes it.
-    int restoreState(const void* record) override;
+    int restoreState(const void* record, size_t size) override;
     int saveState(void* record) override;
 
     // Applies a read state: names through the block's string area, size, body. False (and

@@ -3,10 +3,10 @@
 #include "objects/object_block.h"
 #include "props/push_physics_prop.h"
 
-int PushPhysicsProp::restoreState(const void* record) {
+int PushPhysicsProp::restoreState(const void* record, size_t size) {
     CrateState state;
-    // A refused state (bad half size) leaves the bare crate as it is.
-    if (!readCrateState(static_cast<const uint8_t*>(record), kCrateStateSize, &state))
+    // A refused state (short, or a bad half size) leaves the bare crate as it is.
+    if (!readCrateState(static_cast<const uint8_t*>(record), size, &state))
         return kCrateStateSize;
     applyState(state, blockString(state.lumpName), blockString(state.modelName),
                blockString(state.textureName));

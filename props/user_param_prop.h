@@ -18,7 +18,7 @@ public:
 
     void update() override;
     void draw() override;
-    int restoreState(const void*) override { return 0; }
+    int restoreState(const void*, size_t) override { return 0; }
     int saveState(void*) override { return 0; }
     int interactPrompt(uint16_t* text) override;
     void interact(int player) override;

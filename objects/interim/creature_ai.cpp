@@ -22,6 +22,6 @@ void Creature::pathResult(int) {
     pathAnswered = 1;
 }
 
-int Creature::restoreState(const void*) { return 0; }
+int Creature::restoreState(const void*, size_t) { return 0; }
 int Creature::saveState(void*) { return 0; }
 void Creature::updatePartMask() {}

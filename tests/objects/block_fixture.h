@@ -16,9 +16,10 @@ public:
         heading = h;
     }
     const char* className() const override { return "Thing"; }
-    int restoreState(const void* record) override {
+    int restoreState(const void* record, size_t size) override {
         restoredFrom = record;
-        std::memcpy(&restoredValue, record, sizeof restoredValue);
+        restoredSize = size;
+        if (size >= sizeof restoredValue) std::memcpy(&restoredValue, record, sizeof restoredValue);
         return 4;
     }
     int saveState(void* record) override {
@@ -27,6 +28,7 @@ public:
         return saveBytes;
     }
     const void* restoredFrom = nullptr;
+    size_t restoredSize = 0;
     int32_t restoredValue = 0;
     int32_t value = 0;
     int saveBytes = 4;

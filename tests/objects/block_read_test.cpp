@@ -90,6 +90,9 @@ TEST_F(BlockReadTest, SavedStateStartsAtTheNextMultipleOfEight) {
         const size_t expected = (start + 24 + 8 * size_t(n) + 7) / 8 * 8;
         EXPECT_EQ(static_cast<const uint8_t*>(made->restoredFrom) - block, ptrdiff_t(expected));
         EXPECT_EQ(made->restoredValue, 0x44332211);
+        // The class learns how many state bytes its record holds (four, padded to the record).
+        EXPECT_GE(made->restoredSize, 4u);
+        EXPECT_LT(made->restoredSize, 12u);
     }
 }
 

@@ -65,7 +65,7 @@ TEST_F(BlockWriteTest, RoundTripSharesStringsAndRestoresState) {
     EXPECT_EQ(block[size_t(size)], 0xAB);  // nothing past the returned size
 
     // Every record is at least 24 bytes and ends on a multiple of 4.
-    size_t at = kBlockHeaderSize;
+    size_t at = kObjectBlockHeaderSize;
     for (int i = 0; i < 3; ++i) {
         const int length = int16_t(KOT::loadU16LE(block.data() + at + 4));
         EXPECT_GE(length, 24);

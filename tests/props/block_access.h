@@ -1,6 +1,5 @@
 #pragma once
-// The object block calls the prop tests use, kept apart from the block heap's header (both
-// headers name a kBlockHeaderSize).
+// The object block calls the prop tests use.
 #include <cstddef>
 #include <cstdint>
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace testsupport;
 
@@ -223,6 +224,18 @@ TEST_F(CrateTest, BadHalfSizesAndShortStatesAreRefused) {
     CrateState out;
     EXPECT_FALSE(readCrateState(bytes, kCrateStateSize - 1, &out));
     EXPECT_FALSE(readCrateState(nullptr, kCrateStateSize, &out));
+
+    // Through the object slot: a record holding fewer than 68 state bytes leaves the crate
+    // bare and is not read past (the copy is exactly as long as the state).
+    floor(-400, -400, 400, 400, 0);
+    ASSERT_TRUE(loadWorld());
+    PushPhysicsProp* c = crate(v3(0, 0, 0), 24);
+    const float before = c->halfSize;
+    s.halfSize = 40;
+    writeCrateState(bytes, s);
+    std::vector<uint8_t> shortState(bytes, bytes + kCrateStateSize - 1);
+    EXPECT_EQ(c->restoreState(shortState.data(), shortState.size()), kCrateStateSize);
+    EXPECT_EQ(c->halfSize, before);
 }
 
 } // namespace

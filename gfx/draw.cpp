@@ -5,9 +5,11 @@
 #include "gfx/executor.h"
 #include "gfx/gl.h"
 #include "gfx/gl_device.h"
-#include "gfx/interim/draw_program.h"
-#include "gfx/interim/vertex_shader_blob.h"
+#include "gfx/fixed/fixed_shaders.h"
+#include "gfx/fixed/vertex_shader_blob.h"
 #include "gfx/render_states.h"
+#include "gfx/shader/program_cache.h"
+#include "gfx/shader/stage_shader.h"
 #include "gfx/texture.h"
 #include "gfx/vertex_buffer.h"
 #include "gfx/vertex_declaration.h"
@@ -112,37 +114,47 @@ bool applyVertexLayout(GlDevice* d, const VertexDeclaration* decl, uint32_t,
 }
 
 bool prepareDraw(GlDevice* d, bool layoutFromStream0) {
+    const PixelShaderRecord* pixelRecord = d->currentPixelShader;
     // 1. The current vertex shader record gives the declaration and the vertex program.
     if (d->currentVertexShader) {
         auto* record = const_cast<VertexShaderRecord*>(d->currentVertexShader);
-        uint32_t key = 0;
-        CompiledVertexShader* entry = getVertexShaderBlob(d, record, &key);
-        if (!entry) {
+        VertexShaderBlob vertex;
+        if (!getVertexShaderBlob(d, record, vertex)) {
             reportCommandFault(d, kFaultDrawProgram, "vertex shader record has a compiled shader");
             return false;
         }
         d->currentDeclaration = &record->declaration;
-        d->currentVertexProgram = compiledStage(entry);
+        d->currentVertexProgram = vertex.stage;
+        // No pixel shader: the fixed-function one of the stage set-up. Only pairs of two
+        // generated shaders get a link file: the warm-up finds nothing else by key.
+        if (!pixelRecord) {
+            uint32_t pixelKey = 0;
+            pixelRecord = getPixelShaderBlob(d, vertex.outputMask, &pixelKey);
+            if (pixelRecord && vertex.fixedFunction) recordFixedProgramLink(d, vertex.key, pixelKey);
+        }
     }
-    // The layout of the current declaration over stream 0.
+    // The layout of the current declaration (the record's, or opcode 23's) over stream 0.
     if (layoutFromStream0 && d->streams[0].buffer && d->immediatePrimitive == kPrimitiveNone) {
         const LayoutStream s0{d->streams[0].buffer, d->streams[0].stride, d->streams[0].buffer->length};
         if (!applyVertexLayout(d, d->currentDeclaration, 1, &s0, 1)) return false;
     }
     // 2-3. The program of the pair, with its uniforms.
-    DrawProgram program{};
-    if (!selectDrawProgram(d, program)) {
-        reportCommandFault(d, kFaultDrawProgram, "draw has a program");
+    auto* vertexStage = static_cast<VertexStageShader*>(d->currentVertexProgram);
+    PixelStageShader* pixelStage = pixelStageForDraw(d, pixelRecord);
+    ProgramEntry* entry = findOrLinkProgram(d, vertexStage, pixelStage);
+    if (!entry || !entry->upload) {
+        reportCommandFault(d, kFaultDrawProgram, "draw has a vertex and a pixel shader");
         return false;
     }
+    entry->upload(entry, pixelRecord, vertexStage, pixelStage);
     // 4. Textures of the sampled stages.
     for (uint32_t i = 0; i < uint32_t(kTextureStages); ++i) {
-        const uint32_t kind = (program.samplerKinds >> (2 * i)) & 3;
+        const uint32_t kind = (pixelStage->samplerKinds >> (2 * i)) & 3;
         if (kind) bindStageTexture(d, &d->stages[i], i, kind);
     }
     // 5-6.
     flushDeferredStates(d);
-    applyAlphaTest(d, program.usesAlphaTest);
+    applyAlphaTest(d, pixelStage->alphaTestByExtension != 0);
     // 7. An immediate array with one value is a constant attribute.
     for (uint32_t r = 0; r < 16; ++r) {
         const std::vector<ImmediateValue>& a = d->immediate[r];

@@ -3,8 +3,8 @@
 #include "gfx/command_opcode.h"
 #include "gfx/executor.h"
 #include "gfx/gl_device.h"
-#include "gfx/interim/vertex_text_compile.h"
 #include "gfx/render_states.h"
+#include "gfx/shader/create_shader.h"
 #include "kot/system/assert.h"
 #include "port/mem/heap.h"
 
@@ -34,6 +34,21 @@ VertexShaderRecord* newRecord(const VertexDeclaration& declaration, uint64_t wor
     r->declaration = declaration;
     r->word = word;
     return r;
+}
+
+// A console vertex shader text through the shader stages (no fixed-function flag); the
+// entry keeps the blob's block (the stage's address). Null when the text is no vertex shader.
+CompiledVertexShader* compileVertexText(GlDevice* d, const char* text, uint32_t key) {
+    ShaderBlob* blob = nullptr;
+    createShaderFromText(text, 0, &blob);
+    if (!blob) return nullptr;
+    CompiledVertexShader* entry = nullptr;
+    if (blob->data && blob->size == sizeof(void*))
+        entry = storeCompiledVertexShader(d, key, 0, blob->data, blob->size);
+    else
+        reportCommandFault(d, kFaultDrawProgram, "vertex shader record holds a vertex shader text");
+    releaseShaderBlob(blob);
+    return entry;
 }
 
 const char* recordText(const VertexShaderRecord* r) {

@@ -1,15 +1,20 @@
 // Per-draw overhead of a vertex-buffer draw with nothing changed since the last one (the
-// draw command through the executor: prepareDraw with its cached layout, the deferred flush,
-// then glDrawArrays) against a bare glDrawArrays loop on the same context.
+// draw command through the executor: prepareDraw with its cached layout, the program found
+// in the cache and its upload's early-out, the deferred flush, then glDrawArrays) against a
+// bare glDrawArrays loop on the same context.
 #include "gfx/command_opcode.h"
 #include "gfx/command_ring.h"
 #include "gfx/device_core.h"
 #include "gfx/draw.h"
 #include "gfx/executor.h"
 #include "gfx/gl_device.h"
+#include "gfx/shader/create_shader.h"
 #include "gfx/vertex_buffer.h"
 #include "gfx/vertex_declaration.h"
 #include "port/thread/main_thread.h"
+#include "tests/support/draw_shaders.h"
+#include "tests/support/files.h"
+#include "tests/support/shader_texts.h"
 
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
@@ -17,6 +22,7 @@
 
 #include <bit>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -24,15 +30,17 @@ constexpr int kFlushEvery = 256;
 
 struct Rig {
     GlDevice* device = nullptr;
-    GLuint program = 0;
+    testsupport::DrawShaders* shaders = nullptr;
     VertexDeclaration declaration{};
 };
 
-GLuint compile(GLenum stage, const char* text) {
-    const GLuint s = glCreateShader(stage);
-    glShaderSource(s, 1, &text, nullptr);
-    glCompileShader(s);
-    return s;
+// Our include files in a temporary installation made the working folder.
+void installIncludes() {
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(ec) / "krux-draw-bench";
+    for (auto& [path, text] : testsupport::dataIncludeFiles())
+        testsupport::writeText(folder / path, text);
+    std::filesystem::current_path(folder, ec);
 }
 
 // One hidden window, context and device for the program; a stream-0 buffer of one triangle.
@@ -54,22 +62,17 @@ Rig* rig() {
         rig->device = new GlDevice();
         setupDeviceCore(rig->device, DeviceCoreParams{16, 16});
         rig->device->ring.freeReader = true;
-        const GLuint p = glCreateProgram();
-        glAttachShader(p, compile(GL_VERTEX_SHADER, "#version 120\nattribute vec4 v0;\n"
-                                                   "void main() { gl_Position = v0; }\n"));
-        glAttachShader(p, compile(GL_FRAGMENT_SHADER,
-                                  "#version 120\nvoid main() { gl_FragColor = vec4(1.0); }\n"));
-        glBindAttribLocation(p, 0, "v0");
-        glLinkProgram(p);
-        rig->program = p;
-        useProgramCached(rig->device->cache, p);
+        installIncludes();
+        setupShaderState(rig->device);
+        rig->shaders = new testsupport::DrawShaders(testsupport::dialectShader("position_colour_vs"),
+                                                    testsupport::dialectShader("colour_ps"));
         clearDeclaration(rig->declaration);
         rig->declaration.registers[0] = {0, 0, 0x22, 0};
         VertexBufferHeader* vb = createVertexBuffer(24);
         const float tri[6] = {-1, -1, 1, -1, -1, 1};
         std::memcpy(lockVertexBuffer(vb, 0, 24), tri, 24);
         unlockVertexBuffer(vb);
-        setVertexProgram(&rig->declaration, nullptr);
+        rig->shaders->use(&rig->declaration);
         setStreamSource(vb, 8);
         drawArrays(5, 0, 3); // the first draw binds everything
         CommandRing& ring = rig->device->ring;

@@ -211,21 +211,22 @@ void upload(ProgramEntry* entry, const PixelShaderRecord*, VertexStageShader* ve
     GlDevice* d = gDevice;
     VertexProgramData& v = *entry->vertexData;
     PixelProgramData& p = *entry->pixelData;
+    // Bound at every upload (cached): other programs may have been bound since the last
+    // upload of this one without a change of state.
+    if (Pipeline) {
+        if (!d->cache.pipelineBound || d->cache.pipeline != entry->glName) {
+            glUseProgram(0);
+            glBindProgramPipeline(entry->glName);
+            d->cache.program = 0;
+            d->cache.pipelineBound = 1;
+            d->cache.pipeline = entry->glName;
+        }
+    } else {
+        useProgramCached(d->cache, entry->glName);
+    }
     if (entry->lastUpload != d->changeStamp) {
         const uint32_t last = entry->lastUpload;
         const uint32_t* rs = d->renderStateShadow;
-        if (Pipeline) {
-            if (!d->cache.pipelineBound || d->cache.pipeline != entry->glName) {
-                glUseProgram(0);
-                glBindProgramPipeline(entry->glName);
-                d->cache.program = 0;
-                d->cache.pipelineBound = 1;
-                d->cache.pipeline = entry->glName;
-            }
-        } else {
-            useProgramCached(d->cache, entry->glName);
-        }
-
         if (newer(d->vsConstantsStamp, last))
             sendVertexConstants<Calls>(d, v, vertexStage ? vertexStage->firstConstant : 0, last);
         if (d->screenConstantStamp != v.screenConstantStamp) {

@@ -1,6 +1,6 @@
 // Buffers and draws on real OpenGL: immediate mode, quads, vertex buffers with converted
-// attributes, index buffers, inline and instanced draws. A small test program reads the
-// attribute registers at their device locations.
+// attributes, index buffers, inline and instanced draws. Small dialect shaders, linked by the
+// draw set-up, show the attribute registers as colours.
 #include "gfx/capabilities.h"
 #include "gfx/draw.h"
 #include "gfx/executor.h"
@@ -12,14 +12,20 @@
 #include "gfx/vertex_buffer.h"
 #include "gfx/vertex_declaration.h"
 #include "kot/system/bytes.h"
+#include "gfx/shader/create_shader.h"
+#include "gfx/state_cache.h"
 #include "port/mem/heap.h"
+#include "tests/gfx/data_install.h"
 #include "tests/gfx/device_fixture.h"
+#include "tests/support/draw_shaders.h"
+#include "tests/support/shader_texts.h"
 #include "tests/support/testing/assert_recorder.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -27,40 +33,6 @@ namespace {
 using testsupport::TestDevice;
 
 constexpr int kSize = 16;
-
-GLuint compile(GLenum stage, const char* text) {
-    const GLuint s = glCreateShader(stage);
-    glShaderSource(s, 1, &text, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    EXPECT_TRUE(ok) << text;
-    return s;
-}
-
-// Colour output: the diffuse register (v3); with `normals`, the normal register (v2) mapped
-// from [-1, 1] to [0, 1].
-GLuint makeProgram(bool normals) {
-    const char* vs = normals ? "#version 120\nattribute vec4 v0; attribute vec4 v2; varying vec4 c;\n"
-                               "void main() { gl_Position = vec4(v0.xy, 0.0, 1.0);"
-                               " c = vec4(v2.xyz * 0.5 + 0.5, 1.0); }\n"
-                             : "#version 120\nattribute vec4 v0; attribute vec4 v3; varying vec4 c;\n"
-                               "void main() { gl_Position = vec4(v0.xy, 0.0, 1.0); c = v3; }\n";
-    const char* fs = "#version 120\nvarying vec4 c;\nvoid main() { gl_FragColor = c; }\n";
-    const GLuint p = glCreateProgram();
-    const GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glBindAttribLocation(p, 0, "v0");
-    glBindAttribLocation(p, normals ? 2 : 3, normals ? "v2" : "v3");
-    glLinkProgram(p);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    EXPECT_TRUE(ok);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    return p;
-}
 
 // RGBA bytes of a pixel of the bound framebuffer, as one word (R in the top byte).
 uint32_t pixelAt(int x, int y) {
@@ -77,27 +49,32 @@ void element(VertexDeclaration& decl, int reg, uint32_t offset, uint32_t type) {
 class GlDraw : public ::testing::Test {
 protected:
     explicit GlDraw(bool normals = false) : d(true) {
+        setupShaderState(d.get());
+        shaders = std::make_unique<testsupport::DrawShaders>(
+            testsupport::dialectShader(normals ? "position_normal_vs" : "position_colour_vs"),
+            testsupport::dialectShader("colour_ps"));
         target = createTexture(kSize, kSize, 0, 1, kUsageColourTarget, 6);
         setRenderTarget(&deviceTextureOf(target)->surfaceHeader, nullptr);
         clearTarget(0, nullptr, 0xF0, 0xFF000000u, 1.0f); // opaque black
+        shaders->use(nullptr);
         d.run();
-        program = makeProgram(normals);
-        useProgramCached(d->cache, program);
     }
     ~GlDraw() override {
         useProgramCached(d->cache, 0);
-        glDeleteProgram(program);
         releaseResource(&target->resource);
         d.run();
+        releaseShaderState(d.get());
+        shaders.reset();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     void clearBlack() {
         clearTarget(0, nullptr, 0xF0, 0xFF000000u, 1.0f);
         d.run();
     }
+    DataInstall install; // our include files for the shader texts
     TestDevice d;
+    std::unique_ptr<testsupport::DrawShaders> shaders;
     TextureHeader* target = nullptr;
-    GLuint program = 0;
 };
 
 class GlDrawNormals : public GlDraw {
@@ -239,7 +216,7 @@ VertexDeclaration colourDeclaration() {
 TEST_F(GlDraw, ArgbColoursAreSwappedOnceAcrossDraws) {
     VertexBufferHeader* vb = makeColourBuffer(0xFF2040C0u, 0); // A=FF R=20 G=40 B=C0
     static const VertexDeclaration decl = colourDeclaration();
-    setVertexProgram(&decl, nullptr);
+    shaders->use(&decl);
     setStreamSource(vb, kStride);
     for (int i = 0; i < 3; ++i) drawArrays(6, 0, 4);
     d.run();
@@ -262,7 +239,7 @@ TEST_F(GlDrawNormals, PackedNormalsReachTheShaderAsSignedBytes) {
     const uint32_t normal = 0x3FFu | 0x401u << 11;
     VertexBufferHeader* vb = makeColourBuffer(0xFFFFFFFFu, normal);
     static const VertexDeclaration decl = colourDeclaration();
-    setVertexProgram(&decl, nullptr);
+    shaders->use(&decl);
     setStreamSource(vb, kStride);
     drawArrays(6, 0, 4);
     drawArrays(6, 0, 4);
@@ -280,7 +257,7 @@ TEST_F(GlDraw, ConvertedAttributesThatDoNotFitTheStrideSkipTheDraw) {
     VertexBufferHeader* vb = makeColourBuffer(0xFFFFFFFFu, 0);
     static VertexDeclaration decl = colourDeclaration();
     decl.registers[2].type = 2;
-    setVertexProgram(&decl, nullptr);
+    shaders->use(&decl);
     setStreamSource(vb, 0); // zero stride
     drawArrays(6, 0, 4);
     setStreamSource(vb, 14); // the colour at 12 runs past a 14-byte vertex
@@ -307,7 +284,7 @@ TEST_F(GlDraw, StridesAboveSixtyFourKeepTheirMarks) {
     clearDeclaration(decl);
     element(decl, 0, 0, 0x22);
     element(decl, 3, 88, 0x40);
-    setVertexProgram(&decl, nullptr);
+    shaders->use(&decl);
     setStreamSource(vb, stride);
     drawArrays(6, 0, 4);
     drawArrays(6, 0, 4);
@@ -321,7 +298,7 @@ TEST_F(GlDraw, UploadRangesAreClampedToTheBuffer) {
     testsupport::AssertRecorder rec;
     VertexBufferHeader* vb = makeColourBuffer(0xFF00FF00u, 0);
     static const VertexDeclaration decl = colourDeclaration();
-    setVertexProgram(&decl, nullptr);
+    shaders->use(&decl);
     setStreamSource(vb, kStride);
     drawArrays(6, 0, 4);
     lockVertexBuffer(vb, 3 * kStride + 10, 1000); // runs far past the end
@@ -340,7 +317,7 @@ TEST_F(GlDraw, UploadRangesAreClampedToTheBuffer) {
 TEST_F(GlDraw, IndexedDrawsFromABufferAndFromMemory) {
     VertexBufferHeader* vb = makeColourBuffer(0xFFFF0000u, 0); // red
     static const VertexDeclaration decl = colourDeclaration();
-    setVertexProgram(&decl, nullptr);
+    shaders->use(&decl);
     setStreamSource(vb, kStride);
     static const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
     auto* ib = static_cast<IndexBufferHeader*>(memAlloc(sizeof(IndexBufferHeader), "test"));
@@ -371,7 +348,7 @@ TEST_F(GlDraw, InlineVerticesConvertInTheirOwnCopy) {
     }
     static VertexDeclaration decl = colourDeclaration();
     decl.registers[2].type = 2;
-    setVertexProgram(&decl, nullptr);
+    shaders->use(&decl);
     drawInline(6, 4, data, kStride);
     d.run();
     EXPECT_EQ(pixelAt(8, 8), 0x0000FFFFu);
@@ -381,7 +358,7 @@ TEST_F(GlDraw, InstancedArrayDrawAndInvalidPrimitives) {
     testsupport::AssertRecorder rec;
     VertexBufferHeader* vb = makeColourBuffer(0xFFFFFF00u, 0); // yellow
     static const VertexDeclaration decl = colourDeclaration();
-    setVertexProgram(&decl, nullptr);
+    shaders->use(&decl);
     setStreamSource(vb, kStride);
     drawArrays(0, 0, 4);
     drawArrays(10, 0, 4);

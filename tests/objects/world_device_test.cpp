@@ -9,6 +9,7 @@
 #include "gfx/palette.h"
 #include "gfx/render_states.h"
 #include "gfx/render_target.h"
+#include "gfx/shader/create_shader.h"
 #include "gfx/state_cache.h"
 #include "gfx/texture.h"
 #include "gfx/vertex_buffer.h"
@@ -18,7 +19,9 @@
 #include "render/texture_cache.h"
 #include "tests/gfx/device_fixture.h"
 #include "tests/support/command_stream.h"
+#include "tests/support/draw_shaders.h"
 #include "tests/support/level_texture_builder.h"
+#include "tests/support/shader_texts.h"
 #include "tests/support/testing/temp_install.h"
 #include "tests/support/world_builder.h"
 
@@ -26,6 +29,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <vector>
 
 using namespace testsupport;
@@ -176,40 +180,12 @@ TEST_F(WorldListDevice, NoFreeDeviceHandleLeavesTheImageUntextured) {
     EXPECT_EQ(d->handles.count, saved);
 }
 
-// The list image as a screen quad on stage 0 with its palette, through a program that only
-// samples stage 0: each pixel reads back as its texel's boosted palette colour.
-GLuint compile(GLenum stage, const char* text) {
-    const GLuint s = glCreateShader(stage);
-    glShaderSource(s, 1, &text, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    EXPECT_TRUE(ok) << text;
-    return s;
-}
-
-GLuint samplingProgram() {
-    const GLuint p = glCreateProgram();
-    const GLuint v = compile(GL_VERTEX_SHADER,
-                             "#version 120\nattribute vec4 v0; attribute vec4 v1; varying vec2 t;\n"
-                             "void main() { gl_Position = vec4(v0.xy, 0.0, 1.0); t = v1.xy; }\n");
-    const GLuint f = compile(GL_FRAGMENT_SHADER, "#version 120\nuniform sampler2D s0; varying vec2 t;\n"
-                                                 "void main() { gl_FragColor = texture2D(s0, t); }\n");
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glBindAttribLocation(p, 0, "v0");
-    glBindAttribLocation(p, 1, "v1");
-    glLinkProgram(p);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    EXPECT_TRUE(ok);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    return p;
-}
-
+// The list image as a screen quad on stage 0 with its palette, through dialect shaders that
+// only sample stage 0: each pixel reads back as its texel's boosted palette colour.
 TEST_F(WorldListDevice, AListImageDrawsAsItsTexelsThroughTheBoostedPalette) {
+    for (auto& [path, text] : dataIncludeFiles()) install.writeInstallText(path, text);
     TestDevice d(true);
+    setupShaderState(d.get());
     const StreamedImage image = patternImage(24, 12, 11); // a 32 x 16 texture
     setUp({image});
     auto* palette = resolved<ResourceHeader>(record(0) + TextureList::PaletteHandle);
@@ -222,8 +198,8 @@ TEST_F(WorldListDevice, AListImageDrawsAsItsTexelsThroughTheBoostedPalette) {
     setRenderTarget(&deviceTextureOf(target)->surfaceHeader, nullptr);
     clearTarget(0, nullptr, 0xF0, 0xFF000000u, 1.0f);
     d.run();
-    const GLuint program = samplingProgram();
-    useProgramCached(d->cache, program);
+    auto shaders = std::make_unique<DrawShaders>(dialectShader("position_uv_vs"), dialectShader("texture_ps"));
+    shaders->use(nullptr);
 
     setTexture(0, texture);
     setPalette(0, palette);
@@ -258,11 +234,12 @@ TEST_F(WorldListDevice, AListImageDrawsAsItsTexelsThroughTheBoostedPalette) {
     setTexture(0, nullptr);
     setPalette(0, nullptr);
     useProgramCached(d->cache, 0);
-    glDeleteProgram(program);
     releaseResource(&target->resource);
     releaseWorld(bytes.data());
     bytes.clear();
     d.run();
+    releaseShaderState(d.get());
+    shaders.reset();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

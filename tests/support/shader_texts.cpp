@@ -212,13 +212,56 @@ XPS_MAIN()
 }
 )";
 
+// Draw-path texts for tests that draw through the device: clip-space position from v0, the
+// diffuse register (v3) or the normal (v2, mapped from [-1, 1] to [0, 1]) as colour, or
+// v1 as the coordinates of stage 0's texture.
+const char kPositionColourVs[] = R"(ATTRIBUTE_v0(highp vec4);
+ATTRIBUTE_v3(lowp vec4);
+VARYING_oD0(lowp vec4);
+XVS_MAIN()
+{
+    oPos = vec4(v0.xy, 0.0, 1.0);
+    oD0 = v3;
+}
+)";
+
+const char kPositionNormalVs[] = R"(ATTRIBUTE_v0(highp vec4);
+ATTRIBUTE_v2(lowp vec4);
+VARYING_oD0(lowp vec4);
+XVS_MAIN()
+{
+    oPos = vec4(v0.xy, 0.0, 1.0);
+    oD0 = vec4(v2.xyz * 0.5 + 0.5, 1.0);
+}
+)";
+
+const char kPositionUvVs[] = R"(ATTRIBUTE_v0(highp vec4);
+ATTRIBUTE_v1(highp vec4);
+VARYING_oT0(highp vec4);
+XVS_MAIN()
+{
+    oPos = vec4(v0.xy, 0.0, 1.0);
+    oT0 = v1;
+}
+)";
+
+const char kTexturePs[] = R"(VARYING_oT0(highp vec4);
+uniform sampler2D u0;
+XPS_MAIN()
+{
+    oCol = texture2D(u0, oT0.xy);
+}
+)";
+
 } // namespace
 
 const std::vector<DialectShader>& dialectShaders() {
     static const std::vector<DialectShader> set = {
         {"macro_vs", kMacroVs},       {"plain_vs", kPlainVs},         {"combiner_ps", kCombinerPs},
         {"colour_ps", kColourPs},     {"alpha_ps", kAlphaPs},         {"alpha_int_ps", kAlphaIntPs},
-        {"alpha_one_ps", kAlphaOnePs},
+        {"alpha_one_ps", kAlphaOnePs}, {"position_colour_vs", kPositionColourVs},
+        {"position_normal_vs", kPositionNormalVs}, {"position_uv_vs", kPositionUvVs},
+        {"texture_ps", kTexturePs},
     };
     return set;
 }

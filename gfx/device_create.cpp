@@ -6,13 +6,17 @@
 #include "gfx/builtin_shaders.h"
 #include "gfx/capability_probe.h"
 #include "gfx/device_core.h"
+#include "gfx/draw.h"
 #include "gfx/fixed/fixed_shaders.h"
 #include "gfx/fixed/shader_warmup.h"
 #include "gfx/gl.h"
 #include "gfx/gl_device.h"
-#include "gfx/interim/offscreen_targets.h"
+#include "gfx/render_target.h"
 #include "gfx/render_thread.h"
+#include "gfx/resource.h"
 #include "gfx/shader/create_shader.h"
+#include "gfx/state_cache.h"
+#include "gfx/texture.h"
 #include "port/file/file.h"
 #include "port/window/platform_window.h"
 
@@ -46,6 +50,16 @@ void decideDeviceCapabilities(GlDevice* d) {
     if (d->caps[35]) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &d->maxAnisotropy);
 }
 
+// Step 32: a one-level target texture whose level-0 surface, with a reference of its own,
+// is the off-screen surface.
+TextureHeader* offscreenSurface(uint32_t width, uint32_t height, uint32_t usage, uint32_t format) {
+    TextureHeader* texture = createTexture(width, height, 0, 1, usage, format);
+    DeviceTexture* object = deviceTextureOf(texture);
+    if (!object) return nullptr;
+    addReference(&object->surfaceHeader.resource);
+    return &object->surfaceHeader;
+}
+
 } // namespace
 
 GlDevice* createGlDevice(GlDevice* d, DeviceCreationParams* params) {
@@ -63,12 +77,17 @@ GlDevice* createGlDevice(GlDevice* d, DeviceCreationParams* params) {
     // Steps 9-10.
     glEnable(GL_POINT_SPRITE);
     glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
-    createQuadIndexBuffer(d);
+    // Step 10: the quad index buffer's name, bound; step 20 fills it.
+    GLuint quadIndices = 0;
+    glGenBuffers(1, &quadIndices);
+    d->quadIndexBuffer.glName = quadIndices;
+    bindVertexArrayCached(d->cache, 0);
+    bindElementBufferCached(d->cache, quadIndices);
     // Steps 11-16 (the probe must precede every shader: the texts read the rows).
     decideDeviceCapabilities(d);
 
     // Step 20.
-    fillQuadIndexBuffer(d, 4095);
+    buildQuadIndexBuffer(d, 4095);
 
     // Steps 22-23.
     GLint fragmentVectors = 0;
@@ -90,10 +109,14 @@ GlDevice* createGlDevice(GlDevice* d, DeviceCreationParams* params) {
     startRenderThread(d, w, core);
 
     // Step 31: the window's framebuffer under the pair of its surfaces.
-    addWindowFramebuffer(d);
-    // Steps 32-34: the off-screen targets (no multisampled copies) become the current targets.
-    createOffscreenTargets(d, params->words[0], params->words[1], params->words[2],
-                           params->words[9] != 0, params->words[10]);
+    enterWindowFramebuffer(d);
+    // Steps 32-34: the off-screen targets (no multisampled copies) become the current targets;
+    // the render thread makes them at the first hand-off.
+    const uint32_t width = params->words[0], height = params->words[1];
+    d->offscreenColour = offscreenSurface(width, height, kUsageColourTarget | kUsageScaleA, params->words[2]);
+    if (params->words[9])
+        d->offscreenDepth = offscreenSurface(width, height, kUsageDepthTarget | kUsageScaleA, params->words[10]);
+    setRenderTarget(d->offscreenColour, d->offscreenDepth);
 
     // Step 35.
     d->gammaPixelShader = loadBuiltinShader(d, gammaTextureShaderName(fragmentVectors));

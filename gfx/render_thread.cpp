@@ -4,7 +4,7 @@
 #include "gfx/device_core.h"
 #include "gfx/executor.h"
 #include "gfx/gl_device.h"
-#include "gfx/interim/present_path.h"
+#include "gfx/present_blit.h"
 #include "gfx/render_target.h"
 #include "gfx/texture.h"
 #include "port/input/input_devices.h"

@@ -10,7 +10,10 @@
 #include "gfx/shader/create_shader.h"
 #include "gfx/shader/program_cache.h"
 #include "gfx/shader/stage_shader.h"
-#include "gfx/interim/progress_picture.h"
+#include "gfx/state_cache.h"
+#include "gfx/resource.h"
+#include "gfx/texture.h"
+#include "gfx/texture_png.h"
 #include "port/events/event_listeners.h"
 #include "port/file/directory.h"
 #include "port/mem/heap.h"
@@ -50,13 +53,14 @@ private:
     int64_t lastFrame_ = 0;
     uint64_t done_ = 0;
     uint64_t total_ = 0;
-    ProgressPicture picture_;
+    TextureHeader* picture_ = nullptr;
     ProgramEntry* pictureProgram_ = nullptr;
     ProgramEntry* colourProgram_ = nullptr;
 
     uint32_t shippedCount();
     uint32_t userCount();
     void loadPicture();
+    void releasePicture();
     ProgramEntry* builtinProgram(const char* vertexName, const char* pixelName);
     void readFolder(const char* folder);
     void readKind(const char* folder, int kind);
@@ -108,8 +112,19 @@ void WarmUp::loadPicture() {
     if (!bytes) return;
     report_.hadPicture = true;
     pictureProgram_ = builtinProgram("pos_col_uv.vsh", "tex_col.fsh");
-    makeProgressPicture(bytes, size, picture_);
+    // No render thread reads the ring yet: without a drawing thread the texture is made at
+    // once, here, where the context is.
+    KOT::Thread* drawing = d_->drawingThread.exchange(nullptr);
+    createTextureFromPng(bytes, size, &picture_);
+    d_->drawingThread.store(drawing);
     memFree(bytes);
+}
+
+// The release is queued: the render thread deletes the texture once it runs.
+void WarmUp::releasePicture() {
+    if (!picture_) return;
+    releaseResource(&picture_->resource);
+    picture_ = nullptr;
 }
 
 void WarmUp::run() {
@@ -132,7 +147,7 @@ void WarmUp::run() {
     done_ = total_;
     lastFrame_ = 0;
     drawFrame();
-    releaseProgressPicture(picture_);
+    releasePicture();
 }
 
 void WarmUp::drawOneFrame(uint64_t done, uint64_t total) {
@@ -144,7 +159,7 @@ void WarmUp::drawOneFrame(uint64_t done, uint64_t total) {
     gSwapFrames = false;
     drawFrame();
     gSwapFrames = swap;
-    releaseProgressPicture(picture_);
+    releasePicture();
 }
 
 void WarmUp::readFolder(const char* folder) {
@@ -218,9 +233,11 @@ void WarmUp::drawFrame() {
     clearNow(d_, 0xF0, 0xFF000000u, 1.0f, 0);
     if (w) setViewportCached(d_->cache, 0, 0, w->renderWidth, w->renderHeight);
     const float aspect = (w && w->renderHeight) ? float(w->renderWidth) / float(w->renderHeight) : 1.0f;
-    if (picture_.texture && pictureProgram_) {
+    if (picture_ && pictureProgram_) {
+        uint32_t pw = 0, ph = 0;
+        textureSize(picture_, pw, ph);
         float x = 0, y = 0;
-        progressPictureExtent(float(picture_.width), float(picture_.height), aspect, &x, &y);
+        progressPictureExtent(float(pw), float(ph), aspect, &x, &y);
         const Quad q = {{{-x, -y, -1, 1}, {x, -y, -1, 1}, {x, y, -1, 1}, {-x, y, -1, 1}},
                         {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}},
                         {{0, 1, 0, 1}, {1, 1, 0, 1}, {1, 0, 0, 1}, {0, 0, 0, 1}}};
@@ -264,9 +281,11 @@ void WarmUp::drawQuad(ProgramEntry* program, const Quad& quad, bool textured) {
         enabled[i] = location;
     }
     if (textured) {
-        activeTextureCached(c, 0);
-        glBindTexture(GL_TEXTURE_2D, picture_.glName);
-        c.boundTexture2D[0] = picture_.glName;
+        // The picture's own sampler state, through the stage-0 defaults.
+        TextureStage stage = d_->stages[0];
+        stage.texture = deviceTextureOf(picture_);
+        stage.palette = nullptr;
+        bindStageTexture(d_, &stage, 0, 1);
         const GLint sampler = glGetUniformLocation(program->glName, "u0");
         if (sampler >= 0) glUniform1i(sampler, 0);
     }

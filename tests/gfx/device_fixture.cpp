@@ -10,7 +10,11 @@
 
 #include "gfx/device_core.h"
 #include "gfx/executor.h"
+#include "gfx/gl.h"
+#include "gfx/render_target.h"
 #include "gfx/render_thread.h"
+#include "gfx/resource.h"
+#include "gfx/texture.h"
 #include "port/window/platform_window.h"
 #include "port/thread/main_thread.h"
 #include "tests/support/testing/gl_test_context.h"
@@ -28,6 +32,7 @@ TestDevice::TestDevice(bool withGl, uint32_t ringBytes) : withGl_(withGl) {
     commandRingBytes = ringBytes;
     if (withGl) {
         acquireGlTestContext();
+        resetGlTestState();
         setupDeviceCore(device_, DeviceCoreParams{});
     } else {
         gDevice = device_;
@@ -59,6 +64,7 @@ RunningDevice::RunningDevice(uint32_t ringBytes, int32_t backBufferWidth,
                              int32_t backBufferHeight) {
     ensureMainThreadRecord();
     GlTestContext& ctx = acquireGlTestContext();
+    resetGlTestState();
     window_ = new PlatformWindow();
     window_->window = ctx.window;
     window_->context = ctx.context;
@@ -96,6 +102,7 @@ void RunningDevice::finish() {
 CreatedDevice::CreatedDevice(uint32_t ringBytes) {
     ensureMainThreadRecord();
     GlTestContext& ctx = acquireGlTestContext();
+    resetGlTestState();
     window_ = new PlatformWindow();
     window_->window = ctx.window;
     window_->context = ctx.context;
@@ -125,7 +132,21 @@ CreatedDevice::CreatedDevice(uint32_t ringBytes) {
 }
 
 CreatedDevice::~CreatedDevice() {
+    // The window's surfaces become the targets again, then the off-screen target textures go
+    // (their surfaces' device objects name the textures).
+    setRenderTarget(&device_->windowColourSurface, &device_->windowDepthSurface);
+    for (TextureHeader* surface : {device_->offscreenColour, device_->offscreenDepth}) {
+        const DeviceObject* object = deviceTextureOf(surface);
+        if (object && object->header) releaseResource(&object->header->resource);
+    }
+    finish();
     stopRenderThread(device_);
+    // The shared context goes on to other tests: the window's framebuffer and no program.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glUseProgram(0);
+    glBindProgramPipeline(0);
+    while (glGetError() != GL_NO_ERROR) {
+    }
     releaseFixedShaders(device_);
     releaseShaderState(device_);
     releaseBuiltinShaders(device_);

@@ -14,6 +14,7 @@
 #include "tests/support/testing/gl_test_context.h"
 #include "gfx/gl.h"
 #include "tests/support/files.h"
+#include "tests/support/png_builder.h"
 #include "tests/support/shader_cache_builder.h"
 #include "tests/support/shader_texts.h"
 #include "tests/support/testing/temp_install.h"
@@ -279,6 +280,33 @@ TEST(FixedShaderCache, ProgressFrameShowsTheBarWhiteToTheCentreAndGreyBeyond) {
     std::array<uint8_t, 4> above{};
     glReadPixels(ctx.width / 2, ctx.height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, above.data());
     EXPECT_EQ(above, (std::array<uint8_t, 4>{0, 0, 0, 255}));
+}
+
+// With the picture in the per-user folder: the picture (a power-of-two red image, twice as
+// wide as high) centred at 0.7 of the height, the bar half white below it.
+TEST(FixedShaderCache, ProgressFrameShowsThePictureAboveTheHalfBar) {
+    Install install;
+    install.writeUser(kCacheProgressPicture, buildPng(solidRgbPng(64, 32, 255, 0, 0)));
+    FixedDevice device;
+    const GlTestContext& ctx = acquireGlTestContext();
+    drawWarmUpFrameForTests(device.get(), 5, 10);
+    auto pixelAt = [&](float x, float y) {
+        std::array<uint8_t, 4> p{};
+        glReadPixels(int((x + 1.0f) / 2.0f * float(ctx.width)), int((y + 1.0f) / 2.0f * float(ctx.height)), 1,
+                     1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+        return p;
+    };
+    float x = 0, y = 0;
+    progressPictureExtent(64, 32, float(ctx.width) / float(ctx.height), &x, &y);
+    const std::array<uint8_t, 4> red{255, 0, 0, 255}, black{0, 0, 0, 255};
+    EXPECT_EQ(pixelAt(0, 0), red);
+    EXPECT_EQ(pixelAt(-x * 0.9f, y * 0.9f), red);
+    EXPECT_EQ(pixelAt(x * 0.9f, -y * 0.9f), red);
+    EXPECT_EQ(pixelAt(0, y + 0.1f), black);
+    EXPECT_EQ(pixelAt(std::min(x + 0.1f, 0.99f), 0), x < 0.9f ? black : red);
+    EXPECT_EQ(pixelAt(-0.4f, -0.86f), (std::array<uint8_t, 4>{255, 255, 255, 255}));
+    EXPECT_EQ(pixelAt(0.4f, -0.86f), (std::array<uint8_t, 4>{155, 155, 155, 255}));
+    EXPECT_GT(device.device.run(), 0); // the picture's release was queued
 }
 
 TEST(FixedShaderCache, ProgressGeometry) {

@@ -41,4 +41,34 @@ void releaseGlTestContext() {
     if (current) SDL_GL_MakeCurrent(current, nullptr);
 }
 
+void resetGlTestState() {
+    GLint attributes = 0;
+    glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
+    glBindVertexArray(0);
+    for (GLint i = 0; i < attributes; ++i) {
+        glDisableVertexAttribArray(GLuint(i));
+        glVertexAttribDivisor(GLuint(i), 0);
+    }
+    glUseProgram(0);
+    glBindProgramPipeline(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glActiveTexture(GL_TEXTURE0);
+    for (GLenum cap : {GL_BLEND, GL_STENCIL_TEST, GL_SCISSOR_TEST, GL_CULL_FACE, GL_POLYGON_OFFSET_FILL,
+                       GL_ALPHA_TEST})
+        glDisable(cap);
+    glStencilFunc(GL_ALWAYS, 0, 0xFFFFFFFFu);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glStencilMask(0xFFFFFFFFu);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendColor(0, 0, 0, 0);
+    glDepthFunc(GL_LESS);
+    glDepthRange(0.0, 1.0);
+    glLineWidth(1.0f);
+}
+
 } // namespace testsupport

@@ -17,6 +17,13 @@ struct GlTestContext {
 // context current on the calling thread and returns it. Fails the calling test when SDL or
 // GLEW cannot start.
 GlTestContext& acquireGlTestContext(int width = 64, int height = 64);
+// The shared context as a new device expects it, whatever earlier tests left: no vertex
+// attribute arrays enabled, no program or pipeline, the window's framebuffer, vertex array
+// and buffer bindings 0, texture unit 0, blending, stencil, scissor, culling and polygon
+// offset off with their default functions, depth function and range and line width at their
+// defaults, all writes open. Device fixtures call it before
+// the device is made.
+void resetGlTestState();
 // Makes no context current on the calling thread.
 void releaseGlTestContext();
 

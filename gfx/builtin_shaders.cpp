@@ -28,6 +28,14 @@ void* loadBuiltinShader(GlDevice* device, const char* name, uint32_t* sizeOut) {
     createShaderFromText(text, 0, &blob);
     memFree(text);
     if (!blob) return nullptr;
+    // A ".vsh" file must give a vertex shader and an ".fsh" file a pixel shader; a missing or
+    // broken file whose text reads as the other stage gives no shader (its stages still go to
+    // the device's list, for the release).
+    const size_t nameLength = name ? std::strlen(name) : 0;
+    const bool wantVertex = nameLength > 4 && std::strcmp(name + nameLength - 4, ".vsh") == 0;
+    const bool wantPixel = nameLength > 4 && std::strcmp(name + nameLength - 4, ".fsh") == 0;
+    const bool isVertex = blob->size == sizeof(VertexStageShader*);
+    const bool wrongStage = (wantVertex && !isVertex) || (wantPixel && isVertex);
     const uint32_t bytes = blob->size & ~3u;
     void* copy = memAlloc(bytes ? bytes : 4, "builtin shader");
     if (copy && bytes) std::memcpy(copy, blob->data, bytes);
@@ -42,6 +50,12 @@ void* loadBuiltinShader(GlDevice* device, const char* name, uint32_t* sizeOut) {
         }
     }
     releaseShaderBlob(blob);
+    if (wrongStage) {
+        std::fprintf(stderr, "krux: built-in shader %s is not a %s shader\n", path,
+                     wantVertex ? "vertex" : "pixel");
+        memFree(copy);
+        return nullptr;
+    }
     if (sizeOut && copy) *sizeOut = bytes;
     return copy;
 }

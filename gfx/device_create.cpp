@@ -130,3 +130,14 @@ GlDevice* createGlDevice(GlDevice* d, DeviceCreationParams* params) {
     // render thread took the shadow over.
     return d;
 }
+
+void releaseOffscreenTargets(GlDevice* d) {
+    if (!d->offscreenColour && !d->offscreenDepth) return;
+    setRenderTarget(&d->windowColourSurface, &d->windowDepthSurface);
+    // A surface's device object names its texture.
+    for (TextureHeader** surface : {&d->offscreenColour, &d->offscreenDepth}) {
+        const DeviceObject* object = deviceTextureOf(*surface);
+        if (object && object->header) releaseResource(&object->header->resource);
+        *surface = nullptr;
+    }
+}

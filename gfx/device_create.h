@@ -16,3 +16,8 @@ struct DeviceCreationParams {
 // Runs once on the main thread, which holds the window lock with the OpenGL context current;
 // returns with the render thread owning both and the set-up commands executed.
 GlDevice* createGlDevice(GlDevice* device, DeviceCreationParams* params);
+
+// Shut-down and tests (the game's device lives on): the window's surfaces become the targets
+// again and the off-screen target textures are released, by commands the render thread runs
+// before it stops. Drawing thread.
+void releaseOffscreenTargets(GlDevice* device);

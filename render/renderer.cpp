@@ -233,6 +233,7 @@ bool initRenderer() {
 
 void shutDownRenderer() {
     if (GlDevice* d = gDevice) {
+        releaseOffscreenTargets(d); // run by the render thread before it stops
         stopRenderThread(d);
         releaseFixedShaders(d);
         releaseShaderState(d);

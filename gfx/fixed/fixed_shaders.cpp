@@ -51,6 +51,14 @@ bool stageCompiled(PixelStageShader* stage) {
     return ok == GL_TRUE;
 }
 
+// The stages of a pixel blob handed back where a vertex shader was expected.
+void dropPixelStages(ShaderBlob* blob) {
+    if (!blob || !blob->data || blob->size != sizeof(PixelShaderRecord)) return;
+    const auto* record = static_cast<const PixelShaderRecord*>(blob->data);
+    delete record->mainStage;
+    delete record->alphaVariant;
+}
+
 } // namespace
 
 void setupFixedShaders(GlDevice* d) {
@@ -103,7 +111,9 @@ FixedVertexEntry* storeVertexShader(GlDevice* d, const char* text, uint32_t outp
     ShaderBlob* blob = nullptr;
     createShaderFromText(text, kShaderFixedFunctionFlag, &blob);
     VertexStageShader* stage = nullptr;
-    if (blob && blob->data && blob->size >= sizeof stage) std::memcpy(&stage, blob->data, sizeof stage);
+    // A text read as a pixel shader (no vertex markers, e.g. without its includes) gives no stage.
+    if (blob && blob->data && blob->size == sizeof stage) std::memcpy(&stage, blob->data, sizeof stage);
+    else dropPixelStages(blob);
     const bool ok = stageCompiled(stage);
     if (compiled) *compiled = ok;
     if (!ok && onlyCompiled) {
@@ -135,6 +145,10 @@ PixelShaderRecord* storePixelShader(GlDevice* d, const char* text, uint32_t key,
         copy = static_cast<PixelShaderRecord*>(memAlloc(sizeof(PixelShaderRecord), "fixed pixel shader"));
         std::memcpy(copy, blob->data, sizeof(PixelShaderRecord));
         ok = stageCompiled(copy->mainStage) && (!copy->alphaVariant || stageCompiled(copy->alphaVariant));
+    } else if (blob && blob->data && blob->size == sizeof(VertexStageShader*)) {
+        VertexStageShader* stage = nullptr; // a text read as a vertex shader
+        std::memcpy(&stage, blob->data, sizeof stage);
+        delete stage;
     }
     releaseShaderBlob(blob);
     if (compiled) *compiled = ok;

@@ -132,13 +132,7 @@ CreatedDevice::CreatedDevice(uint32_t ringBytes) {
 }
 
 CreatedDevice::~CreatedDevice() {
-    // The window's surfaces become the targets again, then the off-screen target textures go
-    // (their surfaces' device objects name the textures).
-    setRenderTarget(&device_->windowColourSurface, &device_->windowDepthSurface);
-    for (TextureHeader* surface : {device_->offscreenColour, device_->offscreenDepth}) {
-        const DeviceObject* object = deviceTextureOf(surface);
-        if (object && object->header) releaseResource(&object->header->resource);
-    }
+    releaseOffscreenTargets(device_);
     finish();
     stopRenderThread(device_);
     // The shared context goes on to other tests: the window's framebuffer and no program.

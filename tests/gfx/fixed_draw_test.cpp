@@ -1,11 +1,13 @@
 // Draws through the whole draw set-up with fixed-function vertex shader records: generated
 // vertex and pixel shaders, program linking and uniform upload, stage textures, read back
 // from a colour target on the shared test context.
+#include "gfx/builtin_shaders.h"
 #include "gfx/capabilities.h"
 #include "gfx/capability_probe.h"
 #include "gfx/draw.h"
 #include "gfx/executor.h"
 #include "gfx/fixed/fixed_shaders.h"
+#include "gfx/fixed/fixed_state.h"
 #include "gfx/fixed/shader_cache_files.h"
 #include "gfx/gl.h"
 #include "gfx/immediate_mode.h"
@@ -19,6 +21,7 @@
 #include "gfx/vertex_shader_record.h"
 #include "tests/gfx/data_install.h"
 #include "tests/gfx/device_fixture.h"
+#include "tests/support/testing/assert_recorder.h"
 #include "tests/support/texel_builder.h"
 
 #include <gtest/gtest.h>
@@ -308,6 +311,37 @@ TEST_F(FixedDraw, CurrentPixelShaderIsUsedWithAFixedVertexShader) {
     delete record->mainStage;
     delete record->alphaVariant;
     releaseShaderBlob(blob);
+}
+
+// A text that reads as the other stage (as a generated text may without its includes) gives
+// no stage: stored without one, the draw skipped and reported; a built-in vertex shader file
+// that does not give a vertex shader gives none.
+TEST_F(FixedDraw, TextsOfTheOtherStageGiveNoShader) {
+    testsupport::AssertRecorder rec;
+    bool compiled = true;
+    FixedVertexEntry* entry = storeVertexShader(d.get(), "VARYING_oD0(lowp vec4);\nXPS_MAIN()\n{\n    oCol = oD0;\n}\n",
+                                                0x40, 0x1234, false, &compiled);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->stage, nullptr);
+    EXPECT_FALSE(compiled);
+    EXPECT_EQ(storePixelShader(d.get(), "ATTRIBUTE_v0(highp vec4);\nXVS_MAIN()\n{\n    oPos = v0;\n}\n",
+                               0x5678, false, &compiled), nullptr);
+    EXPECT_EQ(loadBuiltinShader(d.get(), "missing.vsh"), nullptr); // an empty text: a pixel shader
+
+    releaseBuiltinShaders(d.get());
+
+    VertexShaderRecord* record = getFormatRecord(d.get(), kTransformed | kDiffuse);
+    const uint32_t key = fixedVertexShaderKey(fixedFunctionStateOf(d.get()), kTransformed | kDiffuse);
+    storeVertexShader(d.get(), "VARYING_oD0(lowp vec4);\nXPS_MAIN()\n{\n    oCol = oD0;\n}\n", 0x40, key,
+                      false, nullptr); // the format's key now holds no stage
+    ASSERT_NE(record, nullptr);
+    target(4, 4);
+    setVertexShader(kTransformed | kDiffuse);
+    const float red[4] = {1, 0, 0, 1};
+    quad(red);
+    EXPECT_NE(d->reportedFaults & (1u << kFaultDrawProgram), 0u);
+    EXPECT_GE(rec.count(), 1u);
+    EXPECT_EQ(pixel(1, 1)[0], 0); // nothing drawn
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "gfx/device_core.h"
+
+#include "gfx/fixed/fixed_shaders.h"
 #include "gfx/vertex_shader_record.h"
 
 #include "gfx/fatal.h"
@@ -119,6 +121,7 @@ void setupWindowSurfaces(GlDevice* d) {
 }
 
 void releaseDeviceCore(GlDevice* d) {
+    releaseFixedShaders(d); // made by the first fixed-function draw when creation did not
     releaseVertexShaderTables(d);
     releaseCommandRing(d->ring);
     KOT::releaseIndexFreeList(&d->handles);

@@ -5,6 +5,7 @@
 #include "gfx/gl_device.h"
 #include "gfx/render_states.h"
 #include "gfx/shader/create_shader.h"
+#include "gfx/shader/stage_shader.h"
 #include "kot/system/assert.h"
 #include "port/mem/heap.h"
 
@@ -16,6 +17,7 @@ struct VertexShaderTables {
     std::unordered_map<uint32_t, VertexShaderRecord*> records;
     std::unordered_map<uint32_t, CompiledVertexShader*> compiled;
     std::vector<VertexShaderRecord*> textRecords; // not in the map; kept for release
+    std::vector<Shader*> textStages;              // stages compiled from console texts
 };
 
 namespace {
@@ -43,10 +45,24 @@ CompiledVertexShader* compileVertexText(GlDevice* d, const char* text, uint32_t 
     createShaderFromText(text, 0, &blob);
     if (!blob) return nullptr;
     CompiledVertexShader* entry = nullptr;
-    if (blob->data && blob->size == sizeof(void*))
+    if (blob->data && blob->size == sizeof(void*)) {
+        VertexStageShader* stage = nullptr;
+        std::memcpy(&stage, blob->data, sizeof stage);
         entry = storeCompiledVertexShader(d, key, 0, blob->data, blob->size);
-    else
+        if (compiledStage(entry) != stage) {
+            delete stage; // an entry of the same text was there first
+        } else {
+            KOT::ScopedLock lock(gTablesLock);
+            tablesOf(d).textStages.push_back(stage);
+        }
+    } else {
         reportCommandFault(d, kFaultDrawProgram, "vertex shader record holds a vertex shader text");
+        if (blob->data && blob->size == sizeof(PixelShaderRecord)) {
+            const auto* record = static_cast<const PixelShaderRecord*>(blob->data);
+            delete record->mainStage;
+            delete record->alphaVariant;
+        }
+    }
     releaseShaderBlob(blob);
     return entry;
 }
@@ -194,6 +210,7 @@ void releaseVertexShaderTables(GlDevice* d) {
         memFree(const_cast<char*>(recordText(r)));
         memFree(r);
     }
+    for (Shader* stage : t->textStages) delete stage;
     for (auto& [key, e] : t->compiled) {
         memFree(e->data);
         memFree(e);

@@ -7,14 +7,18 @@
 #include "gfx/gl.h"
 #include "gfx/render_target.h"
 #include "gfx/resource.h"
+#include "gfx/shader/create_shader.h"
 #include "gfx/state_cache.h"
 #include "gfx/texture.h"
 #include "render/camera.h"
 #include "tests/gfx/device_fixture.h"
 #include "tests/support/byte_writer.h"
 #include "tests/support/command_stream.h"
+#include "tests/support/draw_shaders.h"
+#include "tests/support/shader_texts.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -269,26 +273,21 @@ TEST_F(AutomapTest, ModeZeroDrawsTheRevealedMapFadedWithTheArrowOverItsShadow) {
     setRenderTarget(&deviceTextureOf(target)->surfaceHeader, nullptr);
     clearTarget(0, nullptr, 0xF0, 0xFF000000u, 1.0f);
     d.run();
-    // Stands in for the flat shader: virtual-screen positions, the vertex colour.
-    const GLuint program = glCreateProgram();
-    const auto stage = [&](GLenum kind, const char* text) {
-        const GLuint s = glCreateShader(kind);
-        glShaderSource(s, 1, &text, nullptr);
-        glCompileShader(s);
-        glAttachShader(program, s);
-        glDeleteShader(s);
-    };
-    stage(GL_VERTEX_SHADER, "#version 120\nattribute vec4 v0; attribute vec4 v2; varying vec4 c;\n"
-                            "void main() { gl_Position = vec4(v0.x / 320.0, -v0.y / 240.0, 0.0, 1.0);"
-                            " c = v2; }\n");
-    stage(GL_FRAGMENT_SHADER, "#version 120\nvarying vec4 c;\nvoid main() { gl_FragColor = c; }\n");
-    glBindAttribLocation(program, 0, "v0");
-    glBindAttribLocation(program, 2, "v2");
-    glLinkProgram(program);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    ASSERT_TRUE(linked);
-    useProgramCached(d->cache, program);
+    // Stands in for the flat shader: virtual-screen positions, the vertex colour, through the
+    // draw set-up as a vertex stage and a pixel shader record.
+    for (auto& [path, text] : testsupport::dataIncludeFiles()) install->writeInstallText(path, text);
+    setupShaderState(d.get());
+    auto shaders = std::make_unique<testsupport::DrawShaders>(R"(ATTRIBUTE_v0(highp vec4);
+ATTRIBUTE_v2(lowp vec4);
+VARYING_oD0(lowp vec4);
+XVS_MAIN()
+{
+    oPos = vec4(v0.x / 320.0, -v0.y / 240.0, 0.0, 1.0);
+    oD0 = v2;
+}
+)",
+                                                              testsupport::dialectShader("colour_ps"));
+    shaders->use(nullptr);
 
     useMap(1024, 1024);
     // Explored everywhere but the ten leftmost cell columns.
@@ -300,9 +299,10 @@ TEST_F(AutomapTest, ModeZeroDrawsTheRevealedMapFadedWithTheArrowOverItsShadow) {
     setCamera(v3(0, 0, 0), Angle16(0), Angle16(10000), nullptr);
     uint32_t* from = d.ring().writePos.load();
     drawAutomap();
-    // The stand-in program replaces the flat shader: its selection is cancelled in the ring.
+    // The stand-in shaders replace the flat shader: its selection is cancelled in the ring.
     for (const DecodedCommand& c : decodeCommands(d.ring(), from, d.ring().writePos.load()))
-        if (c.opcode == CmdSetVertexShader) *c.header = (*c.header & ~0xFFu) | 0xFFu;
+        if (c.opcode == CmdSetVertexShader || c.opcode == CmdSetPixelShaderProgram)
+            *c.header = (*c.header & ~0xFFu) | 0xFFu;
     d.run();
 
     std::vector<uint8_t> rgba(size_t(kWidth * kHeight * 4));
@@ -333,8 +333,9 @@ TEST_F(AutomapTest, ModeZeroDrawsTheRevealedMapFadedWithTheArrowOverItsShadow) {
     EXPECT_LT(shadow[1], 30);
 
     useProgramCached(d->cache, 0);
-    glDeleteProgram(program);
     releaseResource(&target->resource);
     d.run();
+    releaseShaderState(d.get());
+    shaders.reset();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }

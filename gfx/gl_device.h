@@ -170,6 +170,9 @@ struct GlDevice {
     KOT::Thread* eventThread = nullptr; // the thread that set up video: the only one to pump
     KOT::CriticalSection deferredReleaseLock; // releases made off the drawing thread
     std::vector<ResourceHeader*> deferredReleases;
+    // Handles of textures whose delete ran on the render thread, for the drawing thread to
+    // put back on its free stack (same lock).
+    std::vector<uint32_t> returnedHandles;
 
     // 10. Vertex-shader constants (render thread).
     float vsConstants[kVsConstantRegisters][4] = {};

@@ -68,7 +68,7 @@ void setupDeviceObject(DeviceObject* object, TextureHeader* header, uint8_t prox
 }
 
 uint32_t takeDeviceHandle(GlDevice* d, void* object) {
-    const int32_t handle = KOT::takeFreeIndex(&d->handles);
+    const int32_t handle = takeFreeDeviceHandle(d);
     if (handle <= 0)
         gfxFatal("device handle table exhausted: %d device objects are live",
                  d->handles.capacity);
@@ -79,6 +79,30 @@ uint32_t takeDeviceHandle(GlDevice* d, void* object) {
 void returnDeviceHandle(GlDevice* d, uint32_t handle) {
     // The slot keeps its pointer: the queued delete owns the object now.
     KOT::returnFreeIndex(&d->handles, uint16_t(handle));
+}
+
+void giveBackDeviceHandle(GlDevice* d, uint32_t handle) {
+    if (onDrawingThread(d)) {
+        returnDeviceHandle(d, handle);
+        return;
+    }
+    KOT::ScopedLock lock(d->deferredReleaseLock);
+    d->returnedHandles.push_back(handle);
+}
+
+void reclaimDeviceHandles(GlDevice* d) {
+    std::vector<uint32_t> handles;
+    {
+        KOT::ScopedLock lock(d->deferredReleaseLock);
+        if (d->returnedHandles.empty()) return;
+        handles.swap(d->returnedHandles);
+    }
+    for (uint32_t h : handles) returnDeviceHandle(d, h);
+}
+
+int32_t takeFreeDeviceHandle(GlDevice* d) {
+    reclaimDeviceHandles(d);
+    return KOT::takeFreeIndex(&d->handles);
 }
 
 void* deviceObjectOf(GlDevice* d, uint32_t handle) {
@@ -114,6 +138,7 @@ uint32_t releaseResource(ResourceHeader* header) {
 void freeHeader(void* header) { memFree(header); }
 
 uint32_t finishDeferredReleases(GlDevice* d) {
+    reclaimDeviceHandles(d);
     std::vector<ResourceHeader*> pending;
     {
         KOT::ScopedLock lock(d->deferredReleaseLock);

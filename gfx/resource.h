@@ -63,6 +63,13 @@ void setupDeviceObject(DeviceObject* object, TextureHeader* header, uint8_t prox
 // fatal error.
 uint32_t takeDeviceHandle(GlDevice* device, void* object);
 void returnDeviceHandle(GlDevice* device, uint32_t handle);
+// Any thread: a handle whose queued commands have all run. The drawing thread puts it back
+// at once; the render thread leaves it for the drawing thread's next take or frame.
+void giveBackDeviceHandle(GlDevice* device, uint32_t handle);
+// Drawing thread: the handles given back by the render thread go on the free stack.
+void reclaimDeviceHandles(GlDevice* device);
+// Drawing thread: a free handle (the reclaimed ones first), -1 when the stack is empty.
+int32_t takeFreeDeviceHandle(GlDevice* device);
 void* deviceObjectOf(GlDevice* device, uint32_t handle);
 
 // Drops one reference; the last one returns the handle, cancels a pending create, queues the

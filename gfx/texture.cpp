@@ -282,21 +282,26 @@ void deleteDeviceTexture(TextureHeader* header, int keepObject) {
     auto* object = static_cast<DeviceObject*>(deviceObjectOf(d, handle));
     if (!object || object->surfaceProxy || object->header != header) return;
     auto* t = static_cast<DeviceTexture*>(object);
+    bool queued = false;
     {
         KOT::ScopedLock lock(d->resourceLock);
         releaseSurface(&t->surfaceHeader, keepObject);
         cancelPendingCommand(t->pendingCommand);
         if (onDrawingThread(d)) {
+            // Uploads queued before still name the texture by its handle: the delete behind
+            // them gives it back, so nothing made meanwhile can take it.
+            if (!keepObject) t->releasedHandle = handle;
             reserveCommand(d, CmdDeleteTexture, 3);
             putPointer(d->ring, t);
             putWord(d->ring, uint32_t(keepObject));
             commitCommand(d);
+            queued = true;
         } else {
             deleteTextureNow(d, t, keepObject);
         }
     }
     if (!keepObject) {
-        returnDeviceHandle(d, handle);
+        if (!queued) returnDeviceHandle(d, handle);
         header->resource.handle = 0;
         // A released texture must not be rebuilt by the next window resize.
         std::erase(d->resizableTargets, header);
@@ -306,7 +311,10 @@ void deleteDeviceTexture(TextureHeader* header, int keepObject) {
 void handleDeleteTexture(GlDevice* d) {
     auto* t = takePointer<DeviceTexture>(d->ring);
     const int keepObject = int(takeWord(d->ring));
-    if (t) deleteTextureNow(d, t, keepObject);
+    if (!t) return;
+    const uint32_t handle = keepObject ? 0 : t->releasedHandle;
+    deleteTextureNow(d, t, keepObject);
+    if (handle) giveBackDeviceHandle(d, handle);
 }
 
 void unbindTextureEverywhere(GlDevice* d, DeviceTexture* t) {

@@ -60,6 +60,9 @@ struct DeviceTexture : DeviceObject {
     uint32_t appliedCompareFunc = 0;
     uint32_t appliedSamplerKind = 0;
     TextureHeader surfaceHeader{}; // level 0 as a surface
+    // Set by a release: the handle its queued delete gives back once every command before it
+    // (which names the texture by this handle) has run.
+    uint32_t releasedHandle = 0;
 };
 
 // Pixel rows handed out by a lock.

@@ -116,7 +116,7 @@ ResourceHeader* makeLumpPalette() {
         for (int32_t i = 0; i < kStaticPaletteSlots; ++i) {
             PaletteRecord& p = c.slots[i];
             if (p.resource.handle) continue;
-            const int32_t h = gDevice ? KOT::takeFreeIndex(&gDevice->handles) : -1;
+            const int32_t h = gDevice ? takeFreeDeviceHandle(gDevice) : -1;
             if (h <= 0) return nullptr;
             gDevice->handles.slots[h] = c.arena + size_t(i) * kPaletteBytes;
             p.resource.word = kResourcePalette | 1;
@@ -318,6 +318,10 @@ void releaseTexture(uint8_t* image) {
     // A lump image never fixed up still holds its data offset at 8 and stored bytes at 16.
     if (!streamed && texWord(image, kTexMarker) == 0) return;
     CacheState& c = cache();
+    // A queued upload must not read the image once its owner has let it go.
+    if (streamed)
+        for (uint8_t*& queued : c.ring)
+            if (queued == image) queued = nullptr;
     if (auto* t = static_cast<ResourceHeader*>(resolveAt(image, kTexStreamTexture))) {
         releaseResource(t);
         eraseAt(image, kTexStreamTexture);

@@ -4,6 +4,7 @@
 #include "gfx/command_opcode.h"
 #include "gfx/executor.h"
 #include "gfx/gl.h"
+#include "gfx/palette.h"
 #include "gfx/texture.h"
 #include "gfx/texture_format.h"
 #include "port/mem/heap.h"
@@ -240,6 +241,46 @@ TEST(GlTexture, UnlockingTwiceUploadsTwiceAndAReleaseSkipsTheQueuedUpload) {
     EXPECT_EQ(*create & 0xFF, 0xFFu);
     d.run();
     EXPECT_EQ(liveTextureNames(), before);
+}
+
+// Commands of a released texture still wait in the ring and name it by handle: the handle
+// comes back only once they have run, so a palette or texture made meanwhile is never read or
+// written as the released texture.
+TEST(GlTexture, AReleasedTexturesHandleWaitsForItsQueuedCommands) {
+    TestDevice d(true);
+    const int32_t freeBefore = d->handles.count;
+    TextureHeader* old = createTexture(4, 4, 0, 1, 0, 6);
+    LockedRect rect{};
+    lockTexture(old, 0, &rect);
+    std::memset(rect.bits, 0x5A, 64);
+    unlockTexture(old);
+    const uint32_t oldHandle = resourceHandle(&old->resource);
+    releaseResource(&old->resource);
+
+    void* block = memAllocAligned(kPaletteResourceBytes, 0, 4, "test palette");
+    ResourceHeader* palette = makePaletteResource(block);
+    ASSERT_NE(resourceHandle(palette), 0u);
+    EXPECT_NE(resourceHandle(palette), oldHandle);
+    std::memset(paletteEntries(palette), 0, 1024);
+    TextureHeader* fresh = createTexture(8, 8, 0, 1, 0, 6);
+    EXPECT_NE(resourceHandle(&fresh->resource), oldHandle);
+    DeviceTexture* freshObject = deviceTextureOf(fresh);
+    const int32_t freeWhileQueued = d->handles.count;
+    d.run();
+    EXPECT_EQ(std::memcmp(paletteEntries(palette), std::vector<uint8_t>(1024, 0).data(),
+                          1024),
+              0);
+    EXPECT_EQ(deviceTextureOf(fresh), freshObject);
+    uint32_t w = 0, h = 0;
+    textureSize(fresh, w, h);
+    EXPECT_EQ(w, 8u);
+
+    // Once the ring has run, the handle is free again.
+    EXPECT_EQ(d->handles.count, freeWhileQueued + 1);
+    release(d, fresh);
+    releaseResource(palette);
+    d.run();
+    EXPECT_EQ(d->handles.count, freeBefore);
 }
 
 // A palette resource: header words then 256 colours, its colours entered as its device object.

@@ -161,8 +161,8 @@ TEST_F(WorldListDevice, EachImageGetsABoostedPaletteAndAPowerOfTwoTexture) {
 
     releaseWorld(bytes.data());
     bytes.clear();
+    d.run(); // the texture's handle comes back behind its queued commands
     EXPECT_EQ(d->handles.count, freeBefore);
-    d.run();
 }
 
 TEST_F(WorldListDevice, NoFreeDeviceHandleLeavesTheImageUntextured) {

@@ -336,6 +336,22 @@ TEST_F(TextureCacheTest, StreamedImageIsDecodedIntoTheSlotAtTheCursor) {
     EXPECT_EQ(texWord(w.image(0), kTexPalette), 0u);
 }
 
+// A streamed image released while its upload waits (its lump going away) is dropped from the
+// ring: the upload never reads it, and the other images still go up.
+TEST_F(TextureCacheTest, ReleasingAQueuedImageDropsItsUpload) {
+    StreamedWorld& w = world(2);
+    setWorldTextureData(w.data.data(), w.data.size());
+    auto gone = std::make_unique<std::vector<uint8_t>>(w.images[0]);
+    queueTextureUpload(gone->data());
+    queueTextureUpload(w.image(1));
+    releaseTexture(gone->data());
+    gone.reset(); // a read of the freed image would be caught here
+    upload();
+    EXPECT_EQ(uploadRingWaiting(), 0);
+    EXPECT_EQ(textureCacheSlot(0), w.image(1));
+    EXPECT_NE(texWord(w.image(1), kTexStreamTexture), 0u);
+}
+
 TEST_F(TextureCacheTest, HoldStopsUploadsAndTheResetClearsIt) {
     StreamedWorld& w = world(1);
     setWorldTextureData(w.data.data(), w.data.size());

@@ -17,6 +17,7 @@
 #include "gfx/vertex_shader_record.h"
 #include "port/mem/heap.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -162,6 +163,30 @@ bool prepareDraw(GlDevice* d, bool layoutFromStream0) {
         if (a.size() == 1 && location >= 0) glVertexAttrib4fv(GLuint(location), a[0].v);
     }
     return true;
+}
+
+void prepareProgram(GlDevice* d, VertexStageShader* vertex, const PixelShaderRecord* record) {
+    PixelStageShader* pixel = pixelStageForDraw(d, record);
+    ProgramEntry* entry = findOrLinkProgram(d, vertex, pixel);
+    if (!entry || !entry->upload) {
+        reportCommandFault(d, kFaultDrawProgram, "prepared program has a vertex and a pixel shader");
+        return;
+    }
+    const uint8_t pipelineBefore = d->cache.pipelineBound;
+    const uint32_t programBefore = d->cache.program, pipelineNameBefore = d->cache.pipeline;
+    entry->upload(entry, record, vertex, pixel);
+    // The upload made its own program current: the one before comes back.
+    if (pipelineBefore) {
+        if (!d->cache.pipelineBound || d->cache.pipeline != pipelineNameBefore) {
+            glUseProgram(0);
+            glBindProgramPipeline(pipelineNameBefore);
+            d->cache.program = 0;
+            d->cache.pipelineBound = 1;
+            d->cache.pipeline = pipelineNameBefore;
+        }
+    } else if (d->cache.pipelineBound || d->cache.program != programBefore) {
+        useProgramCached(d->cache, programBefore);
+    }
 }
 
 void buildQuadIndexBuffer(GlDevice* d, uint32_t m) {
@@ -318,6 +343,45 @@ void handleSetVertexProgram(GlDevice* d) {
     d->currentDeclaration = takePointer<const VertexDeclaration>(d->ring);
     d->currentVertexProgram = takePointer<void>(d->ring);
     bumpChangeStamp(d);
+}
+
+void handleSetVertexLayout(GlDevice* d) {
+    uint32_t layoutWords = 0, streamWords = 0;
+    const uint32_t* layout = takeBlock(d, &layoutWords);
+    if (!layout) return;
+    if (d->ring.readCursor + 2 > currentCommandEnd(d)) {
+        abandonCommand(d, kFaultShortPayload, "command payload fits its layout");
+        return;
+    }
+    const uint32_t mode = takeWord(d->ring);
+    const uint32_t* streamBlock = takeBlock(d, &streamWords);
+    if (!streamBlock) return;
+    constexpr uint32_t kEntryWords = 4;
+    const uint32_t layoutNeeds = uint32_t(kVertexRegisterCount) * kEntryWords;
+    if (layoutWords != 0 && layoutWords < layoutNeeds) {
+        reportCommandFault(d, kFaultVertexLayout, "vertex layout block holds 16 registers");
+        return;
+    }
+    VertexDeclaration declaration;
+    for (uint32_t r = 0; layoutWords && r < uint32_t(kVertexRegisterCount); ++r) {
+        const uint32_t* e = layout + r * kEntryWords;
+        declaration.registers[r] = {e[0], e[1], e[2], e[3]};
+    }
+    LayoutStream streams[kStreams] = {};
+    const uint32_t count = std::min(streamWords / kEntryWords, uint32_t(kStreams));
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t* e = streamBlock + i * kEntryWords;
+        uint64_t address = 0;
+        std::memcpy(&address, e, sizeof address);
+        streams[i] = {reinterpret_cast<VertexBufferObject*>(uintptr_t(address)), e[2], e[3]};
+    }
+    applyVertexLayout(d, layoutWords ? &declaration : nullptr, mode, count ? streams : nullptr, count);
+}
+
+void handlePrepareProgram(GlDevice* d) {
+    auto* vertex = takePointer<VertexStageShader>(d->ring);
+    auto* record = takePointer<const PixelShaderRecord>(d->ring);
+    prepareProgram(d, vertex, record);
 }
 
 void handleDrawIndexed(GlDevice* d) {

@@ -5,8 +5,10 @@
 #include <cstdint>
 
 struct GlDevice;
+struct PixelShaderRecord;
 struct VertexBufferObject;
 struct VertexDeclaration;
+class VertexStageShader;
 
 struct LayoutStream {
     VertexBufferObject* buffer;
@@ -24,6 +26,11 @@ bool applyVertexLayout(GlDevice* device, const VertexDeclaration* declaration, u
 // alpha test and the one-value immediate arrays. False: the draw is skipped (reported).
 // `layoutFromStream0`: inline draws have bound their own layout.
 bool prepareDraw(GlDevice* device, bool layoutFromStream0 = true);
+
+// Opcode 29's work: the program of a vertex stage and a pixel shader record (its stage as a
+// draw would choose it) is found or linked and its uniforms uploaded; the program that was
+// current before stays current.
+void prepareProgram(GlDevice* device, VertexStageShader* vertex, const PixelShaderRecord* record);
 
 // n quad vertices: 4 as one fan, more through the quad index buffer (grown when short).
 void drawQuads(GlDevice* device, uint32_t n, int32_t firstVertex = 0);
@@ -45,7 +52,11 @@ void drawInline(uint32_t primitive, uint32_t count, const void* data, uint32_t s
 // Opcode 23: a declaration and a vertex program made current directly.
 void setVertexProgram(const VertexDeclaration* declaration, void* program);
 
-// Executor handlers (opcodes 23, 33 to 37).
+// Executor handlers (opcodes 22, 23, 29, 33 to 37). Opcode 22 carries a layout block (16
+// register entries of stream, offset, type and flags; empty: no layout), the mode word and a
+// stream block (entries of a 64-bit object pointer, stride and length).
+void handleSetVertexLayout(GlDevice* device);
+void handlePrepareProgram(GlDevice* device);
 void handleSetVertexProgram(GlDevice* device);
 void handleDrawIndexed(GlDevice* device);
 void handleDrawArrays(GlDevice* device);

@@ -31,9 +31,9 @@ HandlerEntry g_table[kHandledOpcodes] = {
     {handleBegin, 1},  {handleEnd, 0},  {handleSetVertexData, 5},             // 14-16
     {handleSetTexture, 3},  {handleStageState, 3},  {handleStageStateStamped, 3}, // 17-19
     {handleSetPalette, 3},  {handleRenderState, 2},                            // 20-21
-    {nullptr, 3},  {handleSetVertexProgram, 4},  {handleSetVertexShader, 3},   // 22-24
+    {handleSetVertexLayout, 3},  {handleSetVertexProgram, 4},  {handleSetVertexShader, 3}, // 22-24
     {handleVsConstants, 3},                                                    // 25
-    {handleSetVertexShaderShort, 2},  {nullptr, 3},  {nullptr, 3},  {nullptr, 4}, // 26-29
+    {handleSetVertexShaderShort, 2},  {nullptr, 3},  {nullptr, 3},  {handlePrepareProgram, 4}, // 26-29
     {handleSetScissor, 3},  {handleSetDepthParams, 3},                         // 30-31
     {handlePushBuffer, 3},                                                     // 32
     {handleDrawIndexed, 4},  {handleDrawArrays, 3},  {handleDrawInline, 4},   // 33-35

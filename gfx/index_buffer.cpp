@@ -74,14 +74,7 @@ void handleRefillIndexBuffer(GlDevice* d) {
 void handleDeleteIndexBuffer(GlDevice* d) {
     auto* object = takePointer<IndexBufferObject>(d->ring);
     if (!object) return;
-    if (object->glName) {
-        GlStateCache& c = d->cache;
-        if (c.elementBuffer == object->glName) bindElementBufferCached(c, 0);
-        for (VertexAttributeSlot& slot : c.attributes)
-            if (slot.buffer == object->glName) slot.buffer = 0;
-        GLuint name = object->glName;
-        glDeleteBuffers(1, &name);
-    }
+    deleteBufferCached(d->cache, object->glName);
     if (d->indexBuffer == object) d->indexBuffer = nullptr;
     memFree(object);
 }

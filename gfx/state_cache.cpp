@@ -279,3 +279,13 @@ void forgetTextureBindings(GlStateCache& cache) {
     std::memset(cache.boundTexture2D, 0xFF, sizeof(cache.boundTexture2D));
     std::memset(cache.boundTextureCube, 0xFF, sizeof(cache.boundTextureCube));
 }
+
+void deleteBufferCached(GlStateCache& cache, uint32_t name) {
+    if (name == 0) return;
+    if (cache.arrayBuffer == name) bindArrayBufferCached(cache, 0);
+    if (cache.elementBuffer == name) bindElementBufferCached(cache, 0);
+    for (VertexAttributeSlot& slot : cache.attributes)
+        if (slot.buffer == name) slot.buffer = 0;
+    GLuint buffer = name;
+    glDeleteBuffers(1, &buffer);
+}

@@ -85,6 +85,9 @@ void useProgramCached(GlStateCache& cache, uint32_t program);
 void bindVertexArrayCached(GlStateCache& cache, uint32_t name);
 void bindArrayBufferCached(GlStateCache& cache, uint32_t name);
 void bindElementBufferCached(GlStateCache& cache, uint32_t name);
+// Deletes a buffer object the cache may know: unbound from the array and element bindings
+// when bound there, forgotten by every vertex attribute slot.
+void deleteBufferCached(GlStateCache& cache, uint32_t name);
 void activeTextureCached(GlStateCache& cache, uint32_t unit);
 // Vertex attribute slots (0-15): OpenGL is called only for a change; a slot without an
 // attribute location is skipped.

@@ -160,14 +160,7 @@ void handleUploadVertexBuffer(GlDevice* d) {
 void handleDeleteVertexBuffer(GlDevice* d) {
     auto* object = takePointer<VertexBufferObject>(d->ring);
     if (!object) return;
-    if (object->glName) {
-        GlStateCache& c = d->cache;
-        if (c.arrayBuffer == object->glName) bindArrayBufferCached(c, 0);
-        for (VertexAttributeSlot& slot : c.attributes)
-            if (slot.buffer == object->glName) slot.buffer = 0;
-        GLuint name = object->glName;
-        glDeleteBuffers(1, &name);
-    }
+    deleteBufferCached(d->cache, object->glName);
     // No stream may keep pointing at the freed object.
     for (StreamSource& s : d->streams)
         if (s.buffer == object) s.buffer = nullptr;

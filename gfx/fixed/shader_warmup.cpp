@@ -5,7 +5,10 @@
 #include "gfx/fixed/fixed_state.h"
 #include "gfx/fixed/shader_cache_files.h"
 #include "gfx/gl.h"
+#include "gfx/draw.h"
 #include "gfx/gl_device.h"
+#include "gfx/immediate_mode.h"
+#include "gfx/vertex_format.h"
 #include "gfx/builtin_shaders.h"
 #include "gfx/shader/create_shader.h"
 #include "gfx/shader/program_cache.h"
@@ -34,6 +37,14 @@ constexpr size_t kMaxOpsBytes = 4096;
 
 void onQuit(void* device) { static_cast<GlDevice*>(device)->warmUpStop = kWarmUpQuitFlag; }
 
+// A built-in vertex and pixel shader: the private copies of their blobs' data, kept while
+// the warm-up draws with them.
+struct BuiltinPair {
+    void* vertex = nullptr;
+    void* pixel = nullptr;
+    bool usable() const { return builtinVertexStage(vertex) && builtinPixelRecord(pixel); }
+};
+
 struct Quad {
     float position[4][4];
     float colour[4][4];
@@ -54,20 +65,21 @@ private:
     uint64_t done_ = 0;
     uint64_t total_ = 0;
     TextureHeader* picture_ = nullptr;
-    ProgramEntry* pictureProgram_ = nullptr;
-    ProgramEntry* colourProgram_ = nullptr;
+    BuiltinPair pictureShaders_;
+    BuiltinPair colourShaders_;
 
     uint32_t shippedCount();
     uint32_t userCount();
     void loadPicture();
     void releasePicture();
-    ProgramEntry* builtinProgram(const char* vertexName, const char* pixelName);
+    BuiltinPair builtinPair(const char* vertexName, const char* pixelName);
+    void releaseShaders();
     void readFolder(const char* folder);
     void readKind(const char* folder, int kind);
     void readFile(const char* folder, const char* name, int kind);
     void progressFrame();
     void drawFrame();
-    void drawQuad(ProgramEntry* program, const Quad& quad, bool textured);
+    void drawQuad(const BuiltinPair& shaders, const Quad& quad, TextureHeader* texture);
 };
 
 uint32_t WarmUp::shippedCount() {
@@ -93,17 +105,20 @@ uint32_t WarmUp::userCount() {
     return n > 0 ? uint32_t(n) : 0;
 }
 
-ProgramEntry* WarmUp::builtinProgram(const char* vertexName, const char* pixelName) {
-    void* vs = loadBuiltinShader(d_, vertexName);
-    void* ps = loadBuiltinShader(d_, pixelName);
-    VertexStageShader* vertex = builtinVertexStage(vs);
-    PixelShaderRecord* pixel = builtinPixelRecord(ps);
-    ProgramEntry* program = nullptr;
-    if (vertex && pixel && pixel->mainStage) program = findOrLinkProgram(d_, vertex, pixel->mainStage);
-    // The stages and the program stay with the device; only the copies go.
-    memFree(vs);
-    memFree(ps);
-    return program;
+BuiltinPair WarmUp::builtinPair(const char* vertexName, const char* pixelName) {
+    BuiltinPair pair;
+    pair.vertex = loadBuiltinShader(d_, vertexName);
+    pair.pixel = loadBuiltinShader(d_, pixelName);
+    return pair;
+}
+
+// The stages stay with the device; only the copies go.
+void WarmUp::releaseShaders() {
+    for (BuiltinPair* pair : {&pictureShaders_, &colourShaders_}) {
+        memFree(pair->vertex);
+        memFree(pair->pixel);
+        *pair = BuiltinPair{};
+    }
 }
 
 void WarmUp::loadPicture() {
@@ -111,7 +126,7 @@ void WarmUp::loadPicture() {
     uint8_t* bytes = readCacheFile(kCacheProgressPicture, 64u << 20, &size);
     if (!bytes) return;
     report_.hadPicture = true;
-    pictureProgram_ = builtinProgram("pos_col_uv.vsh", "tex_col.fsh");
+    pictureShaders_ = builtinPair("pos_col_uv.vsh", "tex_col.fsh");
     // No render thread reads the ring yet: without a drawing thread the texture is made at
     // once, here, where the context is.
     KOT::Thread* drawing = d_->drawingThread.exchange(nullptr);
@@ -138,7 +153,7 @@ void WarmUp::run() {
     total_ = b + c;
     report_.total = total_;
     loadPicture();
-    colourProgram_ = builtinProgram("pos_col.vsh", "col.fsh");
+    colourShaders_ = builtinPair("pos_col.vsh", "col.fsh");
     report_.builtinShadersLoaded = true;
     if (b != 0) readFolder(kShippedCacheFolder);
     if (c != 0 && d_->warmUpStop == 0) readFolder(kUserCacheFolder);
@@ -148,11 +163,12 @@ void WarmUp::run() {
     lastFrame_ = 0;
     drawFrame();
     releasePicture();
+    releaseShaders();
 }
 
 void WarmUp::drawOneFrame(uint64_t done, uint64_t total) {
     loadPicture();
-    colourProgram_ = builtinProgram("pos_col.vsh", "col.fsh");
+    colourShaders_ = builtinPair("pos_col.vsh", "col.fsh");
     done_ = done;
     total_ = total;
     const bool swap = gSwapFrames;
@@ -160,6 +176,7 @@ void WarmUp::drawOneFrame(uint64_t done, uint64_t total) {
     drawFrame();
     gSwapFrames = swap;
     releasePicture();
+    releaseShaders();
 }
 
 void WarmUp::readFolder(const char* folder) {
@@ -210,7 +227,7 @@ void WarmUp::readFile(const char* folder, const char* name, int kind) {
         PixelShaderRecord* pixel = findFixedPixelShader(d_, pixelKey);
         stored = true; // a link naming a missing shader is ignored, not refused
         if (vertex && pixel && vertex->stage && pixel->mainStage) {
-            findOrLinkProgram(d_, vertex->stage, pixel->mainStage);
+            prepareProgram(d_, vertex->stage, pixel);
             noteFixedPairLinked(d_, key);
             ++report_.pairsLinked;
         }
@@ -233,7 +250,7 @@ void WarmUp::drawFrame() {
     clearNow(d_, 0xF0, 0xFF000000u, 1.0f, 0);
     if (w) setViewportCached(d_->cache, 0, 0, w->renderWidth, w->renderHeight);
     const float aspect = (w && w->renderHeight) ? float(w->renderWidth) / float(w->renderHeight) : 1.0f;
-    if (picture_ && pictureProgram_) {
+    if (picture_ && pictureShaders_.usable()) {
         uint32_t pw = 0, ph = 0;
         textureSize(picture_, pw, ph);
         float x = 0, y = 0;
@@ -241,19 +258,19 @@ void WarmUp::drawFrame() {
         const Quad q = {{{-x, -y, -1, 1}, {x, -y, -1, 1}, {x, y, -1, 1}, {-x, y, -1, 1}},
                         {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}},
                         {{0, 1, 0, 1}, {1, 1, 0, 1}, {1, 0, 0, 1}, {0, 0, 0, 1}}};
-        drawQuad(pictureProgram_, q, true);
+        drawQuad(pictureShaders_, q, picture_);
     }
-    if (colourProgram_) {
+    if (colourShaders_.usable()) {
         const float lo = -0.8725f, hi = -0.8475f, grey = 0.609375f;
         const Quad back = {{{-0.75f, lo, -1, 1}, {0.75f, lo, -1, 1}, {0.75f, hi, -1, 1}, {-0.75f, hi, -1, 1}},
                            {{grey, grey, grey, 1}, {grey, grey, grey, 1}, {grey, grey, grey, 1}, {grey, grey, grey, 1}},
                            {}};
-        drawQuad(colourProgram_, back, false);
+        drawQuad(colourShaders_, back, nullptr);
         const float p = progressBarEnd(done_, total_);
         const Quad bar = {{{-0.75f, lo, -1, 1}, {p, lo, -1, 1}, {p, hi, -1, 1}, {-0.75f, hi, -1, 1}},
                           {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}},
                           {}};
-        drawQuad(colourProgram_, bar, false);
+        drawQuad(colourShaders_, bar, nullptr);
     }
     ++report_.framesDrawn;
     if (gSwapFrames && w && w->window) {
@@ -262,44 +279,26 @@ void WarmUp::drawFrame() {
     }
 }
 
-// One quad straight from client memory; the state cache is told about every binding made.
-void WarmUp::drawQuad(ProgramEntry* program, const Quad& quad, bool textured) {
-    GlStateCache& c = d_->cache;
-    useProgramCached(c, program->glName);
-    bindArrayBufferCached(c, 0);
-    clearCap(c, GL_DEPTH_TEST);
-    clearCap(c, GL_BLEND);
-    clearCap(c, GL_CULL_FACE);
-    const int32_t registers[3] = {0, 3, 9};
-    const void* data[3] = {quad.position, quad.colour, quad.uv};
-    int32_t enabled[3] = {-1, -1, -1};
-    for (int i = 0; i < (textured ? 3 : 2); ++i) {
-        const int32_t location = c.attributes[registers[i]].location;
-        if (location < 0) continue;
-        glVertexAttribPointer(GLuint(location), 4, GL_FLOAT, GL_FALSE, 0, data[i]);
-        glEnableVertexAttribArray(GLuint(location));
-        enabled[i] = location;
+// One immediate-mode quad through the draw set-up, on the creating thread (it has the
+// context and no render thread runs yet): white or coloured vertices, texture coordinates
+// for the picture.
+void WarmUp::drawQuad(const BuiltinPair& shaders, const Quad& quad, TextureHeader* texture) {
+    GlDevice* d = d_;
+    d->currentVertexShader = nullptr;
+    d->currentDeclaration = nullptr;
+    d->currentVertexProgram = builtinVertexStage(shaders.vertex);
+    makeCurrentPixelShader(d, builtinPixelRecord(shaders.pixel));
+    d->stages[0].texture = texture ? deviceTextureOf(texture) : nullptr;
+    d->immediatePrimitive = kPrimitiveQuads;
+    for (int v = 0; v < 4; ++v) {
+        setVertexData(d, 3, quad.colour[v]);
+        if (texture) setVertexData(d, 9, quad.uv[v]);
+        setVertexData(d, -1, quad.position[v]);
     }
-    if (textured) {
-        // The picture's own sampler state, through the stage-0 defaults.
-        TextureStage stage = d_->stages[0];
-        stage.texture = deviceTextureOf(picture_);
-        stage.palette = nullptr;
-        bindStageTexture(d_, &stage, 0, 1);
-        const GLint sampler = glGetUniformLocation(program->glName, "u0");
-        if (sampler >= 0) glUniform1i(sampler, 0);
-    }
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-    for (int i = 0; i < 3; ++i) {
-        if (enabled[i] < 0) continue;
-        glDisableVertexAttribArray(GLuint(enabled[i]));
-        VertexAttributeSlot& slot = c.attributes[registers[i]];
-        slot.enabled = 0;
-        slot.pointer = nullptr;
-        slot.formatKey = 0;
-        slot.buffer = 0;
-    }
-    setCap(c, GL_DEPTH_TEST);
+    endPrimitive(d);
+    d->stages[0].texture = nullptr;
+    d->currentVertexProgram = nullptr;
+    makeCurrentPixelShader(d, nullptr);
 }
 
 } // namespace

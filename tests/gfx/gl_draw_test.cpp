@@ -2,6 +2,7 @@
 // attributes, index buffers, inline and instanced draws. Small dialect shaders, linked by the
 // draw set-up, show the attribute registers as colours.
 #include "gfx/capabilities.h"
+#include "gfx/command_opcode.h"
 #include "gfx/draw.h"
 #include "gfx/executor.h"
 #include "gfx/gl.h"
@@ -13,10 +14,12 @@
 #include "gfx/vertex_declaration.h"
 #include "kot/system/bytes.h"
 #include "gfx/shader/create_shader.h"
+#include "gfx/shader/program_cache.h"
 #include "gfx/state_cache.h"
 #include "port/mem/heap.h"
 #include "tests/gfx/data_install.h"
 #include "tests/gfx/device_fixture.h"
+#include "tests/support/command_stream.h"
 #include "tests/support/draw_shaders.h"
 #include "tests/support/shader_texts.h"
 #include "tests/support/testing/assert_recorder.h"
@@ -337,6 +340,126 @@ TEST_F(GlDraw, IndexedDrawsFromABufferAndFromMemory) {
     releaseResource(&vb->resource);
     d.run();
     EXPECT_EQ(d->indexBuffer, nullptr);
+}
+
+// Released buffers leave no binding behind: neither the cache nor OpenGL names them after
+// the delete commands ran.
+TEST_F(GlDraw, ReleasedBuffersLeaveNoBindingInTheCache) {
+    VertexBufferHeader* vb = makeColourBuffer(0xFFFF0000u, 0);
+    static const VertexDeclaration decl = colourDeclaration();
+    shaders->use(&decl);
+    setStreamSource(vb, kStride);
+    static const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    auto* ib = static_cast<IndexBufferHeader*>(memAlloc(sizeof(IndexBufferHeader), "test"));
+    ib->resource.word = kResourceIndexBuffer | 1;
+    ib->byteSize = sizeof(indices);
+    ASSERT_NE(createIndexBuffer(ib, indices), nullptr);
+    setIndices(ib);
+    drawIndexed(5, 6, 0);
+    d.run();
+    const uint32_t vertexName = vertexBufferObject(vb)->glName;
+    const uint32_t indexName = d->cache.elementBuffer;
+    ASSERT_NE(vertexName, 0u);
+    ASSERT_NE(indexName, 0u);
+    EXPECT_EQ(d->cache.attributes[0].buffer, vertexName);
+    setIndices(nullptr);
+    setStreamSource(nullptr, 0);
+    releaseResource(&ib->resource);
+    releaseResource(&vb->resource);
+    d.run();
+    EXPECT_EQ(d->cache.elementBuffer, 0u);
+    EXPECT_EQ(d->cache.arrayBuffer, 0u);
+    for (const VertexAttributeSlot& slot : d->cache.attributes) {
+        EXPECT_NE(slot.buffer, vertexName);
+        EXPECT_NE(slot.buffer, indexName);
+    }
+    GLint bound = -1;
+    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);
+    EXPECT_FALSE(glIsBuffer(vertexName));
+    EXPECT_FALSE(glIsBuffer(indexName));
+}
+
+// Opcode 29 links and uploads another pair's program and leaves the current one current.
+TEST_F(GlDraw, PreparedProgramsAreLinkedWithoutChangingTheCurrentOne) {
+    beginPrimitive(6);
+    setVertexData4f(3, 1, 1, 1, 1);
+    for (const auto& c : kStrip) setVertexData4f(-1, c[0], c[1], 0, 1);
+    endPrimitive();
+    d.run();
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    ASSERT_NE(current, 0);
+    const uint32_t programs = d->programCache->size();
+    testsupport::DrawShaders other(testsupport::dialectShader("position_uv_vs"),
+                                   testsupport::dialectShader("texture_ps"));
+    writeEncoded(d.ring(), CmdPrepareProgram, testsupport::CommandEncoder().ptr(other.vertex).ptr(other.pixel));
+    d.run();
+    EXPECT_EQ(d->programCache->size(), programs + 1);
+    GLint after = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &after);
+    EXPECT_EQ(after, current);
+    EXPECT_EQ(d->cache.program, uint32_t(current));
+    releaseShaderState(d.get()); // before the other pair's stages go
+    setupShaderState(d.get());
+}
+
+// A program bound by other code since the last upload is replaced at the next draw even
+// when no state changed in between.
+TEST_F(GlDraw, ADrawMakesItsProgramCurrentAfterOtherCodeBoundAnother) {
+    auto strip = [&](float r, float g, float b) {
+        beginPrimitive(6);
+        setVertexData4f(3, r, g, b, 1);
+        for (const auto& c : kStrip) setVertexData4f(-1, c[0], c[1], 0, 1);
+        endPrimitive();
+        d.run();
+    };
+    strip(1, 0, 0);
+    EXPECT_EQ(pixelAt(8, 8), 0xFF0000FFu);
+    testsupport::DrawShaders other(testsupport::dialectShader("position_uv_vs"),
+                                   testsupport::dialectShader("texture_ps"));
+    ProgramEntry* entry = findOrLinkProgram(d.get(), other.vertex, other.pixel->mainStage);
+    ASSERT_NE(entry, nullptr);
+    useProgramCached(d->cache, entry->glName);
+    const uint32_t stamp = d->changeStamp;
+    strip(0, 1, 0);
+    EXPECT_EQ(d->changeStamp, stamp); // nothing to send: the early path
+    EXPECT_EQ(pixelAt(8, 8), 0x00FF00FFu);
+    useProgramCached(d->cache, 0);
+    releaseShaderState(d.get()); // before the other pair's stages go
+    setupShaderState(d.get());
+}
+
+// Opcode 22 binds a layout given in its blocks over the streams given there; a layout block
+// too short for sixteen registers is refused.
+TEST_F(GlDraw, VertexLayoutFromCommandBlocks) {
+    testsupport::AssertRecorder rec;
+    VertexBufferHeader* vb = makeColourBuffer(0xFF00FF00u, 0);
+    d.run();
+    const VertexDeclaration decl = colourDeclaration();
+    std::vector<uint32_t> layout;
+    for (const VertexElement& e : decl.registers) layout.insert(layout.end(), {e.stream, e.offset, e.type, e.flags});
+    VertexBufferObject* object = vertexBufferObject(vb);
+    const uint64_t address = reinterpret_cast<uintptr_t>(object);
+    const std::vector<uint32_t> streams = {uint32_t(address), uint32_t(address >> 32), kStride, 4 * kStride};
+    auto command = [&](const std::vector<uint32_t>& layoutWords) {
+        testsupport::CommandEncoder e;
+        e.word(uint32_t(layoutWords.size())).words(layoutWords).word(1);
+        e.word(uint32_t(streams.size())).words(streams);
+        writeEncoded(d.ring(), CmdSetVertexLayout, e);
+        d.run();
+    };
+    command({1, 2, 3, 4, 5}); // five words: refused
+    EXPECT_EQ(rec.count(), 1u);
+    EXPECT_FALSE(d->cache.attributes[3].enabled);
+    command(layout);
+    EXPECT_TRUE(d->cache.attributes[0].enabled);
+    EXPECT_TRUE(d->cache.attributes[3].enabled);
+    EXPECT_EQ(d->cache.attributes[3].buffer, object->glName);
+    EXPECT_EQ(object->marks.count, 2u); // the colour and the packed normal are converted
+    setStreamSource(nullptr, 0);
+    releaseResource(&vb->resource);
+    d.run();
 }
 
 TEST_F(GlDraw, InlineVerticesConvertInTheirOwnCopy) {

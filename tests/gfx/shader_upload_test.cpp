@@ -1,8 +1,12 @@
 // Uniform discovery and upload, read back from OpenGL over planted sentinels.
 #include "gfx/render_states.h"
 #include "gfx/shader/uniform_upload.h"
+#include "gfx/texture.h"
+#include "gfx/texture_format.h"
+#include "gfx/vertex_shader_record.h"
 #include "tests/gfx/shader_gl_fixture.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -170,6 +174,115 @@ TEST_F(ShaderUpload, GammaRampFromColourFactors) {
         glGetUniformfv(e->glName, at(e, "D3D_GAMMA_FACTORS", i), v);
         for (float c : v) EXPECT_NEAR(c, float(i) / 255.0f, 1e-6f) << i;
     }
+}
+
+// A texture matrix and a bump matrix on stage 0, with the texture named by its format.
+const char kTextureMatrixVs[] = R"(ATTRIBUTE_v0(highp vec4);
+uniform highp vec4 D3D_TEXTURE_XFORM0[4];
+XVS_MAIN()
+{
+    oPos = v0 + (D3D_TEXTURE_XFORM0[0] + D3D_TEXTURE_XFORM0[1] + D3D_TEXTURE_XFORM0[2] +
+                 D3D_TEXTURE_XFORM0[3]) * 0.000001;
+}
+)";
+
+const char kBumpPs[] = R"(uniform vec4 D3D_BUMPENVMAT0;
+XPS_MAIN()
+{
+    oCol = D3D_BUMPENVMAT0;
+}
+)";
+
+TEST_F(ShaderUpload, TextureAndBumpMatricesFollowTheTextureAddressing) {
+    // 256 x 128: log2 sizes in the format word, sizes less one in the size word.
+    auto header = [](uint32_t format) {
+        TextureHeader h{};
+        h.format = format << 8 | 8u << 20 | 7u << 24;
+        h.size = 255u | 127u << 12;
+        return h;
+    };
+    struct Case {
+        uint32_t format;
+        bool texels; // scaled to 1/256, 1/128 and flipped
+    } cases[] = {{kFormatARGB, false}, {kFormatDxt1, false}, {kFormatLinARGB, true}};
+    for (const Case& c : cases) {
+        ProgramEntry* e = link(kTextureMatrixVs, kBumpPs);
+        TextureHeader h = header(c.format);
+        DeviceTexture texture;
+        texture.header = &h;
+        VertexShaderRecord record{}; // any record: the vertex groups are sent
+        d()->currentVertexShader = &record;
+        d()->stages[0].texture = &texture;
+        float m[16] = {};
+        for (int i = 0; i < 16; ++i) m[i] = float(i + 1);
+        std::memcpy(d()->matrixSlots[2], m, sizeof m);
+        d()->matrixSlotStamps[2] = ++d()->changeStamp;
+        const float bump[4] = {64, 32, 16, 8};
+        for (int i = 0; i < 4; ++i) d()->stages[0].states[22 + i] = std::bit_cast<uint32_t>(bump[i]);
+        d()->stageStamps[0] = ++d()->changeStamp;
+        upload(e);
+        d()->stages[0].texture = nullptr;
+        d()->currentVertexShader = nullptr;
+
+        float sent[16] = {};
+        for (int row = 0; row < 4; ++row) {
+            auto v = uniform4(e->glName, at(e, "D3D_TEXTURE_XFORM0", row));
+            std::memcpy(sent + row * 4, v.data(), sizeof(float) * 4);
+        }
+        float expected[16];
+        std::memcpy(expected, m, sizeof m);
+        if (c.texels) {
+            // [3][3] becomes 1; columns scale by 1/w and 1/h, then v becomes 1 - v.
+            expected[15] = 1.0f;
+            for (int r = 0; r < 4; ++r) {
+                float u = expected[r * 4] / 256.0f, v = expected[r * 4 + 1] / 128.0f;
+                expected[r * 4] = u;
+                expected[r * 4 + 1] = -v + expected[r * 4 + 3];
+            }
+        }
+        for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(sent[i], expected[i]) << c.format << " " << i;
+
+        auto b = uniform4(e->glName, at(e, "D3D_BUMPENVMAT0"));
+        if (c.texels) EXPECT_EQ(b, (std::array<float, 4>{0.25f, 0.125f, 0.125f, 0.0625f})) << c.format;
+        else EXPECT_EQ(b, (std::array<float, 4>{64, 32, 16, 8})) << c.format;
+    }
+}
+
+// Texture-coordinate scales of the textures on stages 0 and 2; a change on stage 0 alone
+// sends only the first element.
+const char kTextureScaleVs[] = R"(ATTRIBUTE_v0(highp vec4);
+uniform highp vec4 D3D_PVRTC_UVSCALE[2];
+XVS_MAIN()
+{
+    oPos = v0 + (D3D_PVRTC_UVSCALE[0] + D3D_PVRTC_UVSCALE[1]) * 0.000001;
+}
+)";
+
+TEST_F(ShaderUpload, TextureScalesOfTheBoundTexturesAreSentByHalves) {
+    ProgramEntry* e = link(kTextureScaleVs, kBumpPs);
+    ASSERT_NE(e->textureScaleData, nullptr);
+    DeviceTexture first, third;
+    first.texScaleX = 0.5f;
+    first.texScaleY = 0.25f;
+    third.texScaleX = 2.0f;
+    third.texScaleY = 4.0f;
+    d()->stages[0].texture = &first;
+    d()->stages[2].texture = &third;
+    upload(e);
+    EXPECT_EQ(uniform4(e->glName, at(e, "D3D_PVRTC_UVSCALE", 0))[0], 0.5f);
+    EXPECT_EQ(uniform4(e->glName, at(e, "D3D_PVRTC_UVSCALE", 0))[1], 0.25f);
+    EXPECT_EQ(uniform4(e->glName, at(e, "D3D_PVRTC_UVSCALE", 1))[0], 2.0f);
+    EXPECT_EQ(uniform4(e->glName, at(e, "D3D_PVRTC_UVSCALE", 1))[1], 4.0f);
+    plant4(e->glName, at(e, "D3D_PVRTC_UVSCALE", 0), kSentinel);
+    plant4(e->glName, at(e, "D3D_PVRTC_UVSCALE", 1), kSentinel);
+    upload(e); // nothing changed: nothing sent
+    EXPECT_EQ(uniform4(e->glName, at(e, "D3D_PVRTC_UVSCALE", 0))[0], kSentinel);
+    first.texScaleX = 0.75f;
+    upload(e);
+    EXPECT_EQ(uniform4(e->glName, at(e, "D3D_PVRTC_UVSCALE", 0))[0], 0.75f);
+    EXPECT_EQ(uniform4(e->glName, at(e, "D3D_PVRTC_UVSCALE", 1))[0], kSentinel);
+    d()->stages[0].texture = nullptr;
+    d()->stages[2].texture = nullptr;
 }
 
 } // namespace

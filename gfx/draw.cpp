@@ -166,15 +166,13 @@ bool prepareDraw(GlDevice* d, bool layoutFromStream0) {
 }
 
 void prepareProgram(GlDevice* d, VertexStageShader* vertex, const PixelShaderRecord* record) {
-    PixelStageShader* pixel = pixelStageForDraw(d, record);
-    ProgramEntry* entry = findOrLinkProgram(d, vertex, pixel);
-    if (!entry || !entry->upload) {
-        reportCommandFault(d, kFaultDrawProgram, "prepared program has a vertex and a pixel shader");
-        return;
-    }
+    // Linking makes the new program current too: what was current is noted first.
     const uint8_t pipelineBefore = d->cache.pipelineBound;
     const uint32_t programBefore = d->cache.program, pipelineNameBefore = d->cache.pipeline;
-    entry->upload(entry, record, vertex, pixel);
+    PixelStageShader* pixel = pixelStageForDraw(d, record);
+    ProgramEntry* entry = findOrLinkProgram(d, vertex, pixel);
+    if (entry && entry->upload) entry->upload(entry, record, vertex, pixel);
+    else reportCommandFault(d, kFaultDrawProgram, "prepared program has a vertex and a pixel shader");
     // The upload made its own program current: the one before comes back.
     if (pipelineBefore) {
         if (!d->cache.pipelineBound || d->cache.pipeline != pipelineNameBefore) {

@@ -14,6 +14,7 @@
 #include "gfx/shader/program_cache.h"
 #include "gfx/shader/stage_shader.h"
 #include "gfx/state_cache.h"
+#include "gfx/render_states.h"
 #include "gfx/resource.h"
 #include "gfx/texture.h"
 #include "gfx/texture_png.h"
@@ -250,6 +251,9 @@ void WarmUp::drawFrame() {
     clearNow(d_, 0xF0, 0xFF000000u, 1.0f, 0);
     if (w) setViewportCached(d_->cache, 0, 0, w->renderWidth, w->renderHeight);
     const float aspect = (w && w->renderHeight) ? float(w->renderWidth) / float(w->renderHeight) : 1.0f;
+    // The clear leaves depth as it was: the screen is drawn without the depth test.
+    const uint32_t depthTest = d_->renderStateShadow[kRsDepthTest];
+    setRenderState(d_, kRsDepthTest, 0);
     if (picture_ && pictureShaders_.usable()) {
         uint32_t pw = 0, ph = 0;
         textureSize(picture_, pw, ph);
@@ -272,6 +276,7 @@ void WarmUp::drawFrame() {
                           {}};
         drawQuad(colourShaders_, bar, nullptr);
     }
+    setRenderState(d_, kRsDepthTest, depthTest);
     ++report_.framesDrawn;
     if (gSwapFrames && w && w->window) {
         SDL_GL_SwapWindow(w->window);

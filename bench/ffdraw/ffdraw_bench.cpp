@@ -1,0 +1,126 @@
+// Per-draw cost of a fixed-function draw with nothing changed since the last one (both
+// state keys, the shader map lookups and the rest of prepareDraw, then glDrawArrays)
+// against a bare glDrawArrays loop on the same context.
+#include "gfx/capabilities.h"
+#include "gfx/capability_probe.h"
+#include "gfx/command_ring.h"
+#include "gfx/device_core.h"
+#include "gfx/draw.h"
+#include "gfx/executor.h"
+#include "gfx/fixed/fixed_shaders.h"
+#include "gfx/gl_device.h"
+#include "gfx/shader/create_shader.h"
+#include "gfx/vertex_buffer.h"
+#include "gfx/vertex_shader_record.h"
+#include "port/thread/main_thread.h"
+#include "port/userfolder.h"
+#include "tests/support/files.h"
+#include "tests/support/shader_texts.h"
+
+#include <GL/glew.h>
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+constexpr int kFlushEvery = 256;
+// Position already transformed (x, y, z, rhw) and one diffuse colour: 20 bytes a vertex.
+constexpr uint32_t kFormat = 4 | 0x40;
+constexpr uint32_t kStride = 20;
+
+// Our include files in a temporary installation made the working folder; the generated
+// shaders' cache files go to a per-user folder inside it.
+void installIncludes() {
+    std::error_code ec;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path(ec) / "krux-ffdraw-bench";
+    for (auto& [path, text] : testsupport::dataIncludeFiles())
+        testsupport::writeText(folder / path, text);
+    for (auto& [path, text] : testsupport::dataShaderFiles())
+        testsupport::writeText(folder / path, text);
+    std::filesystem::create_directories(folder / "user", ec);
+    std::filesystem::current_path(folder, ec);
+    setUserFolder((folder / "user").string().c_str());
+}
+
+// One hidden window, context and device for the program; a stream-0 buffer of one
+// transformed triangle drawn with the fixed-function shaders of its format.
+GlDevice* rig() {
+    static GlDevice* device = []() -> GlDevice* {
+        if (!MainThread::s_pInstance) createMainThread();
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
+        SDL_Window* window = SDL_CreateWindow("krux ffdraw", 0, 0, 16, 16,
+                                              SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!window) return nullptr;
+        SDL_GLContext context = SDL_GL_CreateContext(window);
+        if (!context) return nullptr;
+        SDL_GL_MakeCurrent(window, context);
+        const GLenum glew = glewInit();
+        if (glew != GLEW_OK && glew != 4 /* EGL: entry points loaded all the same */) return nullptr;
+        commandRingBytes = 1u << 20;
+        auto* d = new GlDevice();
+        setupDeviceCore(d, DeviceCoreParams{16, 16});
+        d->ring.freeReader = true;
+        installIncludes();
+        const CapabilityResult caps = decideCapabilities(CapabilityInputs{});
+        for (int row = 0; row < kCapabilityCount; ++row) d->caps[row] = caps.rows[row];
+        d->fragmentSubPrecision = 24;
+        setupShaderState(d);
+        setupFixedShaders(d);
+        VertexBufferHeader* vb = createVertexBuffer(3 * kStride);
+        uint8_t bytes[3 * kStride] = {};
+        const float corners[3][4] = {{0, 0, 0, 1}, {16, 0, 0, 1}, {0, 16, 0, 1}};
+        for (int i = 0; i < 3; ++i) {
+            std::memcpy(bytes + i * kStride, corners[i], 16);
+            const uint32_t white = 0xFFFFFFFFu;
+            std::memcpy(bytes + i * kStride + 16, &white, 4);
+        }
+        std::memcpy(lockVertexBuffer(vb, 0, sizeof bytes), bytes, sizeof bytes);
+        unlockVertexBuffer(vb);
+        setVertexShader(kFormat);
+        setStreamSource(vb, kStride);
+        drawArrays(5, 0, 3); // the first draw generates, links and binds everything
+        CommandRing& ring = d->ring;
+        while (ring.readPos.load() != ring.writePos.load()) executeCommand(d);
+        glFinish();
+        return d;
+    }();
+    return device;
+}
+
+void BM_FixedFunctionDraw(benchmark::State& state) {
+    GlDevice* d = rig();
+    if (!d) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    int n = 0;
+    for (auto _ : state) {
+        drawArrays(5, 0, 3);
+        executeCommand(d);
+        if (++n % kFlushEvery == 0) glFinish();
+    }
+    glFinish();
+}
+
+void BM_BareDrawArrays(benchmark::State& state) {
+    if (!rig()) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    int n = 0;
+    for (auto _ : state) {
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        if (++n % kFlushEvery == 0) glFinish();
+    }
+    glFinish();
+}
+
+BENCHMARK(BM_FixedFunctionDraw);
+BENCHMARK(BM_BareDrawArrays);
+
+} // namespace

@@ -2,6 +2,7 @@
 // draw command through the executor: prepareDraw with its cached layout, the program found
 // in the cache and its upload's early-out, the deferred flush, then glDrawArrays) against a
 // bare glDrawArrays loop on the same context.
+#include "bench/support/gl_bench.h"
 #include "gfx/command_opcode.h"
 #include "gfx/command_ring.h"
 #include "gfx/device_core.h"
@@ -11,7 +12,6 @@
 #include "gfx/shader/create_shader.h"
 #include "gfx/vertex_buffer.h"
 #include "gfx/vertex_declaration.h"
-#include "port/thread/main_thread.h"
 #include "tests/support/draw_shaders.h"
 #include "tests/support/files.h"
 #include "tests/support/shader_texts.h"
@@ -46,17 +46,7 @@ void installIncludes() {
 // One hidden window, context and device for the program; a stream-0 buffer of one triangle.
 Rig* rig() {
     static Rig* r = []() -> Rig* {
-        if (!MainThread::s_pInstance) createMainThread();
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
-        SDL_Window* window = SDL_CreateWindow("krux draws", 0, 0, 16, 16,
-                                              SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window) return nullptr;
-        SDL_GLContext context = SDL_GL_CreateContext(window);
-        if (!context) return nullptr;
-        SDL_GL_MakeCurrent(window, context);
-        const GLenum glew = glewInit();
-        if (glew != GLEW_OK && glew != 4 /* EGL: entry points loaded all the same */) return nullptr;
+        if (!benchsupport::openHiddenGlWindow("krux draws")) return nullptr;
         auto* rig = new Rig;
         commandRingBytes = 1u << 20;
         rig->device = new GlDevice();
@@ -101,16 +91,7 @@ void BM_DeviceDraw(benchmark::State& state) {
 }
 
 void BM_BareDrawArrays(benchmark::State& state) {
-    if (!rig()) {
-        state.SkipWithError("no OpenGL context");
-        return;
-    }
-    int n = 0;
-    for (auto _ : state) {
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        if (++n % kFlushEvery == 0) glFinish();
-    }
-    glFinish();
+    benchsupport::bareDrawArrays(state, rig() != nullptr, kFlushEvery);
 }
 
 BENCHMARK(BM_DeviceDraw);

@@ -1,6 +1,7 @@
 // Per-draw cost of a fixed-function draw with nothing changed since the last one (both
 // state keys, the shader map lookups and the rest of prepareDraw, then glDrawArrays)
 // against a bare glDrawArrays loop on the same context.
+#include "bench/support/gl_bench.h"
 #include "gfx/capabilities.h"
 #include "gfx/capability_probe.h"
 #include "gfx/command_ring.h"
@@ -12,7 +13,6 @@
 #include "gfx/shader/create_shader.h"
 #include "gfx/vertex_buffer.h"
 #include "gfx/vertex_shader_record.h"
-#include "port/thread/main_thread.h"
 #include "port/userfolder.h"
 #include "tests/support/files.h"
 #include "tests/support/shader_texts.h"
@@ -50,17 +50,7 @@ void installIncludes() {
 // transformed triangle drawn with the fixed-function shaders of its format.
 GlDevice* rig() {
     static GlDevice* device = []() -> GlDevice* {
-        if (!MainThread::s_pInstance) createMainThread();
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
-        SDL_Window* window = SDL_CreateWindow("krux ffdraw", 0, 0, 16, 16,
-                                              SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window) return nullptr;
-        SDL_GLContext context = SDL_GL_CreateContext(window);
-        if (!context) return nullptr;
-        SDL_GL_MakeCurrent(window, context);
-        const GLenum glew = glewInit();
-        if (glew != GLEW_OK && glew != 4 /* EGL: entry points loaded all the same */) return nullptr;
+        if (!benchsupport::openHiddenGlWindow("krux ffdraw")) return nullptr;
         commandRingBytes = 1u << 20;
         auto* d = new GlDevice();
         setupDeviceCore(d, DeviceCoreParams{16, 16});
@@ -108,16 +98,7 @@ void BM_FixedFunctionDraw(benchmark::State& state) {
 }
 
 void BM_BareDrawArrays(benchmark::State& state) {
-    if (!rig()) {
-        state.SkipWithError("no OpenGL context");
-        return;
-    }
-    int n = 0;
-    for (auto _ : state) {
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        if (++n % kFlushEvery == 0) glFinish();
-    }
-    glFinish();
+    benchsupport::bareDrawArrays(state, rig() != nullptr, kFlushEvery);
 }
 
 BENCHMARK(BM_FixedFunctionDraw);

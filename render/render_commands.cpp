@@ -3,6 +3,7 @@
 #include "gfx/command_opcode.h"
 #include "gfx/gl_device.h"
 #include "gfx/resource.h"
+#include "gfx/shader/program_cache.h"
 
 int32_t renderStateShadow[kRenderStateShadowSize] = {};
 
@@ -55,12 +56,10 @@ void writeVertexShader(const void* shader) {
     commitCommand(d);
 }
 
+// The device's own writer: the record's words travel with the pointer.
 void writePixelShader(const void* record) {
-    GlDevice* d = gDevice;
-    if (!d) return;
-    reserveCommand(d, CmdSetPixelShaderProgram, 2);
-    putPointer(d->ring, record);
-    commitCommand(d);
+    if (!gDevice) return;
+    setPixelShaderProgram(static_cast<const PixelShaderRecord*>(record));
 }
 
 void writeBegin(uint32_t primitive) {

@@ -7,6 +7,8 @@
 #include "gfx/builtin_shaders.h"
 #include "gfx/command_opcode.h"
 #include "gfx/fixed/fixed_shaders.h"
+#include "gfx/executor.h"
+#include "gfx/gl.h"
 #include "gfx/gl_device.h"
 #include "gfx/render_thread.h"
 #include "gfx/shader/create_shader.h"
@@ -157,6 +159,45 @@ TEST_F(RendererStart, VertexTextsMustLeaveRoomForTheTerminator) {
         EXPECT_EQ(index, c.accepted ? 8 : -1);
     }
     EXPECT_EQ(counter, 9);
+}
+
+// Points of the virtual screen read back from the frame's target on the render thread
+// (before any present blits it away). The virtual screen (width x 480) is centred on the
+// window and scaled to the target's viewport.
+struct FramePixels {
+    int32_t width = 0;
+    int32_t points[3][2] = {};
+    uint8_t rgba[3][4] = {};
+};
+void readFramePixels(void* data) {
+    auto* f = static_cast<FramePixels*>(data);
+    GLint vp[4] = {};
+    glGetIntegerv(GL_VIEWPORT, vp);
+    for (int i = 0; i < 3; ++i) {
+        const float x = float(f->points[i][0] - 320 + f->width / 2) / float(f->width);
+        const float y = float(f->points[i][1]) / 480.0f;
+        glReadPixels(vp[0] + GLint(x * float(vp[2])), vp[1] + vp[3] - 1 - GLint(y * float(vp[3])),
+                     1, 1, GL_RGBA, GL_UNSIGNED_BYTE, f->rgba[i]);
+    }
+}
+
+// A rectangle drawn through the flat shader and the untextured pixel shader on the started
+// renderer: alpha 0x40 (half of opaque 0x80) darkens the cleared grey by half, inside its
+// virtual-screen rectangle only.
+TEST_F(RendererStart, ARectangleDrawsThroughTheGameShadersAtItsVirtualScreenPlace) {
+    ASSERT_TRUE(initRenderer());
+    clearTarget(0, nullptr, 0xF0, 0xFF808080u, 1.0f);
+    drawRect2D(200, 100, 400, 300, 0x40000000u, 0);
+    FramePixels f;
+    f.width = virtualScreenWidth();
+    const int32_t points[3][2] = {{300, 200}, {130, 200}, {300, 400}}; // inside, left, below
+    std::memcpy(f.points, points, sizeof points);
+    runOnRenderThread(0, readFramePixels, &f);
+    presentFrame(0x08 | 0x10);
+    presentFrame(0x08 | 0x10);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(f.rgba[0][c], 0x40, 2) << c;
+    for (int i = 1; i < 3; ++i)
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(f.rgba[i][c], 0x80, 1) << i << "," << c;
 }
 
 } // namespace

@@ -27,11 +27,15 @@ constexpr uint32_t kStageMinFilter = 4, kStageMagFilter = 3, kFilterLinear = 2;
 // Half the extra width of a wide window: game x = 0 lies this far from its left edge.
 int32_t sideMargin() { return (virtualScreenWidth() - 640) / 2; }
 
+// Only a fixed-up image with a texture holds a handle at 8 (otherwise a data offset, which
+// may happen to name another registered object); and only a texture header is taken.
 const void* textureObject(const uint8_t* image) {
-    const uint32_t handle =
-        texWord(image, (texFlags(image) & kTexStreamed) ? kTexStreamTexture : kTexData);
+    if (!image || !gDevice || !(texFlags(image) & kTexHasTexture)) return nullptr;
+    const bool streamed = texFlags(image) & kTexStreamed;
+    if (!streamed && texWord(image, kTexMarker) == 0) return nullptr;
+    const uint32_t handle = texWord(image, streamed ? kTexStreamTexture : kTexData);
     const auto* header = static_cast<const ResourceHeader*>(resolveHandle(handle));
-    if (!header || !gDevice) return nullptr;
+    if (!header || resourceKind(header) != kResourceTexture) return nullptr;
     return deviceObjectOf(gDevice, resourceHandle(header));
 }
 

@@ -5,6 +5,7 @@
 #include "gfx/gl_device.h"
 #include "gfx/render_states.h"
 #include "gfx/render_thread.h"
+#include "gfx/resource.h"
 #include "kot/system/bytes.h"
 #include "port/pointer_handle_map.h"
 
@@ -114,10 +115,22 @@ void beginTextDraw(const uint8_t* newFont, uint32_t colour, uint32_t depthWrite)
         putWord(d->ring, 0);
         commitCommand(d);
     }
-    // The texture record's handles, as its fix-up left them.
-    pointerCommand(d, CmdSetTexture, 0, resolveHandle(KOT::loadU32LE(texture + 8)));
-    if (const uint32_t palette = KOT::loadU32LE(texture + 16))
-        pointerCommand(d, CmdSetPalette, 0, resolveHandle(palette));
+    // The texture record's handles, as its fix-up left them, name resource headers; the
+    // stage commands take the device objects behind them.
+    const auto* header = static_cast<const ResourceHeader*>(resolveHandle(KOT::loadU32LE(texture + 8)));
+    pointerCommand(d, CmdSetTexture, 0,
+                   header && resourceKind(header) == kResourceTexture
+                       ? deviceObjectOf(d, resourceHandle(header))
+                       : nullptr);
+    if (const uint32_t handle = KOT::loadU32LE(texture + 16)) {
+        const auto* palette = static_cast<const ResourceHeader*>(resolveHandle(handle));
+        uintptr_t colours = 0;
+        if (palette && resourceKind(palette) == kResourcePalette) {
+            colours = reinterpret_cast<uintptr_t>(deviceObjectOf(d, resourceHandle(palette)));
+            if (colours && (palette->word & 0x80000000u)) colours |= 1;
+        }
+        pointerCommand(d, CmdSetPalette, 0, reinterpret_cast<const void*>(colours));
+    }
     renderState(d, kRsBlendEnable, 1);
     renderState(d, kRsBlendSrc, 0x302);
     renderState(d, kRsBlendDst, 0x303);

@@ -229,9 +229,12 @@ TEST(FixedShaderCache, ShippedFolderWithDamagedFilesAndAHugeCount) {
     writeCacheFile(shipped, cacheFileName(3, "lnk"), damagedCacheFile("lnk", CacheDamage::CutShort));
     FixedDevice device;
     WarmUpReport report;
+    // A clock that stands still: no frame period passes however slow the machine is.
+    setPerformanceCounterSource([]() -> int64_t { return 0; });
     setWarmUpSwapForTests(false);
     warmShaderCache(device.get(), &report);
     setWarmUpSwapForTests(true);
+    setPerformanceCounterSource(nullptr);
     EXPECT_EQ(report.total, 0xFFFFFFFFull);
     EXPECT_EQ(report.filesRead, 4u);
     EXPECT_EQ(report.rejected, 4u);

@@ -25,29 +25,16 @@ FixedShaderMaps* mapsOf(const GlDevice* d) { return d ? d->fixedShaders : nullpt
 
 // Whether the driver took a stage: the shader object compiled, or for a separable stage its
 // program linked. Runs where the stage was compiled (a thread with the context).
-bool stageCompiled(VertexStageShader* stage) {
+template <typename Stage>
+bool stageCompiled(Stage* stage) {
     if (!stage) return false;
-    if (stage->separable) {
-        const VertexProgramData* data = stageProgramData(stage);
-        GLint ok = GL_FALSE;
-        if (data && data->program) glGetProgramiv(data->program, GL_LINK_STATUS, &ok);
-        return ok == GL_TRUE;
-    }
     GLint ok = GL_FALSE;
-    if (stage->glName) glGetShaderiv(stage->glName, GL_COMPILE_STATUS, &ok);
-    return ok == GL_TRUE;
-}
-
-bool stageCompiled(PixelStageShader* stage) {
-    if (!stage) return false;
     if (stage->separable) {
-        const PixelProgramData* data = stageProgramData(stage);
-        GLint ok = GL_FALSE;
+        const auto* data = stageProgramData(stage);
         if (data && data->program) glGetProgramiv(data->program, GL_LINK_STATUS, &ok);
-        return ok == GL_TRUE;
+    } else if (stage->glName) {
+        glGetShaderiv(stage->glName, GL_COMPILE_STATUS, &ok);
     }
-    GLint ok = GL_FALSE;
-    if (stage->glName) glGetShaderiv(stage->glName, GL_COMPILE_STATUS, &ok);
     return ok == GL_TRUE;
 }
 

@@ -74,6 +74,7 @@ TEST_F(GameShaders, ThirteenTextsCompileAndTheirPairsLink) {
             ProgramEntry* alpha = findOrLinkProgram(d(), v, p->alphaVariant);
             ASSERT_NE(alpha, nullptr);
             EXPECT_EQ(status(alpha->glName, GL_LINK_STATUS, true), GL_TRUE);
+            EXPECT_EQ(infoLog(alpha->glName, true), "");
         }
     }
 }

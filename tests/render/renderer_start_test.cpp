@@ -15,6 +15,7 @@
 #include "gfx/shader/stage_shader.h"
 #include "gfx/device_core.h"
 #include "port/window/platform_window.h"
+#include "render/camera.h"
 #include "render/draw2d.h"
 #include "render/render_commands.h"
 #include "render/renderer.h"
@@ -27,9 +28,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -155,7 +158,9 @@ TEST_F(RendererStart, VertexTextsMustLeaveRoomForTheTerminator) {
         EXPECT_EQ(loadVertexShaderFile(tokens, "d:\\long.xvu", &shader, &index, &counter), c.accepted)
             << c.bytes;
         const std::string err = testing::internal::GetCapturedStderr();
-        if (!c.accepted) EXPECT_NE(err.find("d:\\long.xvu"), std::string::npos) << err;
+        if (!c.accepted) {
+            EXPECT_NE(err.find("d:\\long.xvu"), std::string::npos) << err;
+        }
         EXPECT_EQ(index, c.accepted ? 8 : -1);
     }
     EXPECT_EQ(counter, 9);
@@ -198,6 +203,76 @@ TEST_F(RendererStart, ARectangleDrawsThroughTheGameShadersAtItsVirtualScreenPlac
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(f.rgba[0][c], 0x40, 2) << c;
     for (int i = 1; i < 3; ++i)
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(f.rgba[i][c], 0x80, 1) << i << "," << c;
+}
+
+// A quad in the world drawn with normal.xvu (normalShader) and the untextured pixel text, with
+// the camera's viewProjection in registers 97-100 as the world-unit drawers load it. Every
+// point lands at (X / W, Y / W) + c0.xy of the back buffer, computed here from the matrix and
+// the screen constant; a point higher in the world is higher on screen.
+TEST_F(RendererStart, AWorldQuadThroughViewProjectionLandsWhereTheMatrixPutsIt) {
+    ASSERT_TRUE(initRenderer());
+    setCamera(Vec3{10, -400, 0}, Angle16(800), Angle16(-600), nullptr);
+    setVertexShaderConstants(97, &viewProjection, 4);
+
+    const int32_t width = virtualScreenWidth();
+    const float c0x = float(width / 2), c0y = 240.0f; // the screen constant of the start-up
+    struct Pixel {
+        float x, y;
+    };
+    auto project = [&](float x, float y, float z) {
+        const float(*m)[4] = viewProjection.m;
+        float r[4];
+        for (int j = 0; j < 4; ++j) r[j] = x * m[0][j] + y * m[1][j] + z * m[2][j] + m[3][j];
+        return Pixel{r[0] / r[3] + c0x, r[1] / r[3] + c0y};
+    };
+    // The quad: x -60..60, z 20..80 in the plane y = 0, in front of the eye.
+    const float xs[4] = {-60, 60, 60, -60}, zs[4] = {20, 20, 80, 80};
+    EXPECT_LT(project(0, 0, 80).y, project(0, 0, 20).y - 50) << "higher z higher on screen";
+
+    clearTarget(0, nullptr, 0xF0, 0xFF808080u, 1.0f);
+    writePixelShader(pixelShaderRecord(notexturePixelShader));
+    writeVertexShader(normalShader);
+    writeStageTexture(0, nullptr);
+    writeBegin(kPrimQuads);
+    writeVertexData(2, 1, 1, 1, 1);
+    for (int i = 0; i < 4; ++i) writeVertexData(0, xs[i], 0, zs[i], 1);
+    writeEnd();
+
+    // Points of the quad's plane, inside and well outside it (two window pixels or more from
+    // its edges on the 64 x 64 test window), and an inside point mirrored about the centre row.
+    struct Probe {
+        Pixel at;
+        bool lit;
+    };
+    std::vector<Probe> probes = {
+        {project(0, 0, 50), true},   {project(-40, 0, 32), true},  {project(40, 0, 32), true},
+        {project(-40, 0, 68), true}, {project(40, 0, 68), true},   {project(-110, 0, 50), false},
+        {project(110, 0, 50), false}, {project(0, 0, 130), false}, {project(0, 0, -30), false},
+    };
+    const Pixel high = project(0, 0, 70);
+    probes.push_back({Pixel{high.x, 2 * c0y - high.y}, false});
+
+    // The back buffer's pixel x is the virtual screen's x + (width - 640) / 2.
+    std::vector<FramePixels> reads((probes.size() + 2) / 3);
+    for (size_t i = 0; i < probes.size(); ++i) {
+        FramePixels& f = reads[i / 3];
+        f.width = width;
+        f.points[i % 3][0] = int32_t(std::lround(probes[i].at.x - float(width - 640) / 2));
+        f.points[i % 3][1] = int32_t(std::lround(probes[i].at.y));
+    }
+    for (FramePixels& f : reads) runOnRenderThread(0, readFramePixels, &f);
+    presentFrame(0x08 | 0x10);
+    presentFrame(0x08 | 0x10);
+    for (size_t i = 0; i < probes.size(); ++i) {
+        const uint8_t* rgba = reads[i / 3].rgba[i % 3];
+        SCOPED_TRACE(testing::Message() << "probe " << i << " at " << probes[i].at.x << ","
+                                        << probes[i].at.y);
+        ASSERT_GE(probes[i].at.x, 0);
+        ASSERT_LT(probes[i].at.x, float(width));
+        ASSERT_GE(probes[i].at.y, 0);
+        ASSERT_LT(probes[i].at.y, 480);
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(rgba[c], probes[i].lit ? 0xFF : 0x80) << c;
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "engine/block_heap.h"
 #include "engine/interim/play_globals.h"
 #include "engine/lumps/lump_format.h"
+#include "kot/system/assert.h"
 #include "kot/system/bytes.h"
 #include "render/draw2d.h"
 
@@ -195,14 +196,52 @@ void queueTextClip(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 
 void queueTextEnd() { chainedTextNode(kNodeTextEnd); }
 
-void queueText(int32_t x, int32_t y, const char* text) {
-    // Data texts may hold '%': only "%%" is special, nothing is ever read as an argument.
-    char buffer[kDrawTextUnits];
+namespace {
+
+// The virtual controls are made before anything draws; a text queued without them is still
+// queued. Each call site reports as the singleton accessor does, with its own report word.
+void checkVirtualControls(int& reportWord) {
+    if (reportWord != 0 || textHooks.virtualControlsExist()) return;
+    reportWord = KOT::assertFailed("s_pInstance", "include/common/kot/patterns/singleton", 138, nullptr);
+}
+
+// Button glyphs become "[key name]" while key prompts show as text; everything else is
+// copied as it stands. Cut at the buffer's end. Gives the length.
+int32_t expandKeyPrompts8(const char* text, char* buffer) {
     int32_t n = 0;
-    for (const char* p = text ? text : ""; *p && n < kDrawTextUnits - 1; ++p) {
+    for (const char* p = text; *p && n < kDrawTextUnits - 1; ++p) {
+        const int32_t action = textHooks.glyphToAction(int32_t(uint8_t(*p)));
+        if (action == -1) {
+            buffer[n++] = *p;
+            continue;
+        }
+        const char* name = textHooks.actionKeyName(action);
+        buffer[n++] = '[';
+        for (const char* k = name ? name : ""; *k && n < kDrawTextUnits - 1; ++k) buffer[n++] = *k;
+        if (n < kDrawTextUnits - 1) buffer[n++] = ']';
+    }
+    return n;
+}
+
+// Data texts may hold '%': only "%%" is special, nothing is ever read as an argument.
+int32_t copyCollapsingPercents(const char* text, char* buffer) {
+    int32_t n = 0;
+    for (const char* p = text; *p && n < kDrawTextUnits - 1; ++p) {
         if (p[0] == '%' && p[1] == '%') ++p;
         buffer[n++] = *p;
     }
+    return n;
+}
+
+} // namespace
+
+void queueText(int32_t x, int32_t y, const char* text) {
+    static int reportWord = 0;
+    checkVirtualControls(reportWord);
+    char buffer[kDrawTextUnits];
+    const char* source = text ? text : "";
+    const int32_t n = textHooks.keyPromptsAsText() ? expandKeyPrompts8(source, buffer)
+                                                   : copyCollapsingPercents(source, buffer);
     buffer[n] = 0;
     DrawNode* node = chainedTextNode(kNodeText8);
     if (!node) return;
@@ -213,6 +252,8 @@ void queueText(int32_t x, int32_t y, const char* text) {
 }
 
 void queueWideText(int32_t x, int32_t y, const char16_t* text, int32_t maxGlyphs) {
+    static int reportWord = 0;
+    checkVirtualControls(reportWord);
     char16_t buffer[kDrawTextUnits];
     const char16_t* source = text ? text : u"";
     textHooks.expandKeyPrompts(source, buffer, kDrawTextUnits);

@@ -15,8 +15,14 @@ void copyUnchanged(const char16_t* text, char16_t* out, int32_t outUnits) {
     out[n] = 0;
 }
 
-constexpr TextHooks kDefaults{queueNothing, queueNoWideText, noColour, noSprite, keepClip,
-                              copyUnchanged};
+bool controlsExist() { return true; }
+bool noKeyPrompts() { return false; }
+int32_t noAction(int32_t) { return -1; }
+const char* noKeyName(int32_t) { return nullptr; }
+
+constexpr TextHooks kDefaults{queueNothing,  queueNoWideText, noColour,     noSprite,
+                              keepClip,      copyUnchanged,   controlsExist, noKeyPrompts,
+                              noAction,      noKeyName};
 
 } // namespace
 

@@ -17,6 +17,14 @@ struct TextHooks {
     // Front end: copies `text` into `out` (outUnits units with the terminator, cut to fit)
     // with controller-button glyphs replaced by key prompts.
     void (*expandKeyPrompts)(const char16_t* text, char16_t* out, int32_t outUnits);
+    // Front end, for 8-bit texts: whether the virtual controls exist yet (the default says
+    // they do: nothing to check before the front end answers); whether key prompts show as
+    // key names; the action a button glyph (0-255) stands for, -1 for other characters; the
+    // name of the key bound to an action (null: none).
+    bool (*virtualControlsExist)();
+    bool (*keyPromptsAsText)();
+    int32_t (*glyphToAction)(int32_t glyph);
+    const char* (*actionKeyName)(int32_t action);
 };
 
 extern TextHooks textHooks;

@@ -4,6 +4,8 @@
 #include "render/tex_image.h"
 #include "tests/render/render_fixture.h"
 #include "tests/support/byte_writer.h"
+#include "tests/support/testing/assert_recorder.h"
+#include "engine/font/text_hooks.h"
 
 #include <cstring>
 #include <string>
@@ -137,6 +139,85 @@ TEST_F(DrawListTest, DataTextsAreCopiedLiterally) {
     const std::u16string longWide(3000, u'y');
     queueWideText(0, 0, longWide.c_str(), 3000);
     EXPECT_EQ(std::u16string(currentTextNode->text16).size(), 1023u);
+}
+
+// While key prompts show as text, an 8-bit text's button glyphs become "[key name]" and
+// everything else, '%' included, is copied as it stands; otherwise only "%%" changes.
+struct PromptRule {
+    static inline bool asText = false;
+    static inline bool controls = true;
+    static int32_t action(int32_t glyph) {
+        switch (glyph) {
+        case 0x7E: return 3;
+        case 0x7B: return 1;
+        case 0x85: return 5;
+        case 0x86: return 6;
+        default: return -1;
+        }
+    }
+    static const char* keyName(int32_t action) {
+        switch (action) {
+        case 3: return "Enter";
+        case 1: return "Esc";
+        case 5: return "Tab";
+        default: return nullptr; // an action bound to no key
+        }
+    }
+};
+
+TEST_F(DrawListTest, KeyPromptsOfEightBitTexts) {
+    const TextHooks saved = textHooks;
+    textHooks.keyPromptsAsText = [] { return PromptRule::asText; };
+    textHooks.glyphToAction = &PromptRule::action;
+    textHooks.actionKeyName = &PromptRule::keyName;
+    textHooks.virtualControlsExist = [] { return PromptRule::controls; };
+    uint8_t font[64] = {};
+    queueTextBegin(font, 0, 0, 0);
+    struct Case {
+        bool asText;
+        const char* in;
+        std::string out;
+    } cases[] = {
+        {true, "Press \x7E to go", "Press [Enter] to go"},
+        {true, "\x7B\x7E", "[Esc][Enter]"},
+        {true, "\x85 and \x86", "[Tab] and []"},
+        {true, "100%% %s", "100%% %s"},
+        {false, "Press \x7E, 100%%", "Press \x7E, 100%"},
+    };
+    for (const Case& c : cases) {
+        PromptRule::asText = c.asText;
+        queueText(0, 0, c.in);
+        ASSERT_NE(currentTextNode, nullptr);
+        EXPECT_EQ(std::string(currentTextNode->text8), c.out) << c.in;
+    }
+    // Expansion is cut at 1023 characters, inside a key name too.
+    PromptRule::asText = true;
+    const std::string glyphs(200, '\x7E');
+    queueText(0, 0, glyphs.c_str());
+    const std::string got = currentTextNode->text8;
+    EXPECT_EQ(got.size(), 1023u);
+    EXPECT_EQ(got.substr(0, 14), "[Enter][Enter]");
+    EXPECT_EQ(got.substr(1015), "[Enter]["); // 146 whole prompts, then "[" at 1022
+
+    // Without the virtual controls every call reports the singleton and still queues.
+    PromptRule::controls = false;
+    {
+        testsupport::AssertRecorder recorder;
+        queueText(0, 0, "a");
+        EXPECT_EQ(std::string(currentTextNode->text8), "a");
+        queueWideText(0, 0, u"b", 1);
+        EXPECT_EQ(std::u16string(currentTextNode->text16), u"b");
+        ASSERT_EQ(recorder.count(), 2u);
+        for (const auto& r : recorder.reports()) {
+            EXPECT_EQ(r.expression, "s_pInstance");
+            EXPECT_EQ(r.file, "include/common/kot/patterns/singleton");
+            EXPECT_EQ(r.line, 138);
+        }
+    }
+    PromptRule::controls = true;
+    PromptRule::asText = false;
+    queueTextEnd();
+    textHooks = saved;
 }
 
 TEST_F(DrawListTest, DrawingFreesTheTextCopies) {

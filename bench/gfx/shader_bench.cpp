@@ -1,6 +1,6 @@
 // Shader text work against the driver's compile of its result, and the per-draw uniform
 // upload early-out against one glUniform4fv. "ratio" is our time over the OpenGL call's.
-#include "bench/engine/bench_timing.h"
+#include "bench/support/gl_bench.h"
 #include "gfx/device_core.h"
 #include "gfx/gl.h"
 #include "gfx/gl_device.h"
@@ -12,25 +12,12 @@
 #include "port/thread/main_thread.h"
 #include "tests/support/shader_texts.h"
 
-#include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <string>
 
 namespace {
-
-// One hidden window with a context, made once.
-bool glReady() {
-    static bool ready = [] {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-        SDL_Window* w = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!w || !SDL_GL_CreateContext(w)) return false;
-        GLenum e = glewInit();
-        return e == GLEW_OK || e == 4; // 4: GLEW_ERROR_NO_GLX_DISPLAY under EGL
-    }();
-    return ready;
-}
 
 // A pixel text of about 8 KB, the size of the largest generated text: the combiner shader
 // with a long run of conditional statements.
@@ -45,7 +32,7 @@ std::string largeText() {
 }
 
 void BM_ShaderTextOverGlCompile(benchmark::State& state) {
-    if (!glReady()) {
+    if (!benchsupport::hiddenGlWindowOnce()) {
         state.SkipWithError("no OpenGL context");
         return;
     }
@@ -71,27 +58,15 @@ void BM_ShaderTextOverGlCompile(benchmark::State& state) {
             releasePixelRewrite(rewrite);
             freeShaderText(pre);
         });
-        compile += benchSeconds([&] {
-            ShaderSource s;
-            s.text = rewritten;
-            s.length = -int32_t(std::strlen(rewritten));
-            GLuint shader = compileShaderSource(s, GL_FRAGMENT_SHADER);
-            GLint ok = 0;
-            glGetShaderiv(shader, GL_COMPILE_STATUS, &ok); // waits for the compile
-            benchmark::DoNotOptimize(ok);
-            glDeleteShader(shader);
-        });
+        compile += benchsupport::glCompileSeconds(rewritten, GL_FRAGMENT_SHADER);
         freeShaderText(rewritten);
     }
-    const double n = double(state.iterations());
-    state.counters["text_us"] = text * 1e6 / n;
-    state.counters["glCompileShader_us"] = compile * 1e6 / n;
-    state.counters["ratio"] = compile > 0 ? text / compile : 0;
+    reportRatio(state, double(state.iterations()), 1e6, "text_us", text, "glCompileShader_us", compile);
 }
 BENCHMARK(BM_ShaderTextOverGlCompile)->Unit(benchmark::kMicrosecond);
 
 void BM_UploadEarlyOutOverOneUniform(benchmark::State& state) {
-    if (!glReady()) {
+    if (!benchsupport::hiddenGlWindowOnce()) {
         state.SkipWithError("no OpenGL context");
         return;
     }
@@ -130,10 +105,8 @@ void BM_UploadEarlyOutOverOneUniform(benchmark::State& state) {
             for (int i = 0; i < kDraws; ++i) glUniform4fv(location, 1, value);
         });
     }
-    const double n = double(state.iterations()) * kDraws;
-    state.counters["upload_ns"] = early * 1e9 / n;
-    state.counters["glUniform4fv_ns"] = uniform * 1e9 / n;
-    state.counters["ratio"] = uniform > 0 ? early / uniform : 0;
+    reportRatio(state, double(state.iterations()) * kDraws, 1e9, "upload_ns", early, "glUniform4fv_ns",
+                uniform);
 
     releaseShaderState(d);
     releasePixelRewrite(rewrite);

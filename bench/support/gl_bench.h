@@ -1,11 +1,17 @@
 #pragma once
-// Shared by the draw benchmarks: one hidden window with its OpenGL context for the program,
-// and the bare glDrawArrays loop every per-draw cost is compared with.
+// Shared by the OpenGL benchmarks: one hidden window with its OpenGL context for the program,
+// and the bare OpenGL work (glDrawArrays loop, a waited-for glCompileShader) our costs are
+// compared with.
+#include "bench/engine/bench_timing.h"
+#include "port/gl/glsl_compile.h"
 #include "port/thread/main_thread.h"
 
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
 
 namespace benchsupport {
 
@@ -22,6 +28,26 @@ inline bool openHiddenGlWindow(const char* title) {
     SDL_GL_MakeCurrent(window, context);
     const GLenum glew = glewInit();
     return glew == GLEW_OK || glew == 4; // EGL: entry points loaded all the same
+}
+
+// The window opened on the first call, kept for the whole program.
+inline bool hiddenGlWindowOnce() {
+    static const bool ready = openHiddenGlWindow("krux bench");
+    return ready;
+}
+
+// Seconds glCompileShader takes on text, waiting for the compile to finish.
+inline double glCompileSeconds(const char* text, GLenum type) {
+    return benchSeconds([&] {
+        ShaderSource source;
+        source.text = text;
+        source.length = -int32_t(std::strlen(text));
+        GLuint shader = compileShaderSource(source, type);
+        GLint ok = 0;
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &ok); // waits for the compile
+        benchmark::DoNotOptimize(ok);
+        glDeleteShader(shader);
+    });
 }
 
 // glDrawArrays of one triangle per iteration, finished every flushEvery draws.

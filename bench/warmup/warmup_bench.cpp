@@ -1,7 +1,7 @@
 // The warm-up's text work per cache file (validation, preprocessing, vertex scan) against
 // glCompileShader of the same text, and a fixed-function draw's key work (both CRC keys and
 // the map lookups) against a bare glDrawArrays. "ratio" is our time over the OpenGL call's.
-#include "bench/engine/bench_timing.h"
+#include "bench/support/gl_bench.h"
 #include "gfx/fixed/fixed_shaders.h"
 #include "gfx/fixed/fixed_state.h"
 #include "gfx/fixed/generate_fixed_shader.h"
@@ -14,7 +14,6 @@
 #include "tests/support/shader_cache_builder.h"
 #include "tests/support/shader_texts.h"
 
-#include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -22,17 +21,6 @@
 #include <unordered_map>
 
 namespace {
-
-bool glReady() {
-    static bool ready = [] {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-        SDL_Window* w = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!w || !SDL_GL_CreateContext(w)) return false;
-        GLenum e = glewInit();
-        return e == GLEW_OK || e == 4; // 4: GLEW_ERROR_NO_GLX_DISPLAY under EGL
-    }();
-    return ready;
-}
 
 // A lit, textured, fogged state: one of the larger texts a game state gives.
 struct State {
@@ -59,7 +47,7 @@ struct State {
 constexpr uint32_t kFormat = 8 | 0x10 | 0x40 | (1u << 8);
 
 void BM_WarmUpFileTextOverGlCompile(benchmark::State& state) {
-    if (!glReady()) {
+    if (!benchsupport::hiddenGlWindowOnce()) {
         state.SkipWithError("no OpenGL context");
         return;
     }
@@ -84,27 +72,15 @@ void BM_WarmUpFileTextOverGlCompile(benchmark::State& state) {
             scanVertexShaderText(pre, context.caps, face, nullptr);
             releaseVertexInterface(face);
         });
-        compile += benchSeconds([&] {
-            ShaderSource src;
-            src.text = pre;
-            src.length = -int32_t(std::strlen(pre));
-            GLuint shader = compileShaderSource(src, GL_VERTEX_SHADER);
-            GLint ok = 0;
-            glGetShaderiv(shader, GL_COMPILE_STATUS, &ok); // waits for the compile
-            benchmark::DoNotOptimize(ok);
-            glDeleteShader(shader);
-        });
+        compile += benchsupport::glCompileSeconds(pre, GL_VERTEX_SHADER);
         freeShaderText(pre);
     }
-    const double n = double(state.iterations());
-    state.counters["text_us"] = work * 1e6 / n;
-    state.counters["glCompileShader_us"] = compile * 1e6 / n;
-    state.counters["ratio"] = compile > 0 ? work / compile : 0;
+    reportRatio(state, double(state.iterations()), 1e6, "text_us", work, "glCompileShader_us", compile);
 }
 BENCHMARK(BM_WarmUpFileTextOverGlCompile)->Unit(benchmark::kMicrosecond);
 
 void BM_FixedDrawKeysOverDrawArrays(benchmark::State& state) {
-    if (!glReady()) {
+    if (!benchsupport::hiddenGlWindowOnce()) {
         state.SkipWithError("no OpenGL context");
         return;
     }
@@ -132,10 +108,7 @@ void BM_FixedDrawKeysOverDrawArrays(benchmark::State& state) {
         });
     }
     glDisableVertexAttribArray(0);
-    const double n = double(state.iterations()) * kDraws;
-    state.counters["keys_ns"] = keys * 1e9 / n;
-    state.counters["glDrawArrays_ns"] = draws * 1e9 / n;
-    state.counters["ratio"] = draws > 0 ? keys / draws : 0;
+    reportRatio(state, double(state.iterations()) * kDraws, 1e9, "keys_ns", keys, "glDrawArrays_ns", draws);
 }
 BENCHMARK(BM_FixedDrawKeysOverDrawArrays)->Unit(benchmark::kMicrosecond);
 

@@ -32,54 +32,36 @@ std::string largeText() {
 }
 
 void BM_ShaderTextOverGlCompile(benchmark::State& state) {
-    if (!benchsupport::hiddenGlWindowOnce()) {
-        state.SkipWithError("no OpenGL context");
-        return;
-    }
-    testsupport::TestCaps caps;
-    testsupport::MemoryShaderFiles files;
-    files.addDataIncludes();
-    ShaderTextContext context;
-    context.caps = caps.view();
-    context.files = &files;
+    if (!benchsupport::hiddenGlWindowOrSkip(state)) return;
+    testsupport::TestShaderContext shaders;
+    ShaderTextContext& context = shaders.context;
     const std::string source = largeText();
 
-    double text = 0, compile = 0;
-    for (auto _ : state) {
-        char* rewritten = nullptr;
-        text += benchSeconds([&] {
-            char* pre = preprocessShaderSource(source.c_str(), kPixelStage, 0, true, context);
-            PixelRewrite rewrite = rewritePixelShaderText(pre, context.caps, nullptr);
-            PixelShaderInterface face;
-            scanPixelShaderText(rewrite.text, face, nullptr);
-            releasePixelInterface(face);
-            rewritten = rewrite.text;
-            rewrite.text = nullptr;
-            releasePixelRewrite(rewrite);
-            freeShaderText(pre);
-        });
-        compile += benchsupport::glCompileSeconds(rewritten, GL_FRAGMENT_SHADER);
-        freeShaderText(rewritten);
-    }
-    reportRatio(state, double(state.iterations()), 1e6, "text_us", text, "glCompileShader_us", compile);
+    benchsupport::textOverGlCompile(state, GL_FRAGMENT_SHADER, [&] {
+        char* pre = preprocessShaderSource(source.c_str(), kPixelStage, 0, true, context);
+        PixelRewrite rewrite = rewritePixelShaderText(pre, context.caps, nullptr);
+        PixelShaderInterface face;
+        scanPixelShaderText(rewrite.text, face, nullptr);
+        releasePixelInterface(face);
+        char* rewritten = rewrite.text;
+        rewrite.text = nullptr;
+        releasePixelRewrite(rewrite);
+        freeShaderText(pre);
+        return rewritten;
+    });
 }
 BENCHMARK(BM_ShaderTextOverGlCompile)->Unit(benchmark::kMicrosecond);
 
 void BM_UploadEarlyOutOverOneUniform(benchmark::State& state) {
-    if (!benchsupport::hiddenGlWindowOnce()) {
-        state.SkipWithError("no OpenGL context");
-        return;
-    }
+    if (!benchsupport::hiddenGlWindowOrSkip(state)) return;
     if (!MainThread::s_pInstance) createMainThread();
     GlDevice* d = new GlDevice();
     commandRingBytes = 1u << 16;
     setupDeviceCore(d, DeviceCoreParams{});
     setupShaderState(d);
-    testsupport::MemoryShaderFiles files;
-    files.addDataIncludes();
-    ShaderTextContext context;
+    testsupport::TestShaderContext shaders;
+    ShaderTextContext& context = shaders.context;
     context.caps = shaderCapsOf(d);
-    context.files = &files;
     const std::string vsText = testsupport::dialectShader("macro_vs");
     char* vsPre = preprocessShaderSource(vsText.c_str(), kVertexStage, 0, true, context);
     auto* vs = new VertexStageShader(vsPre, context.caps, nullptr);

@@ -3,6 +3,7 @@
 // and the bare OpenGL work (glDrawArrays loop, a waited-for glCompileShader) our costs are
 // compared with.
 #include "bench/engine/bench_timing.h"
+#include "gfx/shader/shader_text.h"
 #include "port/gl/glsl_compile.h"
 #include "port/thread/main_thread.h"
 
@@ -30,10 +31,17 @@ inline bool openHiddenGlWindow(const char* title) {
     return glew == GLEW_OK || glew == 4; // EGL: entry points loaded all the same
 }
 
-// The window opened on the first call, kept for the whole program.
-inline bool hiddenGlWindowOnce() {
-    static const bool ready = openHiddenGlWindow("krux bench");
+// False after marking the benchmark skipped when there is no OpenGL context.
+inline bool readyOrSkip(benchmark::State& state, bool ready) {
+    if (!ready) state.SkipWithError("no OpenGL context");
     return ready;
+}
+
+// The window opened on the first call and kept for the whole program, or the benchmark
+// skipped without it.
+inline bool hiddenGlWindowOrSkip(benchmark::State& state) {
+    static const bool ready = openHiddenGlWindow("krux bench");
+    return readyOrSkip(state, ready);
 }
 
 // Seconds glCompileShader takes on text, waiting for the compile to finish.
@@ -50,12 +58,23 @@ inline double glCompileSeconds(const char* text, GLenum type) {
     });
 }
 
+// Each iteration times makeText (it returns a heap text, freeShaderText) against a waited-for
+// glCompileShader of that text; reports text_us, glCompileShader_us and their ratio.
+template <class MakeText>
+void textOverGlCompile(benchmark::State& state, GLenum type, MakeText&& makeText) {
+    double text = 0, compile = 0;
+    for (auto _ : state) {
+        char* made = nullptr;
+        text += benchSeconds([&] { made = makeText(); });
+        compile += glCompileSeconds(made, type);
+        freeShaderText(made);
+    }
+    reportRatio(state, double(state.iterations()), 1e6, "text_us", text, "glCompileShader_us", compile);
+}
+
 // glDrawArrays of one triangle per iteration, finished every flushEvery draws.
 inline void bareDrawArrays(benchmark::State& state, bool ready, int flushEvery) {
-    if (!ready) {
-        state.SkipWithError("no OpenGL context");
-        return;
-    }
+    if (!readyOrSkip(state, ready)) return;
     int n = 0;
     for (auto _ : state) {
         glDrawArrays(GL_TRIANGLES, 0, 3);

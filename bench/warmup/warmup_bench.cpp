@@ -47,43 +47,27 @@ struct State {
 constexpr uint32_t kFormat = 8 | 0x10 | 0x40 | (1u << 8);
 
 void BM_WarmUpFileTextOverGlCompile(benchmark::State& state) {
-    if (!benchsupport::hiddenGlWindowOnce()) {
-        state.SkipWithError("no OpenGL context");
-        return;
-    }
+    if (!benchsupport::hiddenGlWindowOrSkip(state)) return;
     const State s;
     uint32_t mask = 0;
     const std::string text = generateFixedVertexText(kFormat, s.view(), true, &mask);
     const std::vector<uint8_t> file = testsupport::vertexShaderFile(text, mask);
-    testsupport::TestCaps caps;
-    testsupport::MemoryShaderFiles files;
-    files.addDataIncludes();
-    ShaderTextContext context;
-    context.caps = caps.view();
-    context.files = &files;
-    double work = 0, compile = 0;
-    for (auto _ : state) {
-        char* pre = nullptr;
-        work += benchSeconds([&] {
-            CachedShaderText cached;
-            parseVertexShaderFile(file.data(), file.size(), &cached);
-            pre = preprocessShaderSource(cached.text, kVertexStage, kShaderFixedFunctionFlag, true, context);
-            VertexShaderInterface face;
-            scanVertexShaderText(pre, context.caps, face, nullptr);
-            releaseVertexInterface(face);
-        });
-        compile += benchsupport::glCompileSeconds(pre, GL_VERTEX_SHADER);
-        freeShaderText(pre);
-    }
-    reportRatio(state, double(state.iterations()), 1e6, "text_us", work, "glCompileShader_us", compile);
+    testsupport::TestShaderContext shaders;
+    ShaderTextContext& context = shaders.context;
+    benchsupport::textOverGlCompile(state, GL_VERTEX_SHADER, [&] {
+        CachedShaderText cached;
+        parseVertexShaderFile(file.data(), file.size(), &cached);
+        char* pre = preprocessShaderSource(cached.text, kVertexStage, kShaderFixedFunctionFlag, true, context);
+        VertexShaderInterface face;
+        scanVertexShaderText(pre, context.caps, face, nullptr);
+        releaseVertexInterface(face);
+        return pre;
+    });
 }
 BENCHMARK(BM_WarmUpFileTextOverGlCompile)->Unit(benchmark::kMicrosecond);
 
 void BM_FixedDrawKeysOverDrawArrays(benchmark::State& state) {
-    if (!benchsupport::hiddenGlWindowOnce()) {
-        state.SkipWithError("no OpenGL context");
-        return;
-    }
+    if (!benchsupport::hiddenGlWindowOrSkip(state)) return;
     const State s;
     std::unordered_map<uint32_t, int> vertexMap{{fixedVertexShaderKey(s.view(), kFormat), 1}};
     std::unordered_map<uint32_t, int> pixelMap{{fixedPixelShaderKey(s.view(), 0x140), 2}};

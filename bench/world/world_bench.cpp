@@ -35,17 +35,7 @@ float nextUnit() {
 struct Level {
     Level() {
         WorldBuilder b;
-        for (int ty = 0; ty < 16; ++ty)
-            for (int tx = 0; tx < 16; ++tx) {
-                WorldTile t = flatTile(tx * 160.0f, ty * 160.0f, tx * 160.0f + 160, ty * 160.0f + 160, 0);
-                for (int r = 0; r < t.rows; ++r)
-                    for (int c = 0; c < t.columns; ++c) t.at(c, r) = heightSample((c * 7 + r * 3 + tx * 5) % 20);
-                if ((tx + ty) % 4 == 0) {
-                    for (int r = 0; r < t.rows; ++r) t.at(20, r) = heightSample(0, 1);
-                    t.flags = FloorTile::HoldsWalls;
-                }
-                b.addTile(t);
-            }
+        addRollingGround(b, {.tiles = 16, .columnStep = 7, .rowStep = 3, .tileStep = 5, .period = 20, .wallEvery = 4});
         std::vector<std::string> maze(64, std::string(64, '.'));
         for (int r = 2; r < 62; r += 4)
             for (int c = 0; c < 64; ++c)

@@ -7,19 +7,13 @@
 
 #include <string>
 
-struct ShaderTextRig {
-    testsupport::TestCaps caps;
-    testsupport::MemoryShaderFiles files;
+struct ShaderTextRig : testsupport::TestShaderContext {
     ShaderTextReport report;
-    ShaderTextContext context;
 
     ShaderTextRig() {
-        files.addDataIncludes();
         report.quiet = true;
         refresh();
     }
-    ShaderTextRig(const ShaderTextRig&) = delete;
-    ShaderTextRig& operator=(const ShaderTextRig&) = delete;
 
     // After changing caps.
     void refresh() {

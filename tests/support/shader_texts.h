@@ -52,6 +52,21 @@ struct TestCaps {
     ShaderCaps& view() { return caps; }
 };
 
+// Test caps and our include files in memory, with a text context over both (no report).
+struct TestShaderContext {
+    TestCaps caps;
+    MemoryShaderFiles files;
+    ShaderTextContext context;
+
+    TestShaderContext() {
+        files.addDataIncludes();
+        context.caps = caps.view();
+        context.files = &files;
+    }
+    TestShaderContext(const TestShaderContext&) = delete;
+    TestShaderContext& operator=(const TestShaderContext&) = delete;
+};
+
 // The dialect shader set.
 struct DialectShader {
     const char* name;

@@ -83,6 +83,21 @@ WorldTile flatTile(float x0, float y0, float x1, float y1, int height, int baseH
     return t;
 }
 
+void addRollingGround(WorldBuilder& builder, const RollingGround& g) {
+    for (int ty = 0; ty < g.tiles; ++ty)
+        for (int tx = 0; tx < g.tiles; ++tx) {
+            WorldTile t = flatTile(tx * 160.0f, ty * 160.0f, tx * 160.0f + 160, ty * 160.0f + 160, 0);
+            for (int r = 0; r < t.rows; ++r)
+                for (int c = 0; c < t.columns; ++c)
+                    t.at(c, r) = heightSample((c * g.columnStep + r * g.rowStep + tx * g.tileStep) % g.period);
+            if (g.wallEvery > 0 && (tx + ty) % g.wallEvery == 0) {
+                for (int r = 0; r < t.rows; ++r) t.at(20, r) = heightSample(0, 1);
+                t.flags = 0x4; // holds walls
+            }
+            builder.addTile(t);
+        }
+}
+
 int WorldBuilder::addTile(const WorldTile& tile) {
     tiles_.push_back(tile);
     return int(tiles_.size()) - 1;

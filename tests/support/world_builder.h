@@ -131,6 +131,17 @@ private:
     bool watersLast_ = false;
 };
 
+// A square level of floor tiles, 160 units each from the origin, on rolling ground: the sample
+// at column c, row r of tile (tx, ty) stands (c * columnStep + r * rowStep + tx * tileStep) %
+// period units high. With wallEvery, each tile where (tx + ty) % wallEvery == 0 holds a wall
+// line down column 20.
+struct RollingGround {
+    int tiles = 12; // a side
+    int columnStep = 3, rowStep = 1, tileStep = 1, period = 6;
+    int wallEvery = 0; // 0: no walls
+};
+void addRollingGround(WorldBuilder& builder, const RollingGround& ground = {});
+
 // A small world with something of everything: four floor tiles (one turned, one with rows
 // flipped, one holding walls), a mesh shared by three objects, a model, two water objects,
 // one world part, a maze, shadow bits, two list slots and the automap after the lists.

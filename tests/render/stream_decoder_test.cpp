@@ -149,8 +149,9 @@ TEST(StreamDecoder, MalformedStreamsStayInsideTheirData) {
         const auto staging = decode(buildTextureStream(s), 32, 16, &ok);
         // The end record lies before the bit streams, so cut streams still end cleanly.
         EXPECT_EQ(ok, c.ok) << c.what;
-        if (std::string(c.what) == "bad symbol indexes" || std::string(c.what) == "no codes at all")
+        if (std::string(c.what) == "bad symbol indexes" || std::string(c.what) == "no codes at all") {
             EXPECT_EQ(std::accumulate(staging.begin(), staging.end(), 0), 0) << c.what;
+        }
     }
 }
 

@@ -1,13 +1,9 @@
 #pragma once
 // Builds the level texture file ("res/<level>.tex") of a world's texture lists: per list a
 // 64-byte head with the record count, 56-byte image records, and behind them each image's
-// texture stream (header offset, block runs with block bit-stream offsets, the stream header
-// with palette, successor table and canonical code tables, the block bit streams). Offsets
-// inside a stream count from the record's place in the file.
-//
-// The stream encoder uses one code table for every image: copy-left (symbol 256) in 2 bits,
-// copy-above (257) in 3 bits and the 256 literal indexes in 9 bits, so that both the 8-bit
-// table and the longer codes of a decoder are used.
+// texture stream (tests/support/texture_stream_builder with the default code lengths, blocks
+// coded by encodeBlockTexels). Offsets inside a stream count from the record's place in the
+// file.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -36,9 +32,5 @@ public:
 private:
     std::vector<std::vector<StreamedImage>> lists_;
 };
-
-// The texture stream bytes of one image, for a stream placed `streamAt` bytes after the
-// image's record (every offset inside counts from the record).
-std::vector<uint8_t> encodeTextureStream(const StreamedImage& image, int32_t streamAt);
 
 } // namespace testsupport

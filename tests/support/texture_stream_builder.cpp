@@ -71,7 +71,7 @@ BuiltStream buildTextureStream(const TextureStreamSpec& spec) {
 
     BuiltStream out;
     out.streamOffset = uint32_t(w.size());
-    w.u32(spec.headerOffset >= 0 ? uint32_t(spec.headerOffset) : 0);
+    w.u32(spec.headerOffset >= 0 ? uint32_t(spec.headerOffset) : uint32_t(spec.origin));
     std::vector<std::pair<size_t, const std::vector<uint16_t>*>> fields;
     for (const StreamRun& r : spec.runs) {
         w.i8(r.x0).i8(r.y0).i8(r.x1).i8(r.y1);
@@ -89,7 +89,7 @@ BuiltStream buildTextureStream(const TextureStreamSpec& spec) {
         w.alignTo(2);
         if (!firstStream) firstStream = w.size();
         w.patchU32(at, spec.blockOffsetOverride >= 0 ? uint32_t(spec.blockOffsetOverride)
-                                                     : uint32_t(w.size()));
+                                                     : uint32_t(spec.origin + int64_t(w.size())));
         BitWriter bits;
         if (symbols)
             for (uint16_t s : *symbols)

@@ -21,6 +21,9 @@ struct TextureStreamSpec {
     // Code length per symbol (0: no code). The default: literals 9 bits, others 5 bits.
     std::vector<uint8_t> codeLengths = defaultCodeLengths();
     std::vector<StreamRun> runs;
+    // Offsets are written counting from a point `origin` bytes before the data's first byte
+    // (a level texture file counts them from the image's record).
+    int64_t origin = 0;
 
     // Malformed streams.
     bool omitEndRecord = false;
@@ -33,6 +36,8 @@ struct TextureStreamSpec {
     static std::vector<uint8_t> defaultCodeLengths();
 };
 
+// The stream header first, then at streamOffset the header offset, the block runs and the bit
+// streams.
 struct BuiltStream {
     std::vector<uint8_t> data;
     uint32_t streamOffset = 0;

@@ -78,6 +78,12 @@ TEST_F(FrameTest, FadeStepsTowardNormal) {
     EXPECT_EQ(screenFade, 120);
     beginFrame();
     EXPECT_EQ(screenFade, 128);
+    // 200 falls by 8 to 136 in 8 begins, then snaps to 128.
+    screenFade = 200;
+    for (int i = 0; i < 8; ++i) beginFrame();
+    EXPECT_EQ(screenFade, 136);
+    beginFrame();
+    EXPECT_EQ(screenFade, 128);
     struct Case {
         int32_t from, next;
     } cases[] = {{200, 192}, {144, 136}, {136, 128}, {125, 128}, {119, 127}};
@@ -150,12 +156,22 @@ TEST_F(FrameTest, BackgroundColourRules) {
         beginFrame();
         EXPECT_EQ(lastClearColour(), c.colour) << std::hex << c.flags << " " << c.eyeZ;
     }
+    // Black whatever the level while the loading screen runs or a camera cut blacks frames.
     settleFrames = 0;
-    loadingScreenActive = 1;
-    clearCommands();
-    beginFrame();
-    EXPECT_EQ(lastClearColour(), 0u);
+    levelFlags = 0x80;
+    struct Black {
+        uint8_t loading;
+        int32_t cut;
+    } blacks[] = {{1, 0}, {0, 4}};
+    for (const Black& b : blacks) {
+        loadingScreenActive = b.loading;
+        cutBlackFrames = b.cut;
+        clearCommands();
+        beginFrame();
+        EXPECT_EQ(lastClearColour(), 0u) << int(b.loading) << " " << b.cut;
+    }
     loadingScreenActive = 0;
+    cutBlackFrames = 0;
 }
 
 TEST_F(FrameTest, MenuSceneDrawsLowBucketsAtTheNextBegin) {

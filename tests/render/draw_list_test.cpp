@@ -1,6 +1,7 @@
 #include "engine/interim/play_globals.h"
 #include "render/draw2d.h"
 #include "render/draw_list.h"
+#include "render/frame.h"
 #include "render/tex_image.h"
 #include "tests/render/render_fixture.h"
 #include "tests/support/byte_writer.h"
@@ -100,13 +101,13 @@ TEST_F(DrawListTest, TextItemsWithoutABatchAreDropped) {
     for (int b = 0; b < kDrawBuckets; ++b) EXPECT_TRUE(bucket(b).empty());
 }
 
-TEST_F(DrawListTest, The1015thItemIsDroppedUntilTheNextReset) {
+TEST_F(DrawListTest, The1015thItemIsDroppedUntilTheNextFrameBegin) {
     for (int i = 0; i < 1014; ++i) ASSERT_NE(queueFilledRect(0, 0, 1, 1, i % 9, 0), nullptr) << i;
     Image a;
     EXPECT_EQ(queueFilledRect(0, 0, 1, 1, 0, 0), nullptr);
     EXPECT_EQ(queueSprite(a.bytes, 0, 0, 0, 1, 0), nullptr);
     EXPECT_EQ(queueFilledRect(0, 0, 1, 1, 0, 0), nullptr); // the count stays raised
-    resetDrawList();
+    beginFrame();
     EXPECT_EQ(drawNodeCount(), kDrawBuckets);
     EXPECT_NE(queueFilledRect(0, 0, 1, 1, 0, 0), nullptr);
 }

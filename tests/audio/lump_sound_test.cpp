@@ -11,10 +11,10 @@
 #include "tests/support/anm_cue_builder.h"
 #include "tests/support/fx_sound_cues.h"
 #include "tests/support/lump_builder.h"
-#include "tests/support/testing/temp_install.h"
+#include "tests/support/testing/lump_install.h"
 #include "tests/support/wave_item_builder.h"
 
-#include <cstdlib>
+#include <memory>
 #include <cstring>
 
 using testsupport::AnmCueSpec;
@@ -28,21 +28,15 @@ protected:
     static constexpr int32_t kArenaBytes = 8 << 20;
     void SetUp() override {
         SoundTest::SetUp();  // installs the sound and clip hooks
-        storage = static_cast<uint8_t*>(std::aligned_alloc(256, kArenaBytes));
-        initBlockHeap(storage, kArenaBytes);
-        loadedLumps = LoadedLumpTable{};
-        resetDiscReader();
+        install = std::make_unique<testsupport::LumpInstall>(kArenaBytes, lumpGeneration); // generation kept
     }
     void TearDown() override {
         SoundTest::TearDown();
-        resetDiscReader();
-        loadedLumps = LoadedLumpTable{};
-        blockHeap = BlockHeap{};
-        std::free(storage);
+        install.reset();
         resetEngineHooks();
     }
     void writeRes(const std::string& name, const LumpBuilder& b) {
-        install.writeInstall("res/" + name, b.build());
+        install->writeLump(name, b);
     }
     static std::vector<uint8_t> cueOf(std::vector<std::string> names, uint8_t version = 2) {
         AnmCueSpec s;
@@ -53,8 +47,7 @@ protected:
         return buildAnmCue(s);
     }
 
-    testsupport::TempInstall install;
-    uint8_t* storage = nullptr;
+    std::unique_ptr<testsupport::LumpInstall> install;
 };
 
 } // namespace
@@ -134,7 +127,7 @@ TEST_F(LumpSoundTest, DuplicatesSilentAndEightBitSamples) {
 TEST_F(LumpSoundTest, SampleFxLumpCuesPlayTheirTones) {
     LumpBuilder fx;
     testsupport::addFxSoundCues(fx);
-    install.writeInstall("res/fx.lmp", fx.build());
+    install->writeLump("fx.lmp", fx);
     for (const auto& c : testsupport::fxSampleCues()) {
         uint8_t* cue = requireLumpEntry("fx.lmp", c.name.c_str());
         ASSERT_NE(cue, nullptr) << c.name;

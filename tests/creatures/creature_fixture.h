@@ -13,6 +13,7 @@
 #include "player/player_record.h"
 #include "render/interim/model_draw.h"
 #include "script/game_vars.h"
+#include "tests/support/current_world.h"
 #include "tests/support/world_builder.h"
 
 #include <vector>
@@ -34,21 +35,13 @@ protected:
     void TearDown() override {
         for (PlayerRecord& r : playerRecords) r.player = nullptr;
         ObjectTest::TearDown();
-        if (!worldBytes.empty()) releaseWorld(worldBytes.data());
-        worldBytes.clear();
-        currentWorld = nullptr;
+        loadedWorld.unload();
     }
-    void loadWorld(const testsupport::WorldBuilder& b) {
-        if (!worldBytes.empty()) releaseWorld(worldBytes.data());
-        worldBytes = b.build().bytes;
-        fixUpWorld(worldBytes.data(), static_cast<int32_t>(worldBytes.size()));
-        ASSERT_TRUE(worldFixedUp(worldBytes.data()));
-        currentWorld = worldBytes.data();
-    }
+    void loadWorld(const testsupport::WorldBuilder& b) { ASSERT_TRUE(loadedWorld.load(b)); }
     Creature* creature(const Vec3& p, int16_t heading = 0, ObjectParams params = nullptr,
                        int16_t hitPoints = 10) {
         return createPooledObject<Creature>(&p, heading, nullptr, hitPoints, params);
     }
 
-    std::vector<uint8_t> worldBytes;
+    testsupport::CurrentWorld loadedWorld;
 };

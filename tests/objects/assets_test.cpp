@@ -5,7 +5,7 @@
 #include "engine/disc/disc_reader.h"
 #include "engine/lumps/lump_manager.h"
 #include "tests/support/lump_builder.h"
-#include "tests/support/testing/temp_install.h"
+#include "tests/support/testing/lump_install.h"
 
 #include <cstdlib>
 #include <memory>
@@ -28,30 +28,19 @@ public:
 
 class AssetTest : public ObjectTest {
 protected:
-    static constexpr int32_t kArenaBytes = 4 << 20;
     void SetUp() override {
         ObjectTest::SetUp();
-        install = std::make_unique<testsupport::TempInstall>();
-        arena = static_cast<uint8_t*>(std::aligned_alloc(256, kArenaBytes));
-        initBlockHeap(arena, kArenaBytes);
-        loadedLumps = LoadedLumpTable{};
-        lumpGeneration = 0;
-        resetDiscReader();
+        install = std::make_unique<testsupport::LumpInstall>();
         crateAssets[0].generation = barrelAssets[0].generation = kAssetsUnresolved;
         testsupport::LumpBuilder b;
         b.add("barrel.vif", std::vector<uint8_t>(64, 2)).add("crate.vif", std::vector<uint8_t>(64, 1));
-        install->writeInstall("res/props.lmp", b.build());
+        install->writeLump("props.lmp", b);
     }
     void TearDown() override {
         ObjectTest::TearDown();
-        resetDiscReader();
-        loadedLumps = LoadedLumpTable{};
-        blockHeap = BlockHeap{};
-        std::free(arena);
         install.reset();
     }
-    std::unique_ptr<testsupport::TempInstall> install;
-    uint8_t* arena = nullptr;
+    std::unique_ptr<testsupport::LumpInstall> install;
 };
 
 TEST_F(AssetTest, TablesResolveOncePerLumpGeneration) {

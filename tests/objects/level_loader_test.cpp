@@ -20,7 +20,7 @@
 #include "render/interim/level_render.h"
 #include "tests/support/level_builder.h"
 #include "tests/support/world_builder.h"
-#include "tests/support/testing/temp_install.h"
+#include "tests/support/testing/lump_install.h"
 
 #include <gtest/gtest.h>
 
@@ -111,16 +111,11 @@ class LevelLoaderTest : public ::testing::Test {
 protected:
     static constexpr int32_t kArenaBytes = 8 << 20;
     void SetUp() override {
-        install = std::make_unique<testsupport::TempInstall>();
+        install = std::make_unique<testsupport::LumpInstall>(kArenaBytes);
         resetEngineHooks();
         installWorldHooks();
         engineHooks.runDiskErrorScreen = countDiskError;
         diskErrors = 0;
-        storage = static_cast<uint8_t*>(std::aligned_alloc(64, kArenaBytes));
-        initBlockHeap(storage, kArenaBytes);
-        loadedLumps = LoadedLumpTable{};
-        lumpGeneration = 0;
-        resetDiscReader();
         initObjectPools();
         initLinkPool();
         initObjectManager();
@@ -140,12 +135,8 @@ protected:
         closeLoadingScreenThread();
         resetLevelState(1);
         destroyAllObjects();
-        resetDiscReader();
-        loadedLumps = LoadedLumpTable{};
-        blockHeap = BlockHeap{};
-        std::free(storage);
-        resetEngineHooks();
         install.reset();
+        resetEngineHooks();
     }
     void writeLevel(const std::string& name, const std::vector<uint8_t>& world,
                     const testsupport::LumpEntries& extra = {}) {
@@ -159,8 +150,7 @@ protected:
         return ok;
     }
 
-    std::unique_ptr<testsupport::TempInstall> install;
-    uint8_t* storage = nullptr;
+    std::unique_ptr<testsupport::LumpInstall> install;
 };
 
 TEST_F(LevelLoaderTest, ABuilderLevelLoadsWithItsWorldRowAndBounds) {

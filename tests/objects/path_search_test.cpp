@@ -5,7 +5,7 @@
 #include "objects/world/world_anim_slots.h"
 #include "objects/world/world_block.h"
 #include "render/camera.h"
-#include "tests/support/world_builder.h"
+#include "tests/support/current_world.h"
 
 #include <string>
 #include <utility>
@@ -34,17 +34,10 @@ protected:
     }
     void TearDown() override {
         resetPathSearches();
-        if (!bytes.empty()) releaseWorld(bytes.data());
-        currentWorld = nullptr;
+        world.unload();
         ObjectTest::TearDown();
     }
-    void load(const WorldBuilder& b) {
-        if (!bytes.empty()) releaseWorld(bytes.data());
-        bytes = b.build().bytes;
-        fixUpWorld(bytes.data(), static_cast<int32_t>(bytes.size()));
-        ASSERT_TRUE(worldFixedUp(bytes.data()));
-        currentWorld = bytes.data();
-    }
+    void load(const WorldBuilder& b) { ASSERT_TRUE(world.load(b)); }
     void maze(const std::vector<std::string>& map) {
         WorldBuilder b;
         b.navigation(0, 0, map);
@@ -68,7 +61,7 @@ protected:
         const int32_t w = world::header(currentWorld, WorldHeader::NavWidth);
         return world::navCells(currentWorld)[(c.second * w + c.first) * 2 + 1];
     }
-    std::vector<uint8_t> bytes;
+    CurrentWorld world;
 };
 
 const std::vector<std::string> kOpen5 = {".....", ".....", ".....", ".....", "....."};

@@ -24,8 +24,9 @@
 #include "script/interim/conversation.h"
 #include "script/interim/cut_scene_flags.h"
 #include "script/script_threads.h"
+#include "tests/support/current_world.h"
 #include "tests/support/lump_builder.h"
-#include "tests/support/testing/temp_install.h"
+#include "tests/support/testing/lump_install.h"
 #include "tests/support/world_builder.h"
 
 #include <cstdlib>
@@ -37,13 +38,8 @@ protected:
     static constexpr int32_t kArenaBytes = 4 << 20;
     void SetUp() override {
         ObjectTest::SetUp();
-        install = std::make_unique<testsupport::TempInstall>();
-        arena = static_cast<uint8_t*>(std::aligned_alloc(256, kArenaBytes));
-        initBlockHeap(arena, kArenaBytes);
-        loadedLumps = LoadedLumpTable{};
         static int32_t generation = 5000;
-        lumpGeneration = ++generation;
-        resetDiscReader();
+        install = std::make_unique<testsupport::LumpInstall>(kArenaBytes, ++generation);
         gameSeed = 4321;
         demonTable = DemonTable{};
         playerCount = 1;
@@ -77,10 +73,6 @@ protected:
         playerCount = 1;
         unloadWorld();
         ObjectTest::TearDown();
-        resetDiscReader();
-        loadedLumps = LoadedLumpTable{};
-        blockHeap = BlockHeap{};
-        std::free(arena);
         install.reset();
     }
 
@@ -117,26 +109,14 @@ protected:
     }
 
     void writeLump(const std::string& name, const testsupport::LumpBuilder& lump) {
-        install->writeInstall("res/" + name, lump.build());
+        install->writeLump(name, lump);
     }
 
     testsupport::WorldBuilder world;
-    bool loadWorld() {
-        unloadWorld();
-        worldBytes = world.build().bytes;
-        fixUpWorld(worldBytes.data(), static_cast<int32_t>(worldBytes.size()));
-        if (!worldFixedUp(worldBytes.data())) return false;
-        currentWorld = worldBytes.data();
-        return true;
-    }
-    void unloadWorld() {
-        if (!worldBytes.empty()) releaseWorld(worldBytes.data());
-        worldBytes.clear();
-        currentWorld = nullptr;
-    }
+    testsupport::CurrentWorld loadedWorld;
+    bool loadWorld() { return loadedWorld.load(world); }
+    void unloadWorld() { loadedWorld.unload(); }
 
     Player heroes[2];
-    std::unique_ptr<testsupport::TempInstall> install;
-    uint8_t* arena = nullptr;
-    std::vector<uint8_t> worldBytes;
+    std::unique_ptr<testsupport::LumpInstall> install;
 };

@@ -3,7 +3,7 @@
 
 #include "objects/world/world_block.h"
 #include "render/world_sweeps.h"
-#include "tests/support/world_builder.h"
+#include "tests/support/current_world.h"
 
 #include <cmath>
 #include <limits>
@@ -15,17 +15,10 @@ namespace {
 class SweepTest : public ObjectTest {
 protected:
     void TearDown() override {
-        if (!bytes.empty()) releaseWorld(bytes.data());
-        currentWorld = nullptr;
+        world.unload();
         ObjectTest::TearDown();
     }
-    void load(const WorldBuilder& b) {
-        if (!bytes.empty()) releaseWorld(bytes.data());
-        bytes = b.build().bytes;
-        fixUpWorld(bytes.data(), static_cast<int32_t>(bytes.size()));
-        ASSERT_TRUE(worldFixedUp(bytes.data()));
-        currentWorld = bytes.data();
-    }
+    void load(const WorldBuilder& b) { ASSERT_TRUE(world.load(b)); }
     // A floor at 0 over [0, 480) with a line of samples at x = 200 (column 50) carrying the
     // wall bits; the tile holds walls when `holdsWalls`.
     void floorWithWallLine(int wallBits, bool holdsWalls) {
@@ -37,7 +30,7 @@ protected:
         load(b);
     }
     float sweep(Vec3 p, Vec3 d, float limit, int mask) { return sweepWorld(currentWorld, &p, &d, limit, mask); }
-    std::vector<uint8_t> bytes;
+    CurrentWorld world;
 };
 
 TEST_F(SweepTest, DescendingRayMeetsTheFloor) {

@@ -11,8 +11,9 @@
 #include "objects/world/world_block.h"
 #include "render/interim/model_draw.h"
 #include "render/interim/particles.h"
+#include "tests/support/current_world.h"
 #include "tests/support/lump_builder.h"
-#include "tests/support/testing/temp_install.h"
+#include "tests/support/testing/lump_install.h"
 #include "tests/support/vif_builder.h"
 #include "tests/support/world_builder.h"
 
@@ -26,14 +27,9 @@ protected:
     static constexpr int32_t kArenaBytes = 4 << 20;
     void SetUp() override {
         ObjectTest::SetUp();
-        install = std::make_unique<testsupport::TempInstall>();
-        arena = static_cast<uint8_t*>(std::aligned_alloc(256, kArenaBytes));
-        initBlockHeap(arena, kArenaBytes);
-        loadedLumps = LoadedLumpTable{};
         // A new generation per test: entry references cached by a class never outlive a test.
         static int32_t generation = 1000;
-        lumpGeneration = ++generation;
-        resetDiscReader();
+        install = std::make_unique<testsupport::LumpInstall>(kArenaBytes, ++generation);
         gameSeed = 12345;
         modelDrawRecord = ModelDrawRecord{};
         resetModelDrawParams();
@@ -42,16 +38,12 @@ protected:
     void TearDown() override {
         ObjectTest::TearDown();
         unloadWorld();
-        resetDiscReader();
-        loadedLumps = LoadedLumpTable{};
-        blockHeap = BlockHeap{};
-        std::free(arena);
         install.reset();
     }
 
     // Writes a lump file into the installation ("res/<name>").
     void writeLump(const std::string& name, const testsupport::LumpBuilder& lump) {
-        install->writeInstall("res/" + name, lump.build());
+        install->writeLump(name, lump);
     }
     // "props.lmp" with the given models.
     void writeModels(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& models) {
@@ -65,19 +57,9 @@ protected:
     void floor(float x0, float y0, float x1, float y1, int height) {
         world.addTile(testsupport::flatTile(x0, y0, x1, y1, height));
     }
-    bool loadWorld() {
-        unloadWorld();
-        worldBytes = world.build().bytes;
-        fixUpWorld(worldBytes.data(), static_cast<int32_t>(worldBytes.size()));
-        if (!worldFixedUp(worldBytes.data())) return false;
-        currentWorld = worldBytes.data();
-        return true;
-    }
-    void unloadWorld() {
-        if (!worldBytes.empty()) releaseWorld(worldBytes.data());
-        worldBytes.clear();
-        currentWorld = nullptr;
-    }
+    testsupport::CurrentWorld loadedWorld;
+    bool loadWorld() { return loadedWorld.load(world); }
+    void unloadWorld() { loadedWorld.unload(); }
 
     // Runs the object task n times, advancing the game clock as the play loop does.
     void runFrames(int n) {
@@ -87,9 +69,7 @@ protected:
         }
     }
 
-    std::unique_ptr<testsupport::TempInstall> install;
-    uint8_t* arena = nullptr;
-    std::vector<uint8_t> worldBytes;
+    std::unique_ptr<testsupport::LumpInstall> install;
 };
 
 // True while the object is still in some update list.

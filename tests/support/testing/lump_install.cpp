@@ -1,0 +1,31 @@
+#include "tests/support/testing/lump_install.h"
+
+#include "engine/block_heap.h"
+#include "engine/disc/disc_reader.h"
+#include "engine/lumps/lump_manager.h"
+#include "tests/support/lump_builder.h"
+
+#include <cstdlib>
+
+namespace testsupport {
+
+LumpInstall::LumpInstall(int32_t arenaBytes, int32_t generation) {
+    arena_ = static_cast<uint8_t*>(std::aligned_alloc(256, size_t(arenaBytes)));
+    initBlockHeap(arena_, arenaBytes);
+    loadedLumps = LoadedLumpTable{};
+    lumpGeneration = generation;
+    resetDiscReader();
+}
+
+LumpInstall::~LumpInstall() {
+    resetDiscReader();
+    loadedLumps = LoadedLumpTable{};
+    blockHeap = BlockHeap{};
+    std::free(arena_);
+}
+
+void LumpInstall::writeLump(const std::string& name, const LumpBuilder& lump) const {
+    writeInstall("res/" + name, lump.build());
+}
+
+} // namespace testsupport

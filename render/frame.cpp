@@ -118,7 +118,7 @@ void endFrame(uint32_t presentFlags) {
         writeStageTexture(stage, nullptr);
         writeStagePalette(stage, nullptr);
     }
-    writeStreamSource(0, nullptr, 0);
+    writeStreamSource(nullptr, 0);
     presentFrame(presentFlags);
     logicPassesPerFrame = 1;
 }

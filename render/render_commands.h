@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct ResourceHeader;
+struct VertexBufferHeader;
 
 inline constexpr int kRenderStateShadowSize = 256;
 // The value of every render state the renderer wrote, by console state number.
@@ -27,4 +28,5 @@ void writeVertexData(uint32_t reg, float x, float y, float z, float w);
 void writeScissor(const int32_t* rect);
 // Mode 0 applies the ramp, mode 2 shows black until the next mode-0 ramp.
 void writeGammaRamp(uint32_t mode, const uint8_t* table768);
-void writeStreamSource(uint32_t stream, const void* buffer, uint32_t stride);
+// Stream 0 (the only one the game sets), or none for null.
+void writeStreamSource(VertexBufferHeader* buffer, uint32_t stride);

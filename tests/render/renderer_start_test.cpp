@@ -2,34 +2,45 @@
 // installation: the device, the fourteen shader loads, the first states and ramp, and the
 // refusals of missing and oversized texts.
 #include "engine/block_heap.h"
+#include "engine/disc/disc_reader.h"
 #include "engine/engine_hooks.h"
 #include "engine/font/text_hooks.h"
+#include "engine/lumps/lump_manager.h"
+#include "frontend/live_options.h"
 #include "gfx/builtin_shaders.h"
 #include "gfx/command_opcode.h"
-#include "gfx/fixed/fixed_shaders.h"
+#include "gfx/device_core.h"
 #include "gfx/executor.h"
+#include "gfx/fixed/fixed_shaders.h"
 #include "gfx/gl.h"
 #include "gfx/gl_device.h"
 #include "gfx/render_thread.h"
 #include "gfx/shader/create_shader.h"
 #include "gfx/shader/stage_shader.h"
-#include "gfx/device_core.h"
+#include "objects/level_params.h"
 #include "port/window/platform_window.h"
 #include "render/camera.h"
 #include "render/draw2d.h"
+#include "render/draw_list.h"
+#include "render/frame.h"
 #include "render/render_commands.h"
 #include "render/renderer.h"
 #include "render/texture_cache.h"
 #include "tests/gfx/device_fixture.h"
 #include "tests/support/command_stream.h"
+#include "tests/support/lump_builder.h"
 #include "tests/support/shader_texts.h"
+#include "tests/support/testing/assert_recorder.h"
 #include "tests/support/testing/gl_test_context.h"
 #include "tests/support/testing/temp_install.h"
+#include "tests/support/tex_builder.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +59,12 @@ protected:
         for (auto& [name, text] : testsupport::gameShaderFiles()) install->writeInstallText(name, text);
         testsupport::ensureMainThreadRecord();
         testsupport::GlTestContext& ctx = testsupport::acquireGlTestContext();
+        if (windowSize[0]) {
+            restoreSize[0] = ctx.width;
+            restoreSize[1] = ctx.height;
+            ASSERT_TRUE(testsupport::resizeGlTestWindow(windowSize[0], windowSize[1]))
+                << ctx.width << " x " << ctx.height;
+        }
         window = new PlatformWindow();
         window->window = ctx.window;
         window->context = ctx.context;
@@ -60,14 +77,18 @@ protected:
     }
     void TearDown() override {
         shutDownRenderer();
-        window->windowLock.leave();
+        if (window) window->windowLock.leave();
         PlatformWindow::s_pInstance = previousWindow;
         delete window;
+        if (restoreSize[0]) testsupport::resizeGlTestWindow(restoreSize[0], restoreSize[1]);
         blockHeap = savedHeap;
         install.reset();
     }
     void removeText(const char* name) { std::filesystem::remove(install->install() / name); }
 
+    // A window size of the test's own (0: the shared window as it is), put back afterwards.
+    int windowSize[2] = {0, 0};
+    int restoreSize[2] = {0, 0};
     std::unique_ptr<testsupport::TempInstall> install;
     PlatformWindow* window = nullptr;
     PlatformWindow* previousWindow = nullptr;
@@ -171,19 +192,29 @@ TEST_F(RendererStart, VertexTextsMustLeaveRoomForTheTerminator) {
 // window and scaled to the target's viewport.
 struct FramePixels {
     int32_t width = 0;
-    int32_t points[3][2] = {};
-    uint8_t rgba[3][4] = {};
+    std::vector<std::array<int32_t, 2>> points;
+    std::vector<std::array<uint8_t, 4>> rgba;
 };
 void readFramePixels(void* data) {
     auto* f = static_cast<FramePixels*>(data);
     GLint vp[4] = {};
     glGetIntegerv(GL_VIEWPORT, vp);
-    for (int i = 0; i < 3; ++i) {
-        const float x = float(f->points[i][0] - 320 + f->width / 2) / float(f->width);
-        const float y = float(f->points[i][1]) / 480.0f;
-        glReadPixels(vp[0] + GLint(x * float(vp[2])), vp[1] + vp[3] - 1 - GLint(y * float(vp[3])),
-                     1, 1, GL_RGBA, GL_UNSIGNED_BYTE, f->rgba[i]);
+    for (size_t i = 0; i < f->points.size(); ++i) {
+        // The pixel holding the centre of the virtual unit.
+        const double x = (f->points[i][0] - 320 + f->width / 2 + 0.5) / f->width;
+        const double y = (f->points[i][1] + 0.5) / 480.0;
+        glReadPixels(vp[0] + GLint(x * vp[2]), vp[1] + vp[3] - 1 - GLint(y * vp[3]), 1, 1,
+                     GL_RGBA, GL_UNSIGNED_BYTE, f->rgba[i].data());
     }
+}
+// Reads the points once the render thread has run every command written so far; the frame
+// is then handed over without a buffer swap.
+void readBack(FramePixels& f) {
+    f.width = virtualScreenWidth();
+    f.rgba.assign(f.points.size(), {});
+    runOnRenderThread(0, readFramePixels, &f);
+    presentFrame(0x08 | 0x10);
+    presentFrame(0x08 | 0x10);
 }
 
 // A rectangle drawn through the flat shader and the untextured pixel shader on the started
@@ -194,12 +225,8 @@ TEST_F(RendererStart, ARectangleDrawsThroughTheGameShadersAtItsVirtualScreenPlac
     clearTarget(0, nullptr, 0xF0, 0xFF808080u, 1.0f);
     drawRect2D(200, 100, 400, 300, 0x40000000u, 0);
     FramePixels f;
-    f.width = virtualScreenWidth();
-    const int32_t points[3][2] = {{300, 200}, {130, 200}, {300, 400}}; // inside, left, below
-    std::memcpy(f.points, points, sizeof points);
-    runOnRenderThread(0, readFramePixels, &f);
-    presentFrame(0x08 | 0x10);
-    presentFrame(0x08 | 0x10);
+    f.points = {{300, 200}, {130, 200}, {300, 400}}; // inside, left, below
+    readBack(f);
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(f.rgba[0][c], 0x40, 2) << c;
     for (int i = 1; i < 3; ++i)
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(f.rgba[i][c], 0x80, 1) << i << "," << c;
@@ -253,18 +280,13 @@ TEST_F(RendererStart, AWorldQuadThroughViewProjectionLandsWhereTheMatrixPutsIt) 
     probes.push_back({Pixel{high.x, 2 * c0y - high.y}, false});
 
     // The back buffer's pixel x is the virtual screen's x + (width - 640) / 2.
-    std::vector<FramePixels> reads((probes.size() + 2) / 3);
+    FramePixels f;
+    for (const Probe& p : probes)
+        f.points.push_back({int32_t(std::lround(p.at.x - float(width - 640) / 2)),
+                            int32_t(std::lround(p.at.y))});
+    readBack(f);
     for (size_t i = 0; i < probes.size(); ++i) {
-        FramePixels& f = reads[i / 3];
-        f.width = width;
-        f.points[i % 3][0] = int32_t(std::lround(probes[i].at.x - float(width - 640) / 2));
-        f.points[i % 3][1] = int32_t(std::lround(probes[i].at.y));
-    }
-    for (FramePixels& f : reads) runOnRenderThread(0, readFramePixels, &f);
-    presentFrame(0x08 | 0x10);
-    presentFrame(0x08 | 0x10);
-    for (size_t i = 0; i < probes.size(); ++i) {
-        const uint8_t* rgba = reads[i / 3].rgba[i % 3];
+        const auto& rgba = f.rgba[i];
         SCOPED_TRACE(testing::Message() << "probe " << i << " at " << probes[i].at.x << ","
                                         << probes[i].at.y);
         ASSERT_GE(probes[i].at.x, 0);
@@ -273,6 +295,176 @@ TEST_F(RendererStart, AWorldQuadThroughViewProjectionLandsWhereTheMatrixPutsIt) 
         ASSERT_LT(probes[i].at.y, 480);
         for (int c = 0; c < 3; ++c) EXPECT_EQ(rgba[c], probes[i].lit ? 0xFF : 0x80) << c;
     }
+// A whole frame on a 16:9 window of 854 x 480 (the 640-unit layout area 107 pixels from the
+// left edge), through frame begin and end with the game's shaders.
+class WideFrame : public RendererStart {
+protected:
+    WideFrame() {
+        windowSize[0] = 854;
+        windowSize[1] = 480;
+    }
+    void SetUp() override {
+        RendererStart::SetUp();
+        if (HasFatalFailure()) return;
+        saved = {levelBackgroundLow, levelBackgroundHigh, levelFlags, cameraEye, brightness,
+                 screenFade, blackFrames};
+        loadedLumps = LoadedLumpTable{};
+        resetDiscReader();
+    }
+    void TearDown() override {
+        for (auto& image : images) releaseTexture(image.data());
+        while (loadedLumps.count > 0) unloadLump(loadedLumps.rows[loadedLumps.count - 1].data);
+        loadedLumps = LoadedLumpTable{};
+        resetDiscReader();
+        levelBackgroundLow = saved.low;
+        levelBackgroundHigh = saved.high;
+        levelFlags = saved.flags;
+        cameraEye = saved.eye;
+        brightness = saved.brightness;
+        screenFade = saved.fade;
+        blackFrames = saved.black;
+        RendererStart::TearDown();
+    }
+    // A ".tex" image fixed up into a device texture, kept (and released) by the test.
+    const uint8_t* image(const testsupport::TexSpec& spec) {
+        images.push_back(testsupport::buildTexImage(spec));
+        std::vector<uint8_t>& b = images.back();
+        fixUpTexture(b.data(), int32_t(b.size()));
+        return b.data();
+    }
+
+    struct Saved {
+        int32_t low, high;
+        uint32_t flags;
+        Vec3 eye;
+        float brightness;
+        int32_t fade, black;
+    } saved{};
+    std::list<std::vector<uint8_t>> images; // stable addresses
+};
+
+// 32-bit texels that differ in every column and row, so a texel read at a neighbour's pixel
+// (or a filtered mix) shows.
+testsupport::TexSpec gradient(int16_t w, int16_t h, int base) {
+    testsupport::TexSpec s;
+    s.width = w;
+    s.height = h;
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+            s.rgba.insert(s.rgba.end(), {uint8_t(base + 9 * i), uint8_t(30 + 17 * j), 90, 255});
+    return s;
+}
+std::array<uint8_t, 3> texel(const testsupport::TexSpec& s, int i, int j) {
+    const uint8_t* t = &s.rgba[size_t(j * s.width + i) * 4];
+    return {t[0], t[1], t[2]};
+}
+
+TEST_F(WideFrame, SpritesRectangleAndWindowFrameLandAtTheirCentredPixels) {
+    ASSERT_TRUE(initRenderer());
+    ASSERT_EQ(virtualScreenWidth(), 854);
+    initTextureCache();
+    // Background grey: a quarter of the way from the eye height -600 to 0 is three quarters
+    // of the way from the low grey to the high one.
+    levelBackgroundLow = 40;
+    levelBackgroundHigh = 200;
+    levelFlags = 0;
+    cameraEye = Vec3{0, 0, -150};
+    const uint8_t grey = 160;
+    // Exponent (1 - 0.8 b) x 2.4 of one: the ramp is the identity.
+    brightness = (1.0f - 1.0f / 2.4f) / 0.8f;
+    screenFade = 128;
+    blackFrames = 0;
+
+    const testsupport::TexSpec wide = gradient(24, 12, 20);
+    const testsupport::TexSpec small = gradient(16, 8, 40);
+    testsupport::TexSpec paletted;
+    paletted.width = paletted.height = 16;
+    paletted.flags = testsupport::kTexHasTexture;
+    paletted.palette.assign(1024, 0);
+    const uint8_t boosted[4] = {200, 100, 50, 255}, plain[4] = {128, 128, 128, 255};
+    std::memcpy(&paletted.palette[5 * 4], boosted, 4);
+    std::memcpy(&paletted.palette[6 * 4], plain, 4);
+    for (int j = 0; j < 16; ++j)
+        for (int i = 0; i < 16; ++i) paletted.indexes.push_back(i < 8 ? 5 : 6);
+
+    // The window frame's nine tiles come from "inventry.lmp" through the lump fix-up.
+    struct Tile {
+        const char* name;
+        int16_t w, h;
+        uint32_t rgba;
+    } const tiles[] = {
+        {"tiletopleft.tex", 32, 32, 0xFF0000FAu},  {"tiletopright.tex", 32, 32, 0xFF00FA00u},
+        {"tilebotleft.tex", 32, 32, 0xFFFA0000u},  {"tilebotright.tex", 32, 32, 0xFF00FAFAu},
+        {"tiletop.tex", 32, 32, 0xFFFA00FAu},      {"tilebot.tex", 32, 32, 0xFFFAFA00u},
+        {"tileleft.tex", 32, 32, 0xFF0A285Au},     {"tileright.tex", 32, 32, 0xFF285A0Au},
+        {"tilecenter.tex", 320, 224, 0xFFC83C3Cu},
+    };
+    testsupport::LumpBuilder lump;
+    for (const Tile& t : tiles) lump.add(t.name, testsupport::solidTexImage(t.w, t.h, t.rgba));
+    install->writeInstall("res/inventry.lmp", lump.build());
+    auto rgbOf = [](uint32_t v) {
+        return std::array<uint8_t, 3>{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16)};
+    };
+
+    testsupport::AssertRecorder asserts; // no command of the frame is refused
+    beginFrame();
+    queueSprite(image(wide), -100, 20, 4, 0, 0xFFFFFFFFu);
+    queueSprite(image(paletted), 100, 20, 4, 0, 0xFFFFFFFFu);
+    // Mirrored both ways, clipped to its left half.
+    queueSpriteClipped(image(small), 200, 20, 4, 0, 0xFFFFFFFFu, 200, 0, 208, 479, 1, 1);
+    queueFilledRect(300, 20, 400, 80, 4, 0x40000000u);
+    // Frame at (100, 200), 200 x 150: corners 32 x 32 from (x - 3, y - 3) and
+    // (x + width - 29, y + height - 29), the centre clipped to the frame.
+    ASSERT_NE(queueWindowFrame(100, 200, 200, 150, 5, 0xFFFFFFFFu, nullptr, 0, 0), nullptr);
+    endFrame(0x08 | 0x10);
+
+    struct Expect {
+        int32_t x, y;
+        std::array<uint8_t, 3> rgb;
+        int tolerance;
+        const char* what;
+    };
+    const std::array<uint8_t, 3> background{grey, grey, grey};
+    const std::array<uint8_t, 3> halfBlack{grey / 2, grey / 2, grey / 2};
+    const Expect expects[] = {
+        {-105, 470, background, 0, "left margin"},
+        {600, 400, background, 0, "layout area"},
+        {-100 + 0, 20 + 0, texel(wide, 0, 0), 1, "32-bit left of the layout area"},
+        {-100 + 5, 20 + 3, texel(wide, 5, 3), 1, "32-bit"},
+        {-100 + 23, 20 + 11, texel(wide, 23, 11), 1, "32-bit last texel"},
+        {-100 + 24, 20 + 5, background, 0, "right of the 32-bit sprite"},
+        {100 + 3, 20 + 5, {225, 95, 30}, 1, "boosted palette entry"},
+        {100 + 12, 20 + 5, {128, 128, 128}, 1, "grey palette entry"},
+        {200 + 2, 20 + 1, texel(small, 13, 6), 1, "mirrored"},
+        {200 + 6, 20 + 7, texel(small, 9, 0), 1, "mirrored"},
+        {200 + 12, 20 + 4, background, 0, "clipped away"},
+        {350, 50, halfBlack, 2, "rectangle"},
+        {350, 90, background, 0, "below the rectangle"},
+        {98, 198, rgbOf(tiles[0].rgba), 1, "top left corner"},
+        {301, 198, rgbOf(tiles[1].rgba), 1, "top right corner"},
+        {98, 352, rgbOf(tiles[2].rgba), 1, "bottom left corner"},
+        {301, 352, rgbOf(tiles[3].rgba), 1, "bottom right corner"},
+        {140, 198, rgbOf(tiles[4].rgba), 1, "top edge"},
+        {140, 352, rgbOf(tiles[5].rgba), 1, "bottom edge"},
+        {98, 240, rgbOf(tiles[6].rgba), 1, "left edge"},
+        {301, 240, rgbOf(tiles[7].rgba), 1, "right edge"},
+        {200, 275, rgbOf(tiles[8].rgba), 1, "centre"},
+        {350, 300, background, 0, "centre clipped to the frame"},
+    };
+    FramePixels f;
+    for (const Expect& e : expects) f.points.push_back({e.x, e.y});
+    readBack(f);
+    for (size_t i = 0; i < std::size(expects); ++i)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(f.rgba[i][size_t(c)], expects[i].rgb[size_t(c)], expects[i].tolerance)
+                << expects[i].what << " at " << expects[i].x << "," << expects[i].y << " channel "
+                << c;
+
+    for (const std::string& e : asserts.expressions()) ADD_FAILURE() << e;
+
+    // The frame end's ramp, as the device holds it: the identity.
+    for (int i = 0; i < 256; ++i)
+        EXPECT_NEAR(gDevice->gammaTable[i][0] * 255.0f, float(i), 0.01f) << i;
 }
 
 } // namespace

@@ -36,6 +36,14 @@ GlTestContext& acquireGlTestContext(int width, int height) {
     return ctx;
 }
 
+bool resizeGlTestWindow(int width, int height) {
+    GlTestContext& ctx = acquireGlTestContext();
+    if (!ctx.window) return false;
+    SDL_SetWindowSize(ctx.window, width, height);
+    SDL_GL_GetDrawableSize(ctx.window, &ctx.width, &ctx.height);
+    return ctx.width == width && ctx.height == height;
+}
+
 void releaseGlTestContext() {
     SDL_Window* current = SDL_GL_GetCurrentWindow();
     if (current) SDL_GL_MakeCurrent(current, nullptr);

@@ -17,6 +17,9 @@ struct GlTestContext {
 // context current on the calling thread and returns it. Fails the calling test when SDL or
 // GLEW cannot start.
 GlTestContext& acquireGlTestContext(int width = 64, int height = 64);
+// Gives the shared window a new size (tests that need a real screen size; put it back after)
+// and records the drawable size in the context. True when the drawable has that size.
+bool resizeGlTestWindow(int width, int height);
 // The shared context as a new device expects it, whatever earlier tests left: no vertex
 // attribute arrays enabled, no program or pipeline, the window's framebuffer, vertex array
 // and buffer bindings 0, texture unit 0, blending, stencil, scissor, culling and polygon

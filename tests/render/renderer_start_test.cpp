@@ -295,6 +295,8 @@ TEST_F(RendererStart, AWorldQuadThroughViewProjectionLandsWhereTheMatrixPutsIt) 
         ASSERT_LT(probes[i].at.y, 480);
         for (int c = 0; c < 3; ++c) EXPECT_EQ(rgba[c], probes[i].lit ? 0xFF : 0x80) << c;
     }
+}
+
 // A whole frame on a 16:9 window of 854 x 480 (the 640-unit layout area 107 pixels from the
 // left edge), through frame begin and end with the game's shaders.
 class WideFrame : public RendererStart {

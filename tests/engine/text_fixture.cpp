@@ -42,10 +42,7 @@ void clearQueuedItems() {
 }
 
 void TextTest::SetUp() {
-    device = std::make_unique<GlDevice>();
-    setupCommandRing(device->ring, 4u << 20);
-    device->ring.freeReader = true;
-    gDevice = device.get();
+    device = std::make_unique<testsupport::CollectingDevice>();
     savedHeap = blockHeap;
     arena.assign(1u << 20, 0);
     initBlockHeap(arena.data(), int32_t(arena.size()));
@@ -61,8 +58,6 @@ void TextTest::SetUp() {
 
 void TextTest::TearDown() {
     beginTextDraw(nullptr, 0, 0);
-    gDevice = nullptr;
-    releaseCommandRing(device->ring);
     device.reset();
     resetTextHooks();
     resetDrawList();
@@ -82,46 +77,12 @@ const uint8_t* TextTest::sampleFont(const testsupport::SampleFontSpec& spec) {
     return addFont(testsupport::buildSampleFont(spec));
 }
 
-std::vector<testsupport::DecodedCommand> TextTest::commands() const {
-    return testsupport::decodeCommands(device->ring, device->ring.ringStart,
-                                       device->ring.writePos.load());
-}
-
-std::vector<uint32_t> TextTest::opcodes() const {
-    std::vector<uint32_t> out;
-    for (auto& c : commands()) out.push_back(c.opcode);
-    return out;
-}
-
-std::vector<Vertex> TextTest::vertices() const {
-    std::vector<Vertex> out;
-    float u = 0, v = 0;
-    for (auto& c : commands()) {
-        if (c.opcode != CmdSetVertexData) continue;
-        auto p = c.payload();
-        const int32_t reg = p.i32();
-        const float x = p.f32(), y = p.f32(), z = p.f32(), w = p.f32();
-        if (reg == 1) {
-            u = x;
-            v = y;
-        } else if (reg == 0) {
-            out.push_back({u, v, x, y, z, w});
-        }
-    }
-    return out;
-}
-
 std::vector<float> TextTest::quadTops() const {
     std::vector<float> tops;
     const std::vector<Vertex> vs = vertices();
     for (size_t i = 0; i + 3 < vs.size(); i += 4)
         if (std::find(tops.begin(), tops.end(), vs[i].y) == tops.end()) tops.push_back(vs[i].y);
     return tops;
-}
-
-void TextTest::clearCommands() {
-    device->ring.writePos.store(device->ring.ringStart);
-    device->ring.writeCursor = device->ring.ringStart;
 }
 
 } // namespace texttest

@@ -10,7 +10,7 @@
 #include "gfx/command_opcode.h"
 #include "gfx/gl_device.h"
 #include "render/draw_list.h"
-#include "tests/support/command_stream.h"
+#include "tests/support/collecting_device.h"
 #include "tests/support/font_builder.h"
 
 #include <gtest/gtest.h>
@@ -41,9 +41,7 @@ std::vector<QueuedItem> queuedItems();
 // Empties the draw list and opens a new text batch in bucket 0.
 void clearQueuedItems();
 
-struct Vertex {
-    float u, v, x, y, z, w;
-};
+using Vertex = testsupport::ImmediateVertex;
 
 class TextTest : public ::testing::Test {
 protected:
@@ -54,16 +52,16 @@ protected:
     const uint8_t* addFont(std::vector<uint8_t> bytes);
     const uint8_t* sampleFont(const testsupport::SampleFontSpec& spec = {});
 
-    std::vector<testsupport::DecodedCommand> commands() const;
-    std::vector<uint32_t> opcodes() const;
+    std::vector<testsupport::DecodedCommand> commands() const { return device->commands(); }
+    std::vector<uint32_t> opcodes() const { return device->opcodes(); }
     // The vertices of the immediate commands: texture coordinates (register 1), then the
     // position (register 0) that completes each vertex.
-    std::vector<Vertex> vertices() const;
+    std::vector<Vertex> vertices() const { return device->vertices(); }
     // The distinct top edges (y of each quad's first vertex) in drawing order.
     std::vector<float> quadTops() const;
-    void clearCommands();
+    void clearCommands() { device->clear(); }
 
-    std::unique_ptr<GlDevice> device;
+    std::unique_ptr<testsupport::CollectingDevice> device;
     std::vector<uint8_t> arena;
     BlockHeap savedHeap{};
     std::vector<std::unique_ptr<std::vector<uint8_t>>> fonts;

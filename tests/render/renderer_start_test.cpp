@@ -27,6 +27,7 @@
 #include "render/renderer.h"
 #include "render/texture_cache.h"
 #include "tests/gfx/device_fixture.h"
+#include "tests/render/started_renderer.h"
 #include "tests/support/command_stream.h"
 #include "tests/support/lump_builder.h"
 #include "tests/support/shader_texts.h"
@@ -50,50 +51,9 @@ namespace {
 PixelShaderSlot* const kSlots[] = {&worldPixelShader,   &normalPixelShader,   &pointPixelShader,
                                    &reflectPixelShader, &refworldPixelShader, &notexturePixelShader};
 
-class RendererStart : public ::testing::Test {
-protected:
-    void SetUp() override {
-        install = std::make_unique<testsupport::TempInstall>();
-        for (auto& [path, text] : testsupport::dataIncludeFiles()) install->writeInstallText(path, text);
-        for (auto& [path, text] : testsupport::dataShaderFiles()) install->writeInstallText(path, text);
-        for (auto& [name, text] : testsupport::gameShaderFiles()) install->writeInstallText(name, text);
-        testsupport::ensureMainThreadRecord();
-        testsupport::GlTestContext& ctx = testsupport::acquireGlTestContext();
-        if (windowSize[0]) {
-            restoreSize[0] = ctx.width;
-            restoreSize[1] = ctx.height;
-            ASSERT_TRUE(testsupport::resizeGlTestWindow(windowSize[0], windowSize[1]))
-                << ctx.width << " x " << ctx.height;
-        }
-        window = new PlatformWindow();
-        window->window = ctx.window;
-        window->context = ctx.context;
-        window->renderWidth = window->windowWidth = ctx.width;
-        window->renderHeight = window->windowHeight = ctx.height;
-        window->windowLock.enter();
-        previousWindow = PlatformWindow::s_pInstance;
-        PlatformWindow::s_pInstance = window;
-        savedHeap = blockHeap;
-    }
-    void TearDown() override {
-        shutDownRenderer();
-        if (window) window->windowLock.leave();
-        PlatformWindow::s_pInstance = previousWindow;
-        delete window;
-        if (restoreSize[0]) testsupport::resizeGlTestWindow(restoreSize[0], restoreSize[1]);
-        blockHeap = savedHeap;
-        install.reset();
-    }
-    void removeText(const char* name) { std::filesystem::remove(install->install() / name); }
-
-    // A window size of the test's own (0: the shared window as it is), put back afterwards.
-    int windowSize[2] = {0, 0};
-    int restoreSize[2] = {0, 0};
-    std::unique_ptr<testsupport::TempInstall> install;
-    PlatformWindow* window = nullptr;
-    PlatformWindow* previousWindow = nullptr;
-    BlockHeap savedHeap{};
-};
+using RendererStart = rendertest::StartedRenderer;
+using rendertest::FramePixels;
+using rendertest::readBack;
 
 TEST_F(RendererStart, MakesTheDeviceTheShadersAndTheFirstStates) {
     ASSERT_TRUE(initRenderer());
@@ -185,36 +145,6 @@ TEST_F(RendererStart, VertexTextsMustLeaveRoomForTheTerminator) {
         EXPECT_EQ(index, c.accepted ? 8 : -1);
     }
     EXPECT_EQ(counter, 9);
-}
-
-// Points of the virtual screen read back from the frame's target on the render thread
-// (before any present blits it away). The virtual screen (width x 480) is centred on the
-// window and scaled to the target's viewport.
-struct FramePixels {
-    int32_t width = 0;
-    std::vector<std::array<int32_t, 2>> points;
-    std::vector<std::array<uint8_t, 4>> rgba;
-};
-void readFramePixels(void* data) {
-    auto* f = static_cast<FramePixels*>(data);
-    GLint vp[4] = {};
-    glGetIntegerv(GL_VIEWPORT, vp);
-    for (size_t i = 0; i < f->points.size(); ++i) {
-        // The pixel holding the centre of the virtual unit.
-        const double x = (f->points[i][0] - 320 + f->width / 2 + 0.5) / f->width;
-        const double y = (f->points[i][1] + 0.5) / 480.0;
-        glReadPixels(vp[0] + GLint(x * vp[2]), vp[1] + vp[3] - 1 - GLint(y * vp[3]), 1, 1,
-                     GL_RGBA, GL_UNSIGNED_BYTE, f->rgba[i].data());
-    }
-}
-// Reads the points once the render thread has run every command written so far; the frame
-// is then handed over without a buffer swap.
-void readBack(FramePixels& f) {
-    f.width = virtualScreenWidth();
-    f.rgba.assign(f.points.size(), {});
-    runOnRenderThread(0, readFramePixels, &f);
-    presentFrame(0x08 | 0x10);
-    presentFrame(0x08 | 0x10);
 }
 
 // A rectangle drawn through the flat shader and the untextured pixel shader on the started

@@ -1,0 +1,49 @@
+#pragma once
+// The renderer started for real on the shared test window, with the game's shader texts in a
+// temporary installation, and points of the virtual screen read back from the frame's target
+// on the render thread (before a present blits it away).
+#include "engine/block_heap.h"
+#include "tests/support/testing/temp_install.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct PlatformWindow;
+
+namespace rendertest {
+
+// Sets up the installation and the window; each test calls initRenderer itself (the refusal
+// tests start it with texts missing). TearDown shuts the renderer down.
+class StartedRenderer : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    void removeText(const char* name);
+
+    // A window size of the test's own (0: the shared window as it is), put back afterwards.
+    int windowSize[2] = {0, 0};
+    int restoreSize[2] = {0, 0};
+    std::unique_ptr<testsupport::TempInstall> install;
+    PlatformWindow* window = nullptr;
+    PlatformWindow* previousWindow = nullptr;
+    BlockHeap savedHeap{};
+};
+
+// The virtual screen (width x 480) is centred on the window and scaled to the target's
+// viewport.
+struct FramePixels {
+    int32_t width = 0;
+    std::vector<std::array<int32_t, 2>> points;
+    std::vector<std::array<uint8_t, 4>> rgba;
+};
+// Run through runOnRenderThread with a FramePixels.
+void readFramePixels(void* data);
+// Reads the points once the render thread has run every command written so far; the frame
+// is then handed over without a buffer swap.
+void readBack(FramePixels& f);
+
+} // namespace rendertest

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "kot/system/assert.h"
 
@@ -77,6 +78,31 @@ inline void putU64(CommandRing& ring, uint64_t value) {
 }
 inline void putPointer(CommandRing& ring, const void* p) {
     putU64(ring, uint64_t(reinterpret_cast<uintptr_t>(p)));
+}
+
+// One payload field of a fixed-size command: 32-bit values take one word, 64-bit values and
+// pointers two (low word first).
+inline void putField(CommandRing& ring, uint32_t value) { putWord(ring, value); }
+inline void putField(CommandRing& ring, int32_t value) { putInt(ring, value); }
+inline void putField(CommandRing& ring, float value) { putFloat(ring, value); }
+inline void putField(CommandRing& ring, uint64_t value) { putU64(ring, value); }
+inline void putField(CommandRing& ring, const void* p) { putPointer(ring, p); }
+
+template <typename T>
+inline constexpr bool kCommandField =
+    std::is_same_v<T, uint32_t> || std::is_same_v<T, int32_t> || std::is_same_v<T, float> ||
+    std::is_same_v<T, uint64_t> || std::is_pointer_v<T> || std::is_null_pointer_v<T>;
+template <typename T> constexpr uint32_t fieldWords() { return sizeof(T) == 8 ? 2 : 1; }
+
+// A command whose payload is only fixed-size fields, in order: reserved, written and
+// committed. Gives the command's header word (for pending-command bookkeeping).
+template <typename... Fields>
+uint32_t* postCommand(CommandRing& ring, uint32_t opcode, Fields... fields) {
+    static_assert((kCommandField<Fields> && ...), "command fields are 32/64-bit values or pointers");
+    uint32_t* header = reserveCommand(ring, opcode, (0u + ... + fieldWords<Fields>()));
+    (putField(ring, fields), ...);
+    commitCommand(ring);
+    return header;
 }
 
 // A block: one word of (length + 3) / 4, then the bytes; the pad bytes of the last word are

@@ -279,43 +279,21 @@ void drawInlineVertices(GlDevice* d, uint32_t primitive, uint32_t count, const v
 }
 
 void drawIndexed(uint32_t primitive, uint32_t indexCount, uint64_t indices) {
-    GlDevice* d = gDevice;
-    reserveCommand(d, CmdDrawIndexed, 4);
-    putWord(d->ring, primitive);
-    putWord(d->ring, indexCount);
-    putU64(d->ring, indices);
-    commitCommand(d);
+    postCommand(gDevice, CmdDrawIndexed, primitive, indexCount, indices);
 }
 
 void drawArrays(uint32_t primitive, uint32_t firstVertex, uint32_t vertexCount) {
-    GlDevice* d = gDevice;
-    reserveCommand(d, CmdDrawArrays, 3);
-    putWord(d->ring, primitive);
-    putWord(d->ring, firstVertex);
-    putWord(d->ring, vertexCount);
-    commitCommand(d);
+    postCommand(gDevice, CmdDrawArrays, primitive, firstVertex, vertexCount);
 }
 
 void drawIndexedInstanced(uint32_t primitive, uint32_t indexCount, uint64_t indices,
                           uint32_t instances) {
-    GlDevice* d = gDevice;
-    reserveCommand(d, CmdDrawIndexedInstanced, 5);
-    putWord(d->ring, primitive);
-    putWord(d->ring, indexCount);
-    putU64(d->ring, indices);
-    putWord(d->ring, instances);
-    commitCommand(d);
+    postCommand(gDevice, CmdDrawIndexedInstanced, primitive, indexCount, indices, instances);
 }
 
 void drawArraysInstanced(uint32_t primitive, uint32_t firstVertex, uint32_t vertexCount,
                          uint32_t instances) {
-    GlDevice* d = gDevice;
-    reserveCommand(d, CmdDrawArraysInstanced, 4);
-    putWord(d->ring, primitive);
-    putWord(d->ring, firstVertex);
-    putWord(d->ring, vertexCount);
-    putWord(d->ring, instances);
-    commitCommand(d);
+    postCommand(gDevice, CmdDrawArraysInstanced, primitive, firstVertex, vertexCount, instances);
 }
 
 void drawInline(uint32_t primitive, uint32_t count, const void* data, uint32_t stride) {
@@ -330,11 +308,7 @@ void drawInline(uint32_t primitive, uint32_t count, const void* data, uint32_t s
 }
 
 void setVertexProgram(const VertexDeclaration* declaration, void* program) {
-    GlDevice* d = gDevice;
-    reserveCommand(d, CmdSetVertexProgram, 4);
-    putPointer(d->ring, declaration);
-    putPointer(d->ring, program);
-    commitCommand(d);
+    postCommand(gDevice, CmdSetVertexProgram, declaration, program);
 }
 
 void handleSetVertexProgram(GlDevice* d) {

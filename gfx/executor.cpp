@@ -131,22 +131,9 @@ void executeCommand(GlDevice* device) {
 }
 
 void runOnRenderThread(uint32_t flags, RenderThreadFunction function, void* data) {
-    GlDevice* d = gDevice;
-    reserveCommand(d, CmdCallback, 5);
-    putWord(d->ring, flags);
-    putPointer(d->ring, reinterpret_cast<void*>(function));
-    putPointer(d->ring, data);
-    commitCommand(d);
+    postCommand(gDevice, CmdCallback, flags, reinterpret_cast<void*>(function), data);
 }
 
 void clearTarget(uint32_t, const void*, uint32_t flags, uint32_t colour, float depth) {
-    GlDevice* d = gDevice;
-    reserveCommand(d, CmdClear, 7);
-    putWord(d->ring, 0);
-    putPointer(d->ring, nullptr);
-    putWord(d->ring, flags);
-    putWord(d->ring, colour);
-    putFloat(d->ring, depth);
-    putWord(d->ring, 0);
-    commitCommand(d);
+    postCommand(gDevice, CmdClear, 0u, nullptr, flags, colour, depth, 0u);
 }

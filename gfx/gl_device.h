@@ -283,6 +283,10 @@ inline uint32_t* reserveCommand(GlDevice* device, uint32_t opcode, uint32_t payl
     return reserveCommand(device->ring, opcode, payloadWords);
 }
 inline void commitCommand(GlDevice* device) { commitCommand(device->ring); }
+template <typename... Fields>
+uint32_t* postCommand(GlDevice* device, uint32_t opcode, Fields... fields) {
+    return postCommand(device->ring, opcode, fields...);
+}
 inline void writeCommandBytes(GlDevice* device, const void* bytes, uint32_t length) {
     writeCommandBytes(device->ring, bytes, length);
 }

@@ -94,27 +94,15 @@ void endPrimitive(GlDevice* d) {
 }
 
 void beginPrimitive(uint32_t primitive) {
-    GlDevice* d = gDevice;
-    reserveCommand(d, CmdBegin, 1);
-    putWord(d->ring, primitive);
-    commitCommand(d);
+    postCommand(gDevice, CmdBegin, primitive);
 }
 
 void endPrimitive() {
-    GlDevice* d = gDevice;
-    reserveCommand(d, CmdEnd, 0);
-    commitCommand(d);
+    postCommand(gDevice, CmdEnd);
 }
 
 void setVertexData4f(int32_t reg, float x, float y, float z, float w) {
-    GlDevice* d = gDevice;
-    reserveCommand(d, CmdSetVertexData, 5);
-    putInt(d->ring, reg);
-    putFloat(d->ring, x);
-    putFloat(d->ring, y);
-    putFloat(d->ring, z);
-    putFloat(d->ring, w);
-    commitCommand(d);
+    postCommand(gDevice, CmdSetVertexData, reg, x, y, z, w);
 }
 
 void setVertexData2f(int32_t reg, float x, float y) { setVertexData4f(reg, x, y, 0.0f, 1.0f); }

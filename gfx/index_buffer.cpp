@@ -11,10 +11,7 @@ IndexBufferObject* createIndexBuffer(IndexBufferHeader* header, const void* data
     if (!object) return nullptr;
     object->data = data;
     header->resource.handle = takeDeviceHandle(d, object);
-    object->pendingCommand = reserveCommand(d, CmdCreateIndexBuffer, 3);
-    putPointer(d->ring, object);
-    putWord(d->ring, header->byteSize);
-    commitCommand(d);
+    object->pendingCommand = postCommand(d, CmdCreateIndexBuffer, object, header->byteSize);
     return object;
 }
 
@@ -24,19 +21,11 @@ IndexBufferObject* indexBufferObject(const IndexBufferHeader* header) {
 }
 
 void refillIndexBuffer(IndexBufferHeader* header) {
-    GlDevice* d = gDevice;
-    reserveCommand(d, CmdRefillIndexBuffer, 3);
-    putPointer(d->ring, indexBufferObject(header));
-    putWord(d->ring, header->byteSize);
-    commitCommand(d);
+    postCommand(gDevice, CmdRefillIndexBuffer, indexBufferObject(header), header->byteSize);
 }
 
 void setIndices(IndexBufferHeader* header) {
-    GlDevice* d = gDevice;
-    reserveCommand(d, CmdSetIndices, 3);
-    putPointer(d->ring, header ? indexBufferObject(header) : nullptr);
-    putWord(d->ring, 0);
-    commitCommand(d);
+    postCommand(gDevice, CmdSetIndices, header ? indexBufferObject(header) : nullptr, 0u);
 }
 
 void handleSetIndices(GlDevice* d) {

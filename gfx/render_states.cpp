@@ -263,12 +263,7 @@ bool alphaTestNeeded(const GlDevice* d, uint32_t stage) {
 }
 
 void setTextureStageState(uint32_t stage, uint32_t state, uint32_t value) {
-    GlDevice* d = gDevice;
-    reserveCommand(d, CmdSetTextureStageState, 3);
-    putWord(d->ring, stage);
-    putWord(d->ring, state);
-    putWord(d->ring, value);
-    commitCommand(d);
+    postCommand(gDevice, CmdSetTextureStageState, stage, state, value);
 }
 
 void setVertexShaderConstants(uint32_t first, const void* data, uint32_t count) {

@@ -364,23 +364,12 @@ void setRenderTarget(TextureHeader* colour, TextureHeader* depth) {
     GlDevice* d = gDevice;
     d->drawColour = colour;
     d->drawDepth = depth;
-    reserveCommand(d, CmdSetRenderTarget, 4);
-    putPointer(d->ring, colour);
-    putPointer(d->ring, depth);
-    commitCommand(d);
+    postCommand(d, CmdSetRenderTarget, colour, depth);
 }
 
 void setViewportRect(int32_t x, int32_t y, int32_t width, int32_t height, float nearZ,
                      float farZ) {
-    GlDevice* d = gDevice;
-    reserveCommand(d, CmdSetViewport, 6);
-    putInt(d->ring, x);
-    putInt(d->ring, y);
-    putInt(d->ring, width);
-    putInt(d->ring, height);
-    putFloat(d->ring, nearZ);
-    putFloat(d->ring, farZ);
-    commitCommand(d);
+    postCommand(gDevice, CmdSetViewport, x, y, width, height, nearZ, farZ);
 }
 
 void setScissorRect(uint32_t enable, int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -394,10 +383,5 @@ void setScissorRect(uint32_t enable, int32_t left, int32_t top, int32_t right, i
 }
 
 void setDepthParameters(float a, float b, uint32_t mode) {
-    GlDevice* d = gDevice;
-    reserveCommand(d, CmdSetDepthParams, 3);
-    putFloat(d->ring, a);
-    putFloat(d->ring, b);
-    putWord(d->ring, mode);
-    commitCommand(d);
+    postCommand(gDevice, CmdSetDepthParams, a, b, mode);
 }

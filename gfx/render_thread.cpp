@@ -67,9 +67,7 @@ void setInputMouseScale(float scale) {
 }
 
 void writePresent(GlDevice* d, uint32_t flags) {
-    uint32_t* header = reserveCommand(d, CmdPresent, 1);
-    putWord(d->ring, flags);
-    commitCommand(d);
+    uint32_t* header = postCommand(d, CmdPresent, flags);
     noteFrameEnd(d->ring, header);
 }
 
@@ -148,14 +146,8 @@ void onWindowResized(GlDevice* d) {
     runOnRenderThread(1, clearBindingCaches, d);
     rescaleWindowTargets(d, v.width, v.height);
     runOnRenderThread(0, forgetCurrentFramebuffer, d);
-    reserveCommand(d, CmdSetViewport, 6);
-    putInt(d->ring, d->gameViewport.x);
-    putInt(d->ring, d->gameViewport.y);
-    putInt(d->ring, d->gameViewport.width);
-    putInt(d->ring, d->gameViewport.height);
-    putFloat(d->ring, d->gameViewport.nearZ);
-    putFloat(d->ring, d->gameViewport.farZ);
-    commitCommand(d);
+    const ViewportCopy& g = d->gameViewport;
+    postCommand(d, CmdSetViewport, g.x, g.y, g.width, g.height, g.nearZ, g.farZ);
 }
 
 void becomeDrawingThread() {
@@ -201,8 +193,7 @@ void startDeviceCore(GlDevice* d, PlatformWindow* w, const DeviceCoreParams& par
 
 void stopRenderThread(GlDevice* d) {
     PlatformWindow* w = d->window;
-    reserveCommand(d, CmdStop, 0);
-    commitCommand(d);
+    postCommand(d, CmdStop);
     // A hand-off without a present: the render thread runs on from its last present to the
     // stop and leaves its loop.
     d->doneSemaphore->acquire();

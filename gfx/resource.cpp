@@ -24,9 +24,7 @@ void releaseBuffer(GlDevice* d, ResourceHeader* header, uint32_t deleteOpcode) {
     header->handle = 0;
     KOT::ScopedLock lock(d->resourceLock);
     if (object) cancelPendingCommand(*pendingOf(object));
-    reserveCommand(d, deleteOpcode, 2);
-    putPointer(d->ring, object);
-    commitCommand(d);
+    postCommand(d, deleteOpcode, object);
 }
 
 // Steps after the count reached 0. `drawing`: the caller is the ring's writer, so the header

@@ -77,12 +77,9 @@ void createSurface(TextureHeader* surface, int needsRenderBuffer, TextureHeader*
         if (!s) return;
     }
     if (onDrawingThread(d)) {
-        uint32_t* command = reserveCommand(d, CmdCreateSurface, 5);
+        uint32_t* command = postCommand(d, CmdCreateSurface, surface, uint64_t(needsRenderBuffer),
+                                        uint32_t(recreate));
         if (!s->pendingCommand) s->pendingCommand = command;
-        putPointer(d->ring, surface);
-        putU64(d->ring, uint64_t(needsRenderBuffer));
-        putWord(d->ring, uint32_t(recreate));
-        commitCommand(d);
     } else {
         createSurfaceBuffers(d, surface, needsRenderBuffer, recreate);
     }
@@ -126,10 +123,7 @@ void releaseSurface(TextureHeader* surface, int keepObject) {
     if (!s) return;
     cancelPendingCommand(s->pendingCommand);
     if (onDrawingThread(d)) {
-        reserveCommand(d, CmdDeleteSurface, 3);
-        putPointer(d->ring, s);
-        putWord(d->ring, uint32_t(keepObject));
-        commitCommand(d);
+        postCommand(d, CmdDeleteSurface, s, uint32_t(keepObject));
     } else {
         deleteSurfaceNow(d, s, keepObject);
     }
@@ -165,10 +159,7 @@ int getTextureDesc(TextureHeader* header, uint32_t, SurfaceDesc* out) {
 }
 
 void readBackTexture(TextureHeader* header) {
-    GlDevice* d = gDevice;
-    reserveCommand(d, CmdReadBack, 2);
-    putPointer(d->ring, header);
-    commitCommand(d);
+    postCommand(gDevice, CmdReadBack, header);
 }
 
 void readBackPixels(GlDevice* d, TextureHeader* header) {

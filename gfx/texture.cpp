@@ -291,10 +291,7 @@ void deleteDeviceTexture(TextureHeader* header, int keepObject) {
             // Uploads queued before still name the texture by its handle: the delete behind
             // them gives it back, so nothing made meanwhile can take it.
             if (!keepObject) t->releasedHandle = handle;
-            reserveCommand(d, CmdDeleteTexture, 3);
-            putPointer(d->ring, t);
-            putWord(d->ring, uint32_t(keepObject));
-            commitCommand(d);
+            postCommand(d, CmdDeleteTexture, t, uint32_t(keepObject));
             queued = true;
         } else {
             deleteTextureNow(d, t, keepObject);
@@ -350,18 +347,11 @@ void setPalette(uint32_t stage, ResourceHeader* palette) {
         colours = reinterpret_cast<uintptr_t>(deviceObjectOf(d, resourceHandle(palette)));
         if (palette->word & 0x80000000u) colours |= 1;
     }
-    reserveCommand(d, CmdSetPalette, 3);
-    putWord(d->ring, stage);
-    putU64(d->ring, uint64_t(colours));
-    commitCommand(d);
+    postCommand(d, CmdSetPalette, stage, uint64_t(colours));
 }
 
 void setTexture(uint32_t stage, TextureHeader* header) {
-    GlDevice* d = gDevice;
-    reserveCommand(d, CmdSetTexture, 3);
-    putWord(d->ring, stage);
-    putPointer(d->ring, deviceTextureOf(header));
-    commitCommand(d);
+    postCommand(gDevice, CmdSetTexture, stage, deviceTextureOf(header));
 }
 
 namespace {
@@ -393,11 +383,7 @@ void rescaleWindowTargets(GlDevice* d, int32_t width, int32_t height) {
             deleteDeviceTexture(h, 1);
             createDeviceTexture(h, nullptr, 0, 1, target ? 1 : 0, 0, samples);
         } else if (onDrawingThread(d)) {
-            reserveCommand(d, CmdCreateSurface, 5);
-            putPointer(d->ring, h);
-            putU64(d->ring, 1);
-            putWord(d->ring, 1);
-            commitCommand(d);
+            postCommand(d, CmdCreateSurface, h, uint64_t(1), 1u);
         } else {
             createSurfaceBuffers(d, h, 1, 1);
         }

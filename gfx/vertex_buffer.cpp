@@ -47,12 +47,9 @@ VertexBufferHeader* createVertexBuffer(uint32_t length) {
     object->data = vertexData(header);
     object->length = length;
     header->resource.handle = takeDeviceHandle(d, object);
-    object->pendingCommand = reserveCommand(d, CmdCreateVertexBuffer, 6);
-    putPointer(d->ring, object);
-    putU64(d->ring, 0); // no declaration: no vertex array object is made
-    putWord(d->ring, length);
-    putWord(d->ring, kGlStaticDraw);
-    commitCommand(d);
+    // No declaration (0): no vertex array object is made.
+    object->pendingCommand =
+        postCommand(d, CmdCreateVertexBuffer, object, uint64_t(0), length, kGlStaticDraw);
     return header;
 }
 
@@ -73,21 +70,14 @@ uint8_t* lockVertexBuffer(VertexBufferHeader* header, uint32_t offset, uint32_t 
 void unlockVertexBuffer(VertexBufferHeader* header) {
     GlDevice* d = gDevice;
     VertexBufferObject* object = vertexBufferObject(header);
-    reserveCommand(d, CmdUploadVertexBuffer, 4);
-    putPointer(d->ring, object);
-    putWord(d->ring, object ? object->lockedOffset : 0);
-    putWord(d->ring, object ? object->lockedSize : 0);
-    commitCommand(d);
+    postCommand(d, CmdUploadVertexBuffer, object, object ? object->lockedOffset : 0u,
+                object ? object->lockedSize : 0u);
     if (header->lockCount) --header->lockCount;
 }
 
 void setStreamSource(VertexBufferHeader* header, uint32_t stride) {
-    GlDevice* d = gDevice;
-    reserveCommand(d, CmdSetStreamSource, 4);
-    putWord(d->ring, 0);
-    putPointer(d->ring, header ? vertexBufferObject(header) : nullptr);
-    putWord(d->ring, stride);
-    commitCommand(d);
+    postCommand(gDevice, CmdSetStreamSource, 0u, header ? vertexBufferObject(header) : nullptr,
+                stride);
 }
 
 bool markVertexConversion(GlDevice* d, VertexBufferObject* object, uint32_t offset,

@@ -186,11 +186,7 @@ uint32_t vertexShaderRecordCount(GlDevice* d) {
 }
 
 void setVertexShader(uint64_t value) {
-    GlDevice* d = gDevice;
-    reserveCommand(d, CmdSetVertexShader, 3);
-    putU64(d->ring, value);
-    putWord(d->ring, 0);
-    commitCommand(d);
+    postCommand(gDevice, CmdSetVertexShader, value, 0u);
 }
 
 void handleSetVertexShader(GlDevice* d) {

@@ -51,18 +51,8 @@ GenerateFixedPS::GenerateFixedPS(uint32_t key, const FixedFunctionState& state,
         varyings_ += "VARYING_oFog(lowp vec4);\n";
         body_ += "\tcurr.rgb = mix( oFog.rgb, curr.rgb, clamp(oFog.a, 0.0, 1.0) );\n";
     }
-    text_.reserve(sizeof kPixelFrame + defines_.size() + uniforms_.size() + varyings_.size() +
-                  body_.size() + sizeof kPixelMainStart + sizeof kPixelMainEnd + 8);
-    text_ += kPixelFrame;
-    text_ += defines_;
-    text_ += '\n';
-    text_ += uniforms_;
-    text_ += '\n';
-    text_ += varyings_;
-    text_ += '\n';
-    text_ += kPixelMainStart;
-    text_ += body_;
-    text_ += kPixelMainEnd;
+    assembleText({kPixelFrame, defines_, "\n", uniforms_, "\n", varyings_, "\n", kPixelMainStart,
+                  body_, kPixelMainEnd});
 }
 
 std::string GenerateFixedPS::argumentBase(uint32_t code, bool destination) {

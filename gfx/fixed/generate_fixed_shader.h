@@ -7,7 +7,9 @@
 #include "gfx/fixed/fixed_state.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 class GenerateFixedShader {
 public:
@@ -38,6 +40,9 @@ protected:
     char stageLetter_;
     const void* extraData_ = nullptr;
     uint32_t extraSize_ = 0;
+
+    // Sets the text to the parts joined in order.
+    void assembleText(std::initializer_list<std::string_view> parts);
 
     bool once(uint32_t flag) {
         if (emitted_ & flag) return false;

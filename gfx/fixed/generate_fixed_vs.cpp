@@ -57,18 +57,8 @@ GenerateFixedVS::GenerateFixedVS(uint32_t key, uint32_t formatCode, const FixedF
     texCoords(state);
     if (fogOn) fog();
 
-    text_.reserve(defines_.size() + uniforms_.size() + attributes_.size() + varyings_.size() +
-                  body_.size() + 32);
-    text_ += defines_;
-    text_ += '\n';
-    text_ += uniforms_;
-    text_ += '\n';
-    text_ += attributes_;
-    text_ += '\n';
-    text_ += varyings_;
-    text_ += "\nXVS_MAIN()\n{\n";
-    text_ += body_;
-    text_ += "}\n";
+    assembleText({defines_, "\n", uniforms_, "\n", attributes_, "\n", varyings_,
+                  "\nXVS_MAIN()\n{\n", body_, "}\n"});
     extraData_ = &outputMask_;
     extraSize_ = sizeof outputMask_;
 }

@@ -8,35 +8,17 @@ FeatRow featTable[kHeroClasses][kFeatRows];
 
 namespace {
 
+// Glow A's fourth value is always 0 in the feat templates.
 constexpr SpellTemplate tmpl(const char* key, int16_t id, int16_t recharge, uint8_t group,
                              uint8_t mode, int16_t lo, int16_t hi, float mana,
                              int16_t ar, int16_t ag, int16_t ab, int16_t br, int16_t bg,
                              int16_t bb, int16_t ba, float rate, int bit) {
-    SpellTemplate t{};
-    for (int i = 0; key[i] && i < 31; ++i) t.key[i] = key[i];
-    t.id = id;
-    t.rechargeFrames = recharge;
-    t.displayGroup = group;
-    t.costMode = mode;
-    t.minEffect = lo;
-    t.maxEffect = hi;
-    t.manaCost = mana;
-    t.glowColourA[0] = ar, t.glowColourA[1] = ag, t.glowColourA[2] = ab, t.glowColourA[3] = 0;
-    t.glowColourB[0] = br, t.glowColourB[1] = bg, t.glowColourB[2] = bb, t.glowColourB[3] = ba;
-    t.glowRate = rate;
-    t.featBit = uint64_t(1) << bit;
-    return t;
+    return makeSpellSlot(key, id, recharge, group, mode, lo, hi, mana,
+                         {ar, ag, ab, 0, br, bg, bb, ba}, rate, bit);
 }
 
 constexpr SpellTemplate passive(const char* key, int16_t lo, int16_t hi, float mana, int bit) {
     return tmpl(key, kPassiveFeatId, 0, 1, 0, lo, hi, mana, 0, 0, 0, 0, 0, 0, 0, 0, bit);
-}
-
-constexpr SpellTemplate endRow() {
-    SpellTemplate t{};
-    t.key[0] = 'E', t.key[1] = 'N', t.key[2] = 'D';
-    t.id = -1;
-    return t;
 }
 
 } // namespace
@@ -84,7 +66,7 @@ const SpellTemplate spellTemplates[kSpellTemplateCount + 1] = {
     tmpl("WhirlwindAttack", 14, 0, 1, 0, 4, 8, 20, 0, 0, 0, 0, 0, 0, 0, 0, 31),
     tmpl("ClangeddinsFist", 15, 0, 1, 0, 1, 40, 10, 0, 0, 0, 0, 0, 0, 0, 0, 33),
     passive("SorcerersBlood", 4, 8, 1, 32),
-    endRow(),
+    spellSlotEnd(),
 };
 
 namespace {

@@ -22,36 +22,6 @@ int32_t rejuvPotionCount[2];
 
 namespace {
 
-constexpr SpellSlot scroll(const char* key, int16_t id, int16_t recharge, uint8_t group,
-                           uint8_t mode, int16_t lo, int16_t hi, float mana,
-                           std::initializer_list<int16_t> colours, float rate, int bit) {
-    SpellSlot s{};
-    for (int i = 0; key[i] && i < 31; ++i) s.key[i] = key[i];
-    s.id = id;
-    s.rechargeFrames = recharge;
-    s.displayGroup = group;
-    s.costMode = mode;
-    s.minEffect = lo;
-    s.maxEffect = hi;
-    s.manaCost = mana;
-    int i = 0;
-    for (int16_t c : colours) {
-        if (i < 4) s.glowColourA[i] = c;
-        else s.glowColourB[i - 4] = c;
-        ++i;
-    }
-    s.glowRate = rate;
-    s.featBit = uint64_t(1) << bit;
-    return s;
-}
-
-constexpr SpellSlot scrollEnd() {
-    SpellSlot s{};
-    s.key[0] = 'E', s.key[1] = 'N', s.key[2] = 'D';
-    s.id = -1;
-    return s;
-}
-
 const char* const kHealingPotions[] = {"exhealingpotion", "healingpotion", "leshealingpotion"};
 const char* const kRejuvPotions[] = {"exrejuvpotion", "rejuvpotion", "lesrejuvpotion"};
 
@@ -87,18 +57,22 @@ void storeHeroArmour(int player) {
 } // namespace
 
 const SpellSlot ScrollSpellTable[9] = {
-    scroll("curelightwounds", 2, 0, 1, 2, 1, 8, 5.0f, {100, 200, 255, 0, 86, 126, 250, -96},
-           0.05f, 13),
-    scroll("magicmissile", 3, 0, 1, 0, 2, 5, 4.0f, {86, 126, 250, 0, 86, 126, 250, -96}, 0.15f, 9),
-    scroll("acidarrow", 4, 0, 2, 0, 2, 8, 5.0f, {80, 250, 80, 100, 100, 255, 100, -96}, 0.15f, 11),
-    scroll("fireball", 1, 0, 3, 0, 6, 36, 10.0f, {255, 200, 100, 0, 0, 0, 0, 0}, 0, 12),
-    scroll("burninghands", 0, 0, 1, 1, 1, 1, 0.13f, {255, 200, 100, 0, 510, 310, 0, -96}, 0.05f,
-           10),
-    scroll("frostmere", 11, 0, 1, 1, 1, 1, 0.13f, {100, 200, 255, 0, 0, 310, 510, -96}, 0.05f, 14),
-    scroll("circleofprotection", 12, 300, 1, 0, 1, 1, 5.0f, {255, 200, 0, 0, 0, 0, 0, 0}, 0, 15),
-    scroll("meteorswarm", 13, 240, 1, 2, 1, 1, 5.0f, {255, 200, 100, 0, 510, 310, 0, -96}, 0.05f,
-           16),
-    scrollEnd(),
+    makeSpellSlot("curelightwounds", 2, 0, 1, 2, 1, 8, 5.0f, {100, 200, 255, 0, 86, 126, 250, -96},
+                  0.05f, 13),
+    makeSpellSlot("magicmissile", 3, 0, 1, 0, 2, 5, 4.0f, {86, 126, 250, 0, 86, 126, 250, -96},
+                  0.15f, 9),
+    makeSpellSlot("acidarrow", 4, 0, 2, 0, 2, 8, 5.0f, {80, 250, 80, 100, 100, 255, 100, -96},
+                  0.15f, 11),
+    makeSpellSlot("fireball", 1, 0, 3, 0, 6, 36, 10.0f, {255, 200, 100, 0, 0, 0, 0, 0}, 0, 12),
+    makeSpellSlot("burninghands", 0, 0, 1, 1, 1, 1, 0.13f, {255, 200, 100, 0, 510, 310, 0, -96},
+                  0.05f, 10),
+    makeSpellSlot("frostmere", 11, 0, 1, 1, 1, 1, 0.13f, {100, 200, 255, 0, 0, 310, 510, -96},
+                  0.05f, 14),
+    makeSpellSlot("circleofprotection", 12, 300, 1, 0, 1, 1, 5.0f, {255, 200, 0, 0, 0, 0, 0, 0},
+                  0, 15),
+    makeSpellSlot("meteorswarm", 13, 240, 1, 2, 1, 1, 5.0f, {255, 200, 100, 0, 510, 310, 0, -96},
+                  0.05f, 16),
+    spellSlotEnd(),
 };
 
 void recountPotions(int player) {

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <type_traits>
 
 struct Player;
@@ -80,6 +81,39 @@ static_assert(offsetof(SpellSlot, glowColourA) == 48);
 static_assert(offsetof(SpellSlot, glowColourB) == 56);
 static_assert(offsetof(SpellSlot, glowRate) == 64);
 static_assert(offsetof(SpellSlot, featBit) == 72);
+
+// A compiled-in spell row: the key (31 characters at most), the fields, the glow colours as
+// eight values (A's four, then B's) and the number of the feat's bit.
+constexpr SpellSlot makeSpellSlot(const char* key, int16_t id, int16_t recharge, uint8_t group,
+                                  uint8_t mode, int16_t lo, int16_t hi, float mana,
+                                  std::initializer_list<int16_t> colours, float rate, int bit) {
+    SpellSlot s{};
+    for (int i = 0; key[i] && i < 31; ++i) s.key[i] = key[i];
+    s.id = id;
+    s.rechargeFrames = recharge;
+    s.displayGroup = group;
+    s.costMode = mode;
+    s.minEffect = lo;
+    s.maxEffect = hi;
+    s.manaCost = mana;
+    int i = 0;
+    for (int16_t c : colours) {
+        if (i < 4) s.glowColourA[i] = c;
+        else if (i < 8) s.glowColourB[i - 4] = c;
+        ++i;
+    }
+    s.glowRate = rate;
+    s.featBit = uint64_t(1) << bit;
+    return s;
+}
+
+// The row that ends a compiled-in spell table: key "END", id -1.
+constexpr SpellSlot spellSlotEnd() {
+    SpellSlot s{};
+    s.key[0] = 'E', s.key[1] = 'N', s.key[2] = 'D';
+    s.id = -1;
+    return s;
+}
 
 struct PlayerRecord {
     char name[32];

@@ -3,6 +3,8 @@
 #include "kot/system/assert.h"
 #include "objects/game_object.h"
 
+#include <cstdlib>
+
 namespace {
 
 MembershipLink linkNodes[kLinkNodeCount];
@@ -88,6 +90,31 @@ bool membershipAvailable() {
 }
 
 void initListHead(ListHead* head) { *head = nullptr; }
+
+namespace {
+
+// Groups of static list heads, filled during static start-up (one thread, constant-initialised
+// storage), emptied by one exit-list entry.
+constexpr int kMaxStaticListGroups = 16;
+ListHeadGroup staticListGroups[kMaxStaticListGroups];
+int staticListGroupCount = 0;
+
+void unlinkStaticListHeads() {
+    for (int g = 0; g < staticListGroupCount; ++g)
+        for (int i = 0; i < staticListGroups[g].count; ++i) unlinkAll(&staticListGroups[g].heads[i]);
+}
+
+} // namespace
+
+bool buildStaticListHeads(std::initializer_list<ListHeadGroup> groups) {
+    if (staticListGroupCount == 0) std::atexit(unlinkStaticListHeads);
+    for (const ListHeadGroup& group : groups) {
+        for (int i = 0; i < group.count; ++i) initListHead(&group.heads[i]);
+        KOT_ASSERT_TEXT(staticListGroupCount < kMaxStaticListGroups, "static list head groups");
+        if (staticListGroupCount < kMaxStaticListGroups) staticListGroups[staticListGroupCount++] = group;
+    }
+    return true;
+}
 
 MembershipLink* linkMembership(ListHead* list, ListHead* objectSide, GameObject* owner) {
     return makeMembership(list, objectSide, owner, kKillListReserve);

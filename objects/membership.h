@@ -4,6 +4,8 @@
 // both, so clearing an object's own heads takes it out of every list and empties every
 // reference to it. Walks put a cursor node into the list so that the visited object may
 // delete itself, or others, during the walk. Main thread only.
+#include <initializer_list>
+
 class GameObject;
 
 struct MembershipLink {
@@ -27,6 +29,17 @@ int freeLinkNodeCount();
 bool membershipAvailable();
 
 void initListHead(ListHead* head);
+
+// A run of list heads: one head (count 1) or an array of them.
+struct ListHeadGroup {
+    ListHead* heads;
+    int count;
+};
+// For list heads that are globals built before the main routine: every head of the groups
+// is set empty now, and at a normal exit every membership still on them goes back to the
+// link pool (a static array, still in place then), group by group in the order given.
+// Gives true, to initialise a namespace-scope flag.
+bool buildStaticListHeads(std::initializer_list<ListHeadGroup> groups);
 // Pushes a new membership of owner at the front of list, its partner at the front of
 // objectSide; returns the list-side node. When the pool cannot spare two nodes above the
 // reserve the membership is refused (reported once) and null comes back.

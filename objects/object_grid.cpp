@@ -4,33 +4,16 @@
 #include "objects/object_flags.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 ListHead actorGrid[kGridCells];
 ListHead propGrid[kGridCells];
 ListHead outsideList;
 ListHead alwaysDrawList;
 
-namespace {
-
-// Static start-up: every cell empty before the main routine; at a normal exit the memberships
-// still in the grids and the two lists go back to the link pool.
-void unlinkObjectGrids() {
-    unlinkAll(&alwaysDrawList);
-    for (ListHead& head : actorGrid) unlinkAll(&head);
-    for (ListHead& head : propGrid) unlinkAll(&head);
-    unlinkAll(&outsideList);
-}
-
-bool buildObjectGrids() {
-    for (ListHead& head : actorGrid) initListHead(&head);
-    for (ListHead& head : propGrid) initListHead(&head);
-    std::atexit(unlinkObjectGrids);
-    return true;
-}
-const bool g_objectGridsBuilt = buildObjectGrids();
-
-} // namespace
+// Static start-up: every cell empty before the main routine; memberships still on them go back
+// to the link pool at a normal exit.
+static const bool g_objectGridsBuilt = buildStaticListHeads(
+    {{&alwaysDrawList, 1}, {actorGrid, kGridCells}, {propGrid, kGridCells}, {&outsideList, 1}});
 
 namespace {
 

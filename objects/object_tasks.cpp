@@ -17,8 +17,6 @@
 #include "render/camera.h"
 #include "render/view_frustum.h"
 
-#include <cstdlib>
-
 ListHead alwaysList;
 ListHead partBuckets[kPartBuckets];
 ListHead slowBuckets[kSlowBuckets];
@@ -30,26 +28,12 @@ int32_t thinColumn = 0;
 int32_t thinRow = 0;
 DeferredDrawList deferredDrawList;
 
-namespace {
-
-// Static start-up: every list head empty before the main routine, and at a normal exit every
-// membership still on them goes back to the link pool (a static array, still in place).
-void unlinkObjectLists() {
-    unlinkAll(&alwaysList);
-    for (ListHead& head : partBuckets) unlinkAll(&head);
-    for (ListHead& head : slowBuckets) unlinkAll(&head);
-    unlinkAll(&killList);
-}
-
-bool buildObjectLists() {
-    for (ListHead& head : partBuckets) initListHead(&head);
-    for (ListHead& head : slowBuckets) initListHead(&head);
-    std::atexit(unlinkObjectLists);
-    return true;
-}
-const bool g_objectListsBuilt = buildObjectLists();
-
-} // namespace
+// Static start-up: every list head empty before the main routine; memberships still on them go
+// back to the link pool at a normal exit.
+static const bool g_objectListsBuilt = buildStaticListHeads({{&alwaysList, 1},
+                                                             {partBuckets, kPartBuckets},
+                                                             {slowBuckets, kSlowBuckets},
+                                                             {&killList, 1}});
 
 namespace {
 

@@ -38,12 +38,18 @@ bool rectMeets(const uint8_t* tile, float minX, float minY, float maxX, float ma
            i16(tile + FloorTile::MinY) <= maxY && i16(tile + FloorTile::MaxY) >= minY;
 }
 
-float groundWithin(const Vec3* p, float radius, bool onlyBelow) {
+// The tiles meeting the square of half-side radius around p, under a new visit stamp; none
+// without a world.
+int32_t tilesAround(const Vec3* p, float radius, uint8_t* (&tiles)[64]) {
     uint8_t* w = currentWorld;
-    if (!w) return kNoGround;
+    if (!w) return 0;
     takeVisitStamp(w);
+    return collectTiles(w, p->x - radius, p->y - radius, p->x + radius, p->y + radius, tiles, 64);
+}
+
+float groundWithin(const Vec3* p, float radius, bool onlyBelow) {
     uint8_t* tiles[64];
-    const int32_t n = collectTiles(w, p->x - radius, p->y - radius, p->x + radius, p->y + radius, tiles, 64);
+    const int32_t n = tilesAround(p, radius, tiles);
     const float R = radius * 0.25f;
     const int32_t B = samplePad(R);
     const float limit = p->z + 12;
@@ -56,9 +62,7 @@ float groundWithin(const Vec3* p, float radius, bool onlyBelow) {
         float u, v;
         f.local(p->x, p->y, u, v);
         int32_t c0, c1, r0, r1;
-        if (!TileFrame::scanRange(u, u, B, f.firstColumn, f.columns, c0, c1) ||
-            !TileFrame::scanRange(v, v, B, f.firstRow, f.rows, r0, r1))
-            continue;
+        if (!f.scanWindow(u, u, v, v, B, c0, c1, r0, r1)) continue;
         for (int32_t r = r0; r <= r1; ++r)
             for (int32_t c = c0; c <= c1; ++c) {
                 const float h = f.base + (f.sample(c, r) >> 4);
@@ -157,11 +161,8 @@ float findHighestFloor(const Vec3* p, float radius) {
 }
 
 float isNearWallSample(const Vec3* p, float radius) {
-    uint8_t* w = currentWorld;
-    if (!w) return 0.0f;
-    takeVisitStamp(w);
     uint8_t* tiles[64];
-    const int32_t n = collectTiles(w, p->x - radius, p->y - radius, p->x + radius, p->y + radius, tiles, 64);
+    const int32_t n = tilesAround(p, radius, tiles);
     const float R = radius * 0.25f;
     const int32_t B = samplePad(R);
     for (int32_t t = 0; t < n; ++t) {
@@ -169,9 +170,7 @@ float isNearWallSample(const Vec3* p, float radius) {
         float u, v;
         f.local(p->x, p->y, u, v);
         int32_t c0, c1, r0, r1;
-        if (!TileFrame::scanRange(u, u, B, f.firstColumn, f.columns, c0, c1) ||
-            !TileFrame::scanRange(v, v, B, f.firstRow, f.rows, r0, r1))
-            continue;
+        if (!f.scanWindow(u, u, v, v, B, c0, c1, r0, r1)) continue;
         for (int32_t r = r0; r <= r1; ++r)
             for (int32_t c = c0; c <= c1; ++c) {
                 if (!(f.sample(c, r) & 1)) continue;
@@ -210,8 +209,8 @@ float sweepAgainstWalls(const Vec3* start, Vec3 move, float radius, int wallMask
         f.localDirection(nx, ny, nu, nv);
         const float u1 = u0 + L * nu, v1 = v0 + L * nv;
         int32_t c0, c1, r0, r1;
-        if (!TileFrame::scanRange(std::min(u0, u1), std::max(u0, u1), B, f.firstColumn, f.columns, c0, c1) ||
-            !TileFrame::scanRange(std::min(v0, v1), std::max(v0, v1), B, f.firstRow, f.rows, r0, r1))
+        if (!f.scanWindow(std::min(u0, u1), std::max(u0, u1), std::min(v0, v1), std::max(v0, v1), B,
+                          c0, c1, r0, r1))
             continue;
         for (int32_t r = r0; r <= r1; ++r)
             for (int32_t c = c0; c <= c1; ++c) {

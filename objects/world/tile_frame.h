@@ -71,6 +71,13 @@ struct TileFrame {
         to = static_cast<int32_t>(b > fieldEnd ? fieldEnd : b);
         return from <= to;
     }
+    // The sample window of the frame box uLo..uHi x vLo..vHi: scanRange on both axes; false
+    // when either misses the field.
+    bool scanWindow(float uLo, float uHi, float vLo, float vHi, int32_t pad, int32_t& c0,
+                    int32_t& c1, int32_t& r0, int32_t& r1) const {
+        return scanRange(uLo, uHi, pad, firstColumn, columns, c0, c1) &&
+               scanRange(vLo, vHi, pad, firstRow, rows, r0, r1);
+    }
 };
 
 // Whole samples of a radius (ceil), kept to a range any field can use.

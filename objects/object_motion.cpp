@@ -42,6 +42,26 @@ bool slideMove(Vec3* position, Vec3* move, float r, int mode, Vec3* contactNorma
     return hit;
 }
 
+void bounceOff(float nx, float ny, float& x, float& y) {
+    const float m = 0.001f - ((nx * x) + (ny * y));
+    if (m > 0) {
+        x += (nx * m) * 1.5f;
+        y += (ny * m) * 1.5f;
+    }
+}
+
+void stepAgainstWalls(GameObject* object, float dx, float dy, float& bx, float& by) {
+    if (!((dx * dx) + (dy * dy) > 0.001f)) return;
+    Vec3 normal{0, 0, 0};
+    float f = sweepAgainstWalls(&object->position, Vec3{dx, dy, 0}, object->radius, 1, &normal);
+    // Already against a wall: no move, but the bounce below still turns it away.
+    if (f < 0) f = 0;
+    object->position.x += dx * f;
+    object->position.y += dy * f;
+    relinkInGrid(object);
+    if (f < 1.0f) bounceOff(normal.x, normal.y, bx, by);
+}
+
 int moveObject(GameObject* mover, Vec3* velocity) {
     int result = 0;
     velocity->x /= 60.0f;

@@ -11,6 +11,7 @@
 #include "objects/interim/objects.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"
+#include "objects/object_motion.h"
 #include "objects/object_tasks.h"
 #include "objects/world/collision_queries.h"
 #include "player/item_values.h"
@@ -237,21 +238,7 @@ void PhProp::update() {
     groundHeight = findFloorBelow(&position, radius);
     if (position.z - 0.01f <= groundHeight) position.z = groundHeight;
     // 7. Walls.
-    if ((vx * vx) + (vy * vy) > 0.001f) {
-        Vec3 normal{0, 0, 0};
-        float f = sweepAgainstWalls(&position, Vec3{vx, vy, 0}, radius, 1, &normal);
-        if (f < 0) f = 0;
-        position.x += vx * f;
-        position.y += vy * f;
-        relinkInGrid(this);
-        if (f < 1.0f) {
-            const float m = 0.001f - ((normal.x * body.momentum.x) + (normal.y * body.momentum.y));
-            if (m > 0) {
-                body.momentum.x += (normal.x * m) * 1.5f;
-                body.momentum.y += (normal.y * m) * 1.5f;
-            }
-        }
-    }
+    stepAgainstWalls(this, vx, vy, body.momentum.x, body.momentum.y);
     // 8.
     body.centre.x = position.x;
     body.centre.y = position.y;

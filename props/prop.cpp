@@ -7,6 +7,7 @@
 #include "engine/math/gamerandom.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"
+#include "objects/object_motion.h"
 #include "objects/object_tasks.h"
 #include "objects/world/collision_queries.h"
 #include "render/interim/model_draw.h"
@@ -164,23 +165,7 @@ void Prop::initMotion(int32_t creation) {
 
 void Prop::update() {
     if (!(propFlags & PropFlag::AtRest)) {
-        const float stepX = velocityX / 60.0f, stepY = velocityY / 60.0f;
-        if ((stepX * stepX) + (stepY * stepY) > 0.001f) {
-            Vec3 normal{0, 0, 0};
-            float f = sweepAgainstWalls(&position, Vec3{stepX, stepY, 0}, radius, 1, &normal);
-            // Already against a wall: no move, but the bounce below still turns it away.
-            if (f < 0) f = 0;
-            position.x += stepX * f;
-            position.y += stepY * f;
-            relinkInGrid(this);
-            if (f < 1.0f) {
-                const float m = 0.001f - ((velocityX * normal.x) + (velocityY * normal.y));
-                if (m > 0) {
-                    velocityX += (normal.x * m) * 1.5f;
-                    velocityY += (normal.y * m) * 1.5f;
-                }
-            }
-        }
+        stepAgainstWalls(this, velocityX / 60.0f, velocityY / 60.0f, velocityX, velocityY);
         const float floor = findFloorBelow(&position, radius) + halfHeight;
         verticalSpeed -= 27.0f;
         position.z += verticalSpeed / 60.0f;

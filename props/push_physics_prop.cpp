@@ -6,6 +6,7 @@
 #include "kot/system/bytes.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"
+#include "objects/object_motion.h"
 #include "objects/object_tasks.h"
 #include "objects/world/collision_queries.h"
 #include "player/interim/player.h"
@@ -22,15 +23,6 @@ void restThresholds(RigidBody& b) {
     if (std::fabs(b.momentum.x) + std::fabs(b.momentum.y) < 0.094f) b.momentum.x = b.momentum.y = 0;
     const Vec3& L = b.angularMomentum;
     if (std::fabs(L.x) + std::fabs(L.y) + std::fabs(L.z) < 0.149f) b.angularMomentum = Vec3{0, 0, 0};
-}
-
-// P.xy += n m 1.5 when m = 0.001 - n.P is positive: the bounce off a wall or a neighbour.
-void bounce(RigidBody& b, float nx, float ny) {
-    const float m = 0.001f - ((nx * b.momentum.x) + (ny * b.momentum.y));
-    if (m > 0) {
-        b.momentum.x += (nx * m) * 1.5f;
-        b.momentum.y += (ny * m) * 1.5f;
-    }
 }
 
 } // namespace
@@ -206,15 +198,7 @@ void PushPhysicsProp::update() {
     // 7. Slide against walls.
     position = Vec3{body.centre.x, body.centre.y, body.centre.z - halfSize};
     const float vx = body.momentum.x * body.invMass, vy = body.momentum.y * body.invMass;
-    if ((vx * vx) + (vy * vy) > 0.001f) {
-        Vec3 normal{0, 0, 0};
-        float f = sweepAgainstWalls(&position, Vec3{vx, vy, 0}, radius, 1, &normal);
-        if (f < 0) f = 0;
-        position.x += vx * f;
-        position.y += vy * f;
-        relinkInGrid(this);
-        if (f < 1.0f) bounce(body, normal.x, normal.y);
-    }
+    stepAgainstWalls(this, vx, vy, body.momentum.x, body.momentum.y);
     // 8. Neighbours: stand on them or push them apart.
     pushApart();
 }
@@ -254,7 +238,8 @@ void PushPhysicsProp::pushApart() {
                 position.y += push.y * f;
                 relinkInGrid(this);
             }
-            bounce(body, (position.x - other->position.x) / t, (position.y - other->position.y) / t);
+            bounceOff((position.x - other->position.x) / t, (position.y - other->position.y) / t,
+                          body.momentum.x, body.momentum.y);
         }
         relinkInGrid(this);
         other->touch(this);

@@ -197,33 +197,14 @@ struct FrameQueue {
     void sprite(const char* name, int32_t x, int32_t y) {
         const uint8_t* t = tile(name);
         if (!t) return; // a missing tile leaves a gap
-        DrawNode* n = addDrawNode(bucket, t, nullptr, kNodeNoGroup);
-        if (!n) return;
-        n->type = kNodeSprite;
-        n->texture = t;
-        n->x = x;
-        n->y = y;
-        n->colour = colour;
-        n->depthWrite = drawNodeDepthWrite;
-        last = n;
+        if (DrawNode* n = queueSprite(t, x, y, bucket, 0, colour)) last = n;
     }
     void clipped(const char* name, int32_t x, int32_t y, int32_t x0, int32_t y0, int32_t x1,
                  int32_t y1) {
         const uint8_t* t = tile(name);
         if (!t) return;
-        DrawNode* n = addDrawNode(bucket, t, nullptr, kNodeNoGroup);
-        if (!n) return;
-        n->type = kNodeClippedSprite;
-        n->texture = t;
-        n->x = x;
-        n->y = y;
-        n->colour = colour;
-        n->x0 = x0;
-        n->y0 = y0;
-        n->x1 = x1;
-        n->y1 = y1;
-        n->depthWrite = drawNodeDepthWrite;
-        last = n;
+        if (DrawNode* n = queueSpriteClipped(t, x, y, bucket, 0, colour, x0, y0, x1, y1, 0, 0))
+            last = n;
     }
 };
 

@@ -152,20 +152,15 @@ DrawNode* queueSprite(const uint8_t* texture, int32_t x, int32_t y, int32_t buck
 DrawNode* queueSpriteClipped(const uint8_t* texture, int32_t x, int32_t y, int32_t bucket,
                              int32_t group, uint32_t colour, int32_t x0, int32_t y0, int32_t x1,
                              int32_t y1, uint8_t flipX, uint8_t flipY) {
-    DrawNode* n = addDrawNode(bucket, texture, nullptr, group == 0 ? kNodeNoGroup : 0);
+    DrawNode* n = queueSprite(texture, x, y, bucket, group, colour);
     if (!n) return nullptr;
     n->type = kNodeClippedSprite;
-    n->x = x;
-    n->y = y;
-    n->texture = texture;
-    n->colour = colour;
     n->x0 = x0;
     n->y0 = y0;
     n->x1 = x1;
     n->y1 = y1;
     n->flipX = flipX;
     n->flipY = flipY;
-    n->depthWrite = drawNodeDepthWrite;
     return n;
 }
 

@@ -119,6 +119,19 @@ void removeChannel(AnimChannelStack& s, int i) {
     s.channels[s.count] = AnimChannel{};
 }
 
+// A new top channel at full weight that never fades; none when the stack is full (the top is
+// kept).
+AnimChannel* pushSteady(AnimChannelStack& s, const uint8_t* clip, uint16_t flags) {
+    AnimChannel* ch = slotForPush(s, false);
+    if (!ch) return nullptr;
+    startChannel(s, *ch, clip, flags);
+    ch->inWeight = 1;
+    ch->inRate = 0;
+    ch->outWeight = 1;
+    ch->outRate = 0;
+    return ch;
+}
+
 } // namespace
 
 AnimChannelStack::AnimChannelStack(int cap)
@@ -132,13 +145,7 @@ void releaseAnimChannels(AnimChannelStack& s) {
 }
 
 void pushAnimationInstant(AnimChannelStack& s, const uint8_t* clip, uint16_t flags) {
-    AnimChannel* ch = slotForPush(s, false);
-    if (!ch) return;
-    startChannel(s, *ch, clip, flags);
-    ch->inWeight = 1;
-    ch->inRate = 0;
-    ch->outWeight = 1;
-    ch->outRate = 0;
+    pushSteady(s, clip, flags);
 }
 
 void pushAnimation(AnimChannelStack& s, const uint8_t* clip, float blendIn, float blendOut,
@@ -168,14 +175,7 @@ void queueAnimation(AnimChannelStack& s, const uint8_t* clip, uint16_t flags) {
     if (s.count == 0) return;
     const AnimChannel& top = s.channels[s.count - 1];
     const float start = top.time - float(anmClipLength(top.clip));
-    AnimChannel* ch = slotForPush(s, false);
-    if (!ch) return;
-    startChannel(s, *ch, clip, flags);
-    ch->inWeight = 1;
-    ch->inRate = 0;
-    ch->outWeight = 1;
-    ch->outRate = 0;
-    ch->time = start;
+    if (AnimChannel* ch = pushSteady(s, clip, flags)) ch->time = start;
 }
 
 void resetSoundGroupThrottle() { std::memset(g_soundGroupThrottle, 0, sizeof g_soundGroupThrottle); }

@@ -94,25 +94,33 @@ void shaderFileFault(const char* path, const char* what) {
     std::fprintf(stderr, "krux: shader file \"%s\" %s\n", path, what);
 }
 
+// The terminated text of a shader file shorter than `limit` bytes; otherwise null, with the
+// fault reported ("is missing", or `tooLong`).
+char* loadShaderText(const char* path, uint32_t limit, const char* tooLong) {
+    uint32_t size = 0;
+    bool full = false;
+    char* text = readShaderText(path, limit, &size, &full);
+    if (!text) {
+        shaderFileFault(path, "is missing");
+        return nullptr;
+    }
+    if (full) {
+        memFree(text);
+        shaderFileFault(path, tooLong);
+        return nullptr;
+    }
+    return text;
+}
+
 void* blockHeapArena = nullptr;
 
 } // namespace
 
 bool loadVertexShaderFile(const uint32_t* declaration, const char* path, void** shaderOut,
                           int32_t* indexOut, int32_t* counter) {
-    uint32_t size = 0;
-    bool full = false;
     // The text must leave room for its terminator in the 10,240-byte buffer.
-    char* text = readShaderText(path, kVertexShaderTextBytes - 1, &size, &full);
-    if (!text) {
-        shaderFileFault(path, "is missing");
-        return false;
-    }
-    if (full) {
-        memFree(text);
-        shaderFileFault(path, "holds 10240 bytes or more");
-        return false;
-    }
+    char* text = loadShaderText(path, kVertexShaderTextBytes - 1, "holds 10240 bytes or more");
+    if (!text) return false;
     VertexShaderRecord* record = nullptr;
     createVertexShader(declaration, text, &record);
     memFree(text);
@@ -123,18 +131,8 @@ bool loadVertexShaderFile(const uint32_t* declaration, const char* path, void** 
 }
 
 bool loadPixelShaderFile(const char* path, PixelShaderSlot* slot) {
-    uint32_t size = 0;
-    bool full = false;
-    char* text = readShaderText(path, kPixelShaderTextBytes, &size, &full);
-    if (!text) {
-        shaderFileFault(path, "is missing");
-        return false;
-    }
-    if (full) {
-        memFree(text);
-        shaderFileFault(path, "is too long");
-        return false;
-    }
+    char* text = loadShaderText(path, kPixelShaderTextBytes, "is too long");
+    if (!text) return false;
     ShaderBlob* blob = nullptr;
     createShaderFromText(text, 0, &blob);
     memFree(text);

@@ -116,6 +116,9 @@ TEST_F(RefusedFontTest, DrawsAndMeasuresNothing) {
     beginTextDraw(font, 0xFFFFFFFF, 0);
     EXPECT_EQ(currentTextFont(), nullptr);
     EXPECT_EQ(textWidth8("AV"), 0);
+    std::u16string wide = u"AV";
+    EXPECT_EQ(textWidth16(wide.data(), 2), 0);
+    EXPECT_EQ(wide, u"AV"); // not turned into glyph codes of a font that is not there
     drawText8(0, 0, "AV");
     drawText16(0, 0, u"AV", 2);
     endTextDraw();

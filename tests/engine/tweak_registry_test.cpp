@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -47,9 +48,12 @@ protected:
     std::vector<float> values;
 };
 
+// Rows per name prefix as {real, whole, on/off}.
+using KindCounts = std::array<int, 3>;
+
 TEST_F(TweakTest, CatalogueRowsKindsAndGroups) {
     ASSERT_GE(tweakCount, kTweakCatalogueRows);
-    std::map<std::string, int> groups;
+    std::map<std::string, KindCounts> groups;
     int kinds[3] = {};
     std::set<const float*> variables;
     for (int32_t i = 0; i < kTweakCatalogueRows; ++i) {
@@ -62,18 +66,19 @@ TEST_F(TweakTest, CatalogueRowsKindsAndGroups) {
         ASSERT_LE(row.kind, 2);
         ++kinds[row.kind];
         std::string name = row.name;
-        ++groups[name.substr(0, name.find('_') + 1)];
+        ++groups[name.substr(0, name.find('_') + 1)][size_t(row.kind)];
     }
     EXPECT_EQ(kinds[kTweakWhole], 643);
     EXPECT_EQ(kinds[kTweakReal], 98);
     EXPECT_EQ(kinds[kTweakOnOff], 1);
     EXPECT_EQ(findTweak("renderer_fog_enable")->kind, kTweakOnOff);
-    const std::map<std::string, int> expected = {
-        {"weather_", 20},  {"torch_", 8},       {"candle_", 2},     {"lantern_", 8},
-        {"groupVolume_", 302}, {"ptest_", 37},  {"bossmeter_", 1},  {"renderer_", 9},
-        {"frontend_", 6},  {"fe_", 18},         {"spell_", 4},      {"hud_", 76},
-        {"inventory_", 55}, {"light_", 9},      {"test_", 11},      {"particle_", 56},
-        {"shop_", 86},     {"stats_", 34}};
+    const std::map<std::string, KindCounts> expected = {
+        {"weather_", {17, 3, 0}},   {"torch_", {2, 6, 0}},      {"candle_", {2, 0, 0}},
+        {"lantern_", {2, 6, 0}},    {"groupVolume_", {0, 302, 0}}, {"ptest_", {32, 5, 0}},
+        {"bossmeter_", {0, 1, 0}},  {"renderer_", {2, 6, 1}},   {"frontend_", {0, 6, 0}},
+        {"fe_", {0, 18, 0}},        {"spell_", {0, 4, 0}},      {"hud_", {1, 75, 0}},
+        {"inventory_", {6, 49, 0}}, {"light_", {2, 7, 0}},      {"test_", {5, 6, 0}},
+        {"particle_", {12, 44, 0}}, {"shop_", {12, 74, 0}},     {"stats_", {3, 31, 0}}};
     EXPECT_EQ(groups, expected);
 }
 

@@ -1,6 +1,9 @@
-// The object lists and grids built by the static start-up: empty before the main routine and
-// emptied again by their exit teardowns.
+// The object lists, grids and path-request ring built by the static start-up: empty before
+// the main routine and emptied again by their exit teardowns.
 #include "tests/objects/object_fixture.h"
+
+#include "objects/world/path_search.h"
+#include "port/pointer_handle_map.h"
 
 #include <unistd.h>
 
@@ -18,7 +21,8 @@ bool allEmpty() {
 }
 
 // Taken during the static initialisation, before the main routine.
-const bool g_emptyBeforeMain = allEmpty();
+const bool g_emptyBeforeMain = allEmpty() && pendingPathRequests() == 0;
+const size_t g_handlesBeforeMain = pointerHandleMap().size();
 
 // Built before every other static object, so it is destroyed after every exit teardown: the
 // child process of the exit test reports what the teardowns left.
@@ -32,6 +36,7 @@ __attribute__((init_priority(101))) ExitReport exitReport;
 
 TEST(StaticStart, ListsAndGridsAreEmptyBeforeMain) {
     EXPECT_TRUE(g_emptyBeforeMain);
+    EXPECT_EQ(g_handlesBeforeMain, 0u);
 }
 
 TEST(StaticStartDeathTest, ObjectsLinkedAtExitGiveEveryNodeBack) {
@@ -48,6 +53,10 @@ TEST(StaticStartDeathTest, ObjectsLinkedAtExitGiveEveryNodeBack) {
             b->scheduleEvery60th();
             addToAlwaysDrawList(a);
             outside->deleteLater();
+            // A waiting path request holds a membership on its requester.
+            int16_t waypoints[8] = {};
+            if (!queuePathRequest(b, cellCentre(9, 9), cellCentre(3, 4), 10.0f, waypoints, 4, 0))
+                _exit(45);
             if (freeLinkNodeCount() == kLinkNodeCount || allEmpty()) _exit(44);
             exitReport.armed = true;
             std::exit(0);

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
+#include <pthread.h>
 #include <thread>
 #include <vector>
 
@@ -92,6 +94,51 @@ TEST(CreateThread, ReturnsWithTheThreadStartedEvenWhenTheRoutineBlocksAtOnce) {
     closeHandle(thread);
     EXPECT_EQ(KOT::threadListCount(), listedBefore);
     closeHandle(state.go);
+}
+
+// A native start that dawdles before the thread record runs: the creator must still wait for
+// the new thread's signal, which only holds while the shared start event starts unsignalled
+// and no signal is left over.
+namespace {
+
+struct SlowStart {
+    void* (*start)(void*) = nullptr;
+    void* argument = nullptr;
+    std::atomic<bool> entered{false};
+};
+SlowStart slowStart;
+
+void* slowTrampoline(void*) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // widens the window, no check
+    slowStart.entered = true;
+    return slowStart.start(slowStart.argument);
+}
+
+int slowCreate(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*), void* argument) {
+    slowStart.start = start;
+    slowStart.argument = argument;
+    return pthread_create(thread, attr, slowTrampoline, nullptr);
+}
+
+} // namespace
+
+TEST(CreateThread, WaitsForTheNewThreadEvenWhenItStartsLate) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        RoutineState state;
+        state.go = createEvent(); // holds the routine, so the id stays set
+        slowStart.entered = false;
+        KOT::ThreadCreateFunction previous = KOT::setThreadCreateFunction(slowCreate);
+        WindowsThread* thread = createThread(nullptr, 0, blockingRoutine, &state);
+        KOT::setThreadCreateFunction(previous);
+        ASSERT_NE(thread, nullptr);
+        EXPECT_TRUE(slowStart.entered);
+        EXPECT_NE(thread->threadId, -1);
+        state.go->set();
+        waitHandle(thread, kInfinite);
+        closeHandle(thread);
+        closeHandle(state.go);
+    }
 }
 
 TEST(CreateThread, StackIsAtLeastTheRequestedSize) {

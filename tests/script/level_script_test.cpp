@@ -8,24 +8,23 @@
 #include "script/native_table.h"
 #include "script/script_image.h"
 #include "tests/script/level_lump_fixture.h"
+#include "tests/script/script_fixture.h"
 #include "tests/support/sample_script.h"
 #include "tests/support/script_assembler.h"
 
 #include "kot/system/bytes.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
-const char* const kLevel = R"(
-    native getScriptState
+// "preStart" sets a game variable through a native; "start" is the state recorder. One
+// native the game lacks stays unresolved.
+const std::string kLevel = std::string(kStateRecorder) + R"(
     native bogusCommand
     native setv
-    native checkNewState
     string var "cellarDoor"
-    data returns 5 5 7 -1
-    data run 0
-    data seen 0 0 0 0 0 0 0 0
     public preStart
     PROC
     PUSH.C 1
@@ -33,32 +32,6 @@ const char* const kLevel = R"(
     PUSH.C 8
     SYSREQ.C setv
     STACK 12
-    RETN
-    public start
-    PROC
-    PUSH.C 0
-    SYSREQ.C getScriptState
-    STACK 4
-    MOVE.alt
-    LOAD.pri run
-    SMUL.C 8
-    ADD.C seen
-    XCHG
-    STOR.I
-    PUSH.C 0
-    SYSREQ.C checkNewState
-    STACK 4
-    MOVE.alt
-    LOAD.pri run
-    SMUL.C 8
-    ADD.C seen
-    ADD.C 4
-    XCHG
-    STOR.I
-    LOAD.pri run
-    INC run
-    CONST.alt returns
-    LIDX
     RETN
 )";
 
@@ -104,10 +77,11 @@ TEST_F(LevelScript, BoundFromTheLevelLump) {
         scriptDemon();
     }
     EXPECT_EQ(scriptThreadCount, 0) << "the fourth run returned -1";
-    const uint8_t* seen = img.data + script.dataAddress("seen");
+    const uint8_t* seenState = img.data + script.dataAddress("seenState");
+    const uint8_t* seenChanged = img.data + script.dataAddress("seenChanged");
     for (int run = 0; run < 4; ++run) {
-        EXPECT_EQ(int32_t(KOT::loadU32LE(seen + 8 * run)), expectState[run]) << run;
-        EXPECT_EQ(int32_t(KOT::loadU32LE(seen + 8 * run + 4)), expectChanged[run]) << run;
+        EXPECT_EQ(int32_t(KOT::loadU32LE(seenState + 4 * run)), expectState[run]) << run;
+        EXPECT_EQ(int32_t(KOT::loadU32LE(seenChanged + 4 * run)), expectChanged[run]) << run;
     }
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 struct ExecCase {
     const char* name;
-    const char* body;              // the code of public "f" (and anything after it)
+    std::string body;              // the code of public "f" (and anything after it)
     std::vector<int32_t> args;
     int32_t error;
     std::optional<int32_t> result; // checked when set
@@ -18,10 +18,23 @@ struct ExecCase {
 
 // Each body becomes the public function "f"; a data cell "g" (= 7) and a packed text
 // "txt" are there to load from.
-std::string program(const char* body) {
+std::string program(const std::string& body) {
     return std::string("data g 7\ndata arr 10 20 30 40\npacked txt \"abcdefg\"\npublic f\nPROC\n") +
            body + "\n";
 }
+
+// Cases 1 and 2, a second case 1 and a default, each giving its own result.
+const std::string kSwitchOnPri = R"(
+        SWITCH tbl
+        tbl: CASETBL dflt 1 one 2 two 1 dup
+        one: CONST.pri 100
+        RETN
+        two: CONST.pri 200
+        RETN
+        dup: CONST.pri 300
+        RETN
+        dflt: CONST.pri -1
+        RETN)";
 
 const ExecCase kExecCases[] = {
     {"ConstAndReturn", "CONST.pri 42\nRETN", {}, 0, 42},
@@ -78,28 +91,8 @@ const ExecCase kExecCases[] = {
     {"LoadIInGap", "LCTRL 2\nADD.C 8\nLOAD.I\nRETN", {}, 5, std::nullopt},
     {"LoadIOnStack", "ADDR.pri 12\nLOAD.I\nRETN", {31}, 0, 31},
     {"StorIInGap", "LCTRL 2\nMOVE.alt\nSTOR.I\nRETN", {}, 5, std::nullopt},
-    {"SwitchDefault", R"(CONST.pri 5
-        SWITCH tbl
-        tbl: CASETBL dflt 1 one 2 two 1 dup
-        one: CONST.pri 100
-        RETN
-        two: CONST.pri 200
-        RETN
-        dup: CONST.pri 300
-        RETN
-        dflt: CONST.pri -1
-        RETN)", {}, 0, -1},
-    {"SwitchFirstDuplicateWins", R"(CONST.pri 1
-        SWITCH tbl
-        tbl: CASETBL dflt 1 one 2 two 1 dup
-        one: CONST.pri 100
-        RETN
-        two: CONST.pri 200
-        RETN
-        dup: CONST.pri 300
-        RETN
-        dflt: CONST.pri -1
-        RETN)", {}, 0, 100},
+    {"SwitchDefault", "CONST.pri 5" + kSwitchOnPri, {}, 0, -1},
+    {"SwitchFirstDuplicateWins", "CONST.pri 1" + kSwitchOnPri, {}, 0, 100},
     {"SwitchNotOnCasetbl", "CONST.pri 1\nSWITCH notatable\nnotatable: CONST.pri 2\nRETN", {}, 6,
      std::nullopt},
     {"CasetblExecutedFails", "CASETBL out\nout: RETN", {}, 6, std::nullopt},

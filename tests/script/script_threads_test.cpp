@@ -112,55 +112,8 @@ TEST(ScriptBinding, PreStartRunsThroughNatives) {
     setGameVar("karneDead", 0);
 }
 
-// A thread that records, on each run, the state, changed flag and timer it sees, and then
-// returns the next value of a list.
-const char* const kRecorder = R"(
-    native getScriptState
-    native checkNewState
-    native getTimer
-    data run 0
-    data returns 5 5 7 -1
-    data seenState 0 0 0 0
-    data seenChanged 0 0 0 0
-    data seenTimer 0 0 0 0
-    public start
-    PROC
-    PUSH.C 0
-    SYSREQ.C getScriptState
-    STACK 4
-    MOVE.alt
-    LOAD.pri run
-    SMUL.C 4
-    ADD.C seenState
-    XCHG
-    STOR.I
-    PUSH.C 0
-    SYSREQ.C checkNewState
-    STACK 4
-    MOVE.alt
-    LOAD.pri run
-    SMUL.C 4
-    ADD.C seenChanged
-    XCHG
-    STOR.I
-    PUSH.C 0
-    SYSREQ.C getTimer
-    STACK 4
-    MOVE.alt
-    LOAD.pri run
-    SMUL.C 4
-    ADD.C seenTimer
-    XCHG
-    STOR.I
-    LOAD.pri run
-    INC run
-    CONST.alt returns
-    LIDX
-    RETN
-)";
-
 TEST(ScriptThreads, StateChangedAndTimer) {
-    BoundScript s(kRecorder);
+    BoundScript s(kStateRecorder);
     ASSERT_TRUE(startScriptThread("start"));
     EXPECT_EQ(scriptThreads[0].state, -1);
     EXPECT_EQ(scriptThreads[0].changed, 1);

@@ -76,12 +76,7 @@ TEST_F(WindowEvents, ASizeChangeWhileFullScreenKeepsTheWindowedSize) {
     ASSERT_EQ(window->fullScreen, 1);
     sizeChanged(1000, 800);
     pumpEvents();
-    EXPECT_EQ(window->windowWidth, 1000);
-    EXPECT_EQ(window->windowHeight, 800);
-    EXPECT_EQ(window->renderWidth, 1000);
-    EXPECT_EQ(window->renderHeight, 800);
-    EXPECT_EQ(window->windowedWidth, 1280);
-    EXPECT_EQ(window->windowedHeight, 720);
+    EXPECT_EQ(sizes(), (WindowSizes{1000, 800, 1000, 800, 1280, 720}));
 
     // Leaving full screen restores the size from before.
     key(SDL_SCANCODE_LALT, true);

@@ -2,6 +2,8 @@
 
 #include "port/mem/heap.h"
 
+#include <ostream>
+
 namespace testsupport {
 
 void WindowTest::openWindow(const WindowParams& params) {
@@ -41,6 +43,16 @@ void WindowTest::readBack() {
 std::array<int, 3> WindowTest::pixel(int x, int rowFromTop) const {
     size_t at = (size_t(height - 1 - rowFromTop) * width + x) * 4;
     return {frame[at], frame[at + 1], frame[at + 2]};
+}
+
+WindowSizes WindowTest::sizes() const {
+    return {window->windowWidth,  window->windowHeight,   window->renderWidth,
+            window->renderHeight, window->windowedWidth, window->windowedHeight};
+}
+
+std::ostream& operator<<(std::ostream& out, const WindowSizes& s) {
+    return out << "window " << s.windowWidth << "x" << s.windowHeight << ", render " << s.renderWidth
+               << "x" << s.renderHeight << ", windowed " << s.windowedWidth << "x" << s.windowedHeight;
 }
 
 } // namespace testsupport

@@ -6,9 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <iosfwd>
 #include <vector>
 
 namespace testsupport {
+
+// The window's sizes, compared whole so that a failure prints all six.
+struct WindowSizes {
+    int windowWidth, windowHeight;
+    int renderWidth, renderHeight;
+    int windowedWidth, windowedHeight; // kept for the next return from full screen
+    bool operator==(const WindowSizes&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const WindowSizes& s);
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -21,6 +31,7 @@ protected:
     // The back buffer, read before the swap; rows counted from the top.
     void readBack();
     std::array<int, 3> pixel(int x, int rowFromTop) const;
+    WindowSizes sizes() const;
 
     TempInstall install;
     PlatformWindow* window = nullptr;

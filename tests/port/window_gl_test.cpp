@@ -21,12 +21,7 @@ class WindowGl : public WindowTest {};
 TEST_F(WindowGl, OpensFullScreenAtTheDesktopSizeWithTheContextCurrent) {
     openWindow();
     EXPECT_EQ(window->fullScreen, 1);
-    EXPECT_EQ(window->windowWidth, 1280);
-    EXPECT_EQ(window->windowHeight, 1024);
-    EXPECT_EQ(window->renderWidth, 1280);
-    EXPECT_EQ(window->renderHeight, 1024);
-    EXPECT_EQ(window->windowedWidth, 1280);
-    EXPECT_EQ(window->windowedHeight, 720);
+    EXPECT_EQ(sizes(), (WindowSizes{1280, 1024, 1280, 1024, 1280, 720}));
     EXPECT_EQ(window->renderScale, 1.0f);
     EXPECT_EQ(window->framePeriod, 0);
     EXPECT_TRUE(SDL_GetWindowFlags(window->window) & SDL_WINDOW_FULLSCREEN);

@@ -197,6 +197,14 @@ void advanceListWalk(MembershipLink* cursor) {
 
 void endListWalk(MembershipLink* cursor) { detachListNode(cursor); }
 
+void forEachInList(ListHead* head, void (*function)(GameObject*, void*), void* context) {
+    ListWalk walk(head);
+    while (GameObject* object = walk.current()) {
+        function(object, context);
+        walk.advance();
+    }
+}
+
 void ObjectRef::set(GameObject* target) {
     unlinkAll(&head_);
     if (target) linkMembership(&head_, &target->references, target);

@@ -88,6 +88,10 @@ private:
     MembershipLink cursor_{};
 };
 
+// Calls function(object, context) for every object on the list, walking with a cursor: the
+// function may delete objects, itself included.
+void forEachInList(ListHead* head, void (*function)(GameObject*, void*), void* context);
+
 // A reference from one object (the holder) to another (the target): a list head holding at
 // most one node whose owner is the target, its partner on the target's `references`. When
 // the target is destroyed the reference empties itself.

@@ -119,16 +119,7 @@ int queryObjectsInBox(const Vec3* min, const Vec3* max, GameObject** out, int ma
 }
 
 void forEachObject(void (*function)(GameObject*, void*), void* context) {
-    MembershipLink cursor{};
-    auto walk = [&](ListHead* head) {
-        beginListWalk(&cursor, head);
-        while (MembershipLink* node = listWalkCurrent(&cursor)) {
-            function(node->owner, context);
-            advanceListWalk(&cursor);
-        }
-        endListWalk(&cursor);
-    };
-    for (ListHead& cell : actorGrid) walk(&cell);
-    for (ListHead& cell : propGrid) walk(&cell);
-    walk(&outsideList);
+    for (ListHead& cell : actorGrid) forEachInList(&cell, function, context);
+    for (ListHead& cell : propGrid) forEachInList(&cell, function, context);
+    forEachInList(&outsideList, function, context);
 }

@@ -253,16 +253,7 @@ void destroyAllObjects() {
 }
 
 void forEachScheduledObject(void (*function)(GameObject*, void*), void* context) {
-    MembershipLink cursor{};
-    auto walk = [&](ListHead* head) {
-        beginListWalk(&cursor, head);
-        while (MembershipLink* node = listWalkCurrent(&cursor)) {
-            function(node->owner, context);
-            advanceListWalk(&cursor);
-        }
-        endListWalk(&cursor);
-    };
-    walk(&alwaysList);
-    for (ListHead& b : partBuckets) walk(&b);
-    for (ListHead& b : slowBuckets) walk(&b);
+    forEachInList(&alwaysList, function, context);
+    for (ListHead& b : partBuckets) forEachInList(&b, function, context);
+    for (ListHead& b : slowBuckets) forEachInList(&b, function, context);
 }

@@ -67,6 +67,14 @@ float windowAspect() {
     return float(w->windowWidth) / float(w->windowHeight);
 }
 
+// The plane's value at the box corner farthest along its normal (`along`) or against it.
+float cornerValue(const ViewPlane& p, const CullBox& box, bool along) {
+    const float x = (p.positive[0] != 0) == along ? box.maxX : box.minX;
+    const float y = (p.positive[1] != 0) == along ? box.maxY : box.minY;
+    const float z = (p.positive[2] != 0) == along ? box.maxZ : box.minZ;
+    return p.nx * x + p.ny * y + p.nz * z + p.d;
+}
+
 } // namespace
 
 void setViewFrustum(float fov, float aspect, float fov2) {
@@ -96,15 +104,8 @@ void resetViewFrustum() { lastNarrow = -1; }
 int cullBox(const CullBox& box, int mask) {
     for (int i = 0; i < 6; ++i) {
         if (mask & (1 << i)) continue;
-        const ViewPlane& p = viewPlanes[i];
-        const float px = p.positive[0] ? box.maxX : box.minX;
-        const float py = p.positive[1] ? box.maxY : box.minY;
-        const float pz = p.positive[2] ? box.maxZ : box.minZ;
-        if (p.nx * px + p.ny * py + p.nz * pz + p.d < 0) return 0;
-        const float nx = p.positive[0] ? box.minX : box.maxX;
-        const float ny = p.positive[1] ? box.minY : box.maxY;
-        const float nz = p.positive[2] ? box.minZ : box.maxZ;
-        if (p.nx * nx + p.ny * ny + p.nz * nz + p.d >= 0) mask |= 1 << i;
+        if (cornerValue(viewPlanes[i], box, true) < 0) return 0;
+        if (cornerValue(viewPlanes[i], box, false) >= 0) mask |= 1 << i;
     }
     return mask;
 }
@@ -112,11 +113,7 @@ int cullBox(const CullBox& box, int mask) {
 int frustumInsideMask(const CullBox& box, int mask) {
     for (int i = 0; i < 6; ++i) {
         if (mask & (1 << i)) continue;
-        const ViewPlane& p = widePlanes[i];
-        const float nx = p.positive[0] ? box.minX : box.maxX;
-        const float ny = p.positive[1] ? box.minY : box.maxY;
-        const float nz = p.positive[2] ? box.minZ : box.maxZ;
-        if (p.nx * nx + p.ny * ny + p.nz * nz + p.d >= 0) mask |= 1 << i;
+        if (cornerValue(widePlanes[i], box, false) >= 0) mask |= 1 << i;
     }
     return mask;
 }

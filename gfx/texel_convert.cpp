@@ -188,13 +188,33 @@ void averageFields(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8
     store16(out, r);
 }
 
+// Each of a texel's Bytes bytes averaged on its own.
+template <uint32_t Bytes>
+void averageBytes(uint8_t* o, const uint8_t* a, const uint8_t* b, const uint8_t* c,
+                  const uint8_t* d) {
+    for (uint32_t i = 0; i < Bytes; ++i) o[i] = uint8_t((a[i] + b[i] + c[i] + d[i]) >> 2);
+}
+
+template <uint32_t Bytes>
+void boxFilterBytes(const uint8_t* src, uint32_t sw, uint32_t sh, uint8_t* dst, uint32_t w,
+                    uint32_t h) {
+    boxFilterWith<Bytes>(src, sw, sh, dst, w, h, averageBytes<Bytes>);
+}
+
+// 16-bit texels averaged field by field.
+template <int N>
+void boxFilterFields(const uint8_t* src, uint32_t sw, uint32_t sh, uint8_t* dst, uint32_t w,
+                     uint32_t h, const int (&shift)[N], const int (&bits)[N]) {
+    boxFilterWith<2>(src, sw, sh, dst, w, h,
+                     [&](uint8_t* o, const uint8_t* a, const uint8_t* b, const uint8_t* c,
+                         const uint8_t* d) { averageFields(o, a, b, c, d, shift, bits); });
+}
+
 } // namespace
 
 void boxFilter8(const uint8_t* src, uint32_t sw, uint32_t sh, uint8_t* dst, uint32_t w,
                 uint32_t h) {
-    boxFilterWith<1>(src, sw, sh, dst, w, h,
-                     [](uint8_t* o, const uint8_t* a, const uint8_t* b, const uint8_t* c,
-                        const uint8_t* d) { o[0] = uint8_t((a[0] + b[0] + c[0] + d[0]) >> 2); });
+    boxFilterBytes<1>(src, sw, sh, dst, w, h);
 }
 
 void boxFilterNibbles(const uint8_t* src, uint32_t sw, uint32_t sh, uint8_t* dst, uint32_t w,
@@ -210,47 +230,31 @@ void boxFilterNibbles(const uint8_t* src, uint32_t sw, uint32_t sh, uint8_t* dst
 
 void boxFilter16Bytes(const uint8_t* src, uint32_t sw, uint32_t sh, uint8_t* dst, uint32_t w,
                       uint32_t h) {
-    boxFilterWith<2>(src, sw, sh, dst, w, h,
-                     [](uint8_t* o, const uint8_t* a, const uint8_t* b, const uint8_t* c,
-                        const uint8_t* d) {
-                         for (int i = 0; i < 2; ++i)
-                             o[i] = uint8_t((a[i] + b[i] + c[i] + d[i]) >> 2);
-                     });
+    boxFilterBytes<2>(src, sw, sh, dst, w, h);
 }
 
 void boxFilter32(const uint8_t* src, uint32_t sw, uint32_t sh, uint8_t* dst, uint32_t w,
                  uint32_t h) {
-    boxFilterWith<4>(src, sw, sh, dst, w, h,
-                     [](uint8_t* o, const uint8_t* a, const uint8_t* b, const uint8_t* c,
-                        const uint8_t* d) {
-                         for (int i = 0; i < 4; ++i)
-                             o[i] = uint8_t((a[i] + b[i] + c[i] + d[i]) >> 2);
-                     });
+    boxFilterBytes<4>(src, sw, sh, dst, w, h);
 }
 
 void boxFilter565(const uint8_t* src, uint32_t sw, uint32_t sh, uint8_t* dst, uint32_t w,
                   uint32_t h) {
     static constexpr int shift[3] = {11, 5, 0}, bits[3] = {5, 6, 5};
-    boxFilterWith<2>(src, sw, sh, dst, w, h,
-                     [](uint8_t* o, const uint8_t* a, const uint8_t* b, const uint8_t* c,
-                        const uint8_t* d) { averageFields(o, a, b, c, d, shift, bits); });
+    boxFilterFields(src, sw, sh, dst, w, h, shift, bits);
 }
 
 void boxFilter5551(const uint8_t* src, uint32_t sw, uint32_t sh, uint8_t* dst, uint32_t w,
                    uint32_t h) {
     // The one-bit alpha stays set only when all four texels have it: sum >> 2 of four bits.
     static constexpr int shift[4] = {11, 6, 1, 0}, bits[4] = {5, 5, 5, 1};
-    boxFilterWith<2>(src, sw, sh, dst, w, h,
-                     [](uint8_t* o, const uint8_t* a, const uint8_t* b, const uint8_t* c,
-                        const uint8_t* d) { averageFields(o, a, b, c, d, shift, bits); });
+    boxFilterFields(src, sw, sh, dst, w, h, shift, bits);
 }
 
 void boxFilter4444(const uint8_t* src, uint32_t sw, uint32_t sh, uint8_t* dst, uint32_t w,
                    uint32_t h) {
     static constexpr int shift[4] = {12, 8, 4, 0}, bits[4] = {4, 4, 4, 4};
-    boxFilterWith<2>(src, sw, sh, dst, w, h,
-                     [](uint8_t* o, const uint8_t* a, const uint8_t* b, const uint8_t* c,
-                        const uint8_t* d) { averageFields(o, a, b, c, d, shift, bits); });
+    boxFilterFields(src, sw, sh, dst, w, h, shift, bits);
 }
 
 bool boxFilterLevel(uint32_t format, const uint8_t* src, uint32_t srcWidth, uint32_t srcHeight,

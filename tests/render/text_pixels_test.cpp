@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <string>
 #include <cmath>
 #include <vector>
 
@@ -27,7 +29,8 @@ namespace {
 using rendertest::FramePixels;
 using Colour = std::array<int, 3>;
 
-// The font's two glyphs as texel rectangles of a 64 x 32 image.
+// The font's two glyphs as texel rectangles of a 64 x 32 image, as 32-bit texels or as
+// indexes into a palette.
 // 'A': texels (0, 0)-(30, 30), opaque red, no vertical offset, advance 45 (15 units).
 // 'B': texels (32, 0)-(62, 30), green; its left 15 texel columns half transparent (alpha
 //      128), the rest opaque; vertical offset 24 (8 units); after 'A' kerned by -6 (-2 units).
@@ -35,29 +38,37 @@ using Colour = std::array<int, 3>;
 constexpr int kTexW = 64, kTexH = 32;
 constexpr int kHalfColumns = 15;
 
-std::vector<uint8_t> glyphImage() {
+std::vector<uint8_t> glyphImage(bool paletted) {
+    // Index 0 transparent, 1 red, 2 half-transparent green, 3 green. Pure colours come through
+    // the palette's colour boost unchanged.
+    const uint8_t colours[4][4] = {{0, 0, 0, 0}, {255, 0, 0, 255}, {0, 255, 0, 128}, {0, 255, 0, 255}};
     testsupport::TexSpec spec;
     spec.width = kTexW;
     spec.height = kTexH;
-    spec.rgba.assign(size_t(kTexW * kTexH * 4), 0);
+    std::vector<uint8_t> indexes(size_t(kTexW * kTexH), 0);
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < kTexW; ++x) {
-            uint8_t* t = spec.rgba.data() + (y * kTexW + x) * 4;
-            if (x < 30) {
-                t[0] = 255, t[3] = 255;
-            } else if (x >= 32 && x < 62) {
-                t[1] = 255, t[3] = x < 32 + kHalfColumns ? 128 : 255;
-            }
+            uint8_t& i = indexes[size_t(y * kTexW + x)];
+            if (x < 30) i = 1;
+            else if (x >= 32 && x < 62) i = x < 32 + kHalfColumns ? 2 : 3;
         }
+    if (paletted) {
+        spec.flags = testsupport::kTexHasTexture;
+        spec.palette.assign(1024, 0);
+        for (int i = 0; i < 4; ++i) std::copy(colours[i], colours[i] + 4, spec.palette.begin() + 4 * i);
+        spec.indexes = indexes;
+    } else {
+        for (uint8_t i : indexes) spec.rgba.insert(spec.rgba.end(), colours[i], colours[i] + 4);
+    }
     return testsupport::buildTexImage(spec);
 }
 
-std::vector<uint8_t> glyphFont() {
+std::vector<uint8_t> glyphFont(bool paletted) {
     testsupport::FontBuilder b;
     b.glyph({' ', 0, 0, 0, 0, 0, 30, {}});
     const int16_t a = b.glyph({'A', 0, 30, 0, 30, 0, 45, {}});
     const int16_t bee = b.glyph({'B', 32, 62, 0, 30, 24, 30, {}});
-    b.mapCharacters().kerning(a, bee, -6).texture(glyphImage());
+    b.mapCharacters().kerning(a, bee, -6).texture(glyphImage(paletted));
     return b.build();
 }
 
@@ -97,7 +108,7 @@ protected:
         windowSize[1] = 480;
         StartedRenderer::SetUp();
         ASSERT_TRUE(initRenderer());
-        fontBytes = glyphFont();
+        fontBytes = glyphFont(paletted);
         ASSERT_TRUE(fixUpFont(fontBytes.data(), int32_t(fontBytes.size())));
         texture = const_cast<uint8_t*>(fontTexture(fontBytes.data()));
         const int32_t left = int32_t(fontBytes.data() + fontBytes.size() - texture);
@@ -124,11 +135,19 @@ protected:
                     << probes[i].what << " (" << probes[i].x << ", " << probes[i].y << ") channel " << c;
     }
 
+    bool paletted = false;
     std::vector<uint8_t> fontBytes;
     uint8_t* texture = nullptr;
 };
 
-TEST_F(TextPixels, GlyphTexelsLandOnTheirCornersBlended) {
+// The corners with the font's texture as 32-bit texels and as palette indexes (the palette
+// goes on stage 0 beside the texture).
+class TextPixelsByDepth : public TextPixels, public ::testing::WithParamInterface<bool> {
+protected:
+    TextPixelsByDepth() { paletted = GetParam(); }
+};
+
+TEST_P(TextPixelsByDepth, GlyphTexelsLandOnTheirCornersBlended) {
     clearTarget(0, nullptr, 0xF0, kGrey, 1.0f);
     beginTextDraw(fontBytes.data(), 0xFFFFFFFFu, 0);
     drawText8(100, 100, "AB");
@@ -181,6 +200,11 @@ TEST_F(TextPixels, AClipCutsTheBatchAndIsGoneAfterIt) {
     EXPECT_EQ(states.blend, 0u);
     EXPECT_EQ(states.depthWrite, 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Textures, TextPixelsByDepth, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Paletted" : "ThirtyTwoBit");
+                         });
 
 // The quads lie at depth 400 (of 16776960): a depth buffer cleared a little nearer hides
 // the text, one cleared a little farther lets it through.

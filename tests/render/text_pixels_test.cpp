@@ -11,6 +11,7 @@
 #include "gfx/render_thread.h"
 #include "render/draw2d.h"
 #include "render/renderer.h"
+#include "render/tex_image.h"
 #include "render/texture_cache.h"
 #include "tests/render/started_renderer.h"
 #include "tests/support/font_builder.h"
@@ -113,7 +114,7 @@ protected:
         texture = const_cast<uint8_t*>(fontTexture(fontBytes.data()));
         const int32_t left = int32_t(fontBytes.data() + fontBytes.size() - texture);
         fixUpTexture(texture, left);
-        ASSERT_NE(KOT::loadU16LE(texture + 4) & testsupport::kTexHasTexture, 0);
+        ASSERT_NE(texFlags(texture) & kTexHasTexture, 0); // the device took it
     }
     void TearDown() override {
         if (texture) releaseTexture(texture);

@@ -8,7 +8,7 @@
 #include "audio/sound_options.h"
 #include "audio/sound_registry.h"
 #include "engine/tweekvalues/tweak_catalogue.h"
-#include "engine/interim/play_globals.h"
+#include "engine/play_state.h"
 #include "objects/play_tasks.h"
 #include "render/anim_clip.h"
 #include "render/camera.h"

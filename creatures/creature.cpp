@@ -1,6 +1,6 @@
 #include "creatures/creature.h"
 
-#include "engine/interim/play_clocks.h"
+#include "engine/play_state.h"
 #include "engine/math/gamerandom.h"
 #include "engine/math/matrix.h"
 #include "frontend/interim/difficulty.h"

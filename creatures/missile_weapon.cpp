@@ -4,7 +4,7 @@
 #include "audio/sound_system.h"
 #include "creatures/creature.h"
 #include "creatures/spell_bolts.h"
-#include "engine/interim/play_clocks.h"
+#include "engine/play_state.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/angle16.h"
 #include "engine/math/gamerandom.h"

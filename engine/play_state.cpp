@@ -1,5 +1,16 @@
 #include "engine/play_state.h"
 
+int32_t gameTick = 0;
+int32_t settleFrames = 0;
+int32_t cutBlackFrames = 0;
+uint8_t playRunning = 0;
+int32_t soundHoldFrames = 0;
+int32_t frameCounter = 0;
+int32_t playEndCode = 0;
+char currentLevelName[kLevelNameBytes] = {};
+char previousLevelName[kLevelNameBytes] = {};
+char nextLevelName[kLevelNameBytes] = {};
+
 int32_t settleStartFrame = 0;
 int32_t frameResident = 0;
 int32_t ambientTimer = 0;

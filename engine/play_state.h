@@ -3,6 +3,27 @@
 // play, the story redirection bytes and the loading-screen model of the language.
 #include <cstdint>
 
+// Logic clock: +1 per logic pass that is neither paused nor settling.
+extern int32_t gameTick;
+// Quiet frames still wanted after a load; while non-zero the logic stands.
+extern int32_t settleFrames;
+// Frames still shown black after a camera cut; the play loop counts it down.
+extern int32_t cutBlackFrames;
+// Set while a play runs (the movie-loop menus clear it); text kerning counts in full then.
+extern uint8_t playRunning;
+// No sound effect starts while it is non-zero (3 after each level change).
+extern int32_t soundHoldFrames;
+// Advanced by every presented frame.
+extern int32_t frameCounter;
+// Non-zero ends the play loop (see the kPlayEnd values below).
+extern int32_t playEndCode;
+
+// Level names: the current one, the one the heroes left, and a pending change (non-empty).
+inline constexpr int kLevelNameBytes = 80;
+extern char currentLevelName[kLevelNameBytes];
+extern char previousLevelName[kLevelNameBytes];
+extern char nextLevelName[kLevelNameBytes];
+
 // Frames still wanted before the screen fades in after a settle: the start of the last one.
 extern int32_t settleStartFrame;
 // Set to 1 before drawing; world drawing clears it on geometry whose texture is not resident.

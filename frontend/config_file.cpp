@@ -1,7 +1,7 @@
 #include "frontend/config_file.h"
 
 #include "audio/sound_options.h"
-#include "engine/interim/play_globals.h"
+#include "engine/play_state.h"
 #include "frontend/interim/load_save_task.h"
 #include "frontend/live_options.h"
 #include "kot/system/bytes.h"

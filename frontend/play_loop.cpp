@@ -9,12 +9,10 @@
 #include "engine/disc/disc_reader.h"
 #include "engine/engine_state.h"
 #include "engine/format_text.h"
-#include "engine/interim/play_clocks.h"
-#include "engine/interim/play_globals.h"
+#include "engine/play_state.h"
 #include "engine/lumps/lump_fixup.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/gamerandom.h"
-#include "engine/play_state.h"
 #include "engine/render_lock.h"
 #include "engine/text_table.h"
 #include "frontend/interim/front_end.h"
@@ -254,8 +252,8 @@ bool changeLevel() {
         saveRequestFlag = 0;
     }
     actTransitionMovies();
-    std::snprintf(previousLevelName, kLevelNameSize, "%s", currentLevelName);
-    std::snprintf(currentLevelName, kLevelNameSize, "%s", nextLevelName);
+    std::snprintf(previousLevelName, kLevelNameBytes, "%s", currentLevelName);
+    std::snprintf(currentLevelName, kLevelNameBytes, "%s", nextLevelName);
     nextLevelName[0] = 0;
     soundHoldFrames = 3;
     if (!loadLevel()) return false;

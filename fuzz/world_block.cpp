@@ -1,6 +1,6 @@
 // A world entry of arbitrary bytes: checked and fixed up, and when accepted set up, reset,
 // queried, searched and released. Nothing may be read outside the entry.
-#include "engine/interim/play_globals.h"
+#include "engine/play_state.h"
 #include "objects/world/collision_queries.h"
 #include "objects/world/path_search.h"
 #include "objects/world/world_block.h"

@@ -2,7 +2,7 @@
 #include "objects/camera.h"
 
 #include "objects/level_loader.h"
-#include "engine/interim/play_globals.h"
+#include "engine/play_state.h"
 #include "frontend/interim/hud_flags.h"
 #include "objects/camera_heroes.h"
 #include "objects/level_params.h"

@@ -3,8 +3,7 @@
 #include "objects/camera.h"
 
 #include "objects/level_loader.h"
-#include "engine/interim/play_clocks.h"
-#include "engine/interim/play_globals.h"
+#include "engine/play_state.h"
 #include "frontend/interim/load_save_task.h"
 #include "frontend/interim/screen_flags.h"
 #include "objects/camera_heroes.h"

@@ -8,8 +8,6 @@
 #include "engine/disc/disc_reader.h"
 #include "engine/engine_hooks.h"
 #include "engine/engine_state.h"
-#include "engine/interim/play_clocks.h"
-#include "engine/interim/play_globals.h"
 #include "engine/play_state.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/gamerandom.h"

@@ -1,7 +1,7 @@
 #include "objects/object_tasks.h"
 
 #include "engine/demon.h"
-#include "engine/interim/play_clocks.h"
+#include "engine/play_state.h"
 #include "frontend/interim/screen_flags.h"
 #include "kot/system/assert.h"
 #include "objects/game_object.h"

@@ -1,7 +1,7 @@
 // Props: construction, the tumbling motion with its bounces, rest, sinking and drawing.
 #include "props/prop.h"
 
-#include "engine/interim/play_clocks.h"
+#include "engine/play_state.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/angle16.h"
 #include "engine/math/gamerandom.h"

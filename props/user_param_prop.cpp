@@ -2,7 +2,7 @@
 // the pulsing highlight, the prompt and the use.
 #include "props/user_param_prop.h"
 
-#include "engine/interim/play_clocks.h"
+#include "engine/play_state.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/angle16.h"
 #include "engine/math/gamerandom.h"

@@ -1,7 +1,7 @@
 #include "render/draw_list.h"
 
 #include "engine/block_heap.h"
-#include "engine/interim/play_globals.h"
+#include "engine/play_state.h"
 #include "engine/lumps/lump_format.h"
 #include "kot/system/assert.h"
 #include "kot/system/bytes.h"

@@ -1,8 +1,7 @@
 #include "render/frame.h"
 
 #include "engine/engine_state.h"
-#include "engine/interim/play_clocks.h"
-#include "engine/interim/play_globals.h"
+#include "engine/play_state.h"
 #include "frontend/interim/screen_flags.h"
 #include "frontend/live_options.h"
 #include "gfx/executor.h"

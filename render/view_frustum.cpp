@@ -1,6 +1,6 @@
 #include "render/view_frustum.h"
 
-#include "engine/interim/play_globals.h"
+#include "engine/play_state.h"
 #include "player/interim/shop_view.h"
 #include "port/window/platform_window.h"
 #include "render/camera.h"

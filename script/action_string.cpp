@@ -1,8 +1,7 @@
 #include "script/action_string.h"
 
 #include "engine/lumps/lump_manager.h"
-#include "engine/interim/play_clocks.h"
-#include "engine/interim/play_globals.h"
+#include "engine/play_state.h"
 #include "objects/camera.h"
 #include "objects/play_tasks.h"
 #include "player/player_hooks.h"
@@ -50,7 +49,7 @@ void showHelpMessage(const char* argument) {
 }
 
 void startCutScene(const char* name) {
-    char lump[kLevelNameSize + 8];
+    char lump[kLevelNameBytes + 8];
     std::snprintf(lump, sizeof lump, "%s.lmp", currentLevelName);
     char item[kActionBufferBytes + 8];
     std::snprintf(item, sizeof item, "%s.cut", name);

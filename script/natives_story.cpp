@@ -2,8 +2,7 @@
 #include "script/native_commands.h"
 
 #include "objects/level_loader.h"
-#include "engine/interim/play_clocks.h"
-#include "engine/interim/play_globals.h"
+#include "engine/play_state.h"
 #include "frontend/interim/menu_pause.h"
 #include "objects/interim/dagger_pickup.h"
 #include "engine/math/gamerandom.h"

@@ -5,7 +5,7 @@
 #include "bench/support/object_level.h"
 #include "creatures/creature.h"
 #include "creatures/missile_weapon.h"
-#include "engine/interim/play_clocks.h"
+#include "engine/play_state.h"
 #include "objects/object_grid.h"
 #include "objects/object_pool.h"
 #include "objects/world/collision_queries.h"

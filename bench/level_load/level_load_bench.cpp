@@ -5,7 +5,7 @@
 #include "engine/disc/disc_reader.h"
 #include "engine/engine_hooks.h"
 #include "engine/engine_state.h"
-#include "engine/interim/play_globals.h"
+#include "engine/play_state.h"
 #include "engine/lumps/lump_manager.h"
 #include "frontend/loading_screen.h"
 #include "objects/level_loader.h"
@@ -77,7 +77,7 @@ void BM_LoadLevel(benchmark::State& state) {
     for (auto _ : state) {
         load += seconds([] {
             previousLevelName[0] = 0;
-            std::snprintf(currentLevelName, kLevelNameSize, "bench");
+            std::snprintf(currentLevelName, kLevelNameBytes, "bench");
             if (!loadLevel()) std::abort();
         });
         // The loading screen's 29 fading frames belong to the play loop's stop, not the load.

@@ -1,6 +1,6 @@
 // Measuring and glyph codes.
 #include "engine/font/text_state.h"
-#include "engine/interim/play_clocks.h"
+#include "engine/play_state.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "engine/engine_state.h"
 #include "engine/font/text.h"
-#include "engine/interim/play_clocks.h"
+#include "engine/play_state.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/text_table.h"
 #include "gfx/gl_device.h"

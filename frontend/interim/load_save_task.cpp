@@ -1,6 +1,6 @@
 #include "frontend/interim/load_save_task.h"
 
-#include "engine/interim/play_globals.h"
+#include "engine/play_state.h"
 #include "frontend/config_file.h"
 
 int32_t loadSaveState = kLoadSaveIdle;

@@ -1,7 +1,7 @@
 // Interim: item props built in a pool block.
 #include "objects/interim/objects.h"
 
-#include "engine/interim/play_clocks.h"
+#include "engine/play_state.h"
 #include "objects/equipment_models.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"

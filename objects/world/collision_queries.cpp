@@ -1,6 +1,6 @@
 #include "objects/world/collision_queries.h"
 
-#include "engine/interim/play_globals.h"
+#include "engine/play_state.h"
 #include "objects/world/tile_frame.h"
 #include "objects/world/world_block.h"
 

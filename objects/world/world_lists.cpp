@@ -1,6 +1,6 @@
 #include "objects/world/world_lists.h"
 
-#include "engine/interim/play_globals.h"
+#include "engine/play_state.h"
 #include "objects/world/world_block.h"
 #include "objects/world/world_device.h"
 #include "objects/world/world_meshes.h"

@@ -5,7 +5,7 @@
 #include "audio/sound_options.h"
 #include "audio/sound_registry.h"
 #include "audio/sound_system.h"
-#include "engine/interim/play_globals.h"
+#include "engine/play_state.h"
 #include "frontend/interim/menu_pause.h"
 #include "render/anim_channels.h"
 #include "render/anim_clip.h"

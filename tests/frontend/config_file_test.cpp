@@ -1,5 +1,5 @@
 #include "audio/sound_options.h"
-#include "engine/interim/play_globals.h"
+#include "engine/play_state.h"
 #include "frontend/config_file.h"
 #include "frontend/interim/load_save_task.h"
 #include "frontend/live_options.h"

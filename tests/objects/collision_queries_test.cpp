@@ -1,7 +1,7 @@
 // Ground, wall and world part queries on small builder worlds.
 #include "world_fixture.h"
 
-#include "engine/interim/play_globals.h"
+#include "engine/play_state.h"
 #include "objects/world/collision_queries.h"
 
 #include <cmath>

@@ -4,9 +4,8 @@
 #include "engine/disc/disc_reader.h"
 #include "engine/engine_hooks.h"
 #include "engine/engine_state.h"
-#include "engine/interim/play_globals.h"
-#include "engine/lumps/lump_manager.h"
 #include "engine/play_state.h"
+#include "engine/lumps/lump_manager.h"
 #include "frontend/loading_screen.h"
 #include "objects/automap.h"
 #include "objects/camera.h"
@@ -143,8 +142,8 @@ protected:
         install->writeInstall("res/" + name + ".gob", testsupport::levelGob(name, world, extra));
     }
     bool enter(const char* level) {
-        std::snprintf(previousLevelName, kLevelNameSize, "%s", currentLevelName);
-        std::snprintf(currentLevelName, kLevelNameSize, "%s", level);
+        std::snprintf(previousLevelName, kLevelNameBytes, "%s", currentLevelName);
+        std::snprintf(currentLevelName, kLevelNameBytes, "%s", level);
         const bool ok = loadLevel();
         stopLoadingScreen();
         return ok;
@@ -197,7 +196,7 @@ TEST_F(LevelLoaderTest, AMissingOrUnsafeLevelStopsTheLoadingScreenAndFails) {
     install->writeInstall("res/noworld.gob", testsupport::levelGob("noworld", {}, {}));
     for (const char* level : {"nolevel", "../sample", "a/b", "noworld"}) {
         SCOPED_TRACE(level);
-        std::snprintf(currentLevelName, kLevelNameSize, "%s", level);
+        std::snprintf(currentLevelName, kLevelNameBytes, "%s", level);
         EXPECT_FALSE(loadLevel());
         EXPECT_EQ(levelLoadingFlag, 0);
         EXPECT_EQ(loadingScreenActive.load(), 0);

@@ -1,7 +1,7 @@
 #pragma once
 // Shared set-up for the object model tests: fresh pools, link nodes, grids, lists, names and
 // clocks before each test; every object deleted after it.
-#include "engine/interim/play_clocks.h"
+#include "engine/play_state.h"
 #include "frontend/interim/menu_pause.h"
 #include "frontend/interim/screen_flags.h"
 #include "objects/game_object.h"

@@ -8,7 +8,7 @@
 #include "engine/demon.h"
 #include "engine/disc/disc_reader.h"
 #include "objects/level_loader.h"
-#include "engine/interim/play_globals.h"
+#include "engine/play_state.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/gamerandom.h"
 #include "frontend/interim/hud_flags.h"

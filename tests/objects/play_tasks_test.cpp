@@ -3,7 +3,7 @@
 #include "tests/objects/play_fixture.h"
 
 #include "audio/sound_options.h"
-#include "engine/interim/play_clocks.h"
+#include "engine/play_state.h"
 #include "frontend/config_file.h"
 #include "frontend/live_options.h"
 #include "objects/equipment_models.h"

@@ -1,5 +1,5 @@
 // Texture lists loaded at set-up from the level texture file in a temporary installation.
-#include "engine/interim/play_globals.h"
+#include "engine/play_state.h"
 #include "objects/world/world_block.h"
 #include "objects/world/world_lists.h"
 #include "tests/support/level_texture_builder.h"

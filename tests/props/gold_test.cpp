@@ -1,7 +1,7 @@
 // Gold: the loot factors, placed and thrown piles, collection, glow and sparkles.
 #include "prop_fixture.h"
 
-#include "engine/interim/play_globals.h"
+#include "engine/play_state.h"
 #include "frontend/interim/coin_effect.h"
 #include "frontend/interim/difficulty.h"
 #include "objects/level_params.h"

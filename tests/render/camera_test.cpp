@@ -1,4 +1,4 @@
-#include "engine/interim/play_globals.h"
+#include "engine/play_state.h"
 #include "engine/math/gamerandom.h"
 #include "frontend/interim/menu_pause.h"
 #include "frontend/live_options.h"

@@ -1,4 +1,4 @@
-#include "engine/interim/play_globals.h"
+#include "engine/play_state.h"
 #include "render/draw2d.h"
 #include "render/draw_list.h"
 #include "render/frame.h"

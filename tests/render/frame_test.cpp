@@ -1,6 +1,5 @@
 #include "engine/engine_state.h"
-#include "engine/interim/play_clocks.h"
-#include "engine/interim/play_globals.h"
+#include "engine/play_state.h"
 #include "frontend/interim/screen_flags.h"
 #include "frontend/live_options.h"
 #include "objects/level_params.h"

@@ -124,19 +124,22 @@ TEST(Executor, ColourFactorsSetModeOnlyWhenTheyChange) {
     EXPECT_GT(d->gammaStamp, stamp);
 }
 
+// A push-buffer command over the methods whose end address lies endPast words after them.
+void writePushBuffer(CommandRing& ring, const std::vector<uint32_t>& methods, int endPast = 0) {
+    CommandEncoder e;
+    e.word(uint32_t(methods.size())).words(methods).ptr(nullptr); // end address patched below
+    uint32_t* header = writeEncoded(ring, CmdRunPushBuffer, e);
+    const uint64_t end = uint64_t(uintptr_t(header + 2 + methods.size() + endPast));
+    header[2 + methods.size()] = uint32_t(end);
+    header[3 + methods.size()] = uint32_t(end >> 32);
+}
+
 TEST(Executor, PushBufferWhoseFirstCountIsZeroDoesNothing) {
     TestDevice d(false);
     // Method 0xB80 with count 0, then a real constant load that must not run.
     std::vector<uint32_t> methods = {0xB80u, 0x1EA4u | 1u << 13, 96u, 0xB80u | 4u << 13,
                                      1, 2, 3, 4};
-    CommandEncoder e;
-    e.word(uint32_t(methods.size())).words(methods);
-    uint32_t* header = writeEncoded(d.ring(), CmdRunPushBuffer,
-                                    e.ptr(nullptr)); // end address patched below
-    const uint32_t* first = header + 2;
-    uint64_t end = uint64_t(uintptr_t(first + methods.size()));
-    header[2 + methods.size()] = uint32_t(end);
-    header[3 + methods.size()] = uint32_t(end >> 32);
+    writePushBuffer(d.ring(), methods);
     d.run();
     EXPECT_EQ(d->changeStamp, 0u);
     EXPECT_EQ(d->vsConstantsStamp, 0u);
@@ -152,12 +155,7 @@ TEST(Executor, PushBufferConstantLoadAndDataFillRegisters) {
     methods.push_back(0);
     methods.push_back(0xB80u | 4u << 13); // never reached
     for (int i = 0; i < 4; ++i) methods.push_back(0);
-    CommandEncoder e;
-    e.word(uint32_t(methods.size())).words(methods).ptr(nullptr);
-    uint32_t* header = writeEncoded(d.ring(), CmdRunPushBuffer, e);
-    uint64_t end = uint64_t(uintptr_t(header + 2 + methods.size()));
-    header[2 + methods.size()] = uint32_t(end);
-    header[3 + methods.size()] = uint32_t(end >> 32);
+    writePushBuffer(d.ring(), methods);
     d.run();
     EXPECT_EQ(d->vsConstants[4][0], 1.0f);
     EXPECT_EQ(d->vsConstants[5][3], 8.0f);
@@ -322,13 +320,7 @@ TEST(Executor, PushBufferEndOutsideItsCommandIsReportedAndSkipped) {
     TestDevice d(false);
     AssertRecorder asserts;
     std::vector<uint32_t> methods = {0x1EA4u | 1u << 13, 96u, 0xB80u | 4u << 13, 1, 2, 3, 4};
-    CommandEncoder e;
-    e.word(uint32_t(methods.size())).words(methods).ptr(nullptr);
-    uint32_t* header = writeEncoded(d.ring(), CmdRunPushBuffer, e);
-    // One word past the methods: into the command's own end address.
-    uint64_t end = uint64_t(uintptr_t(header + 2 + methods.size() + 1));
-    header[2 + methods.size()] = uint32_t(end);
-    header[3 + methods.size()] = uint32_t(end >> 32);
+    writePushBuffer(d.ring(), methods, 1); // into the command's own end address
     d.run();
     EXPECT_EQ(asserts.expressions(), std::vector<std::string>{"push-buffer end inside its command"});
     EXPECT_EQ(d->vsConstantsStamp, 0u);
@@ -338,12 +330,7 @@ TEST(Executor, PushBufferMethodRunningPastTheEndIsReported) {
     TestDevice d(false);
     AssertRecorder asserts;
     std::vector<uint32_t> methods = {0xB80u | 8u << 13, 1, 2, 3, 4};
-    CommandEncoder e;
-    e.word(uint32_t(methods.size())).words(methods).ptr(nullptr);
-    uint32_t* header = writeEncoded(d.ring(), CmdRunPushBuffer, e);
-    uint64_t end = uint64_t(uintptr_t(header + 2 + methods.size()));
-    header[2 + methods.size()] = uint32_t(end);
-    header[3 + methods.size()] = uint32_t(end >> 32);
+    writePushBuffer(d.ring(), methods);
     d.run();
     EXPECT_EQ(asserts.expressions(),
               std::vector<std::string>{"push-buffer method inside its command"});
@@ -354,12 +341,7 @@ TEST(Executor, PushBufferInlineVerticesWithoutStrideAreReported) {
     TestDevice d(false);
     AssertRecorder asserts;
     std::vector<uint32_t> methods = {0x17FCu | 1u << 13, 5, 0x1818u | 3u << 13, 1, 2, 3};
-    CommandEncoder e;
-    e.word(uint32_t(methods.size())).words(methods).ptr(nullptr);
-    uint32_t* header = writeEncoded(d.ring(), CmdRunPushBuffer, e);
-    uint64_t end = uint64_t(uintptr_t(header + 2 + methods.size()));
-    header[2 + methods.size()] = uint32_t(end);
-    header[3 + methods.size()] = uint32_t(end >> 32);
+    writePushBuffer(d.ring(), methods);
     d.run();
     EXPECT_EQ(asserts.expressions(),
               std::vector<std::string>{"stream 0 stride for inline vertices"});

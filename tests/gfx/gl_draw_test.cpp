@@ -89,16 +89,21 @@ protected:
 // right half.
 const float kStrip[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
 
+// The strip over the whole target in one colour given before the first vertex.
+void colourStrip(float r, float g, float b) {
+    beginPrimitive(6);
+    setVertexData4f(3, r, g, b, 1);
+    for (const auto& c : kStrip) setVertexData4f(-1, c[0], c[1], 0, 1);
+    endPrimitive();
+}
+
 void quad(float x0, float x1) {
     const float corners[4][2] = {{x0, -1}, {x1, -1}, {x1, 1}, {x0, 1}};
     for (const auto& c : corners) setVertexData4f(-1, c[0], c[1], 0, 1);
 }
 
 TEST_F(GlDraw, OneDiffuseValueBeforeTheFirstVertexColoursTheWholeStrip) {
-    beginPrimitive(6);
-    setVertexData4f(3, 0.0f, 1.0f, 0.0f, 1.0f);
-    for (const auto& c : kStrip) setVertexData4f(-1, c[0], c[1], 0, 1);
-    endPrimitive();
+    colourStrip(0, 1, 0);
     d.run();
     for (int i = 0; i < 4; ++i) EXPECT_EQ(pixelAt(1 + i * 4, 2 + i * 3), 0x00FF00FFu) << i;
     EXPECT_EQ(d->immediatePrimitive, 11u);
@@ -216,11 +221,27 @@ VertexDeclaration colourDeclaration() {
     return decl;
 }
 
-TEST_F(GlDraw, ArgbColoursAreSwappedOnceAcrossDraws) {
-    VertexBufferHeader* vb = makeColourBuffer(0xFF2040C0u, 0); // A=FF R=20 G=40 B=C0
+// A colour buffer bound as stream 0 with the colour declaration in use.
+VertexBufferHeader* useColourBuffer(testsupport::DrawShaders& shaders, uint32_t argb,
+                                    uint32_t packedNormal = 0) {
+    VertexBufferHeader* vb = makeColourBuffer(argb, packedNormal);
     static const VertexDeclaration decl = colourDeclaration();
-    shaders->use(&decl);
+    shaders.use(&decl);
     setStreamSource(vb, kStride);
+    return vb;
+}
+
+// The quad's two triangles as an index buffer made with its data.
+const uint16_t kQuadIndices[6] = {0, 1, 2, 2, 1, 3};
+IndexBufferHeader* makeQuadIndexBuffer() {
+    auto* ib = static_cast<IndexBufferHeader*>(memAlloc(sizeof(IndexBufferHeader), "test"));
+    ib->resource.word = kResourceIndexBuffer | 1;
+    ib->byteSize = sizeof(kQuadIndices);
+    return createIndexBuffer(ib, kQuadIndices) ? ib : nullptr;
+}
+
+TEST_F(GlDraw, ArgbColoursAreSwappedOnceAcrossDraws) {
+    VertexBufferHeader* vb = useColourBuffer(*shaders, 0xFF2040C0u); // A=FF R=20 G=40 B=C0
     for (int i = 0; i < 3; ++i) drawArrays(6, 0, 4);
     d.run();
     EXPECT_EQ(pixelAt(8, 8), 0x2040C0FFu);
@@ -240,10 +261,7 @@ TEST_F(GlDraw, ArgbColoursAreSwappedOnceAcrossDraws) {
 TEST_F(GlDrawNormals, PackedNormalsReachTheShaderAsSignedBytes) {
     // x = +1 (0x3FF of 11 bits), y = -1 (0x401), z = 0.
     const uint32_t normal = 0x3FFu | 0x401u << 11;
-    VertexBufferHeader* vb = makeColourBuffer(0xFFFFFFFFu, normal);
-    static const VertexDeclaration decl = colourDeclaration();
-    shaders->use(&decl);
-    setStreamSource(vb, kStride);
+    VertexBufferHeader* vb = useColourBuffer(*shaders, 0xFFFFFFFFu, normal);
     drawArrays(6, 0, 4);
     drawArrays(6, 0, 4);
     d.run();
@@ -299,10 +317,7 @@ TEST_F(GlDraw, StridesAboveSixtyFourKeepTheirMarks) {
 
 TEST_F(GlDraw, UploadRangesAreClampedToTheBuffer) {
     testsupport::AssertRecorder rec;
-    VertexBufferHeader* vb = makeColourBuffer(0xFF00FF00u, 0);
-    static const VertexDeclaration decl = colourDeclaration();
-    shaders->use(&decl);
-    setStreamSource(vb, kStride);
+    VertexBufferHeader* vb = useColourBuffer(*shaders, 0xFF00FF00u);
     drawArrays(6, 0, 4);
     lockVertexBuffer(vb, 3 * kStride + 10, 1000); // runs far past the end
     unlockVertexBuffer(vb);
@@ -318,21 +333,15 @@ TEST_F(GlDraw, UploadRangesAreClampedToTheBuffer) {
 }
 
 TEST_F(GlDraw, IndexedDrawsFromABufferAndFromMemory) {
-    VertexBufferHeader* vb = makeColourBuffer(0xFFFF0000u, 0); // red
-    static const VertexDeclaration decl = colourDeclaration();
-    shaders->use(&decl);
-    setStreamSource(vb, kStride);
-    static const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
-    auto* ib = static_cast<IndexBufferHeader*>(memAlloc(sizeof(IndexBufferHeader), "test"));
-    ib->resource.word = kResourceIndexBuffer | 1;
-    ib->byteSize = sizeof(indices);
-    ASSERT_NE(createIndexBuffer(ib, indices), nullptr);
+    VertexBufferHeader* vb = useColourBuffer(*shaders, 0xFFFF0000u); // red
+    IndexBufferHeader* ib = makeQuadIndexBuffer();
+    ASSERT_NE(ib, nullptr);
     setIndices(ib);
     drawIndexed(5, 3, 0); // the lower-right triangle
     d.run();
     EXPECT_EQ(pixelAt(8, 1), 0xFF0000FFu);
     EXPECT_EQ(pixelAt(14, 14), 0x000000FFu);
-    drawIndexed(5, 6, uint64_t(reinterpret_cast<uintptr_t>(indices))); // from memory
+    drawIndexed(5, 6, uint64_t(reinterpret_cast<uintptr_t>(kQuadIndices))); // from memory
     d.run();
     EXPECT_EQ(pixelAt(14, 14), 0xFF0000FFu);
     setIndices(nullptr);
@@ -345,15 +354,9 @@ TEST_F(GlDraw, IndexedDrawsFromABufferAndFromMemory) {
 // Released buffers leave no binding behind: neither the cache nor OpenGL names them after
 // the delete commands ran.
 TEST_F(GlDraw, ReleasedBuffersLeaveNoBindingInTheCache) {
-    VertexBufferHeader* vb = makeColourBuffer(0xFFFF0000u, 0);
-    static const VertexDeclaration decl = colourDeclaration();
-    shaders->use(&decl);
-    setStreamSource(vb, kStride);
-    static const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
-    auto* ib = static_cast<IndexBufferHeader*>(memAlloc(sizeof(IndexBufferHeader), "test"));
-    ib->resource.word = kResourceIndexBuffer | 1;
-    ib->byteSize = sizeof(indices);
-    ASSERT_NE(createIndexBuffer(ib, indices), nullptr);
+    VertexBufferHeader* vb = useColourBuffer(*shaders, 0xFFFF0000u);
+    IndexBufferHeader* ib = makeQuadIndexBuffer();
+    ASSERT_NE(ib, nullptr);
     setIndices(ib);
     drawIndexed(5, 6, 0);
     d.run();
@@ -382,10 +385,7 @@ TEST_F(GlDraw, ReleasedBuffersLeaveNoBindingInTheCache) {
 
 // Opcode 29 links and uploads another pair's program and leaves the current one current.
 TEST_F(GlDraw, PreparedProgramsAreLinkedWithoutChangingTheCurrentOne) {
-    beginPrimitive(6);
-    setVertexData4f(3, 1, 1, 1, 1);
-    for (const auto& c : kStrip) setVertexData4f(-1, c[0], c[1], 0, 1);
-    endPrimitive();
+    colourStrip(1, 1, 1);
     d.run();
     GLint current = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &current);
@@ -408,10 +408,7 @@ TEST_F(GlDraw, PreparedProgramsAreLinkedWithoutChangingTheCurrentOne) {
 // when no state changed in between.
 TEST_F(GlDraw, ADrawMakesItsProgramCurrentAfterOtherCodeBoundAnother) {
     auto strip = [&](float r, float g, float b) {
-        beginPrimitive(6);
-        setVertexData4f(3, r, g, b, 1);
-        for (const auto& c : kStrip) setVertexData4f(-1, c[0], c[1], 0, 1);
-        endPrimitive();
+        colourStrip(r, g, b);
         d.run();
     };
     strip(1, 0, 0);
@@ -479,10 +476,7 @@ TEST_F(GlDraw, InlineVerticesConvertInTheirOwnCopy) {
 
 TEST_F(GlDraw, InstancedArrayDrawAndInvalidPrimitives) {
     testsupport::AssertRecorder rec;
-    VertexBufferHeader* vb = makeColourBuffer(0xFFFFFF00u, 0); // yellow
-    static const VertexDeclaration decl = colourDeclaration();
-    shaders->use(&decl);
-    setStreamSource(vb, kStride);
+    VertexBufferHeader* vb = useColourBuffer(*shaders, 0xFFFFFF00u); // yellow
     drawArrays(0, 0, 4);
     drawArrays(10, 0, 4);
     d.run();

@@ -32,7 +32,7 @@
 #include "tests/support/level_builder.h"
 #include "tests/support/sample_texts.h"
 #include "tests/support/shader_texts.h"
-#include "tests/support/testing/gl_test_context.h"
+#include "tests/support/testing/test_window.h"
 #include "tests/support/testing/temp_install.h"
 
 #include <gtest/gtest.h>
@@ -55,19 +55,8 @@ class GameFlowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         install = std::make_unique<testsupport::TempInstall>();
-        for (auto& [path, text] : testsupport::dataIncludeFiles()) install->writeInstallText(path, text);
-        for (auto& [path, text] : testsupport::dataShaderFiles()) install->writeInstallText(path, text);
-        for (auto& [name, text] : testsupport::gameShaderFiles()) install->writeInstallText(name, text);
-        if (!MainThread::s_pInstance) createMainThread();
-        testsupport::GlTestContext& ctx = testsupport::acquireGlTestContext();
-        window = new PlatformWindow();
-        window->window = ctx.window;
-        window->context = ctx.context;
-        window->renderWidth = window->windowWidth = ctx.width;
-        window->renderHeight = window->windowHeight = ctx.height;
-        window->windowLock.enter();
-        previousWindow = PlatformWindow::s_pInstance;
-        PlatformWindow::s_pInstance = window;
+        testsupport::writeShaderFiles(install->install());
+        window = std::make_unique<testsupport::TestPlatformWindow>();
         resetEngineHooks();
         installWorldHooks();
         ASSERT_TRUE(initRenderer());
@@ -99,9 +88,7 @@ protected:
         loadedLumps = LoadedLumpTable{};
         shutDownRenderer();
         resetEngineHooks();
-        window->windowLock.leave();
-        PlatformWindow::s_pInstance = previousWindow;
-        delete window;
+        window.reset();
         install.reset();
     }
     void changeTo(const char* level) {
@@ -110,8 +97,7 @@ protected:
     }
 
     std::unique_ptr<testsupport::TempInstall> install;
-    PlatformWindow* window = nullptr;
-    PlatformWindow* previousWindow = nullptr;
+    std::unique_ptr<testsupport::TestPlatformWindow> window;
 };
 
 TEST_F(GameFlowTest, AStopRequestGivesExactlyTwentyNineFadingFrames) {

@@ -21,10 +21,6 @@
 
 namespace testsupport {
 
-void ensureMainThreadRecord() {
-    if (!MainThread::s_pInstance) createMainThread();
-}
-
 TestDevice::TestDevice(bool withGl, uint32_t ringBytes) : withGl_(withGl) {
     ensureMainThreadRecord();
     device_ = new GlDevice();
@@ -62,24 +58,14 @@ int TestDevice::run() {
 
 RunningDevice::RunningDevice(uint32_t ringBytes, int32_t backBufferWidth,
                              int32_t backBufferHeight) {
-    ensureMainThreadRecord();
-    GlTestContext& ctx = acquireGlTestContext();
     resetGlTestState();
-    window_ = new PlatformWindow();
-    window_->window = ctx.window;
-    window_->context = ctx.context;
-    window_->renderWidth = window_->windowWidth = ctx.width;
-    window_->renderHeight = window_->windowHeight = ctx.height;
-    window_->windowLock.enter();
-    previousWindow_ = PlatformWindow::s_pInstance;
-    PlatformWindow::s_pInstance = window_; // the event pump applies size changes to it
     device_ = new GlDevice();
     const uint32_t savedBytes = commandRingBytes;
     commandRingBytes = ringBytes;
     DeviceCoreParams params;
     params.backBufferWidth = backBufferWidth;
     params.backBufferHeight = backBufferHeight;
-    startDeviceCore(device_, window_, params);
+    startDeviceCore(device_, window_.get(), params);
     commandRingBytes = savedBytes;
 }
 
@@ -87,9 +73,6 @@ RunningDevice::~RunningDevice() {
     stopRenderThread(device_);
     releaseDeviceCore(device_);
     delete device_;
-    window_->windowLock.leave();
-    PlatformWindow::s_pInstance = previousWindow_;
-    delete window_;
 }
 
 void RunningDevice::finish() {
@@ -100,17 +83,8 @@ void RunningDevice::finish() {
 }
 
 CreatedDevice::CreatedDevice(uint32_t ringBytes) {
-    ensureMainThreadRecord();
-    GlTestContext& ctx = acquireGlTestContext();
+    const GlTestContext& ctx = acquireGlTestContext();
     resetGlTestState();
-    window_ = new PlatformWindow();
-    window_->window = ctx.window;
-    window_->context = ctx.context;
-    window_->renderWidth = window_->windowWidth = ctx.width;
-    window_->renderHeight = window_->windowHeight = ctx.height;
-    window_->windowLock.enter();
-    previousWindow_ = PlatformWindow::s_pInstance;
-    PlatformWindow::s_pInstance = window_;
     device_ = new GlDevice();
     const uint32_t savedBytes = commandRingBytes;
     commandRingBytes = ringBytes;
@@ -146,9 +120,6 @@ CreatedDevice::~CreatedDevice() {
     releaseBuiltinShaders(device_);
     releaseDeviceCore(device_);
     delete device_;
-    window_->windowLock.leave();
-    PlatformWindow::s_pInstance = previousWindow_;
-    delete window_;
 }
 
 void CreatedDevice::finish() {

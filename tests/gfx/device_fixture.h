@@ -3,6 +3,7 @@
 // read by `run`, which executes every committed command.
 #include "gfx/gl_device.h"
 #include "port/window/platform_window.h"
+#include "tests/support/testing/test_window.h"
 
 #include <cstdint>
 
@@ -48,9 +49,8 @@ public:
     void finish();
 
 private:
+    TestPlatformWindow window_;
     GlDevice* device_ = nullptr;
-    PlatformWindow* window_ = nullptr;
-    PlatformWindow* previousWindow_ = nullptr;
 };
 
 // A whole device made by createGlDevice on the shared test window, with the presentation
@@ -73,12 +73,8 @@ public:
     void finish();
 
 private:
+    TestPlatformWindow window_;
     GlDevice* device_ = nullptr;
-    PlatformWindow* window_ = nullptr;
-    PlatformWindow* previousWindow_ = nullptr;
 };
-
-// Makes sure the test thread has a thread record (the device compares records).
-void ensureMainThreadRecord();
 
 } // namespace testsupport

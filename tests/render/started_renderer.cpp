@@ -9,6 +9,7 @@
 #include "tests/gfx/device_fixture.h"
 #include "tests/support/shader_texts.h"
 #include "tests/support/testing/gl_test_context.h"
+#include "tests/support/testing/test_window.h"
 
 #include <filesystem>
 
@@ -16,10 +17,7 @@ namespace rendertest {
 
 void StartedRenderer::SetUp() {
     install = std::make_unique<testsupport::TempInstall>();
-    for (auto& [path, text] : testsupport::dataIncludeFiles()) install->writeInstallText(path, text);
-    for (auto& [path, text] : testsupport::dataShaderFiles()) install->writeInstallText(path, text);
-    for (auto& [name, text] : testsupport::gameShaderFiles()) install->writeInstallText(name, text);
-    testsupport::ensureMainThreadRecord();
+    testsupport::writeShaderFiles(install->install());
     testsupport::GlTestContext& ctx = testsupport::acquireGlTestContext();
     if (windowSize[0]) {
         restoreSize[0] = ctx.width;
@@ -27,22 +25,13 @@ void StartedRenderer::SetUp() {
         ASSERT_TRUE(testsupport::resizeGlTestWindow(windowSize[0], windowSize[1]))
             << ctx.width << " x " << ctx.height;
     }
-    window = new PlatformWindow();
-    window->window = ctx.window;
-    window->context = ctx.context;
-    window->renderWidth = window->windowWidth = ctx.width;
-    window->renderHeight = window->windowHeight = ctx.height;
-    window->windowLock.enter();
-    previousWindow = PlatformWindow::s_pInstance;
-    PlatformWindow::s_pInstance = window;
+    window = std::make_unique<testsupport::TestPlatformWindow>();
     savedHeap = blockHeap;
 }
 
 void StartedRenderer::TearDown() {
     shutDownRenderer();
-    if (window) window->windowLock.leave();
-    PlatformWindow::s_pInstance = previousWindow;
-    delete window;
+    window.reset();
     if (restoreSize[0]) testsupport::resizeGlTestWindow(restoreSize[0], restoreSize[1]);
     blockHeap = savedHeap;
     install.reset();

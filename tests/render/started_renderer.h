@@ -4,6 +4,7 @@
 // on the render thread (before a present blits it away).
 #include "engine/block_heap.h"
 #include "tests/support/testing/temp_install.h"
+#include "tests/support/testing/test_window.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,6 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-struct PlatformWindow;
 
 namespace rendertest {
 
@@ -28,8 +27,7 @@ protected:
     int windowSize[2] = {0, 0};
     int restoreSize[2] = {0, 0};
     std::unique_ptr<testsupport::TempInstall> install;
-    PlatformWindow* window = nullptr;
-    PlatformWindow* previousWindow = nullptr;
+    std::unique_ptr<testsupport::TestPlatformWindow> window;
     BlockHeap savedHeap{};
 };
 

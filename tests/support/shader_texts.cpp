@@ -48,6 +48,12 @@ std::map<std::string, std::string> gameShaderFiles() {
     return out;
 }
 
+void writeShaderFiles(const std::filesystem::path& installFolder) {
+    for (auto& [path, text] : dataIncludeFiles()) writeText(installFolder / path, text);
+    for (auto& [path, text] : dataShaderFiles()) writeText(installFolder / path, text);
+    for (auto& [name, text] : gameShaderFiles()) writeText(installFolder / name, text);
+}
+
 void MemoryShaderFiles::add(const std::string& path, const std::string& text) {
     files_[path] = text;
 }

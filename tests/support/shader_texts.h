@@ -35,6 +35,8 @@ std::map<std::string, std::string> dataIncludeFiles();
 std::map<std::string, std::string> dataShaderFiles();
 // The game's shader texts (data/shaders/): file name at the installation root -> text.
 std::map<std::string, std::string> gameShaderFiles();
+// All three sets written into an installation folder, where the renderer start-up reads them.
+void writeShaderFiles(const std::filesystem::path& installFolder);
 
 // A capability view with its own storage. By default the rows a created device has on a
 // desktop driver (the forced rows; row 25 off), sub-precision 24, driver version 0x7FFFFFFF,

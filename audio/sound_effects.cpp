@@ -50,6 +50,14 @@ int findSlotFor(const uint8_t* clip) {
     return free;
 }
 
+// The slot for a new effect of the clip with the clip pushed on it; -1 when there is none.
+int slotWithClip(const uint8_t* clip) {
+    if (!clip) return -1;
+    const int i = findSlotFor(clip);
+    if (i >= 0) pushAnimation(effectSlots[i].stack, clip, 0, 0, 0);
+    return i;
+}
+
 int32_t startEffect(int i, float volume) {
     EffectSlot& s = effectSlots[i];
     s.keepsPlayingWhilePaused = isGamePaused() ? 1 : 0;
@@ -65,11 +73,9 @@ int32_t startEffect(int i, float volume) {
 } // namespace
 
 int32_t playEffectOnObject(const uint8_t* clip, GameObject* object, float volume) {
-    if (!clip) return -1;
-    const int i = findSlotFor(clip);
+    const int i = slotWithClip(clip);
     if (i < 0) return -1;
     EffectSlot& s = effectSlots[i];
-    pushAnimation(s.stack, clip, 0, 0, 0);
     if (object) {
         s.objectLink.set(object);
         s.position = object->position;
@@ -81,11 +87,9 @@ int32_t playEffectOnObject(const uint8_t* clip, GameObject* object, float volume
 }
 
 int32_t playEffectAt(const uint8_t* clip, const Vec3* position, float volume) {
-    if (!clip) return -1;
-    const int i = findSlotFor(clip);
+    const int i = slotWithClip(clip);
     if (i < 0) return -1;
     EffectSlot& s = effectSlots[i];
-    pushAnimation(s.stack, clip, 0, 0, 0);
     s.objectLink.clear();
     if (position) s.position = *position;
     s.atListener = 0;

@@ -94,11 +94,7 @@ void loadTweakOverrides() {
     applyTweakDefaults(builtInTweakDefaults);
 
     // Take over the disc reader's shared open file.
-    waitForDiscIdle();
-    if (archiveOpen) {
-        archiveOpen = 0;
-        archiveReopen = 1;
-    }
+    claimDiscFile();
     WINEMU::closeHandle(currentDiscFile);
     currentDiscFile = WINEMU::kInvalidHandle;
     currentDiscName[0] = 0;

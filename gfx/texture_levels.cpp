@@ -19,6 +19,14 @@ uint8_t* allocTexels(size_t bytes) {
     return static_cast<uint8_t*>(memAlloc(bytes ? bytes : 1, "texture level"));
 }
 
+// Widens the texture's alpha range by the range of one packed level.
+void widenAlpha(TextureAlpha& alpha, const uint8_t* data, uint32_t format, uint32_t w, uint32_t h) {
+    uint32_t lo, hi;
+    alphaRange(data, format, w, h, lo, hi);
+    alpha.minimum = lo < alpha.minimum ? lo : alpha.minimum;
+    alpha.maximum = hi > alpha.maximum ? hi : alpha.maximum;
+}
+
 } // namespace
 
 LevelLayout firstLevelLayout(uint32_t format, uint32_t width, uint32_t height, uint32_t pitch) {
@@ -76,19 +84,13 @@ PackResult packLevel(const PackLevelInput& in, TextureAlpha& alpha, PackedLevel&
             out.texels = in.data;
             out.bytes = need;
             out.compressed = true;
-            uint32_t lo, hi;
-            alphaRange(in.data, in.format, w, h, lo, hi);
-            alpha.minimum = lo < alpha.minimum ? lo : alpha.minimum;
-            alpha.maximum = hi > alpha.maximum ? hi : alpha.maximum;
+            widenAlpha(alpha, in.data, in.format, w, h);
             return kPackOk;
         }
         uint8_t* rgba = allocTexels(size_t(w) * h * 4);
         if (!rgba) return kPackNoMemory;
         decodeDxtLevel(in.format, in.data, in.available, w, h, rgba);
-        uint32_t lo, hi;
-        alphaRange(rgba, kFormatRGBA, w, h, lo, hi);
-        alpha.minimum = lo < alpha.minimum ? lo : alpha.minimum;
-        alpha.maximum = hi > alpha.maximum ? hi : alpha.maximum;
+        widenAlpha(alpha, rgba, kFormatRGBA, w, h);
         const size_t count = size_t(w) * h;
         if (in.format == kFormatDxt1) {
             if (alpha.dxt1Format == 0)
@@ -159,10 +161,7 @@ PackResult packLevel(const PackLevelInput& in, TextureAlpha& alpha, PackedLevel&
         out.bytes = size_t(w) * h * 4;
         out.format = in.paletteRgba ? kFormatRGBA : kFormatARGB;
     }
-    uint32_t lo, hi;
-    alphaRange(out.texels, out.format, w, h, lo, hi);
-    alpha.minimum = lo < alpha.minimum ? lo : alpha.minimum;
-    alpha.maximum = hi > alpha.maximum ? hi : alpha.maximum;
+    widenAlpha(alpha, out.texels, out.format, w, h);
     return kPackOk;
 }
 

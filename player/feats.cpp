@@ -258,12 +258,7 @@ void learnFeat(uint64_t featBit, int player) {
     // A passive feat takes no slot, so it needs none free (a full spell bar would otherwise
     // swallow the purchase and still report success).
     if (t->id != kPassiveFeatId) {
-        SpellSlot* free = nullptr;
-        for (SpellSlot& s : r->spells)
-            if (s.id == -1) {
-                free = &s;
-                break;
-            }
+        SpellSlot* free = firstFreeSpellSlot(*r);
         if (!free) return;
         *free = *t;
     }

@@ -343,12 +343,7 @@ int32_t learnSpellFromScroll(const ItemInstance* item, int player) {
     PlayerRecord* r = playerRecordAt(player);
     const ItemType* t = itemTypeOf(item);
     if (!r || !t) return 0;
-    SpellSlot* free = nullptr;
-    for (SpellSlot& s : r->spells)
-        if (s.id == -1) {
-            free = &s;
-            break;
-        }
+    SpellSlot* free = firstFreeSpellSlot(*r);
     if (!free) return 0;
     for (const SpellSlot& row : ScrollSpellTable) {
         if (std::strcmp(row.key, "END") == 0) break;

@@ -22,6 +22,12 @@ PlayerRecord* playerRecordAt(int player) {
     return player == 0 || player == 1 ? &playerRecords[player] : nullptr;
 }
 
+SpellSlot* firstFreeSpellSlot(PlayerRecord& record) {
+    for (SpellSlot& s : record.spells)
+        if (s.id == -1) return &s;
+    return nullptr;
+}
+
 RecordEntryRef equipmentSlotsRef(PlayerRecord* record) {
     return {record, record ? record->equipment : nullptr};
 }

@@ -245,6 +245,8 @@ extern int32_t playerCount;
 
 // The record of a player index, or none outside 0..1.
 PlayerRecord* playerRecordAt(int player);
+// The record's first free spell slot (id -1), or none.
+SpellSlot* firstFreeSpellSlot(PlayerRecord& record);
 
 // {record, entry of its equipment or weaponSets array}.
 struct RecordEntryRef {

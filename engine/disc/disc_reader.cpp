@@ -132,11 +132,7 @@ WINEMU::HANDLE* openDiscFile(const char* name) {
 
 int32_t readDiscAsync(const char* name, void* buffer, uint8_t* doneByte, int32_t size,
                       int32_t offset) {
-    waitForDiscIdle();
-    if (archiveOpen) {
-        archiveOpen = 0;
-        archiveReopen = 1;
-    }
+    claimDiscFile();
     if (!WINEMU::isHandle(openDiscFile(name))) return -1;
     if (doneByte) *doneByte = 0;
     if (size < 0 || offset < 0) {
@@ -187,6 +183,14 @@ int32_t discBusy() { return readState != kReadIdle || archiveOpen ? 1 : 0; }
 void waitForDiscIdle() {
     while (readState != kReadIdle)
         pollDisc(1);
+}
+
+void claimDiscFile() {
+    waitForDiscIdle();
+    if (archiveOpen) {
+        archiveOpen = 0;
+        archiveReopen = 1;
+    }
 }
 
 int32_t readSharedFile(void* buffer, int32_t n) {

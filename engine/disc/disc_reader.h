@@ -67,6 +67,9 @@ void pollDisc(int32_t block);
 int32_t discBusy();
 // Waits until no read is outstanding.
 void waitForDiscIdle();
+// Waits until no read is outstanding, then takes the open file away from a sequential archive
+// read (the archive's next read reopens it at its position); for every other open.
+void claimDiscFile();
 // Reads n bytes from the shared open file: n when all came, else the file's position (last
 // error 38 when that is its end).
 int32_t readSharedFile(void* buffer, int32_t n);

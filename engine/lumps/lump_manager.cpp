@@ -69,11 +69,7 @@ void completePendingLump() {
 }
 
 void loadGobArchive(const char* name) {
-    waitForDiscIdle();
-    if (archiveOpen) {
-        archiveOpen = 0;
-        archiveReopen = 1;
-    }
+    claimDiscFile();
     if (!WINEMU::isHandle(openDiscFile(name))) {
         readError(name, "archive cannot be opened");
         return;
@@ -129,11 +125,7 @@ void loadLumpFile(const char* name) {
         readError(name, "name too long");
         return;
     }
-    waitForDiscIdle();
-    if (archiveOpen) {
-        archiveOpen = 0;
-        archiveReopen = 1;
-    }
+    claimDiscFile();
     if (!WINEMU::isHandle(openDiscFile(name))) return;
     int32_t size = currentDiscSize;
     auto* block = static_cast<uint8_t*>(heapAlloc(

@@ -33,6 +33,25 @@ void forgetText(ShaderSource& source) {
     source.length = 0;
 }
 
+// A shader object of `kind` compiled from the text, which the source holds for the compile only.
+GLuint compileStageText(ShaderSource& source, const char* text, int32_t length, GLenum kind) {
+    storeText(source, text, length);
+    const GLuint name = compileShaderSource(compilable(source), kind);
+    forgetText(source);
+    return name;
+}
+
+// A separable program becomes the data's (checked as `what`), with the locations of the
+// source's uniforms; the text is forgotten.
+void adoptSeparableProgram(ShaderSource& source, ProgramDataCommon& data, GLuint program,
+                           const char* what) {
+    checkProgramLinked(program, what);
+    forgetText(source);
+    data.program = program;
+    data.locations = fetchUniformLocations(source, program);
+    data.locationCount = data.locations ? source.uniformCount : 0;
+}
+
 } // namespace
 
 VertexStageShader::VertexStageShader(const char* text, const ShaderCaps& caps,
@@ -55,9 +74,7 @@ VertexStageShader::~VertexStageShader() {
 }
 
 void VertexStageShader::compile(const char* text, int32_t length) {
-    storeText(source, text, length);
-    glName = compileShaderSource(compilable(source), GL_VERTEX_SHADER);
-    forgetText(source);
+    glName = compileStageText(source, text, length, GL_VERTEX_SHADER);
 }
 
 PixelStageShader::PixelStageShader(const char* text, ShaderTextReport* report) {
@@ -75,9 +92,7 @@ PixelStageShader::PixelStageShader(const char* text, ShaderTextReport* report) {
 PixelStageShader::~PixelStageShader() { releaseShaderNames(source.uniformCount, source.uniformNames); }
 
 void PixelStageShader::compile(const char* text, int32_t length) {
-    storeText(source, text, length);
-    glName = compileShaderSource(compilable(source), GL_FRAGMENT_SHADER);
-    forgetText(source);
+    glName = compileStageText(source, text, length, GL_FRAGMENT_SHADER);
 }
 
 // Desktop GLSL 1.20 cannot give an attribute a location in the text, so a separable vertex
@@ -99,11 +114,7 @@ void StageShaderProgram<VertexStageShader, VertexProgramData>::compile(const cha
     glDetachShader(program, shader);
     glDeleteShader(shader);
     glName = 0;
-    checkProgramLinked(program, "separable vertex program link");
-    forgetText(source);
-    data.program = program;
-    data.locations = fetchUniformLocations(source, program);
-    data.locationCount = data.locations ? source.uniformCount : 0;
+    adoptSeparableProgram(source, data, program, "separable vertex program link");
     discoverVertexUniforms(data, *this, 0);
 }
 
@@ -120,11 +131,7 @@ void StageShaderProgram<PixelStageShader, PixelProgramData>::compile(const char*
         program = glCreateShaderProgramv(GL_FRAGMENT_SHADER, 1, texts);
         freeDesktopText(desktop);
     }
-    checkProgramLinked(program, "separable fragment program link");
-    forgetText(source);
-    data.program = program;
-    data.locations = fetchUniformLocations(source, program);
-    data.locationCount = data.locations ? source.uniformCount : 0;
+    adoptSeparableProgram(source, data, program, "separable fragment program link");
     discoverPixelUniforms(data, *this, 0);
 }
 

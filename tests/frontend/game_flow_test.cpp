@@ -30,6 +30,7 @@
 #include "script/game_vars.h"
 #include "tests/support/font_builder.h"
 #include "tests/support/level_builder.h"
+#include "tests/support/level_load_state.h"
 #include "tests/support/sample_texts.h"
 #include "tests/support/shader_texts.h"
 #include "tests/support/testing/test_window.h"
@@ -63,16 +64,7 @@ protected:
         loadedLumps = LoadedLumpTable{};
         lumpGeneration = 0;
         resetDiscReader();
-        initObjectPools();
-        initLinkPool();
-        initObjectManager();
-        playerCount = 1;
-        for (PlayerRecord& r : playerRecords) {
-            r.hitPoints = 10;
-            r.heroClass = 0;
-            r.player = nullptr;
-        }
-        currentLanguage = kLanguageEnglish;
+        testsupport::prepareLevelLoad();
         currentLevelName[0] = previousLevelName[0] = nextLevelName[0] = 0;
         runningFlag = 1;
         install->writeInstall("res/human.lmp", testsupport::plainLump({"human.vif"}));

@@ -97,14 +97,7 @@ TEST_F(GameShaders, NormalQuadLandsAtItsProjectedPixels) {
     entry->upload(entry, p, v, p->mainStage);
     // x from -0.5 to 0.25 -> pixels 32 - 4.96 .. 32 + 2.48; y from 0.5 to 1 -> 36.96 .. 41.92.
     const float quad[] = {-0.5f, 0.5f, 50, 0.25f, 0.5f, 50, 0.25f, 1.0f, 50, -0.5f, 1.0f, 50};
-    GlStateCache& cache = d()->cache;
-    bindArrayBufferCached(cache, 0);
-    clearCap(cache, GL_DEPTH_TEST);
-    clearCap(cache, GL_BLEND);
-    clearCap(cache, GL_CULL_FACE);
-    glViewport(0, 0, 64, 64);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
+    clearQuadTarget(d()->cache);
     const GLuint position = GLuint(attributeSlotOf("v0"));
     const GLuint colour = GLuint(attributeSlotOf("v2"));
     glEnableVertexAttribArray(position);

@@ -43,10 +43,9 @@ PixelShaderRecord* ShaderGl::pixel(const std::string& text) {
     return record;
 }
 
-std::array<uint8_t, 4> ShaderGl::drawQuad() {
-    GlStateCache& cache = d()->cache;
-    static const float quad[] = {-1, -1, 0, 0, 1, -1, 1, 0, 1, 1, 1, 1, -1, 1, 0, 1};
-    const GLuint location = GLuint(attributeSlotOf("v0"));
+std::array<uint8_t, 4> ShaderGl::drawQuad() { return drawCentreQuad(d()->cache); }
+
+void clearQuadTarget(GlStateCache& cache) {
     bindArrayBufferCached(cache, 0);
     clearCap(cache, GL_DEPTH_TEST);
     clearCap(cache, GL_BLEND);
@@ -54,6 +53,12 @@ std::array<uint8_t, 4> ShaderGl::drawQuad() {
     glViewport(0, 0, 64, 64);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
+}
+
+std::array<uint8_t, 4> drawCentreQuad(GlStateCache& cache) {
+    static const float quad[] = {-1, -1, 0, 0, 1, -1, 1, 0, 1, 1, 1, 1, -1, 1, 0, 1};
+    const GLuint location = GLuint(attributeSlotOf("v0"));
+    clearQuadTarget(cache);
     glEnableVertexAttribArray(location);
     glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, 0, quad);
     glDrawArrays(GL_TRIANGLE_FAN, 0, 4);

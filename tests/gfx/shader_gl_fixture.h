@@ -39,6 +39,13 @@ protected:
     std::vector<Shader*> stages_;
 };
 
+// The 64 x 64 target cleared to transparent black, no array buffer bound, and depth test,
+// blending and culling off (through the cache).
+void clearQuadTarget(GlStateCache& cache);
+// A full-target quad (v0 = x, y, u, v) drawn on the cleared target with whatever program or
+// pipeline is bound; the pixel at the centre.
+std::array<uint8_t, 4> drawCentreQuad(GlStateCache& cache);
+
 // Uniform read-back.
 std::array<float, 4> uniform4(GLuint program, GLint location);
 std::array<GLint, 2> uniform2i(GLuint program, GLint location);

@@ -8,6 +8,7 @@
 #include "gfx/shader/program_cache.h"
 #include "gfx/shader/stage_shader.h"
 #include "tests/gfx/device_fixture.h"
+#include "tests/gfx/shader_gl_fixture.h"
 #include "tests/support/command_stream.h"
 #include "tests/support/shader_texts.h"
 #include "tests/support/testing/temp_install.h"
@@ -39,22 +40,9 @@ void drawOnRenderThread(void* data) {
     glGetProgramiv(entry->glName, GL_LINK_STATUS, &job->linked);
     entry->upload(entry, job->record, job->vertex, pixel);
 
-    static const float quad[] = {-1, -1, 0, 0, 1, -1, 1, 0, 1, 1, 1, 1, -1, 1, 0, 1};
-    const GLuint location = GLuint(attributeSlotOf("v0"));
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    bindArrayBufferCached(d->cache, 0);
-    clearCap(d->cache, GL_DEPTH_TEST);
-    clearCap(d->cache, GL_BLEND);
-    clearCap(d->cache, GL_CULL_FACE);
     clearCap(d->cache, GL_SCISSOR_TEST);
-    glViewport(0, 0, 64, 64);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glEnableVertexAttribArray(location);
-    glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, 0, quad);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-    glDisableVertexAttribArray(location);
-    glReadPixels(32, 32, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, job->pixel.data());
+    job->pixel = drawCentreQuad(d->cache);
 }
 
 TEST(ShaderRenderThread, DrawingThreadShadersCompileThroughTheRingAndDraw) {

@@ -18,6 +18,7 @@
 #include "player/player_record.h"
 #include "render/interim/level_render.h"
 #include "tests/support/level_builder.h"
+#include "tests/support/level_load_state.h"
 #include "tests/support/world_builder.h"
 #include "tests/support/testing/lump_install.h"
 
@@ -115,15 +116,7 @@ protected:
         installWorldHooks();
         engineHooks.runDiskErrorScreen = countDiskError;
         diskErrors = 0;
-        initObjectPools();
-        initLinkPool();
-        initObjectManager();
-        playerCount = 1;
-        for (PlayerRecord& r : playerRecords) {
-            r.hitPoints = 10;
-            r.heroClass = 0;
-        }
-        currentLanguage = kLanguageEnglish;
+        testsupport::prepareLevelLoad();
         currentLevelName[0] = previousLevelName[0] = 0;
         loadingScreenActive = 0;
         install->writeInstall("res/human.lmp", testsupport::plainLump({"human.vif"}));

@@ -3,9 +3,14 @@
 #include "engine/font/text_state.h"
 #include "gfx/command_opcode.h"
 #include "gfx/gl_device.h"
+#include "gfx/immediate_mode.h"
 #include "gfx/render_states.h"
+#include "gfx/render_target.h"
 #include "gfx/render_thread.h"
 #include "gfx/resource.h"
+#include "gfx/texture.h"
+#include "gfx/vertex_format.h"
+#include "gfx/vertex_shader_record.h"
 #include "kot/system/bytes.h"
 #include "port/pointer_handle_map.h"
 
@@ -24,7 +29,6 @@ namespace {
 
 using namespace textstate;
 
-constexpr uint32_t kQuads = 8;
 constexpr uint32_t kRegisterPosition = 0;
 constexpr uint32_t kRegisterTexCoord = 1;
 constexpr uint32_t kRegisterColour = 2;
@@ -39,35 +43,12 @@ int32_t pow2(int32_t n) {
 
 GlDevice* device() { return gDevice; }
 
+// The device has no writer of its own for render states; the rest go through its writers,
+// so each payload is the one its handler reads.
 void renderState(GlDevice* d, uint32_t state, uint32_t value) {
     reserveCommand(d, CmdSetRenderState, 2);
     putWord(d->ring, state);
     putWord(d->ring, value);
-    commitCommand(d);
-}
-
-void stageState(GlDevice* d, uint32_t stage, uint32_t state, uint32_t value) {
-    reserveCommand(d, CmdSetTextureStageState, 3);
-    putWord(d->ring, stage);
-    putWord(d->ring, state);
-    putWord(d->ring, value);
-    commitCommand(d);
-}
-
-void pointerCommand(GlDevice* d, uint32_t opcode, uint32_t stage, const void* pointer) {
-    reserveCommand(d, opcode, 3);
-    putWord(d->ring, stage);
-    putPointer(d->ring, pointer);
-    commitCommand(d);
-}
-
-void vertexData(GlDevice* d, uint32_t reg, float x, float y, float z, float w) {
-    reserveCommand(d, CmdSetVertexData, 5);
-    putWord(d->ring, reg);
-    putFloat(d->ring, x);
-    putFloat(d->ring, y);
-    putFloat(d->ring, z);
-    putFloat(d->ring, w);
     commitCommand(d);
 }
 
@@ -77,7 +58,7 @@ int32_t virtualScreenWidth() {
 }
 
 // One glyph's quad with its top-left corner at (x, y) in virtual units.
-void emitGlyph(GlDevice* d, float x, int32_t y, const Glyph& g) {
+void emitGlyph(float x, int32_t y, const Glyph& g) {
     const float u0 = g.left * scaleU, u1 = g.right * scaleU;
     const float v0 = g.top * scaleV, v1 = g.bottom * scaleV;
     const int32_t top = y + g.verticalOffset / 3;
@@ -86,8 +67,8 @@ void emitGlyph(GlDevice* d, float x, int32_t y, const Glyph& g) {
     const float corners[4][4] = {{u0, v0, left, y0}, {u1, v0, right, y0},
                                  {u1, v1, right, y1}, {u0, v1, left, y1}};
     for (const auto& c : corners) {
-        vertexData(d, kRegisterTexCoord, c[0], c[1], 0.0f, 1.0f);
-        vertexData(d, kRegisterPosition, c[2], c[3], 400.0f, 1.0f);
+        setVertexData4f(kRegisterTexCoord, c[0], c[1], 0.0f, 1.0f);
+        setVertexData4f(kRegisterPosition, c[2], c[3], 400.0f, 1.0f);
     }
     ++quadCount;
 }
@@ -109,38 +90,23 @@ void beginTextDraw(const uint8_t* newFont, uint32_t colour, uint32_t depthWrite)
     scaleV = 1.0f / float(pow2(static_cast<int16_t>(KOT::loadU16LE(texture + 2))));
     GlDevice* d = device();
     if (!d) return;
-    if (textVertexShader) {
-        reserveCommand(d, CmdSetVertexShader, 3);
-        putU64(d->ring, textVertexShader);
-        putWord(d->ring, 0);
-        commitCommand(d);
-    }
-    // The texture record's handles, as its fix-up left them, name resource headers; the
-    // stage commands take the device objects behind them.
-    const auto* header = static_cast<const ResourceHeader*>(resolveHandle(KOT::loadU32LE(texture + 8)));
-    pointerCommand(d, CmdSetTexture, 0,
-                   header && resourceKind(header) == kResourceTexture
-                       ? deviceObjectOf(d, resourceHandle(header))
-                       : nullptr);
+    if (textVertexShader) setVertexShader(textVertexShader);
+    // The texture record's handles, as its fix-up left them, name resource headers; anything
+    // else binds nothing.
+    auto* header = static_cast<TextureHeader*>(resolveHandle(KOT::loadU32LE(texture + 8)));
+    setTexture(0, header && resourceKind(&header->resource) == kResourceTexture ? header : nullptr);
     if (const uint32_t handle = KOT::loadU32LE(texture + 16)) {
-        const auto* palette = static_cast<const ResourceHeader*>(resolveHandle(handle));
-        uintptr_t colours = 0;
-        if (palette && resourceKind(palette) == kResourcePalette) {
-            colours = reinterpret_cast<uintptr_t>(deviceObjectOf(d, resourceHandle(palette)));
-            if (colours && (palette->word & 0x80000000u)) colours |= 1;
-        }
-        pointerCommand(d, CmdSetPalette, 0, reinterpret_cast<const void*>(colours));
+        auto* palette = static_cast<ResourceHeader*>(resolveHandle(handle));
+        setPalette(0, palette && resourceKind(palette) == kResourcePalette ? palette : nullptr);
     }
     renderState(d, kRsBlendEnable, 1);
     renderState(d, kRsBlendSrc, 0x302);
     renderState(d, kRsBlendDst, 0x303);
     renderState(d, kRsBlendEquation, 0x8006);
     renderState(d, kRsDepthWrite, depthWrite);
-    stageState(d, 0, kStageColourOp, 2);
-    stageState(d, 0, kStageAlphaArg, 2);
-    reserveCommand(d, CmdBegin, 1);
-    putWord(d->ring, kQuads);
-    commitCommand(d);
+    setTextureStageState(0, kStageColourOp, 2);
+    setTextureStageState(0, kStageAlphaArg, 2);
+    beginPrimitive(kPrimitiveQuads);
     drawOpen = true;
     setTextColour(colour);
 }
@@ -148,21 +114,16 @@ void beginTextDraw(const uint8_t* newFont, uint32_t colour, uint32_t depthWrite)
 void setTextColour(uint32_t colour) {
     GlDevice* d = device();
     if (!d || !drawOpen) return;
-    vertexData(d, kRegisterColour, float(colour & 0xFF) / 255.0f,
-               float((colour >> 8) & 0xFF) / 255.0f, float((colour >> 16) & 0xFF) / 255.0f,
-               float(colour >> 24) / 255.0f);
+    setVertexData4f(kRegisterColour, float(colour & 0xFF) / 255.0f,
+                    float((colour >> 8) & 0xFF) / 255.0f, float((colour >> 16) & 0xFF) / 255.0f,
+                    float(colour >> 24) / 255.0f);
 }
 
 void setTextClipRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     GlDevice* d = device();
     if (!d) return;
     const int32_t shift = (virtualScreenWidth() - 640) / 2;
-    const int32_t rect[4] = {left + shift, top, right + shift, bottom};
-    reserveCommand(d, CmdSetScissor, 2 + blockWords(sizeof rect));
-    putWord(d->ring, 1);
-    putWord(d->ring, 0);
-    writeCommandBytes(d->ring, rect, sizeof rect);
-    commitCommand(d);
+    setScissorRect(1, left + shift, top, right + shift, bottom);
     clipSet = true;
 }
 
@@ -170,16 +131,15 @@ void endTextDraw() {
     GlDevice* d = device();
     if (!d || !drawOpen) return;
     drawOpen = false;
-    reserveCommand(d, CmdEnd, 0);
-    commitCommand(d);
+    endPrimitive();
     if (clipSet) {
         textHooks.resetClipRect();
         clipSet = false;
     }
     renderState(d, kRsBlendEnable, 0);
     renderState(d, kRsDepthWrite, 1);
-    stageState(d, 0, kStageColourOp, 2);
-    stageState(d, 0, kStageAlphaArg, 2);
+    setTextureStageState(0, kStageColourOp, 2);
+    setTextureStageState(0, kStageAlphaArg, 2);
 }
 
 void drawText8(int32_t x, int32_t y, const char* text) {
@@ -196,7 +156,7 @@ void drawText8(int32_t x, int32_t y, const char* text) {
         }
         const Glyph g = fontGlyph(font, index);
         pen += fontKerning(font, index, previous) / 3.0f;
-        emitGlyph(d, pen, y, g);
+        emitGlyph(pen, y, g);
         pen += g.advance / 3.0f;
         previous = index;
     }
@@ -217,7 +177,7 @@ void drawText16(int32_t x, int32_t y, const char16_t* text, int32_t count) {
         const Glyph g = fontGlyph(font, index);
         if (index != 0) {
             pen += (fontKerning(font, index, previous) >> 1) / 3.0f;
-            emitGlyph(d, pen, y, g);
+            emitGlyph(pen, y, g);
         }
         pen += g.advance / 3.0f;
         previous = index;

@@ -184,9 +184,12 @@ void drawIcons(const MapView& v, const Vec3& followed, float iconSize) {
     }
 }
 
+// Colour only: with no texture on stage 0 the texturing pixel shader would still sample
+// whatever the unit last held, so the untextured one draws them.
 void drawArrows(const MapView& v, const Vec3& followed, float arrowSize, Angle16 heading) {
     writeStageTexture(0, nullptr);
     writeStagePalette(0, nullptr);
+    writePixelShader(pixelShaderRecord(notexturePixelShader));
     for (int32_t p = 0; p < cameraPlayerCount(); ++p) {
         const Player* hero = cameraHero(p);
         if (!hero) continue;
@@ -210,6 +213,7 @@ void drawArrows(const MapView& v, const Vec3& followed, float arrowSize, Angle16
             writeEnd();
         }
     }
+    writePixelShader(pixelShaderRecord(normalPixelShader));
 }
 
 } // namespace

@@ -15,25 +15,39 @@
 
 namespace rendertest {
 
+bool RendererWindow::open(const std::filesystem::path& installFolder, int width, int height) {
+    close();
+    testsupport::writeShaderFiles(installFolder);
+    testsupport::GlTestContext& ctx = testsupport::acquireGlTestContext();
+    open_ = true;
+    savedHeap_ = blockHeap;
+    if (width) {
+        restoreSize_[0] = ctx.width;
+        restoreSize_[1] = ctx.height;
+        if (!testsupport::resizeGlTestWindow(width, height)) return false;
+    }
+    window_ = std::make_unique<testsupport::TestPlatformWindow>();
+    return true;
+}
+
+void RendererWindow::close() {
+    if (!open_) return;
+    open_ = false;
+    shutDownRenderer();
+    window_.reset();
+    if (restoreSize_[0]) testsupport::resizeGlTestWindow(restoreSize_[0], restoreSize_[1]);
+    restoreSize_[0] = restoreSize_[1] = 0;
+    blockHeap = savedHeap_;
+}
+
 void StartedRenderer::SetUp() {
     install = std::make_unique<testsupport::TempInstall>();
-    testsupport::writeShaderFiles(install->install());
-    testsupport::GlTestContext& ctx = testsupport::acquireGlTestContext();
-    if (windowSize[0]) {
-        restoreSize[0] = ctx.width;
-        restoreSize[1] = ctx.height;
-        ASSERT_TRUE(testsupport::resizeGlTestWindow(windowSize[0], windowSize[1]))
-            << ctx.width << " x " << ctx.height;
-    }
-    window = std::make_unique<testsupport::TestPlatformWindow>();
-    savedHeap = blockHeap;
+    ASSERT_TRUE(rendererWindow.open(install->install(), windowSize[0], windowSize[1]))
+        << windowSize[0] << " x " << windowSize[1];
 }
 
 void StartedRenderer::TearDown() {
-    shutDownRenderer();
-    window.reset();
-    if (restoreSize[0]) testsupport::resizeGlTestWindow(restoreSize[0], restoreSize[1]);
-    blockHeap = savedHeap;
+    rendererWindow.close();
     install.reset();
 }
 

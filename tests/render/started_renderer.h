@@ -13,7 +13,31 @@
 #include <memory>
 #include <vector>
 
+#include <filesystem>
+
 namespace rendertest {
+
+// What the renderer start-up needs around it, for a fixture of any kind: the game's shader
+// texts written into an installation folder of the caller's, the shared test window as the
+// platform window (at a size of the test's own when given) and the block heap kept. close()
+// (or the destructor) shuts the renderer down and puts the window and the heap back.
+class RendererWindow {
+public:
+    RendererWindow() = default;
+    ~RendererWindow() { close(); }
+    RendererWindow(const RendererWindow&) = delete;
+    RendererWindow& operator=(const RendererWindow&) = delete;
+
+    // False when the window would not take the size (0: the shared window as it is).
+    bool open(const std::filesystem::path& installFolder, int width = 0, int height = 0);
+    void close();
+
+private:
+    bool open_ = false;
+    int restoreSize_[2] = {0, 0};
+    std::unique_ptr<testsupport::TestPlatformWindow> window_;
+    BlockHeap savedHeap_{};
+};
 
 // Sets up the installation and the window; each test calls initRenderer itself (the refusal
 // tests start it with texts missing). TearDown shuts the renderer down.
@@ -25,10 +49,8 @@ protected:
 
     // A window size of the test's own (0: the shared window as it is), put back afterwards.
     int windowSize[2] = {0, 0};
-    int restoreSize[2] = {0, 0};
     std::unique_ptr<testsupport::TempInstall> install;
-    std::unique_ptr<testsupport::TestPlatformWindow> window;
-    BlockHeap savedHeap{};
+    RendererWindow rendererWindow;
 };
 
 // The virtual screen (width x 480) is centred on the window and scaled to the target's

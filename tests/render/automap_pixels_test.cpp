@@ -1,0 +1,150 @@
+// The automap drawn by the started renderer (its own flat shader and pixel shaders) and read
+// back: the revealed image where the layout puts it, turned with the heading, faded toward the
+// rectangle's edges, black where unexplored, and the hero arrow over its shadow.
+#include "tests/objects/play_fixture.h"
+
+#include "gfx/executor.h"
+#include "render/camera.h"
+#include "render/renderer.h"
+#include "tests/render/started_renderer.h"
+#include "tests/support/tex_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <ostream>
+#include <vector>
+
+namespace {
+
+using rendertest::FramePixels;
+using Colour = std::array<int, 3>;
+
+// A 1024 x 1024 blended map image: the left half (map x below 512) red, the right half green.
+constexpr int kMapSide = 1024;
+std::vector<uint8_t> halvesImage() {
+    testsupport::TexSpec spec;
+    spec.width = spec.height = kMapSide;
+    spec.flags = testsupport::kTexHasTexture | testsupport::kTex32Bit | testsupport::kTexBlended;
+    spec.rgba.resize(size_t(kMapSide * kMapSide * 4));
+    for (int y = 0; y < kMapSide; ++y)
+        for (int x = 0; x < kMapSide; ++x) {
+            uint8_t* t = &spec.rgba[size_t((y * kMapSide + x) * 4)];
+            t[0] = x < kMapSide / 2 ? 255 : 0;
+            t[1] = x < kMapSide / 2 ? 0 : 255;
+            t[2] = 0;
+            t[3] = 255;
+        }
+    return testsupport::buildTexImage(spec);
+}
+
+// Map texels times the map grey 0.4, over black.
+constexpr Colour kBlack = {0, 0, 0};
+constexpr Colour kMapRed = {102, 0, 0};
+constexpr Colour kMapGreen = {0, 102, 0};
+constexpr Colour kArrow = {223, 250, 211}; // player 1's (0.875294, 0.978824, 0.828235)
+
+struct Probe {
+    int x, y; // 640-wide virtual screen (past 640 on the wide window's right margin)
+    Colour expected;
+    const char* what;
+};
+
+struct Case {
+    const char* name;
+    int32_t mode;
+    Angle16 heading;
+    std::vector<Probe> probes;
+};
+
+// The hero stands at the world origin, the map image's centre (map pixel (512, 512)); the ten
+// leftmost cell columns (map x below 320) are unexplored, the rest explored at 128 (alpha 1).
+// Vertices lie every 32 map pixels from the hero's point; their alphas interpolate between.
+const Case kCases[] = {
+    // Large map: scale 0.9 about (320, 220), rectangle 40..600 x 5..435, fade width 48.
+    {"LargeMap",
+     0,
+     Angle16(0),
+     {{300, 300, kMapRed, "left of the hero: map x 490"},
+      {340, 300, kMapGreen, "right of the hero: map x 534"},
+      {100, 220, kBlack, "unexplored cell column 8"},
+      {160, 300, kMapRed, "explored cell column 10"},
+      // Vertex columns at 579.2 (fade 20.8 / 48) and 608 (fade 0): alpha 0.429 at 579.5.
+      {579, 300, {0, 44, 0}, "fading toward the right edge"},
+      {610, 300, kBlack, "past the right edge"},
+      // Vertex rows at 393.6 (fade 0.8625) and 422.4 (0.2625): alpha 0.490 at 411.5.
+      {340, 411, {0, 50, 0}, "fading toward the bottom edge"},
+      {320, 222, kArrow, "player 1's arrow, pointing up from (320, 220)"},
+      {322, 227, {0, 20, 0}, "its shadow (black at 0.8) two units down and right"}}},
+    // Heading a quarter turn: map x grows up the screen (screen y = 220 - 0.9 dx).
+    {"TurnedMap",
+     0,
+     Angle16(0x4000),
+     {{320, 190, kMapGreen, "above the hero: map x 545"},
+      {340, 250, kMapRed, "below the hero: map x 479"},
+      {300, 430, kBlack, "unexplored cell columns below"}}},
+    // Small map on the 854-wide window: scale 0.6 about (520, 100) moved right by 107,
+    // rectangle 400..640 x 0..200 before the move, fade width 24.
+    {"SmallMapOnTheWideScreen",
+     1,
+     Angle16(0),
+     {{657, 100, kMapGreen, "right of the hero: map x 562"},
+      {597, 100, kMapRed, "left of the hero: map x 462"},
+      {477, 100, kBlack, "left of the small rectangle"},
+      {627, 102, kArrow, "player 1's arrow at (627, 100)"}}},
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+class AutomapPixels : public PlayTest, public ::testing::WithParamInterface<Case> {
+protected:
+    void SetUp() override {
+        PlayTest::SetUp();
+        // One virtual unit per pixel, the 640 screen 107 from the left.
+        ASSERT_TRUE(rendererWindow.open(install->install(), 854, 480));
+        ASSERT_TRUE(initRenderer());
+    }
+    void TearDown() override {
+        unloadWorld(); // its texture goes while the device runs
+        rendererWindow.close();
+        PlayTest::TearDown();
+    }
+    rendertest::RendererWindow rendererWindow;
+};
+
+TEST_P(AutomapPixels, TheMapLandsWhereTheLayoutPutsIt) {
+    const Case& c = GetParam();
+    world.addTile(testsupport::flatTile(-512, -512, 512, 512, 0));
+    world.automap(halvesImage(), true);
+    ASSERT_TRUE(loadWorld());
+    automapMode = c.mode;
+    initAutomap(0);
+    ASSERT_EQ(mapCentre.x, 0.0f);
+    ASSERT_EQ(mapCentre.y, 0.0f);
+    std::memset(exploredMap, 128, sizeof exploredMap);
+    for (int r = 0; r < kExploredMapSide; ++r)
+        for (int col = 0; col < 10; ++col) exploredMap[r * kExploredMapSide + col] = 0;
+    Player& h = hero(0, v3(0, 0, 0));
+    h.heading = 0x3FFF; // with heading 0 the arrow points up the screen
+    setCamera(v3(0, 0, 0), c.heading, Angle16(10000), nullptr);
+
+    clearTarget(0, nullptr, 0xF0, 0xFF000000u, 1.0f);
+    drawAutomap();
+    FramePixels f;
+    for (const Probe& p : c.probes) f.points.push_back({p.x, p.y});
+    rendertest::readBack(f);
+    for (size_t i = 0; i < c.probes.size(); ++i)
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_NEAR(f.rgba[i][size_t(ch)], c.probes[i].expected[size_t(ch)], 3)
+                << c.probes[i].what << " (" << c.probes[i].x << ", " << c.probes[i].y
+                << ") channel " << ch << " of " << int(f.rgba[i][0]) << ", "
+                << int(f.rgba[i][1]) << ", " << int(f.rgba[i][2]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, AutomapPixels, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace

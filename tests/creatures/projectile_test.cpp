@@ -15,6 +15,7 @@
 #include "render/interim/water_probe.h"
 #include "tests/support/fake_world.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -79,21 +80,11 @@ protected:
     }
     template <class T>
     int countOf() {
-        int n = 0;
-        forEachObject([](GameObject* o, void* c) { *static_cast<int*>(c) += dynamic_cast<T*>(o) != nullptr; },
-                      &n);
-        return n;
+        return int(objectsOf<T>().size());
     }
     bool alive(GameObject* o) {
-        struct Find {
-            GameObject* wanted;
-            bool found;
-        } f{o, false};
-        forEachObject([](GameObject* x, void* c) {
-            Find* f = static_cast<Find*>(c);
-            if (x == f->wanted) f->found = true;
-        }, &f);
-        return f.found;
+        const std::vector<GameObject*> all = objectsOf();
+        return std::find(all.begin(), all.end(), o) != all.end();
     }
 
     FakeWorld world;

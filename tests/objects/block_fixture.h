@@ -54,21 +54,7 @@ protected:
     }
 
     // The objects of every grid and list, in walk order.
-    static std::vector<GameObject*> allObjects() {
-        std::vector<GameObject*> out;
-        forEachObject([](GameObject* o, void* c) {
-            static_cast<std::vector<GameObject*>*>(c)->push_back(o);
-        }, &out);
-        return out;
-    }
-
-    // An 8-byte aligned copy the objects may keep pointers into.
-    uint8_t* keep(const std::vector<uint8_t>& bytes) {
-        kept.emplace_back((bytes.size() + 7) / 8 + 1);
-        std::memcpy(kept.back().data(), bytes.data(), bytes.size());
-        return reinterpret_cast<uint8_t*>(kept.back().data());
-    }
+    static std::vector<GameObject*> allObjects() { return objectsOf(); }
 
     ObjectClassRegistry registry;
-    std::vector<std::vector<uint64_t>> kept;
 };

@@ -95,8 +95,26 @@ protected:
         return createPooledObject<LoggedObject>(p, &log, tag, params);
     }
 
+    // An 8-byte aligned copy, kept for the test: objects may keep pointers into it.
+    uint8_t* keep(const std::vector<uint8_t>& bytes) {
+        kept.emplace_back((bytes.size() + 7) / 8 + 1);
+        std::memcpy(kept.back().data(), bytes.data(), bytes.size());
+        return reinterpret_cast<uint8_t*>(kept.back().data());
+    }
+
     std::vector<std::string> log;
+    std::vector<std::vector<uint64_t>> kept;
 };
+
+// The objects of every grid and list in walk order, those of class T.
+template <class T = GameObject>
+std::vector<T*> objectsOf() {
+    std::vector<T*> out;
+    forEachObject([](GameObject* o, void* c) {
+        if (T* t = dynamic_cast<T*>(o)) static_cast<std::vector<T*>*>(c)->push_back(t);
+    }, &out);
+    return out;
+}
 
 // The objects of a list in order (cursors skipped).
 inline std::vector<GameObject*> listObjects(ListHead head) {

@@ -29,16 +29,6 @@ ItemInstance parsed(const char* descriptor) {
     return item;
 }
 
-// Objects of the grids, the OutsideList, by their class.
-template <class T>
-std::vector<T*> objectsOf() {
-    std::vector<T*> out;
-    forEachObject([](GameObject* o, void* c) {
-        if (T* t = dynamic_cast<T*>(o)) static_cast<std::vector<T*>*>(c)->push_back(t);
-    }, &out);
-    return out;
-}
-
 TEST(RigidBodyTest, QuaternionsTurnIntoRotations) {
     float m[3][3];
     quatToMatrix(Quat{0, 0, std::sqrt(0.5f), std::sqrt(0.5f)}, m); // a quarter turn about z

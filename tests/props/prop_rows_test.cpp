@@ -22,21 +22,6 @@ protected:
         PropTest::SetUp();
         resetObjectBlockState();
     }
-    template <class T>
-    static std::vector<T*> objectsOf() {
-        std::vector<T*> out;
-        forEachObject([](GameObject* o, void* c) {
-            if (T* t = dynamic_cast<T*>(o)) static_cast<std::vector<T*>*>(c)->push_back(t);
-        }, &out);
-        return out;
-    }
-    // An 8-byte aligned copy the objects may keep pointers into.
-    uint8_t* keep(const std::vector<uint8_t>& bytes) {
-        kept.emplace_back((bytes.size() + 7) / 8 + 1);
-        std::memcpy(kept.back().data(), bytes.data(), bytes.size());
-        return reinterpret_cast<uint8_t*>(kept.back().data());
-    }
-    std::vector<std::vector<uint64_t>> kept;
 };
 
 TEST_F(PropRowsTest, EachRowBuildsItsClass) {

@@ -75,7 +75,7 @@ RunningDevice::~RunningDevice() {
     delete device_;
 }
 
-void RunningDevice::finish() {
+void WindowDevice::finish() {
     // The first hand-off sends everything up to its present; the second returns only after
     // that present ran.
     presentFrame(0x08 | 0x10);
@@ -120,11 +120,6 @@ CreatedDevice::~CreatedDevice() {
     releaseBuiltinShaders(device_);
     releaseDeviceCore(device_);
     delete device_;
-}
-
-void CreatedDevice::finish() {
-    presentFrame(0x08 | 0x10);
-    presentFrame(0x08 | 0x10);
 }
 
 } // namespace testsupport

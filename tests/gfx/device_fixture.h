@@ -30,16 +30,12 @@ private:
     bool withGl_ = false;
 };
 
-// A device whose render thread runs, on the shared test window (wrapped in a PlatformWindow
-// the way the window code leaves it: context current and window lock held by this thread).
-// The destructor stops the render thread and takes the context back.
-class RunningDevice {
+// A device on the shared test window (wrapped in a PlatformWindow the way the window code
+// leaves it: context current and window lock held by this thread) whose render thread runs.
+class WindowDevice {
 public:
-    explicit RunningDevice(uint32_t ringBytes = 1u << 16, int32_t backBufferWidth = 32,
-                           int32_t backBufferHeight = 32);
-    ~RunningDevice();
-    RunningDevice(const RunningDevice&) = delete;
-    RunningDevice& operator=(const RunningDevice&) = delete;
+    WindowDevice(const WindowDevice&) = delete;
+    WindowDevice& operator=(const WindowDevice&) = delete;
 
     GlDevice* get() const { return device_; }
     GlDevice* operator->() const { return device_; }
@@ -48,33 +44,33 @@ public:
     // Hands frames over until everything written before has been executed.
     void finish();
 
-private:
+protected:
+    WindowDevice() = default;
+    ~WindowDevice() = default;
+
     TestPlatformWindow window_;
     GlDevice* device_ = nullptr;
+};
+
+// A device started by startDeviceCore. The destructor stops the render thread and takes the
+// context back.
+class RunningDevice : public WindowDevice {
+public:
+    explicit RunningDevice(uint32_t ringBytes = 1u << 16, int32_t backBufferWidth = 32,
+                           int32_t backBufferHeight = 32);
+    ~RunningDevice();
 };
 
 // A whole device made by createGlDevice on the shared test window, with the presentation
 // parameters the renderer start-up passes (width from the window's aspect, height 480,
 // format 6, automatic depth 42). Files come from the working directory (a TempInstall with
 // the data files, usually). The destructor stops the render thread and takes the context back.
-class CreatedDevice {
+class CreatedDevice : public WindowDevice {
 public:
     explicit CreatedDevice(uint32_t ringBytes = 1u << 20);
     ~CreatedDevice();
-    CreatedDevice(const CreatedDevice&) = delete;
-    CreatedDevice& operator=(const CreatedDevice&) = delete;
 
-    GlDevice* get() const { return device_; }
-    GlDevice* operator->() const { return device_; }
-    PlatformWindow& window() const { return *window_; }
     uint32_t params[16] = {};
-
-    // Hands frames over until everything written before has been executed.
-    void finish();
-
-private:
-    TestPlatformWindow window_;
-    GlDevice* device_ = nullptr;
 };
 
 } // namespace testsupport

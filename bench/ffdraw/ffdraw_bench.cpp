@@ -1,6 +1,10 @@
-// Per-draw cost of a fixed-function draw with nothing changed since the last one (both
-// state keys, the shader map lookups and the rest of prepareDraw, then glDrawArrays)
-// against a bare glDrawArrays loop on the same context.
+// Per-draw cost of a fixed-function draw with nothing changed since the last one, against a
+// bare glDrawArrays batch on the same context in the same run ("ratio" is ours over it):
+// - the whole draw: the draw command through the executor (both state keys, the shader map
+//   lookups, the link-pair check, the program found and its upload's early-out, the deferred
+//   states) and its glDrawArrays;
+// - the draw set-up alone: prepareDraw without the command and without the GL draw.
+// Both fail (skipped with the reason) when a draw generated a shader again or was dropped.
 #include "bench/support/gl_bench.h"
 #include "gfx/capabilities.h"
 #include "gfx/capability_probe.h"
@@ -46,11 +50,16 @@ void installIncludes() {
     setUserFolder((folder / "user").string().c_str());
 }
 
+struct Rig {
+    GlDevice* device = nullptr;
+    const char* failure = nullptr;
+};
+
 // One hidden window, context and device for the program; a stream-0 buffer of one
 // transformed triangle drawn with the fixed-function shaders of its format.
-GlDevice* rig() {
-    static GlDevice* device = []() -> GlDevice* {
-        if (!benchsupport::openHiddenGlWindow("krux ffdraw")) return nullptr;
+const Rig& rig() {
+    static const Rig r = []() -> Rig {
+        if (!benchsupport::openHiddenGlWindow("krux ffdraw")) return {nullptr, "no OpenGL context"};
         commandRingBytes = 1u << 20;
         auto* d = new GlDevice();
         setupDeviceCore(d, DeviceCoreParams{16, 16});
@@ -77,31 +86,53 @@ GlDevice* rig() {
         CommandRing& ring = d->ring;
         while (ring.readPos.load() != ring.writePos.load()) executeCommand(d);
         glFinish();
-        return d;
+        if (d->reportedFaults || fixedShadersGenerated(d) != 2 || !d->cache.program)
+            return {nullptr, "the first fixed-function draw did not generate and bind its shaders"};
+        return {d, nullptr};
     }();
-    return device;
+    return r;
 }
 
-void BM_FixedFunctionDraw(benchmark::State& state) {
-    GlDevice* d = rig();
-    if (!d) {
-        state.SkipWithError("no OpenGL context");
+// Times `draws` of ours (finished by glFinish) against as many bare glDrawArrays per
+// iteration; skipped when the device generated a shader or dropped a draw while timed.
+template <class Draw>
+void oursOverDrawArrays(benchmark::State& state, const char* oursName, Draw&& draw) {
+    const Rig& r = rig();
+    if (!r.device) {
+        state.SkipWithError(r.failure);
         return;
     }
-    int n = 0;
+    GlDevice* d = r.device;
+    const uint32_t generated = fixedShadersGenerated(d);
+    double ours = 0, bare = 0;
     for (auto _ : state) {
+        ours += benchSeconds([&] {
+            for (int i = 0; i < kFlushEvery; ++i) draw(d);
+            glFinish();
+        });
+        bare += benchsupport::bareDrawArraysSeconds(kFlushEvery);
+    }
+    if (fixedShadersGenerated(d) != generated || d->reportedFaults) {
+        state.SkipWithError("a timed draw generated a shader or was dropped");
+        return;
+    }
+    reportRatio(state, double(state.iterations()) * kFlushEvery, 1e9, oursName, ours,
+                "glDrawArrays_ns", bare);
+}
+
+void BM_FixedFunctionDrawOverDrawArrays(benchmark::State& state) {
+    oursOverDrawArrays(state, "draw_ns", [](GlDevice* d) {
         drawArrays(5, 0, 3);
         executeCommand(d);
-        if (++n % kFlushEvery == 0) glFinish();
-    }
-    glFinish();
+    });
 }
+BENCHMARK(BM_FixedFunctionDrawOverDrawArrays)->Unit(benchmark::kMicrosecond);
 
-void BM_BareDrawArrays(benchmark::State& state) {
-    benchsupport::bareDrawArrays(state, rig() != nullptr, kFlushEvery);
+void BM_FixedFunctionSetUpOverDrawArrays(benchmark::State& state) {
+    oursOverDrawArrays(state, "prepareDraw_ns", [](GlDevice* d) {
+        benchmark::DoNotOptimize(prepareDraw(d));
+    });
 }
-
-BENCHMARK(BM_FixedFunctionDraw);
-BENCHMARK(BM_BareDrawArrays);
+BENCHMARK(BM_FixedFunctionSetUpOverDrawArrays)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -72,6 +72,15 @@ void textOverGlCompile(benchmark::State& state, GLenum type, MakeText&& makeText
     reportRatio(state, double(state.iterations()), 1e6, "text_us", text, "glCompileShader_us", compile);
 }
 
+// Seconds for `draws` glDrawArrays of one triangle with whatever is bound, finished by glFinish:
+// the reference a batch of our draws is timed against in the same run.
+inline double bareDrawArraysSeconds(int draws) {
+    return benchSeconds([&] {
+        for (int i = 0; i < draws; ++i) glDrawArrays(GL_TRIANGLES, 0, 3);
+        glFinish();
+    });
+}
+
 // glDrawArrays of one triangle per iteration, finished every flushEvery draws.
 inline void bareDrawArrays(benchmark::State& state, bool ready, int flushEvery) {
     if (!readyOrSkip(state, ready)) return;

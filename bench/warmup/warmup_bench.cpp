@@ -86,10 +86,7 @@ void BM_FixedDrawKeysOverDrawArrays(benchmark::State& state) {
                 benchmark::DoNotOptimize(pixelMap.find(p));
             }
         });
-        draws += benchSeconds([&] {
-            for (int i = 0; i < kDraws; ++i) glDrawArrays(GL_TRIANGLES, 0, 3);
-            glFinish();
-        });
+        draws += benchsupport::bareDrawArraysSeconds(kDraws);
     }
     glDisableVertexAttribArray(0);
     reportRatio(state, double(state.iterations()) * kDraws, 1e9, "keys_ns", keys, "glDrawArrays_ns", draws);

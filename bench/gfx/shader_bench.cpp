@@ -20,12 +20,12 @@
 namespace {
 
 // A pixel text of about 8 KB, the size of the largest generated text: the combiner shader
-// with a long run of conditional statements.
+// with a long run of conditional statements (on its two constants: the text must compile).
 std::string largeText() {
     std::string body;
     for (int i = 0; body.size() < 7000; ++i)
-        body += "#ifdef D3DCAP_S3TC\n    r0 += c[" + std::to_string(i % 4) +
-                "] * 0.5; // compressed\n#else\n    r0 -= c[" + std::to_string(i % 4) + "];\n#endif\n";
+        body += "#ifdef D3DCAP_S3TC\n    r0 += c[" + std::to_string(i % 2) +
+                "] * 0.5; // compressed\n#else\n    r0 -= c[" + std::to_string(i % 2) + "];\n#endif\n";
     std::string text = testsupport::dialectShader("combiner_ps");
     text.insert(text.find("    XPS_PROD_SET"), body);
     return text;

@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace benchsupport {
@@ -19,6 +20,10 @@ namespace benchsupport {
 // Makes the context current on this thread; false when there is no display or GL.
 inline bool openHiddenGlWindow(const char* title) {
     if (!MainThread::s_pInstance) createMainThread();
+    // Mesa's shader cache turns a repeated glCompileShader into a look-up; the compile
+    // reference is the driver's compile (a caller's own setting stays).
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+    setenv("MESA_GLSL_CACHE_DISABLE", "true", 0);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
     SDL_Window* window =
@@ -44,8 +49,9 @@ inline bool hiddenGlWindowOrSkip(benchmark::State& state) {
     return readyOrSkip(state, ready);
 }
 
-// Seconds glCompileShader takes on text, waiting for the compile to finish.
-inline double glCompileSeconds(const char* text, GLenum type) {
+// Seconds glCompileShader takes on text, waiting for the compile to finish; `compiled` (when
+// given) is cleared when the text did not compile.
+inline double glCompileSeconds(const char* text, GLenum type, bool* compiled = nullptr) {
     return benchSeconds([&] {
         ShaderSource source;
         source.text = text;
@@ -54,20 +60,27 @@ inline double glCompileSeconds(const char* text, GLenum type) {
         GLint ok = 0;
         glGetShaderiv(shader, GL_COMPILE_STATUS, &ok); // waits for the compile
         benchmark::DoNotOptimize(ok);
+        if (!ok && compiled) *compiled = false;
         glDeleteShader(shader);
     });
 }
 
 // Each iteration times makeText (it returns a heap text, freeShaderText) against a waited-for
-// glCompileShader of that text; reports text_us, glCompileShader_us and their ratio.
+// glCompileShader of that text; reports text_us, glCompileShader_us and their ratio. A text
+// that does not compile skips the benchmark: a failed compile is no reference.
 template <class MakeText>
 void textOverGlCompile(benchmark::State& state, GLenum type, MakeText&& makeText) {
     double text = 0, compile = 0;
+    bool compiled = true;
     for (auto _ : state) {
         char* made = nullptr;
         text += benchSeconds([&] { made = makeText(); });
-        compile += glCompileSeconds(made, type);
+        compile += glCompileSeconds(made, type, &compiled);
         freeShaderText(made);
+    }
+    if (!compiled) {
+        state.SkipWithError("the text did not compile");
+        return;
     }
     reportRatio(state, double(state.iterations()), 1e6, "text_us", text, "glCompileShader_us", compile);
 }

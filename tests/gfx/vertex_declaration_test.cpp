@@ -17,8 +17,14 @@ TEST(Crc32Register, MatchesTheReflectedPolynomialWithoutFinalInversion) {
     // The standard check value 0xCBF43926 is the register inverted.
     EXPECT_EQ(crcRegisterBytes(kCrcRegisterStart, "123456789", 9), ~0xCBF43926u);
     // Words go in least significant byte first, and feeding in pieces equals feeding at once.
-    const uint8_t bytes[4] = {0x78, 0x56, 0x34, 0x12};
-    EXPECT_EQ(crcRegisterWord(kCrcRegisterStart, 0x12345678), crcRegisterBytes(kCrcRegisterStart, bytes, 4));
+    // The word path (its own table) equals the byte path from any register.
+    const uint32_t words[] = {0x12345678u, 0, 0xFFFFFFFFu, 0x80000001u, 0x10000u, 0xFFu, 0x00FF00FFu};
+    const uint32_t registers[] = {kCrcRegisterStart, 0, 0xDEADBEEFu, 0x1u};
+    for (uint32_t reg : registers)
+        for (uint32_t w : words) {
+            const uint8_t bytes[4] = {uint8_t(w), uint8_t(w >> 8), uint8_t(w >> 16), uint8_t(w >> 24)};
+            EXPECT_EQ(crcRegisterWord(reg, w), crcRegisterBytes(reg, bytes, 4)) << std::hex << reg << " " << w;
+        }
     EXPECT_EQ(crcRegisterBytes(crcRegisterBytes(kCrcRegisterStart, "1234", 4), "56789", 5),
               ~0xCBF43926u);
 }

@@ -1,6 +1,7 @@
 // The device core against bare copies: a typical mix of commands recorded and executed through
 // the real render thread versus memcpy of the same bytes, and setRenderState cache hits versus
 // a bare compare loop.
+#include "bench/support/gl_bench.h"
 #include "gfx/command_opcode.h"
 #include "gfx/device_core.h"
 #include "gfx/gl_device.h"
@@ -26,6 +27,7 @@ constexpr int kFrameCommands = 1000;
 GlDevice* runningDevice() {
     static GlDevice* device = [] () -> GlDevice* {
         if (!MainThread::s_pInstance) createMainThread();
+        benchsupport::turnOffDriverShaderCache(); // this program's first context
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
         // Never destroyed: the render thread holds its lock until the process ends.

@@ -17,13 +17,18 @@
 
 namespace benchsupport {
 
+// Mesa's shader cache turns a repeated glCompileShader into a look-up; the compile reference
+// is the driver's compile. Read when the first context of the process is made: every bench
+// window calls this before it (a caller's own setting stays).
+inline void turnOffDriverShaderCache() {
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+    setenv("MESA_GLSL_CACHE_DISABLE", "true", 0);
+}
+
 // Makes the context current on this thread; false when there is no display or GL.
 inline bool openHiddenGlWindow(const char* title) {
     if (!MainThread::s_pInstance) createMainThread();
-    // Mesa's shader cache turns a repeated glCompileShader into a look-up; the compile
-    // reference is the driver's compile (a caller's own setting stays).
-    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
-    setenv("MESA_GLSL_CACHE_DISABLE", "true", 0);
+    turnOffDriverShaderCache();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
     SDL_Window* window =

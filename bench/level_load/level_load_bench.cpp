@@ -1,6 +1,7 @@
 // loadLevel of a builder level of a few megabytes (archive read, lump fix-ups, world set-up,
 // level rows, the loading-screen thread's start) against a plain read() of the same
 // ".gob" in the same run. The "ratio" counter is read() time over loadLevel time (goal >= 0.5).
+#include "bench/engine/bench_timing.h"
 #include "engine/block_heap.h"
 #include "engine/disc/disc_reader.h"
 #include "engine/engine_hooks.h"
@@ -18,7 +19,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -64,18 +64,12 @@ struct Installation {
     uint8_t* arena = nullptr;
 };
 
-template <class F> double seconds(F&& f) {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_LoadLevel(benchmark::State& state) {
     static Installation install;
     std::vector<char> buffer;
     double load = 0, plain = 0;
     for (auto _ : state) {
-        load += seconds([] {
+        load += benchSeconds([] {
             previousLevelName[0] = 0;
             std::snprintf(currentLevelName, kLevelNameBytes, "bench");
             if (!loadLevel()) std::abort();
@@ -84,7 +78,7 @@ void BM_LoadLevel(benchmark::State& state) {
         state.PauseTiming();
         stopLoadingScreen();
         state.ResumeTiming();
-        plain += seconds([&] {
+        plain += benchSeconds([&] {
             const int fd = ::open("res/bench.gob", O_RDONLY);
             if (fd < 0) std::abort();
             buffer.resize(size_t(::lseek(fd, 0, SEEK_END)));

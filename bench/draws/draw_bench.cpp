@@ -1,7 +1,7 @@
 // Per-draw overhead of a vertex-buffer draw with nothing changed since the last one (the
 // draw command through the executor: prepareDraw with its cached layout, the program found
 // in the cache and its upload's early-out, the deferred flush, then glDrawArrays) against a
-// bare glDrawArrays loop on the same context.
+// bare glDrawArrays batch on the same context in the same run ("ratio" is ours over it).
 #include "bench/support/gl_bench.h"
 #include "gfx/command_opcode.h"
 #include "gfx/command_ring.h"
@@ -73,28 +73,14 @@ Rig* rig() {
     return r;
 }
 
-void BM_DeviceDraw(benchmark::State& state) {
+void BM_DeviceDrawOverDrawArrays(benchmark::State& state) {
     Rig* r = rig();
-    if (!r) {
-        state.SkipWithError("no OpenGL context");
-        return;
-    }
-    CommandRing& ring = r->device->ring;
-    int n = 0;
-    for (auto _ : state) {
+    if (!benchsupport::readyOrSkip(state, r != nullptr)) return;
+    benchsupport::drawsOverDrawArrays(state, "draw_ns", kFlushEvery, [&] {
         drawArrays(5, 0, 3);
         executeCommand(r->device);
-        if (++n % kFlushEvery == 0) glFinish();
-    }
-    glFinish();
-    (void)ring;
+    });
 }
-
-void BM_BareDrawArrays(benchmark::State& state) {
-    benchsupport::bareDrawArrays(state, rig() != nullptr, kFlushEvery);
-}
-
-BENCHMARK(BM_DeviceDraw);
-BENCHMARK(BM_BareDrawArrays);
+BENCHMARK(BM_DeviceDrawOverDrawArrays)->Unit(benchmark::kMicrosecond);
 
 } // namespace

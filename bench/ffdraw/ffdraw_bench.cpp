@@ -93,8 +93,8 @@ const Rig& rig() {
     return r;
 }
 
-// Times `draws` of ours (finished by glFinish) against as many bare glDrawArrays per
-// iteration; skipped when the device generated a shader or dropped a draw while timed.
+// Our draws against bare glDrawArrays; skipped when the device generated a shader or dropped
+// a draw while timed.
 template <class Draw>
 void oursOverDrawArrays(benchmark::State& state, const char* oursName, Draw&& draw) {
     const Rig& r = rig();
@@ -104,20 +104,9 @@ void oursOverDrawArrays(benchmark::State& state, const char* oursName, Draw&& dr
     }
     GlDevice* d = r.device;
     const uint32_t generated = fixedShadersGenerated(d);
-    double ours = 0, bare = 0;
-    for (auto _ : state) {
-        ours += benchSeconds([&] {
-            for (int i = 0; i < kFlushEvery; ++i) draw(d);
-            glFinish();
-        });
-        bare += benchsupport::bareDrawArraysSeconds(kFlushEvery);
-    }
-    if (fixedShadersGenerated(d) != generated || d->reportedFaults) {
+    benchsupport::drawsOverDrawArrays(state, oursName, kFlushEvery, [&] { draw(d); });
+    if (fixedShadersGenerated(d) != generated || d->reportedFaults)
         state.SkipWithError("a timed draw generated a shader or was dropped");
-        return;
-    }
-    reportRatio(state, double(state.iterations()) * kFlushEvery, 1e9, oursName, ours,
-                "glDrawArrays_ns", bare);
 }
 
 void BM_FixedFunctionDrawOverDrawArrays(benchmark::State& state) {

@@ -99,15 +99,19 @@ inline double bareDrawArraysSeconds(int draws) {
     });
 }
 
-// glDrawArrays of one triangle per iteration, finished every flushEvery draws.
-inline void bareDrawArrays(benchmark::State& state, bool ready, int flushEvery) {
-    if (!readyOrSkip(state, ready)) return;
-    int n = 0;
+// Per iteration, `draws` calls of ours (finished by glFinish) against as many bare
+// glDrawArrays; reports <oursName> and glDrawArrays_ns per draw and "ratio".
+template <class Draw>
+void drawsOverDrawArrays(benchmark::State& state, const char* oursName, int draws, Draw&& draw) {
+    double ours = 0, bare = 0;
     for (auto _ : state) {
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        if (++n % flushEvery == 0) glFinish();
+        ours += benchSeconds([&] {
+            for (int i = 0; i < draws; ++i) draw();
+            glFinish();
+        });
+        bare += bareDrawArraysSeconds(draws);
     }
-    glFinish();
+    reportRatio(state, double(state.iterations()) * draws, 1e9, oursName, ours, "glDrawArrays_ns", bare);
 }
 
 } // namespace benchsupport

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::strcpy(currentLevelName, "fuzzworld"); // no level texture file: every list absent
     const int32_t kept = fixUpWorld(block.data(), static_cast<int32_t>(size));
     if (!worldFixedUp(block.data())) {
-        if (kept != 0 || std::memcmp(block.data(), data, size) != 0) __builtin_trap();
+        if (kept != 0 || (size != 0 && std::memcmp(block.data(), data, size) != 0)) __builtin_trap();
         if (setUpWorld(block.data())) __builtin_trap();
         return 0;
     }

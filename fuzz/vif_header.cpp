@@ -20,7 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Vec3 centre;
         float halfHeight;
         Prop::partBoxCentre(model, mask, &centre, &halfHeight);
-        if (halfHeight < 0) __builtin_trap();
+        // Centre z minus lowest z of int8 bounds: a box stored upside down (min above max)
+        // gives a negative height, but the +-100000 starting bounds must never leak out.
+        if (halfHeight < -128 || halfHeight > 127) __builtin_trap();
     }
     uint64_t show, hide;
     for (int v = -1; v < 33; ++v) vifVariant(model, v, &show, &hide);

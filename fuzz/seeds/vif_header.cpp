@@ -21,5 +21,6 @@ KRUX_FUZZ_SEEDS(vif_header) {
     sink.add("negative_count", VifBuilder().cubePart(-8, 8).partCount(-3).build());
     sink.add("variant_past_end", VifBuilder().flags(0x2).cubePart(-8, 8).variantByte(250).build());
     sink.add("cut", VifBuilder().cubePart(-8, 8).cubePart(1, 2).truncate(190).build());
+    sink.add("upside_down_box", VifBuilder().part({{0, 0, 8}, {0, 0, -8}, 0}).build());
     sink.add("header_only", VifBuilder().truncate(17).build());
 }

@@ -12,6 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
     std::vector<uint8_t> font(data, data + size); // ASan bounds the reads to the entry
     const bool accepted = fixUpFont(font.data(), int32_t(font.size()));
+    // An entry without a whole count field has nothing to mark: it must be refused, and its
+    // holder drops it (lumps refuse font entries under their header before the fix-up).
+    if (size < size_t(kFontCountField + 2)) {
+        if (accepted) __builtin_trap();
+        return 0;
+    }
     if (accepted != fontUsable(font.data())) __builtin_trap();
     beginTextDraw(font.data(), 0xFFFFFFFF, 0); // no device: state only
     std::string bytes;

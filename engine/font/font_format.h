@@ -13,7 +13,9 @@
 // The fix-up checks the whole font before it rewrites any offset. It also stores the number
 // of kerning rows that fit before the next table (or the entry's end) in the int32 at 4, which
 // the stored form leaves unused, so that a kerning walk stops at the end of its table. A
-// refused font gets glyph count 0 and its offsets stay as stored: it counts as missing.
+// refused font gets glyph count 0 and its offsets stay as stored: it counts as missing. An
+// entry shorter than the count field cannot be marked and must not be used (lumps refuse
+// font entries under their header before the fix-up).
 #include <cstddef>
 #include <cstdint>
 

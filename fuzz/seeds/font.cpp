@@ -35,4 +35,5 @@ KRUX_FUZZ_SEEDS(font) {
     std::vector<uint8_t> cut = smallFont().build();
     cut.resize(530);
     sink.add("cut", cut);
+    sink.add("one_byte", {0xEA});
 }

@@ -68,6 +68,16 @@ TEST(FontFormat, DamagedFontsAreRefusedAndCountAsMissing) {
     }
 }
 
+TEST(FontFormat, EntryShorterThanItsCountIsRefusedUntouched) {
+    // Nothing to mark: the bytes stay as they are and nothing past them is read or written.
+    for (size_t size : {size_t(0), size_t(1)}) {
+        std::vector<uint8_t> font(size, 0xEA);
+        EXPECT_FALSE(validateFont(font.data(), font.size()));
+        EXPECT_FALSE(fixUpFont(font.data(), int32_t(font.size())));
+        EXPECT_EQ(font, std::vector<uint8_t>(size, 0xEA));
+    }
+}
+
 TEST(FontFormat, KerningWalkStopsAtTheEndOfItsTable) {
     // Glyph 2's rows are the last of the table; the texture record right behind them starts
     // with bytes that read as more rows of glyph 2 with previous glyph 0.

@@ -140,6 +140,13 @@ RecordCheck checkPlayerRecord(PlayerRecord* record) {
     if (r.questCount < 0 || r.questCount > kQuestCapacity)
         repairField(r.questCount, r.questCount < 0 ? 0 : kQuestCapacity, repaired);
 
+    // Scores feed int sums and products (weight limit, mana); far-off values from a damaged
+    // file would overflow them. Level-ups add one point each, so 255 is far beyond play.
+    for (int32_t* scores : {r.startingAbilities, r.baseAbilities, r.abilities})
+        for (int a = 0; a < 6; ++a)
+            if (scores[a] < 0 || scores[a] > kAbilityScoreLimit)
+                repairField(scores[a], scores[a] < 0 ? 0 : kAbilityScoreLimit, repaired);
+
     terminate(r.name, sizeof r.name, repaired);
     terminate(r.recallLevelName, sizeof r.recallLevelName, repaired);
     for (QuestEntry& q : r.quests) {

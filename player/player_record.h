@@ -30,6 +30,8 @@ constexpr int kBagCapacity = 64;
 constexpr int kEquipSlots = 16;
 constexpr int kSpellSlots = 15;
 constexpr int kQuestCapacity = 64;
+// Ability scores from a file are brought into 0..255 by the record check.
+constexpr int32_t kAbilityScoreLimit = 255;
 constexpr int kFeatRows = 64;
 constexpr int kHeroClasses = 4;
 

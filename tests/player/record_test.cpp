@@ -182,6 +182,10 @@ TEST_F(RecordTest, CheckRepairsIndexFields) {
         {"questCount65", [](const PlayerRecord& r) { return r.questCount == 64; }},
         {"nameUnterminated", [](const PlayerRecord& r) { return std::strlen(r.name) == 31; }},
         {"pointers", [](const PlayerRecord& r) { return !r.player && !r.lightningBolt; }},
+        {"abilitiesOutOfRange", [](const PlayerRecord& r) {
+             return r.baseAbilities[0] == 0 && r.baseAbilities[1] == 255 &&
+                    r.startingAbilities[3] == 255 && r.abilities[5] == 0 && r.baseAbilities[2] > 0;
+         }},
         {"unusedEntryTyped", [](const PlayerRecord& r) { return r.bags[2].items[5].type == -1; }},
     };
     auto damaged = testsupport::damagedPlayerRecordImages();

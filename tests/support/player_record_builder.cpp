@@ -182,6 +182,8 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> damagedPlayerRecordIma
     add("nameUnterminated", kit().text(O::name, std::string(32, 'x'), 32));
     add("pointers", kit().u64(O::player, 0x1234567890ull).u64(O::lightningBolt, 0xdeadbeefull));
     add("unusedEntryTyped", kit().item(2, 5, 64, 9, modifierBits({22, 29, 50})));
+    add("abilitiesOutOfRange", kit().i32(O::baseAbilities, -2147483635).i32(O::baseAbilities + 4, 70000)
+                                     .i32(O::startingAbilities + 12, 256).i32(O::abilities + 20, -1));
     return out;
 }
 

@@ -110,7 +110,7 @@ bool Checker::run(WorldCheck* out) {
         const int32_t count = i16(p + WorldPartRecord::ObjectCount);
         const int32_t tile = i16(p + WorldPartRecord::Tile);
         if (first < 0 || count < 0 || int64_t(first) + count > objects_)
-            return fail("world part %d names objects %d..%d of %d", i, first, first + count - 1, objects_);
+            return fail("world part %d names objects %d..%lld of %d", i, first, static_cast<long long>(first) + count - 1, objects_);
         if (tile < 0 || tile >= tiles_) return fail("world part %d names floor tile %d of %d", i, tile, tiles_);
     }
 

@@ -431,7 +431,7 @@ const char* worldDamageName(WorldDamage d) {
         "HeightFieldPastEntry", "TreeLeafObjectOutOfRange", "TreeNodeBackwards", "TreeNodeOutside",
         "MeshIndexPastVertices", "MeshBytesPastEntry", "ModelNameUnterminated", "WaterNeighbourOutOfRange",
         "PartObjectsOutOfRange", "PartTileOutOfRange", "ShadowWidthNotMultiple", "NavigationPastEntry",
-        "ListTablePastEntry", "AutomapPastEntry", "CellTableOverTiles", "ShortHeader"};
+        "ListTablePastEntry", "AutomapPastEntry", "CellTableOverTiles", "ShortHeader", "PartFirstObjectMinimum"};
     return names[static_cast<int>(d)];
 }
 
@@ -480,6 +480,7 @@ std::vector<uint8_t> damagedSampleWorld(WorldDamage d) {
     case WorldDamage::AutomapPastEntry: put32(108, size - 40); break;
     case WorldDamage::CellTableOverTiles: put32(24, int64_t(L.tiles)); break;
     case WorldDamage::ShortHeader: b.resize(100); break;
+    case WorldDamage::PartFirstObjectMinimum: put32(L.parts + 0, 0x80000000u); break;
     }
     return b;
 }

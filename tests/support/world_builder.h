@@ -171,8 +171,9 @@ enum class WorldDamage {
     AutomapPastEntry,
     CellTableOverTiles,
     ShortHeader,
+    PartFirstObjectMinimum, // int32 minimum: the refusal's message must not overflow
 };
-inline constexpr int kWorldDamageCount = 20;
+inline constexpr int kWorldDamageCount = 21;
 const char* worldDamageName(WorldDamage damage);
 std::vector<uint8_t> damagedSampleWorld(WorldDamage damage);
 

@@ -156,6 +156,8 @@ bool Checker::checkCells() {
     if (w < 0 || hh < 0) return fail("collision grid %d x %d", w, hh);
     const int64_t table = h(WorldHeader::CellTable);
     const int64_t cells = int64_t(w) * hh;
+    // Up to 2^62 cells: bounded by the entry before the byte count is formed.
+    if (cells > n_ / 4) return fail("collision grid %d x %d is larger than the entry", w, hh);
     if (!claim(table, cells * 4, kCellTable, "collision cell table")) return false;
     listState_.assign(static_cast<size_t>(n_), 0);
     for (int64_t i = 0; i < cells; ++i)

@@ -431,7 +431,7 @@ const char* worldDamageName(WorldDamage d) {
         "HeightFieldPastEntry", "TreeLeafObjectOutOfRange", "TreeNodeBackwards", "TreeNodeOutside",
         "MeshIndexPastVertices", "MeshBytesPastEntry", "ModelNameUnterminated", "WaterNeighbourOutOfRange",
         "PartObjectsOutOfRange", "PartTileOutOfRange", "ShadowWidthNotMultiple", "NavigationPastEntry",
-        "ListTablePastEntry", "AutomapPastEntry", "CellTableOverTiles", "ShortHeader", "PartFirstObjectMinimum"};
+        "ListTablePastEntry", "AutomapPastEntry", "CellTableOverTiles", "ShortHeader", "PartFirstObjectMinimum", "CellGridHuge"};
     return names[static_cast<int>(d)];
 }
 
@@ -481,6 +481,7 @@ std::vector<uint8_t> damagedSampleWorld(WorldDamage d) {
     case WorldDamage::CellTableOverTiles: put32(24, int64_t(L.tiles)); break;
     case WorldDamage::ShortHeader: b.resize(100); break;
     case WorldDamage::PartFirstObjectMinimum: put32(L.parts + 0, 0x80000000u); break;
+    case WorldDamage::CellGridHuge: put32(16, 0x7FFFFFFF); put32(20, 0x7FFFFFFF); break;
     }
     return b;
 }

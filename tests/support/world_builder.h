@@ -172,8 +172,9 @@ enum class WorldDamage {
     CellTableOverTiles,
     ShortHeader,
     PartFirstObjectMinimum, // int32 minimum: the refusal's message must not overflow
+    CellGridHuge,           // 2^31 - 1 square: the table's byte count must not overflow
 };
-inline constexpr int kWorldDamageCount = 21;
+inline constexpr int kWorldDamageCount = 22;
 const char* worldDamageName(WorldDamage damage);
 std::vector<uint8_t> damagedSampleWorld(WorldDamage damage);
 

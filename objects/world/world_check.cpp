@@ -1,6 +1,7 @@
 #include "objects/world/world_check.h"
 
 #include "objects/world/world_block.h"
+#include "port/mem/heap.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -19,6 +20,29 @@ enum RegionKind : uint8_t {
     kImage,
     kFirstReadOnly,
     kCellList = kFirstReadOnly, kHeightField, kVertexData, kIndexData, kTreeNode, kShadow,
+};
+
+// A per-byte table of the block's size. memAlloc hands it back zero-filled, so it is cleared
+// once (a std::vector would clear it a second time over the allocator's zeros).
+class ZeroedTable {
+public:
+    ZeroedTable() = default;
+    ZeroedTable(const ZeroedTable&) = delete;
+    ZeroedTable& operator=(const ZeroedTable&) = delete;
+    ~ZeroedTable() { release(); }
+    bool make(size_t n) {
+        release();
+        data_ = static_cast<uint8_t*>(memAlloc(n, "world check table"));
+        return data_ != nullptr;
+    }
+    void release() {
+        memFree(data_);
+        data_ = nullptr;
+    }
+    uint8_t& operator[](int64_t i) { return data_[i]; }
+
+private:
+    uint8_t* data_ = nullptr;
 };
 
 struct Region {
@@ -74,7 +98,7 @@ private:
     char* why_;
     size_t whySize_;
     std::vector<Region> regions_;
-    std::vector<int8_t> listState_; // per byte: 0 unknown, 1 a sound list starts here, 2 a bad one
+    ZeroedTable listState_; // per byte: 0 unknown, 1 a sound list starts here, 2 a bad one
     int32_t objects_ = 0, tiles_ = 0;
 };
 
@@ -159,11 +183,10 @@ bool Checker::checkCells() {
     // Up to 2^62 cells: bounded by the entry before the byte count is formed.
     if (cells > n_ / 4) return fail("collision grid %d x %d is larger than the entry", w, hh);
     if (!claim(table, cells * 4, kCellTable, "collision cell table")) return false;
-    listState_.assign(static_cast<size_t>(n_), 0);
+    if (!listState_.make(static_cast<size_t>(n_))) return fail("no memory to check the collision cell lists");
     for (int64_t i = 0; i < cells; ++i)
         if (!checkCellList(i32(table + i * 4))) return false;
-    listState_.clear();
-    listState_.shrink_to_fit();
+    listState_.release();
     return true;
 }
 
@@ -256,7 +279,8 @@ bool Checker::checkMesh(int64_t m) {
 // walk of the tree ends and visits each node once.
 bool Checker::checkTree() {
     std::vector<int64_t> pending{h(WorldHeader::TreeRoot)};
-    std::vector<uint8_t> seen(static_cast<size_t>(n_ / 2 + 1), 0);
+    ZeroedTable seen;
+    if (!seen.make(static_cast<size_t>(n_ / 2 + 1))) return fail("no memory to check the bounding tree");
     while (!pending.empty()) {
         const int64_t node = pending.back();
         pending.pop_back();

@@ -1,5 +1,6 @@
 #include "gfx/render_states.h"
 
+#include "gfx/command_opcode.h"
 #include "gfx/executor.h"
 #include "gfx/gl.h"
 #include "gfx/gl_device.h"
@@ -59,6 +60,10 @@ uint32_t validBlendEquation(uint32_t v) {
     default:
         return 0;
     }
+}
+
+void recordRenderState(uint32_t state, uint32_t value) {
+    postCommand(gDevice, CmdSetRenderState, state, value);
 }
 
 void setRenderState(GlDevice* d, uint32_t state, uint32_t value) {

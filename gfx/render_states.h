@@ -5,6 +5,9 @@
 
 struct GlDevice;
 
+// Drawing thread: records one render state change (state, value) for the render thread.
+void recordRenderState(uint32_t state, uint32_t value);
+
 // Render state numbers with an effect beyond the shadow.
 enum RenderStateNumber : uint32_t {
     kRsDepthFunc = 57,

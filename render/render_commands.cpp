@@ -3,6 +3,7 @@
 #include "gfx/command_opcode.h"
 #include "gfx/gl_device.h"
 #include "gfx/immediate_mode.h"
+#include "gfx/render_states.h"
 #include "gfx/render_target.h"
 #include "gfx/resource.h"
 #include "gfx/shader/program_cache.h"
@@ -12,26 +13,18 @@
 
 int32_t renderStateShadow[kRenderStateShadowSize] = {};
 
-// Where the device has a writer of its own it is used, so the payload is always the one its
-// handler reads; render states, device-object stage textures and the ramp have none.
+// The device's own writers are used, so the payload is always the one its handler reads; a
+// stage texture given as a device object and the ramp are posted here as the handlers read them.
 
 void writeRenderState(uint32_t state, uint32_t value) {
     if (state < kRenderStateShadowSize) renderStateShadow[state] = int32_t(value);
-    GlDevice* d = gDevice;
-    if (!d) return;
-    reserveCommand(d, CmdSetRenderState, 2);
-    putWord(d->ring, state);
-    putWord(d->ring, value);
-    commitCommand(d);
+    if (!gDevice) return;
+    recordRenderState(state, value);
 }
 
 void writeStageTexture(uint32_t stage, const void* deviceTexture) {
-    GlDevice* d = gDevice;
-    if (!d) return;
-    reserveCommand(d, CmdSetTexture, 3);
-    putWord(d->ring, stage);
-    putPointer(d->ring, deviceTexture);
-    commitCommand(d);
+    if (!gDevice) return;
+    postCommand(gDevice, CmdSetTexture, stage, deviceTexture);
 }
 
 void writeStagePalette(uint32_t stage, const ResourceHeader* palette) {

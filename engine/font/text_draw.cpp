@@ -43,15 +43,6 @@ int32_t pow2(int32_t n) {
 
 GlDevice* device() { return gDevice; }
 
-// The device has no writer of its own for render states; the rest go through its writers,
-// so each payload is the one its handler reads.
-void renderState(GlDevice* d, uint32_t state, uint32_t value) {
-    reserveCommand(d, CmdSetRenderState, 2);
-    putWord(d->ring, state);
-    putWord(d->ring, value);
-    commitCommand(d);
-}
-
 int32_t virtualScreenWidth() {
     GlDevice* d = device();
     return d && d->window ? getVirtualScreenSize().width : 640;
@@ -99,11 +90,11 @@ void beginTextDraw(const uint8_t* newFont, uint32_t colour, uint32_t depthWrite)
         auto* palette = static_cast<ResourceHeader*>(resolveHandle(handle));
         setPalette(0, palette && resourceKind(palette) == kResourcePalette ? palette : nullptr);
     }
-    renderState(d, kRsBlendEnable, 1);
-    renderState(d, kRsBlendSrc, 0x302);
-    renderState(d, kRsBlendDst, 0x303);
-    renderState(d, kRsBlendEquation, 0x8006);
-    renderState(d, kRsDepthWrite, depthWrite);
+    recordRenderState(kRsBlendEnable, 1);
+    recordRenderState(kRsBlendSrc, 0x302);
+    recordRenderState(kRsBlendDst, 0x303);
+    recordRenderState(kRsBlendEquation, 0x8006);
+    recordRenderState(kRsDepthWrite, depthWrite);
     setTextureStageState(0, kStageColourOp, 2);
     setTextureStageState(0, kStageAlphaArg, 2);
     beginPrimitive(kPrimitiveQuads);
@@ -136,8 +127,8 @@ void endTextDraw() {
         textHooks.resetClipRect();
         clipSet = false;
     }
-    renderState(d, kRsBlendEnable, 0);
-    renderState(d, kRsDepthWrite, 1);
+    recordRenderState(kRsBlendEnable, 0);
+    recordRenderState(kRsDepthWrite, 1);
     setTextureStageState(0, kStageColourOp, 2);
     setTextureStageState(0, kStageAlphaArg, 2);
 }

@@ -136,6 +136,14 @@ protected:
                     << probes[i].what << " (" << probes[i].x << ", " << probes[i].y << ") channel " << c;
     }
 
+    // The probes, and the end of the text draw left blending off and depth writes on.
+    void expectProbesAfterTextClosed(const std::vector<Probe>& probes) {
+        TextStates states;
+        expectProbes(probes, read(probes, &states));
+        EXPECT_EQ(states.blend, 0u);
+        EXPECT_EQ(states.depthWrite, 1u);
+    }
+
     bool paletted = false;
     std::vector<uint8_t> fontBytes;
     uint8_t* texture = nullptr;
@@ -175,10 +183,7 @@ TEST_P(TextPixelsByDepth, GlyphTexelsLandOnTheirCornersBlended) {
         {117, 112, half, "last half-alpha column"},
         {118, 112, kGreen, "first opaque column"},
     };
-    TextStates states;
-    expectProbes(probes, read(probes, &states));
-    EXPECT_EQ(states.blend, 0u);
-    EXPECT_EQ(states.depthWrite, 1u);
+    expectProbesAfterTextClosed(probes);
 }
 
 TEST_F(TextPixels, AClipCutsTheBatchAndIsGoneAfterIt) {
@@ -196,10 +201,7 @@ TEST_F(TextPixels, AClipCutsTheBatchAndIsGoneAfterIt) {
         {105, 200, kBackground, "cut by the clip"},
         {109, 300, kRed, "next batch, clip reset"},
     };
-    TextStates states;
-    expectProbes(probes, read(probes, &states));
-    EXPECT_EQ(states.blend, 0u);
-    EXPECT_EQ(states.depthWrite, 1u);
+    expectProbesAfterTextClosed(probes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Textures, TextPixelsByDepth, ::testing::Values(false, true),

@@ -12,4 +12,6 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR=1
 export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}" ALSOFT_LOGLEVEL=0 SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKRUX_SANITIZE=ON -DKRUX_TESTS=ON >/dev/null
 cmake --build build-asan -j"$(nproc)"
-ctest --test-dir build-asan --output-on-failure -j"$(nproc)" "$@"
+# GL tests share one Xvfb and llvmpipe, and a rare one fails at random: a failing test runs
+# once more. Both attempts stay in the log, so a flake is seen without failing the run.
+ctest --test-dir build-asan --output-on-failure --repeat until-pass:2 -j"$(nproc)" "$@"

@@ -77,6 +77,8 @@ struct PassCase {
     const char* ran;
     const char* after;
 };
+// Test listings show the case by name, not by its bytes.
+void PrintTo(const PassCase& c, std::ostream* os) { *os << c.what; }
 
 class DemonPassTest : public DemonTableTest, public ::testing::WithParamInterface<PassCase> {};
 

@@ -287,6 +287,8 @@ struct LumpDamage {
     const char* what;
     std::function<void(LumpBuilder&)> damage;
 };
+// Test listings show the case by name, not by its bytes.
+void PrintTo(const LumpDamage& c, std::ostream* os) { *os << c.what; }
 
 class DamagedLumpTest : public LumpManagerTest, public ::testing::WithParamInterface<LumpDamage> {
 protected:
@@ -356,6 +358,8 @@ struct GobDamage {
     const char* what;
     std::function<void(GobBuilder&)> damage;
 };
+// Test listings show the case by name, not by its bytes.
+void PrintTo(const GobDamage& c, std::ostream* os) { *os << c.what; }
 
 class DamagedGobTest : public LumpManagerTest, public ::testing::WithParamInterface<GobDamage> {};
 

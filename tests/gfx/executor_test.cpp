@@ -248,6 +248,8 @@ struct BadCommand {
     std::vector<uint32_t> payload;
     const char* report;
 };
+// Test listings show the case by name, not by its bytes.
+void PrintTo(const BadCommand& c, std::ostream* os) { *os << c.name; }
 
 std::vector<uint32_t> matrixPayload(uint32_t slot) {
     std::vector<uint32_t> p{slot};

@@ -20,6 +20,8 @@ struct DecodeCase {
     bool transparency;
     int layout; // expected decoded layout
 };
+// Test listings show the case by name, not by its bytes.
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
 
 const DecodeCase kCases[] = {
     {"grey1", 0, 1, 13, 5, false, false, KOT::kPngGrey},

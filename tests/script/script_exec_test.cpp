@@ -15,6 +15,8 @@ struct ExecCase {
     int32_t error;
     std::optional<int32_t> result; // checked when set
 };
+// Test listings show the case by name, not by its bytes.
+void PrintTo(const ExecCase& c, std::ostream* os) { *os << c.name; }
 
 // Each body becomes the public function "f"; a data cell "g" (= 7) and a packed text
 // "txt" are there to load from.

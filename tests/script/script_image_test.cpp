@@ -38,6 +38,8 @@ struct DamageCase {
     std::function<void(ScriptBuildOptions&)> damage;
     int32_t error;
 };
+// Test listings show the case by name, not by its bytes.
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 
 const DamageCase kDamage[] = {
     {"Magic", [](ScriptBuildOptions& o) { o.magic = 0xF1E1; }, 17},
@@ -190,6 +192,8 @@ struct BrowseCase {
     const char* code;
     bool browsed;
 };
+// Test listings show the case by name, not by its bytes.
+void PrintTo(const BrowseCase& c, std::ostream* os) { *os << c.name; }
 
 const BrowseCase kBrowse[] = {
     {"DebugRecords", "FILE 1 \"a.sma\"\nLINE 3 1\nSYMBOL 0 0 \"x\"\nSRANGE 1 2\nRETN", true},

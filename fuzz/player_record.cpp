@@ -7,6 +7,7 @@
 #include "player/player_record.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -15,6 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PlayerRecord& r = playerRecords[0];
     std::memset(&r, 0, sizeof r);
     if (readPlayerRecord(data, size, &r) == RecordCheck::Refused) return 0;
+
+    // A checked record written out reads back clean and writes the same bytes again.
+    static uint8_t image[kPlayerRecordImageSize], again[kPlayerRecordImageSize];
+    static PlayerRecord back;
+    if (!writePlayerRecord(r, image, sizeof image)) std::abort();
+    if (readPlayerRecord(image, sizeof image, &back) != RecordCheck::Clean) std::abort();
+    if (!writePlayerRecord(back, again, sizeof again)) std::abort();
+    if (std::memcmp(image, again, sizeof image) != 0) std::abort();
 
     Player hero{};
     r.player = &hero;

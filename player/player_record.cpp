@@ -163,17 +163,3 @@ RecordCheck checkPlayerRecord(PlayerRecord* record) {
     }
     return repaired ? RecordCheck::Repaired : RecordCheck::Clean;
 }
-
-RecordCheck readPlayerRecord(const uint8_t* image, size_t size, PlayerRecord* out) {
-    if (!image || !out || size < sizeof(PlayerRecord)) return RecordCheck::Refused;
-    PlayerRecord copy;
-    // The record's layout is its file layout (checked at compile time above).
-    std::memcpy(&copy, image, sizeof copy);
-    // Pointer bytes from a file are cleared before anything can look at them.
-    copy.player = nullptr;
-    copy.lightningBolt = nullptr;
-    RecordCheck result = checkPlayerRecord(&copy);
-    if (result == RecordCheck::Refused) return result;
-    std::memcpy(out, &copy, sizeof copy);
-    return result;
-}

@@ -187,6 +187,8 @@ static_assert(std::is_trivially_copyable_v<PlayerRecord>);
 static_assert(std::is_standard_layout_v<PlayerRecord>);
 static_assert(sizeof(void*) == 8, "each pointer field takes 8 bytes of the record");
 static_assert(sizeof(PlayerRecord) == 14576);
+// Bytes of one record in a file.
+constexpr size_t kPlayerRecordImageSize = 14576;
 static_assert(offsetof(PlayerRecord, recallLevelName) == 32);
 static_assert(offsetof(PlayerRecord, recallPosition) == 64);
 static_assert(offsetof(PlayerRecord, progressionClass) == 76);
@@ -274,6 +276,9 @@ ItemInstance* resolveWeaponSlot(WeaponSlotRef ref);
 // repaired and brings every index-like field back into range.
 enum class RecordCheck { Clean, Repaired, Refused };
 RecordCheck checkPlayerRecord(PlayerRecord* record);
-// Copies one record image (the first 14,576 bytes) and checks it; a short image or a refused
-// record leaves *out untouched.
+// Reads one record image (the first 14,576 bytes) field by field and checks it; a short
+// image or a refused record leaves *out untouched. The pointer fields read as none.
 RecordCheck readPlayerRecord(const uint8_t* image, size_t size, PlayerRecord* out);
+// Writes the record's 14,576-byte image (pointer fields as zero bytes), the exact reverse of
+// readPlayerRecord; false, writing nothing, when the buffer is short.
+bool writePlayerRecord(const PlayerRecord& record, uint8_t* image, size_t size);

@@ -48,45 +48,48 @@ private:
     bool placed_ = true;
 };
 
-// Stores each field in turn; the caller has checked the buffer holds a whole image.
+// Stores each field in turn; a field that would pass the end is not written and turns ok()
+// false.
 class ImageOut {
 public:
     ImageOut(uint8_t* image, size_t size) : out_(image), size_(size) {}
 
-    void field(uint8_t v) { put(1)[0] = v; }
-    void field(int8_t v) { put(1)[0] = uint8_t(v); }
-    void field(char v) { put(1)[0] = uint8_t(v); }
-    void field(int16_t v) { KOT::storeU16LE(put(2), uint16_t(v)); }
-    void field(int32_t v) { KOT::storeU32LE(put(4), uint32_t(v)); }
-    void field(float v) { KOT::storeF32LE(put(4), v); }
-    void field(uint64_t v) { KOT::storeU64LE(put(8), v); }
+    void field(uint8_t v) { if (uint8_t* p = put(1)) p[0] = v; }
+    void field(int8_t v) { if (uint8_t* p = put(1)) p[0] = uint8_t(v); }
+    void field(char v) { if (uint8_t* p = put(1)) p[0] = uint8_t(v); }
+    void field(int16_t v) { if (uint8_t* p = put(2)) KOT::storeU16LE(p, uint16_t(v)); }
+    void field(int32_t v) { if (uint8_t* p = put(4)) KOT::storeU32LE(p, uint32_t(v)); }
+    void field(float v) { if (uint8_t* p = put(4)) KOT::storeF32LE(p, v); }
+    void field(uint64_t v) { if (uint8_t* p = put(8)) KOT::storeU64LE(p, v); }
     template <typename T, size_t N>
     void field(const T (&a)[N]) {
         if constexpr (sizeof(T) == 1) {
-            std::memcpy(put(N), a, N);
+            if (uint8_t* p = put(N)) std::memcpy(p, a, N);
         } else {
             for (const T& e : a) field(e);
         }
     }
     // Pointer fields are written as zero bytes.
     template <typename T>
-    void pointer(T* const&) { std::memset(put(8), 0, 8); }
+    void pointer(T* const&) {
+        if (uint8_t* p = put(8)) std::memset(p, 0, 8);
+    }
     void at(size_t offset) { placed_ = placed_ && pos_ == offset; }
     bool ok() const { return placed_ && pos_ <= size_; }
 
 private:
-    // Past the end, writes land in a scratch area and ok() turns false.
     uint8_t* put(size_t n) {
-        uint8_t* p = pos_ <= size_ && n <= size_ - pos_ ? out_ + pos_ : spill_;
-        if (p == spill_) pos_ = size_ + 1;
-        else pos_ += n;
-        return p;
+        if (pos_ > size_ || n > size_ - pos_) {
+            pos_ = size_ + 1;
+            return nullptr;
+        }
+        pos_ += n;
+        return out_ + pos_ - n;
     }
     uint8_t* out_;
     size_t size_;
     size_t pos_ = 0;
     bool placed_ = true;
-    uint8_t spill_[sizeof(PlayerRecord::reserved3408)] = {};
 };
 
 // Io is ImageIn or ImageOut; the record types are const for writing.

@@ -25,6 +25,7 @@
 #include "player/interim/quest_list.h"
 #include "player/interim/recall.h"
 #include "player/player_record.h"
+#include "port/file/folder_listing.h"
 #include "props/interim/weather.h"
 #include "render/interim/level_render.h"
 #include "render/camera.h"
@@ -260,6 +261,9 @@ void resetLevelState(int32_t unload) {
 }
 
 bool loadLevel() {
+    // Many of the lumps a level asks for are missing: their case-insensitive lookups read
+    // each folder once for the whole load.
+    KOT::FolderListingScope listings;
     levelLoadingFlag = 1;
     bool changed = std::strcmp(currentLevelName, previousLevelName) != 0 ||
                    loadSaveState == kLoadSaveImport;

@@ -62,6 +62,8 @@ void updateList(ListHead* head) {
 
 // Deletes every object of the list; destructors may delete further objects.
 void deleteAllIn(ListHead* head) {
+    // Most grid cells are empty: no walk (nor its cursor) for them.
+    if (!*head) return;
     ListWalk walk(head);
     while (GameObject* o = walk.current()) {
         delete o;

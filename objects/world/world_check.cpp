@@ -22,27 +22,40 @@ enum RegionKind : uint8_t {
     kCellList = kFirstReadOnly, kHeightField, kVertexData, kIndexData, kTreeNode, kShadow,
 };
 
-// A per-byte table of the block's size. memAlloc hands it back zero-filled, so it is cleared
-// once (a std::vector would clear it a second time over the allocator's zeros).
-class ZeroedTable {
+// A table of small values (1 or 2 bits each) over the block. memAlloc hands it back
+// zero-filled, so it is cleared once; packing keeps that clearing a fraction of the block.
+class PackedTable {
 public:
-    ZeroedTable() = default;
-    ZeroedTable(const ZeroedTable&) = delete;
-    ZeroedTable& operator=(const ZeroedTable&) = delete;
-    ~ZeroedTable() { release(); }
-    bool make(size_t n) {
+    PackedTable() = default;
+    PackedTable(const PackedTable&) = delete;
+    PackedTable& operator=(const PackedTable&) = delete;
+    ~PackedTable() { release(); }
+    // bits is 1 or 2.
+    bool make(size_t entries, int bits) {
         release();
-        data_ = static_cast<uint8_t*>(memAlloc(n, "world check table"));
+        shift_ = bits == 1 ? 3 : 2;
+        bits_ = bits;
+        data_ = static_cast<uint8_t*>(memAlloc(((entries + (size_t(1) << shift_) - 1) >> shift_) + 1, "world check table"));
         return data_ != nullptr;
     }
     void release() {
         memFree(data_);
         data_ = nullptr;
     }
-    uint8_t& operator[](int64_t i) { return data_[i]; }
+    uint8_t get(int64_t i) const {
+        return uint8_t((data_[i >> shift_] >> position(i)) & mask());
+    }
+    void set(int64_t i, uint8_t v) {
+        uint8_t& byte = data_[i >> shift_];
+        byte = uint8_t((byte & ~(mask() << position(i))) | ((v & mask()) << position(i)));
+    }
 
 private:
+    int position(int64_t i) const { return int(i & ((int64_t(1) << shift_) - 1)) * bits_; }
+    int mask() const { return (1 << bits_) - 1; }
+
     uint8_t* data_ = nullptr;
+    int shift_ = 3, bits_ = 1;
 };
 
 struct Region {
@@ -98,7 +111,7 @@ private:
     char* why_;
     size_t whySize_;
     std::vector<Region> regions_;
-    ZeroedTable listState_; // per byte: 0 unknown, 1 a sound list starts here, 2 a bad one
+    PackedTable listState_; // per byte: 0 unknown, 1 a sound list starts here, 2 a bad one
     int32_t objects_ = 0, tiles_ = 0;
 };
 
@@ -183,7 +196,7 @@ bool Checker::checkCells() {
     // Up to 2^62 cells: bounded by the entry before the byte count is formed.
     if (cells > n_ / 4) return fail("collision grid %d x %d is larger than the entry", w, hh);
     if (!claim(table, cells * 4, kCellTable, "collision cell table")) return false;
-    if (!listState_.make(static_cast<size_t>(n_))) return fail("no memory to check the collision cell lists");
+    if (!listState_.make(static_cast<size_t>(n_), 2)) return fail("no memory to check the collision cell lists");
     for (int64_t i = 0; i < cells; ++i)
         if (!checkCellList(i32(table + i * 4))) return false;
     listState_.release();
@@ -192,20 +205,20 @@ bool Checker::checkCells() {
 
 // A list of tile indexes ended by -1. Lists may share their tails; each byte is judged once.
 bool Checker::checkCellList(int64_t at) {
-    if (at < 0 || at >= n_ || (at < n_ && listState_[at] == 2))
+    if (at < 0 || at >= n_ || (at < n_ && listState_.get(at) == 2))
         return fail("collision cell list at %lld is not a sound list", static_cast<long long>(at));
     int64_t p = at;
     bool ok = true;
     while (true) {
         if (!inside(p, 2)) { ok = false; break; }
-        if (listState_[p] == 1) break;
-        if (listState_[p] == 2) { ok = false; break; }
+        if (listState_.get(p) == 1) break;
+        if (listState_.get(p) == 2) { ok = false; break; }
         const int16_t v = i16(p);
-        if (v == -1) { claim(p, 2, kCellList, "cell list"); listState_[p] = 1; break; }
+        if (v == -1) { claim(p, 2, kCellList, "cell list"); listState_.set(p, 1); break; }
         if (v < 0 || v >= tiles_) { ok = false; break; }
         p += 2;
     }
-    for (int64_t q = at; q < p && q < n_; q += 2) listState_[q] = ok ? 1 : 2;
+    for (int64_t q = at; q < p && q < n_; q += 2) listState_.set(q, ok ? 1 : 2);
     if (!ok) return fail("collision cell list at %lld: unterminated or names a tile beyond %d", static_cast<long long>(at), tiles_);
     if (p > at) claim(at, p - at, kCellList, "cell list");
     return true;
@@ -279,14 +292,14 @@ bool Checker::checkMesh(int64_t m) {
 // walk of the tree ends and visits each node once.
 bool Checker::checkTree() {
     std::vector<int64_t> pending{h(WorldHeader::TreeRoot)};
-    ZeroedTable seen;
-    if (!seen.make(static_cast<size_t>(n_ / 2 + 1))) return fail("no memory to check the bounding tree");
+    PackedTable seen;
+    if (!seen.make(static_cast<size_t>(n_ / 2 + 1), 1)) return fail("no memory to check the bounding tree");
     while (!pending.empty()) {
         const int64_t node = pending.back();
         pending.pop_back();
         if (!inside(node, 2)) return fail("bounding tree node at %lld outside the entry", static_cast<long long>(node));
-        if (seen[node / 2]) return fail("bounding tree node at %lld reached twice", static_cast<long long>(node));
-        seen[node / 2] = 1;
+        if (seen.get(node / 2)) return fail("bounding tree node at %lld reached twice", static_cast<long long>(node));
+        seen.set(node / 2, 1);
         const int16_t head = i16(node);
         if (head >= 0) {
             if (!claim(node, 2 + int64_t(head) * 2, kTreeNode, "bounding tree leaf")) return false;

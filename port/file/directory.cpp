@@ -1,6 +1,7 @@
 #include "port/file/directory.h"
 
 #include "port/file/console_path.h"
+#include "port/file/folder_listing.h"
 #include "port/file/host_path.h"
 
 #include <cstdio>
@@ -115,7 +116,9 @@ int32_t createDirectory(const char* path) {
     if (!user || !isSafeDataPath(path, kRelativePathSize)) return 0;
     char buffer[kHostPathSize];
     if (!resolvePathNoCase(buffer, sizeof buffer, user, path, true)) return 0;
-    return mkdir(buffer, 0777) == 0 ? 1 : 0;
+    if (mkdir(buffer, 0777) != 0) return 0;
+    noteFolderChange();
+    return 1;
 }
 
 } // namespace KOT

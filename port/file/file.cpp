@@ -1,6 +1,7 @@
 #include "port/file/file.h"
 
 #include "port/file/console_path.h"
+#include "port/file/folder_listing.h"
 #include "port/file/host_path.h"
 
 #include <cerrno>
@@ -30,14 +31,14 @@ int flagsOf(const FileModeRow& row) {
     return flags;
 }
 
-// Opens a regular file only: a directory or device is no file to the console calls.
-int openRegular(const char* path, int flags, int& error) {
+// Opens a regular file only: a directory or device is no file to the console calls. st
+// receives the open file's stat.
+int openRegular(const char* path, int flags, int& error, struct stat& st) {
     int fd = ::open(path, flags, 0666);
     if (fd < 0) {
         error = errno;
         return -1;
     }
-    struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         error = EISDIR;
@@ -47,7 +48,7 @@ int openRegular(const char* path, int flags, int& error) {
 }
 
 // One candidate folder (null base = working directory).
-int openIn(const char* base, const char* name, int flags, bool creating, int& error) {
+int openIn(const char* base, const char* name, int flags, bool creating, int& error, struct stat& st) {
     char path[kHostPathSize];
     if (creating) {
         // Resolve first: creating the given spelling next to an existing one would make two.
@@ -55,17 +56,19 @@ int openIn(const char* base, const char* name, int flags, bool creating, int& er
             error = ENOENT;
             return -1;
         }
-        return openRegular(path, flags, error);
+        const int fd = openRegular(path, flags, error, st);
+        if (fd >= 0) noteFolderChange(); // it may be a new file
+        return fd;
     }
     if (!joinPath(path, sizeof path, base, name)) {
         error = ENAMETOOLONG;
         return -1;
     }
-    int fd = openRegular(path, flags, error);
+    int fd = openRegular(path, flags, error, st);
     if (fd >= 0 || (error != ENOENT && error != ENOTDIR)) return fd;
     char resolved[kHostPathSize];
     if (!resolvePathNoCase(resolved, sizeof resolved, base, name, false)) return -1;
-    return openRegular(resolved, flags, error);
+    return openRegular(resolved, flags, error, st);
 }
 
 uint32_t readAll(int fd, void* buffer, uint32_t count) {
@@ -95,17 +98,13 @@ int32_t File::open(const char* name, int32_t mode) {
     const bool creating = mode != kFileRead;
     int error = 0;
     int fd = -1;
-    if (const char* user = userFolderOrNull()) fd = openIn(user, name, flags, creating, error);
+    struct stat st;
+    if (const char* user = userFolderOrNull()) fd = openIn(user, name, flags, creating, error, st);
     // A write-new of a file that exists in the per-user folder fails outright rather than
     // creating a second copy in the working directory.
     if (fd < 0 && !(creating && error == EEXIST))
-        fd = openIn(nullptr, name, flags, creating, error);
+        fd = openIn(nullptr, name, flags, creating, error, st);
     if (fd < 0) return 0;
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
-        ::close(fd);
-        return 0;
-    }
     nativeHandle = fd;
     size = uint64_t(st.st_size);
     return 1;

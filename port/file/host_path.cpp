@@ -1,30 +1,16 @@
 #include "port/file/host_path.h"
 
+#include "port/file/folder_listing.h"
 #include "port/userfolder.h"
 
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <sys/stat.h>
 
 namespace KOT {
 
 namespace {
 
-char asciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-bool equalsNoCase(const char* a, const char* b, size_t bLength) {
-    for (size_t i = 0; i < bLength; ++i)
-        if (a[i] == '\0' || asciiLower(a[i]) != asciiLower(b[i])) return false;
-    return a[bLength] == '\0';
-}
-
-bool exists(const char* path) {
-    struct stat st;
-    return stat(path, &st) == 0;
-}
 
 // Appends "/component" (or just the component when out is empty) at out[length].
 bool append(char* out, size_t outSize, size_t& length, const char* component, size_t n) {
@@ -60,6 +46,9 @@ bool resolvePathNoCase(char* out, size_t outSize, const char* base, const char* 
         if (length + 1 > outSize) return false;
         std::memcpy(out, base, length + 1);
     }
+    // The stat of the folder the next component lies in, when one was taken.
+    struct stat folder;
+    bool haveFolder = false;
     const char* p = rel;
     while (*p) {
         const char* end = std::strchr(p, '/');
@@ -70,25 +59,19 @@ bool resolvePathNoCase(char* out, size_t outSize, const char* base, const char* 
             continue;
         }
         size_t before = length;
+        // A kept listing without this exact name spares the stat that would fail.
+        const bool listedMissing = haveFolder && keptListingHasName(length ? out : ".", folder, p, n) == 0;
         if (!append(out, outSize, length, p, n)) return false;
-        if (!exists(out)) {
+        struct stat st;
+        if (!listedMissing && stat(out, &st) == 0) {
+            folder = st;
+            haveFolder = true;
+        } else {
             out[before] = '\0';
             length = before;
             // Look the component up in its folder ignoring case.
-            DIR* dir = opendir(length ? out : ".");
-            char best[256] = {};
-            bool found = false;
-            if (dir) {
-                while (struct dirent* e = readdir(dir)) {
-                    if (!equalsNoCase(e->d_name, p, n)) continue;
-                    if (!found || std::strcmp(e->d_name, best) < 0) {
-                        std::snprintf(best, sizeof best, "%s", e->d_name);
-                        found = true;
-                    }
-                }
-                closedir(dir);
-            }
-            if (found) {
+            char best[256];
+            if (findSpellingNoCase(length ? out : ".", haveFolder ? &folder : nullptr, p, n, best, sizeof best)) {
                 if (!append(out, outSize, length, best, std::strlen(best))) return false;
             } else if (last && lastMayBeMissing) {
                 if (!append(out, outSize, length, p, n)) return false;
@@ -96,6 +79,7 @@ bool resolvePathNoCase(char* out, size_t outSize, const char* base, const char* 
                 out[0] = '\0';
                 return false;
             }
+            haveFolder = false;
         }
         if (!end) break;
         p = end + 1;

@@ -1,6 +1,7 @@
 #include "port/file/replace_file.h"
 
 #include "port/file/console_path.h"
+#include "port/file/folder_listing.h"
 #include "port/file/host_path.h"
 
 #include <cerrno>
@@ -51,10 +52,9 @@ bool replaceFileContents(const char* consolePath, const void* data, uint32_t cou
     ok = ok && fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(temp, target) == 0;
-    if (!ok) {
-        ::unlink(temp);
-        return false;
-    }
+    if (!ok) ::unlink(temp);
+    noteFolderChange(); // the temporary file came and went, the target may be new
+    if (!ok) return false;
     // The rename is durable once its folder is flushed.
     char folder[kHostPathSize];
     std::snprintf(folder, sizeof folder, "%s", target);

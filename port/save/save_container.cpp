@@ -1,5 +1,6 @@
 #include "port/save/save_container.h"
 
+#include "port/file/folder_listing.h"
 #include "port/file/host_path.h"
 
 #include <cstdio>
@@ -121,6 +122,7 @@ uint32_t deleteSaveGame(const char16_t* name) {
     while (files.next(&entry))
         if (KOT::joinPath(filePath, sizeof filePath, userFolderPath, entry.name)) unlink(filePath);
     rmdir(userFolderPath);
+    KOT::noteFolderChange();
     return 0;
 }
 

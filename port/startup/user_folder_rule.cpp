@@ -1,5 +1,6 @@
 #include "port/startup/user_folder_rule.h"
 
+#include "port/file/folder_listing.h"
 #include "port/userfolder.h"
 
 #include <cerrno>
@@ -63,7 +64,10 @@ bool createFolderWithParents(const char* path) {
         if (partial[i] != '/' && partial[i] != '\0') continue;
         char kept = partial[i];
         partial[i] = '\0';
-        if (!isFolder(partial) && mkdir(partial, 0700) != 0 && errno != EEXIST) return false;
+        if (!isFolder(partial)) {
+            if (mkdir(partial, 0700) != 0 && errno != EEXIST) return false;
+            KOT::noteFolderChange();
+        }
         partial[i] = kept;
     }
     return isFolder(path);

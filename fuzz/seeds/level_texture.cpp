@@ -24,4 +24,15 @@ KRUX_FUZZ_SEEDS(level_texture) {
     const int32_t c = one.addList({patternImage(8, 8)});
     sink.add("one_small", withOffsets(one.build(), {c, 0, 0, 0}));
     sink.add("empty_lead_in", std::vector<uint8_t>(16, 0));
+    // Many records of the largest image whose streams lie outside the file.
+    std::vector<uint8_t> large(16 + 64 + 56 * 8, 0);
+    large[0] = 16;
+    large[16] = 8;
+    for (size_t k = 0; k < 8; ++k) {
+        uint8_t* r = large.data() + 16 + 64 + 56 * k;
+        r[1] = 0x10; // 4096 x 4096
+        r[3] = 0x10;
+        r[8] = 0xF0, r[9] = 0xFF, r[10] = 0xFF, r[11] = 0x7F;
+    }
+    sink.add("large_images_without_streams", large);
 }

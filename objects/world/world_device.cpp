@@ -102,6 +102,15 @@ void createListImageResources(uint8_t* record, const uint8_t* texels, int32_t wi
 void setUpWorldListImage(uint8_t* record, const uint8_t* file, size_t fileSize, size_t recordAt) {
     const int32_t width = world::i16(record), height = world::i16(record + 2);
     if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return;
+    // Offsets inside the stream count from the record. A record without a stream header
+    // stays untextured before any staging memory is taken: a list of many large images
+    // with no streams must not clear megabytes for each of them.
+    const int32_t streamAt = world::i32(record + 8);
+    if (streamAt < 0 || recordAt >= fileSize) return;
+    const uint8_t* base = file + recordAt;
+    const size_t baseSize = fileSize - recordAt;
+    const uint8_t* header = streamHeaderOf(base, baseSize, uint32_t(streamAt));
+    if (!header) return;
     const int32_t pitch = streamStagingPitch(width);
     const int32_t rows = pow2Ceil(height);
     const size_t stagingSize = static_cast<size_t>(streamStagingSize(width, height));
@@ -109,13 +118,7 @@ void setUpWorldListImage(uint8_t* record, const uint8_t* file, size_t fileSize, 
     staging = static_cast<uint8_t*>(memAlloc(stagingSize + kStagingSpare, "unnamed_allocation"));
     if (!staging) return;
     std::memset(staging, 0, stagingSize);
-    // Offsets inside the stream count from the record.
-    const int32_t streamAt = world::i32(record + 8);
-    if (streamAt < 0 || recordAt >= fileSize) return;
-    const uint8_t* base = file + recordAt;
-    const size_t baseSize = fileSize - recordAt;
-    const uint8_t* header = streamHeaderOf(base, baseSize, uint32_t(streamAt));
-    if (!header || !decodeTextureStream(base, baseSize, uint32_t(streamAt), staging, pitch, rows))
+    if (!decodeTextureStream(base, baseSize, uint32_t(streamAt), staging, pitch, rows))
         return; // a stream that does not fit: untextured
     uint32_t palette[256];
     for (int i = 0; i < 256; ++i) palette[i] = convertPaletteEntry(header + i * 4, false);

@@ -112,7 +112,10 @@ protected:
     void setUp(const std::vector<StreamedImage>& images) {
         LevelTextureBuilder file;
         const int32_t at = file.addList(images);
-        install.writeInstall("res/devlevel.tex", file.build());
+        setUpFile(file.build(), at);
+    }
+    void setUpFile(const std::vector<uint8_t>& file, int32_t at) {
+        install.writeInstall("res/devlevel.tex", file);
         WorldBuilder builder;
         builder.textureLists(5, {{at, 1}});
         bytes = builder.build().bytes;
@@ -178,6 +181,45 @@ TEST_F(WorldListDevice, NoFreeDeviceHandleLeavesTheImageUntextured) {
     releaseWorld(bytes.data());
     bytes.clear();
     EXPECT_EQ(d->handles.count, saved);
+}
+
+// Records that claim the largest image but name no stream header inside the file stay
+// untextured (and take no staging memory); the image after them still decodes whole.
+TEST_F(WorldListDevice, LargeImagesWithoutAStreamStayUntexturedAndTheNextOneDecodes) {
+    TestDevice d(false);
+    const StreamedImage image = patternImage(40, 20, 7);
+    LevelTextureBuilder builder;
+    const int32_t at = builder.addList({patternImage(8, 8), patternImage(8, 8), image});
+    std::vector<uint8_t> file = builder.build();
+    const int32_t streamOffsets[2] = {0x7FFFFFF0, 0x100000}; // past the file, either way
+    for (int k = 0; k < 2; ++k) {
+        uint8_t* r = file.data() + LevelTextureBuilder::recordOffset(at, k);
+        world::put16(r, 4096);
+        world::put16(r + 2, 4096);
+        world::put32(r + 8, streamOffsets[k]);
+    }
+    setUpFile(file, at);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(world::u32(record(k) + TextureList::PaletteHandle), 0u) << k;
+        EXPECT_EQ(world::u32(record(k) + TextureList::TextureHandle), 0u) << k;
+    }
+    auto* texture = resolved<TextureHeader>(record(2) + TextureList::TextureHandle);
+    ASSERT_NE(texture, nullptr);
+    uint32_t width = 0, height = 0;
+    textureSize(texture, width, height);
+    EXPECT_EQ(width, 64u);
+    EXPECT_EQ(height, 32u);
+    LockedRect rect{};
+    lockTexture(texture, 0, &rect);
+    const auto* pixels = static_cast<const uint8_t*>(rect.bits);
+    for (int y : {0, 11, 19})
+        for (int x : {0, 23, 39})
+            EXPECT_EQ(pixels[y * 64 + x], image.texels[size_t(y * 40 + x)]) << x << "," << y;
+    EXPECT_EQ(pixels[31 * 64 + 63], 0);
+    --texture->lockCount;
+    releaseWorld(bytes.data());
+    bytes.clear();
+    d.run();
 }
 
 // The list image as a screen quad on stage 0 with its palette, through dialect shaders that

@@ -1,13 +1,16 @@
 #include "port/file/folder_listing.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
-#include <unordered_map>
-#include <unordered_set>
+#include <unistd.h>
 #include <vector>
 
 namespace KOT {
@@ -56,13 +59,50 @@ bool scanFolder(const char* folder, const char* name, size_t n, char* best, size
 
 bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
+// Reads the names of a folder with getdents64 into a buffer on the stack: no directory
+// stream, so no stream buffer allocation and no extra stat per listing.
+template <class F> bool forEachName(const char* folder, F&& f) {
+    const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    alignas(8) char buffer[8192];
+    constexpr size_t kNameAt = offsetof(struct dirent64, d_name);
+    bool ok = true;
+    while (true) {
+        const ssize_t got = getdents64(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        for (size_t at = 0; at + kNameAt < size_t(got);) {
+            unsigned short length;
+            std::memcpy(&length, buffer + at + offsetof(struct dirent64, d_reclen), sizeof length);
+            if (length <= kNameAt || length > size_t(got) - at) break;
+            const char* name = buffer + at + kNameAt;
+            const size_t n = strnlen(name, length - kNameAt);
+            if (n < length - kNameAt) f(name, n);
+            at += length;
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
 struct Listing {
+    struct Entry {
+        std::string lower, name;
+        bool operator<(const Entry& o) const {
+            const int c = lower.compare(o.lower);
+            return c != 0 ? c < 0 : std::strcmp(name.c_str(), o.name.c_str()) < 0;
+        }
+    };
+
     std::string folder;
     struct stat seen {};
     uint64_t changes = 0;
-    // Lower-case name -> its smallest spelling in byte order.
-    std::unordered_map<std::string, std::string> spellings;
-    std::unordered_set<std::string> names;
+    // Sorted by lower-case name, then by spelling in byte order: each lower-case name's first
+    // entry is its smallest spelling.
+    std::vector<Entry> entries;
 
     bool current(const struct stat& now) const {
         return changes == g_folderChanges.load(std::memory_order_acquire) && seen.st_dev == now.st_dev &&
@@ -74,17 +114,25 @@ struct Listing {
         // Taken before the scan: a change during it makes the listing stale.
         changes = g_folderChanges.load(std::memory_order_acquire);
         seen = now;
-        spellings.clear();
-        names.clear();
-        DIR* dir = opendir(folder.c_str());
-        if (!dir) return false;
-        while (const dirent* e = readdir(dir)) {
-            auto [at, added] = spellings.try_emplace(lowered(e->d_name, std::strlen(e->d_name)), e->d_name);
-            if (!added && std::strcmp(e->d_name, at->second.c_str()) < 0) at->second = e->d_name;
-            names.emplace(e->d_name);
-        }
-        closedir(dir);
+        entries.clear();
+        if (!forEachName(folder.c_str(), [&](const char* name, size_t n) {
+                entries.push_back({lowered(name, n), std::string(name, n)});
+            }))
+            return false;
+        std::sort(entries.begin(), entries.end());
         return true;
+    }
+    // The first entry of the lower-case name, or end.
+    std::vector<Entry>::const_iterator firstOf(const std::string& lower) const {
+        const auto at = std::lower_bound(entries.begin(), entries.end(), lower,
+                                         [](const Entry& e, const std::string& key) { return e.lower < key; });
+        return at != entries.end() && at->lower == lower ? at : entries.end();
+    }
+    bool has(const char* name, size_t n) const {
+        const std::string lower = lowered(name, n);
+        for (auto at = firstOf(lower); at != entries.end() && at->lower == lower; ++at)
+            if (at->name.size() == n && std::memcmp(at->name.data(), name, n) == 0) return true;
+        return false;
     }
 };
 
@@ -144,15 +192,15 @@ bool findSpellingNoCase(const char* folder, const struct stat* folderStat, const
     }
     const Listing* listing = currentListing(folder, *folderStat);
     if (!listing) return false;
-    const auto at = listing->spellings.find(lowered(name, n));
-    return at != listing->spellings.end() && copyName(at->second.c_str(), best, bestSize);
+    const auto at = listing->firstOf(lowered(name, n));
+    return at != listing->entries.end() && copyName(at->name.c_str(), best, bestSize);
 }
 
 int keptListingHasName(const char* folder, const struct stat& folderStat, const char* name, size_t n) {
     if (!t_memory) return -1;
     const Listing* listing = currentListing(folder, folderStat);
     if (!listing) return -1;
-    return listing->names.count(std::string(name, n)) ? 1 : 0;
+    return listing->has(name, n) ? 1 : 0;
 }
 
 } // namespace KOT

@@ -64,6 +64,18 @@ TEST(FolderListing, LookupsAnswerAlikeWithAndWithoutAScope) {
     }
 }
 
+TEST(FolderListing, LargeFoldersAreListedWhole) {
+    TempInstall t;
+    // Several reads of the folder's entries are needed for this many names.
+    for (int i = 0; i < 700; ++i) t.writeInstallText("big/Entry_" + std::to_string(i) + "_of_many.bin", "");
+    KOT::FolderListingScope scope;
+    for (int i : {0, 350, 699}) {
+        const std::string name = "BIG/entry_" + std::to_string(i) + "_OF_MANY.bin";
+        EXPECT_EQ(resolved(t.install(), name.c_str()), "big/Entry_" + std::to_string(i) + "_of_many.bin");
+    }
+    EXPECT_EQ(resolved(t.install(), "big/entry_700_of_many.bin"), "");
+}
+
 TEST(FolderListing, FilesTheFileLayerMakesDuringAScopeAreFound) {
     TempInstall t;
     t.writeInstallText("res/a.lmp", "a");

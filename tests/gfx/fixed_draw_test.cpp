@@ -15,6 +15,7 @@
 #include "gfx/render_target.h"
 #include "gfx/shader/create_shader.h"
 #include "gfx/shader/program_cache.h"
+#include "gfx/shader/stage_shader.h"
 #include "gfx/state_cache.h"
 #include "gfx/texture.h"
 #include "gfx/texture_format.h"

@@ -56,23 +56,27 @@ int TestDevice::run() {
     return n;
 }
 
-RunningDevice::RunningDevice(uint32_t ringBytes, int32_t backBufferWidth,
-                             int32_t backBufferHeight) {
+void WindowDevice::setUp(uint32_t ringBytes, void (*start)(WindowDevice* self)) {
+    acquireGlTestContext();
     resetGlTestState();
     device_ = new GlDevice();
     const uint32_t savedBytes = commandRingBytes;
     commandRingBytes = ringBytes;
-    DeviceCoreParams params;
-    params.backBufferWidth = backBufferWidth;
-    params.backBufferHeight = backBufferHeight;
-    startDeviceCore(device_, window_.get(), params);
+    start(this);
     commandRingBytes = savedBytes;
 }
 
-RunningDevice::~RunningDevice() {
+void WindowDevice::tearDown(void (*releaseOwn)(GlDevice* device)) {
     stopRenderThread(device_);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glUseProgram(0);
+    glBindProgramPipeline(0);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    if (releaseOwn) releaseOwn(device_);
     releaseDeviceCore(device_);
     delete device_;
+    device_ = nullptr;
 }
 
 void WindowDevice::finish() {
@@ -82,12 +86,22 @@ void WindowDevice::finish() {
     presentFrame(0x08 | 0x10);
 }
 
+RunningDevice::RunningDevice(uint32_t ringBytes, int32_t backBufferWidth,
+                             int32_t backBufferHeight)
+    : backBufferWidth_(backBufferWidth), backBufferHeight_(backBufferHeight) {
+    setUp(ringBytes, [](WindowDevice* self) {
+        auto* d = static_cast<RunningDevice*>(self);
+        DeviceCoreParams params;
+        params.backBufferWidth = d->backBufferWidth_;
+        params.backBufferHeight = d->backBufferHeight_;
+        startDeviceCore(d->device_, d->window_.get(), params);
+    });
+}
+
+RunningDevice::~RunningDevice() { tearDown(); }
+
 CreatedDevice::CreatedDevice(uint32_t ringBytes) {
     const GlTestContext& ctx = acquireGlTestContext();
-    resetGlTestState();
-    device_ = new GlDevice();
-    const uint32_t savedBytes = commandRingBytes;
-    commandRingBytes = ringBytes;
     const float aspect = float(ctx.width) / float(ctx.height);
     params[0] = uint32_t(std::ceil(480.0f * aspect));
     params[1] = 480;
@@ -98,28 +112,23 @@ CreatedDevice::CreatedDevice(uint32_t ringBytes) {
     params[10] = 42;
     params[11] = 0x100;
     params[13] = 1;
-    DeviceCreationParams p;
-    std::memcpy(p.words, params, sizeof p.words);
-    createGlDevice(device_, &p);
-    std::memcpy(params, p.words, sizeof p.words);
-    commandRingBytes = savedBytes;
+    setUp(ringBytes, [](WindowDevice* self) {
+        auto* d = static_cast<CreatedDevice*>(self);
+        DeviceCreationParams p;
+        std::memcpy(p.words, d->params, sizeof p.words);
+        createGlDevice(d->device_, &p);
+        std::memcpy(d->params, p.words, sizeof p.words);
+    });
 }
 
 CreatedDevice::~CreatedDevice() {
     releaseOffscreenTargets(device_);
     finish();
-    stopRenderThread(device_);
-    // The shared context goes on to other tests: the window's framebuffer and no program.
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glUseProgram(0);
-    glBindProgramPipeline(0);
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    releaseFixedShaders(device_);
-    releaseShaderState(device_);
-    releaseBuiltinShaders(device_);
-    releaseDeviceCore(device_);
-    delete device_;
+    tearDown([](GlDevice* d) {
+        releaseFixedShaders(d);
+        releaseShaderState(d);
+        releaseBuiltinShaders(d);
+    });
 }
 
 } // namespace testsupport

@@ -48,6 +48,14 @@ protected:
     WindowDevice() = default;
     ~WindowDevice() = default;
 
+    // The set-up both devices share: the shared context in the state a new device expects and
+    // a new device; `start` makes it with `ringBytes` as the command ring's size.
+    void setUp(uint32_t ringBytes, void (*start)(WindowDevice* self));
+    // The tear-down both share: stops the render thread, leaves the shared context to the next
+    // test with the window's framebuffer and no program, runs `releaseOwn` for what only that
+    // device made, then frees the core and the device.
+    void tearDown(void (*releaseOwn)(GlDevice* device) = nullptr);
+
     TestPlatformWindow window_;
     GlDevice* device_ = nullptr;
 };
@@ -59,6 +67,10 @@ public:
     explicit RunningDevice(uint32_t ringBytes = 1u << 16, int32_t backBufferWidth = 32,
                            int32_t backBufferHeight = 32);
     ~RunningDevice();
+
+private:
+    int32_t backBufferWidth_;
+    int32_t backBufferHeight_;
 };
 
 // A whole device made by createGlDevice on the shared test window, with the presentation

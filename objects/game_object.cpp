@@ -20,7 +20,10 @@ const char* findParam(ObjectParams params, const char* key, int n) {
     return nullptr;
 }
 
+int32_t liveGameObjects = 0;
+
 GameObject::GameObject(const Vec3* pos, AssetTable* table, ObjectParams objectParams) {
+    ++liveGameObjects;
     references = schedule = gridLink = nullptr;
     radius = 24.0f;
     height = 72.0f;
@@ -47,6 +50,7 @@ GameObject::~GameObject() {
     unlinkAll(&gridLink);
     unlinkAll(&schedule);
     unlinkAll(&references);
+    --liveGameObjects;
 }
 
 void GameObject::takeDamage(int, GameObject*, uint32_t) {}

@@ -27,6 +27,9 @@ struct AssetTableRow {
 };
 using AssetTable = AssetTableRow;
 
+// Objects built and not yet destroyed (main thread).
+extern int32_t liveGameObjects;
+
 // Row 0 of a static asset table, not yet resolved.
 inline constexpr int64_t kAssetsUnresolved = INT64_MIN;
 constexpr AssetTableRow assetLumpRow(const char* lump) {

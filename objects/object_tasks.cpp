@@ -245,8 +245,15 @@ void destroyAllObjects() {
     slowBucketCursor = 0;
     partBucketCursor = 0;
     flushKillList();
-    for (ListHead& cell : actorGrid) deleteAllIn(&cell);
-    for (ListHead& cell : propGrid) deleteAllIn(&cell);
+    // Once no object is left the remaining cells hold none: the walk stops there.
+    for (ListHead& cell : actorGrid) {
+        if (liveGameObjects == 0) break;
+        deleteAllIn(&cell);
+    }
+    for (ListHead& cell : propGrid) {
+        if (liveGameObjects == 0) break;
+        deleteAllIn(&cell);
+    }
     deleteAllIn(&outsideList);
     clearNameTable();
     transientPropCount = 0;

@@ -257,6 +257,26 @@ TEST_F(TaskTest, DestroyAllObjectsEmptiesEveryListAndResetsTheCounters) {
     EXPECT_EQ(deferredDrawList.count, 2);
 }
 
+TEST_F(TaskTest, DestroyAllObjectsReachesTheLastCellsAndLeavesObjectsOutsideTheLists) {
+    const int32_t before = liveGameObjects;
+    make(cellCentre(0, 0), "first");
+    make(cellCentre(kGridSide - 1, kGridSide - 1), "last actor");
+    LoggedObject* prop = make(cellCentre(kGridSide - 1, kGridSide - 1), "last prop");
+    prop->flags |= InPropGrid;
+    relinkInGrid(prop);
+    // Out of every list: not the unload's to delete, so the cells are walked to the end.
+    LoggedObject* loose = make(cellCentre(3, 3), "loose");
+    unlinkAll(&loose->gridLink);
+    EXPECT_EQ(liveGameObjects, before + 4);
+
+    log.clear();
+    destroyAllObjects();
+    EXPECT_EQ(log, (std::vector<std::string>{"delete first", "delete last actor", "delete last prop"}));
+    EXPECT_EQ(liveGameObjects, before + 1);
+    delete loose;
+    EXPECT_EQ(liveGameObjects, before);
+}
+
 TEST_F(TaskTest, DestructorsMayDeleteFurtherObjectsDuringTheUnload) {
     LoggedObject* second = make(v3(200, 0), "second");
     // A destructor that deletes another object, as an owner of effects would.

@@ -22,39 +22,63 @@ enum RegionKind : uint8_t {
     kCellList = kFirstReadOnly, kHeightField, kVertexData, kIndexData, kTreeNode, kShadow,
 };
 
-// A table of small values (1 or 2 bits each) over the block. memAlloc hands it back
-// zero-filled, so it is cleared once; packing keeps that clearing a fraction of the block.
+// A table of small values (1 or 2 bits each) over a window of the block's offsets, from
+// `first` up. memAlloc hands it back zero-filled, so it is cleared once; packing, and a window
+// that widens only as far as the entries set reach, keep that clearing small.
 class PackedTable {
 public:
     PackedTable() = default;
     PackedTable(const PackedTable&) = delete;
     PackedTable& operator=(const PackedTable&) = delete;
     ~PackedTable() { release(); }
-    // bits is 1 or 2.
-    bool make(size_t entries, int bits) {
+    // bits is 1 or 2. Entries [first, first + entries) are held at once, up to limit later.
+    bool make(int64_t first, int64_t entries, int64_t limit, int bits) {
         release();
         shift_ = bits == 1 ? 3 : 2;
         bits_ = bits;
-        data_ = static_cast<uint8_t*>(memAlloc(((entries + (size_t(1) << shift_) - 1) >> shift_) + 1, "world check table"));
-        return data_ != nullptr;
+        first_ = first;
+        limit_ = limit;
+        return entries <= 0 || grow(entries);
     }
     void release() {
         memFree(data_);
         data_ = nullptr;
+        entries_ = 0;
     }
+    // 0 for an entry never set.
     uint8_t get(int64_t i) const {
-        return uint8_t((data_[i >> shift_] >> position(i)) & mask());
+        const int64_t k = i - first_;
+        if (k < 0 || k >= entries_) return 0;
+        return uint8_t((data_[k >> shift_] >> position(k)) & mask());
     }
-    void set(int64_t i, uint8_t v) {
-        uint8_t& byte = data_[i >> shift_];
-        byte = uint8_t((byte & ~(mask() << position(i))) | ((v & mask()) << position(i)));
+    // False when the entry lies below the window or past the limit, or no memory is left.
+    bool set(int64_t i, uint8_t v) {
+        const int64_t k = i - first_;
+        if (k < 0 || (k >= entries_ && !grow(k + 1))) return false;
+        uint8_t& byte = data_[k >> shift_];
+        byte = uint8_t((byte & ~(mask() << position(k))) | ((v & mask()) << position(k)));
+        return true;
     }
 
 private:
-    int position(int64_t i) const { return int(i & ((int64_t(1) << shift_) - 1)) * bits_; }
+    int position(int64_t k) const { return int(k & ((int64_t(1) << shift_) - 1)) * bits_; }
     int mask() const { return (1 << bits_) - 1; }
+    size_t bytes(int64_t entries) const { return size_t(((entries + (int64_t(1) << shift_) - 1) >> shift_) + 1); }
+    bool grow(int64_t need) {
+        const int64_t room = limit_ - first_;
+        if (need > room) return false;
+        const int64_t want = std::min(room, std::max({need, entries_ * 2, int64_t(1) << 16}));
+        auto* bigger = static_cast<uint8_t*>(memAlloc(bytes(want), "world check table"));
+        if (!bigger) return false;
+        if (data_) std::memcpy(bigger, data_, bytes(entries_));
+        memFree(data_);
+        data_ = bigger;
+        entries_ = want;
+        return true;
+    }
 
     uint8_t* data_ = nullptr;
+    int64_t first_ = 0, entries_ = 0, limit_ = 0;
     int shift_ = 3, bits_ = 1;
 };
 
@@ -196,7 +220,13 @@ bool Checker::checkCells() {
     // Up to 2^62 cells: bounded by the entry before the byte count is formed.
     if (cells > n_ / 4) return fail("collision grid %d x %d is larger than the entry", w, hh);
     if (!claim(table, cells * 4, kCellTable, "collision cell table")) return false;
-    if (!listState_.make(static_cast<size_t>(n_), 2)) return fail("no memory to check the collision cell lists");
+    // Lists only run forward from their starts: the table begins at the first start.
+    int64_t first = n_;
+    for (int64_t i = 0; i < cells; ++i) {
+        const int64_t at = i32(table + i * 4);
+        if (at >= 0 && at < first) first = at;
+    }
+    if (!listState_.make(first, 0, n_, 2)) return fail("no memory to check the collision cell lists");
     for (int64_t i = 0; i < cells; ++i)
         if (!checkCellList(i32(table + i * 4))) return false;
     listState_.release();
@@ -214,11 +244,16 @@ bool Checker::checkCellList(int64_t at) {
         if (listState_.get(p) == 1) break;
         if (listState_.get(p) == 2) { ok = false; break; }
         const int16_t v = i16(p);
-        if (v == -1) { claim(p, 2, kCellList, "cell list"); listState_.set(p, 1); break; }
+        if (v == -1) {
+            claim(p, 2, kCellList, "cell list");
+            if (!listState_.set(p, 1)) return fail("no memory to check the collision cell lists");
+            break;
+        }
         if (v < 0 || v >= tiles_) { ok = false; break; }
         p += 2;
     }
-    for (int64_t q = at; q < p && q < n_; q += 2) listState_.set(q, ok ? 1 : 2);
+    for (int64_t q = at; q < p && q < n_; q += 2)
+        if (!listState_.set(q, ok ? 1 : 2)) return fail("no memory to check the collision cell lists");
     if (!ok) return fail("collision cell list at %lld: unterminated or names a tile beyond %d", static_cast<long long>(at), tiles_);
     if (p > at) claim(at, p - at, kCellList, "cell list");
     return true;
@@ -293,7 +328,7 @@ bool Checker::checkMesh(int64_t m) {
 bool Checker::checkTree() {
     std::vector<int64_t> pending{h(WorldHeader::TreeRoot)};
     PackedTable seen;
-    if (!seen.make(static_cast<size_t>(n_ / 2 + 1), 1)) return fail("no memory to check the bounding tree");
+    if (!seen.make(0, n_ / 2 + 1, n_ / 2 + 1, 1)) return fail("no memory to check the bounding tree");
     while (!pending.empty()) {
         const int64_t node = pending.back();
         pending.pop_back();

@@ -163,6 +163,20 @@ TEST_F(WorldBlockTest, ImagesSharedByObjectsAreFixedUpAndReleasedOnce) {
     EXPECT_EQ(releaseTextureCalls, 3); // the release goes by images, the automap by its flag
 }
 
+TEST_F(WorldBlockTest, CellListsAcrossALargeGridAreCheckedToTheLast) {
+    WorldBuilder builder = sampleWorldBuilder();
+    builder.grid(-150, -150, 300, 300); // 90,000 cells, their lists some 180 kB apart
+    const BuiltWorld w = builder.build();
+    EXPECT_TRUE(worldFixedUp(fixUp(w.bytes).data()));
+
+    // The last cell's list, far from the first, names a tile the entry does not have.
+    std::vector<uint8_t> damaged = w.bytes;
+    world::put16(damaged.data() + w.layout.cellLists.back(), 999);
+    AssertRecorder recorder;
+    EXPECT_FALSE(worldFixedUp(fixUp(damaged).data()));
+    EXPECT_EQ(recorder.count(), 1u);
+}
+
 class DamagedWorldTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(DamagedWorldTest, IsRefusedWithOneReportAndLeftAsStored) {

@@ -16,6 +16,21 @@
 #include <string>
 #include <vector>
 
+// A record's bytes as they lie in memory (its file layout).
+inline std::vector<uint8_t> recordMemory(const PlayerRecord& r) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(&r);
+    return std::vector<uint8_t>(p, p + sizeof r);
+}
+
+// First differing offset of two images, for readable failures; empty when equal.
+inline std::string firstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i] != b[i])
+            return "offset " + std::to_string(i) + ": " + std::to_string(a[i]) + " vs " +
+                   std::to_string(b[i]);
+    return a.size() == b.size() ? "" : "sizes differ";
+}
+
 struct HookLog {
     std::vector<std::string> events;
 };

@@ -14,24 +14,10 @@ namespace {
 using testsupport::PlayerRecordBuilder;
 namespace O = testsupport::PlayerRecordOffsets;
 
-std::vector<uint8_t> memoryOf(const PlayerRecord& r) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(&r);
-    return std::vector<uint8_t>(p, p + sizeof r);
-}
-
 std::vector<uint8_t> imageOf(const PlayerRecord& r) {
     std::vector<uint8_t> image(kPlayerRecordImageSize, 0xEE);
     EXPECT_TRUE(writePlayerRecord(r, image.data(), image.size()));
     return image;
-}
-
-// First differing offset, for readable failures.
-std::string firstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-        if (a[i] != b[i])
-            return "offset " + std::to_string(i) + ": " + std::to_string(a[i]) + " vs " +
-                   std::to_string(b[i]);
-    return a.size() == b.size() ? "" : "sizes differ";
 }
 
 // The first `count` types of the table that go in `bag`, in table order.
@@ -92,12 +78,12 @@ TEST_F(RecordImageTest, WrittenThenReadGivesTheSameFieldsAndBytes) {
     const PlayerRecord r = patternedRecord();
     std::vector<uint8_t> image = imageOf(r);
     // The image layout is the record's own: the two agree byte for byte.
-    EXPECT_EQ(firstDifference(image, memoryOf(r)), "");
+    EXPECT_EQ(firstDifference(image, recordMemory(r)), "");
 
     PlayerRecord back;
     std::memset(&back, 0x55, sizeof back);
     ASSERT_EQ(readPlayerRecord(image.data(), image.size(), &back), RecordCheck::Clean);
-    EXPECT_EQ(firstDifference(memoryOf(back), memoryOf(r)), "");
+    EXPECT_EQ(firstDifference(recordMemory(back), recordMemory(r)), "");
     EXPECT_EQ(back.gold, r.gold);
     EXPECT_EQ(back.learnedFeats, r.learnedFeats);
     EXPECT_EQ(back.bags[1].items[4].modifiers, r.bags[1].items[4].modifiers);
@@ -200,7 +186,7 @@ TEST_F(RecordImageTest, ShortBuffersAreRefused) {
     const PlayerRecord before = r;
     EXPECT_EQ(readPlayerRecord(image.data(), image.size() - 1, &r), RecordCheck::Refused);
     EXPECT_EQ(readPlayerRecord(nullptr, image.size(), &r), RecordCheck::Refused);
-    EXPECT_EQ(firstDifference(memoryOf(r), memoryOf(before)), "");
+    EXPECT_EQ(firstDifference(recordMemory(r), recordMemory(before)), "");
 
     // The writer refuses a short buffer without touching it.
     std::vector<uint8_t> shortBuffer(kPlayerRecordImageSize - 1, 0x77);

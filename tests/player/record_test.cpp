@@ -12,20 +12,6 @@ namespace {
 using testsupport::PlayerRecordBuilder;
 namespace O = testsupport::PlayerRecordOffsets;
 
-std::vector<uint8_t> imageOf(const PlayerRecord& r) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(&r);
-    return std::vector<uint8_t>(p, p + sizeof r);
-}
-
-// First differing offset, for readable failures.
-std::string firstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-        if (a[i] != b[i])
-            return "offset " + std::to_string(i) + ": " + std::to_string(a[i]) + " vs " +
-                   std::to_string(b[i]);
-    return a.size() == b.size() ? "" : "sizes differ";
-}
-
 class RecordTest : public PlayerRulesTest {};
 
 TEST_F(RecordTest, ResetAndKitMatchTheBuilderImageForEveryClass) {
@@ -35,8 +21,9 @@ TEST_F(RecordTest, ResetAndKitMatchTheBuilderImageForEveryClass) {
         playerCount = 1;
         initFeatTable();
         resetPlayersForNewGame(c, 0, -1);
-        EXPECT_EQ(firstDifference(imageOf(playerRecords[0]), PlayerRecordBuilder::resetAndKit(c).bytes()), "");
-        std::vector<uint8_t> second = imageOf(playerRecords[1]);
+        const std::vector<uint8_t> expected = PlayerRecordBuilder::resetAndKit(c).bytes();
+        EXPECT_EQ(firstDifference(recordMemory(playerRecords[0]), expected), "");
+        std::vector<uint8_t> second = recordMemory(playerRecords[1]);
         EXPECT_TRUE(std::all_of(second.begin(), second.end(), [](uint8_t b) { return b == 0; }));
     }
 }
@@ -78,9 +65,9 @@ TEST_F(RecordTest, KeepIndexLeavesThatRecordByteForByte) {
         // Between levels there is no live hero (a live one would be recomputed by the kit's
         // equipping); the other pointer field must survive as it is.
         kept.lightningBolt = reinterpret_cast<LightningBolt*>(&heroes[1 - keep]);
-        std::vector<uint8_t> before = imageOf(kept);
+        std::vector<uint8_t> before = recordMemory(kept);
         resetPlayersForNewGame(3, 3, keep);
-        EXPECT_EQ(firstDifference(imageOf(kept), before), "") << "keep " << keep;
+        EXPECT_EQ(firstDifference(recordMemory(kept), before), "") << "keep " << keep;
         EXPECT_EQ(playerRecords[1 - keep].heroClass, 3);
         kept.lightningBolt = nullptr;
     }

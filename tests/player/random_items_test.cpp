@@ -90,19 +90,19 @@ TEST_F(RandomItemsTest, RulesHoldOverManyItems) {
                     EXPECT_LT(level, 3);
                 }
                 EXPECT_LE(itemLevel(item), 5);
-                if (t.category == CategoryBow) EXPECT_FALSE(m & (Disruption | MaximisedDamage));
-                if (m & Disruption) EXPECT_TRUE(t.damageKind & DamageBlunt);
-                if (m & Keen) EXPECT_TRUE(t.damageKind & DamageEdged);
-                if (m & Jeweled) EXPECT_FALSE(m & (kExtras | Elven));
+                if (t.category == CategoryBow) { EXPECT_FALSE(m & (Disruption | MaximisedDamage)); }
+                if (m & Disruption) { EXPECT_TRUE(t.damageKind & DamageBlunt); }
+                if (m & Keen) { EXPECT_TRUE(t.damageKind & DamageEdged); }
+                if (m & Jeweled) { EXPECT_FALSE(m & (kExtras | Elven)); }
                 EXPECT_LE(std::popcount(m & (kExtras | Elven | Jeweled)), 1);
                 EXPECT_LE(std::popcount(m & (Defense | Speed | Disruption | Superhaste)), 1);
                 EXPECT_LE(std::popcount(m & (Masterwork | Fine | Adamantine | Mithril)), 1);
-                if (m & Defense) EXPECT_GT(itemLevel(item), 0);
+                if (m & Defense) { EXPECT_GT(itemLevel(item), 0); }
             }
         }
         EXPECT_TRUE(sawRing) << level;
         EXPECT_EQ(sawRusty, level < 3) << level;
-        if (level == 3) EXPECT_GT(topRingLevel, 5);
+        if (level == 3) { EXPECT_GT(topRingLevel, 5); }
         (void)sawPlainRing;
     }
 }

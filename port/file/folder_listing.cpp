@@ -2,15 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace KOT {
@@ -42,50 +38,27 @@ bool copyName(const char* name, char* best, size_t bestSize) {
     return true;
 }
 
-// One scan of the folder, as done without a scope.
-bool scanFolder(const char* folder, const char* name, size_t n, char* best, size_t bestSize) {
-    DIR* dir = opendir(folder);
-    if (!dir) return false;
-    std::string found;
-    bool any = false;
-    while (const dirent* e = readdir(dir)) {
-        if (!equalsNoCase(e->d_name, name, n)) continue;
-        if (!any || std::strcmp(e->d_name, found.c_str()) < 0) found = e->d_name;
-        any = true;
-    }
-    closedir(dir);
-    return any && copyName(found.c_str(), best, bestSize);
-}
-
 bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
-// Reads the names of a folder with getdents64 into a buffer on the stack: no directory
-// stream, so no stream buffer allocation and no extra stat per listing.
+// Calls f(name, length) for every entry of the folder; false when it cannot be read.
 template <class F> bool forEachName(const char* folder, F&& f) {
-    const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    alignas(8) char buffer[8192];
-    constexpr size_t kNameAt = offsetof(struct dirent64, d_name);
-    bool ok = true;
-    while (true) {
-        const ssize_t got = getdents64(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            ok = got == 0;
-            break;
-        }
-        for (size_t at = 0; at + kNameAt < size_t(got);) {
-            unsigned short length;
-            std::memcpy(&length, buffer + at + offsetof(struct dirent64, d_reclen), sizeof length);
-            if (length <= kNameAt || length > size_t(got) - at) break;
-            const char* name = buffer + at + kNameAt;
-            const size_t n = strnlen(name, length - kNameAt);
-            if (n < length - kNameAt) f(name, n);
-            at += length;
-        }
-    }
-    ::close(fd);
-    return ok;
+    DIR* dir = opendir(folder);
+    if (!dir) return false;
+    while (const dirent* e = readdir(dir)) f(e->d_name, std::strlen(e->d_name));
+    closedir(dir);
+    return true;
+}
+
+// One scan of the folder, as done without a scope.
+bool scanFolder(const char* folder, const char* name, size_t n, char* best, size_t bestSize) {
+    std::string found;
+    bool any = false;
+    forEachName(folder, [&](const char* entry, size_t) {
+        if (!equalsNoCase(entry, name, n)) return;
+        if (!any || std::strcmp(entry, found.c_str()) < 0) found = entry;
+        any = true;
+    });
+    return any && copyName(found.c_str(), best, bestSize);
 }
 
 struct Listing {

@@ -22,7 +22,7 @@ struct Stream {
     std::vector<uint8_t> staging = std::vector<uint8_t>(size_t(streamStagingSize(256, 256)));
     std::vector<uint8_t> copy = std::vector<uint8_t>(staging.size());
     Stream() {
-        TextureStreamSpec s;
+        TextureStreamDesc s;
         for (int i = 0; i < 2048; ++i) s.successors[i] = uint8_t(i * 7 + 3);
         StreamRun run{0, 0, 15, 15, {}};
         uint32_t r = 1;

@@ -24,11 +24,11 @@ struct BusySound {
         char name[] = "hum.wav";
         item = testsupport::toneWaveItem(300.0, 22050, 30.0);
         registerSoundSample(name, item.data(), item.size());
-        testsupport::AnmCueSpec spec;
-        spec.length = 60;
-        spec.names = {"hum.vag"};
-        for (int32_t f = 0; f < 60; f += 3) spec.events.push_back({f, 0, uint8_t(f % 7)});
-        clip = testsupport::buildAnmCue(spec);
+        testsupport::AnmCueDesc desc;
+        desc.length = 60;
+        desc.names = {"hum.vag"};
+        for (int32_t f = 0; f < 60; f += 3) desc.events.push_back({f, 0, uint8_t(f % 7)});
+        clip = testsupport::buildAnmCue(desc);
         fixUpAnimation(clip.data(), clip.size());
         bindAnimationSounds(clip.data(), clip.size());
         for (int v = 0; v < kSoundVoiceCount; ++v) playSound2D(item.data(), 1.0f, 1.0f);

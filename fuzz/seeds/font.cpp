@@ -20,7 +20,7 @@ FontBuilder smallFont() {
 } // namespace
 
 KRUX_FUZZ_SEEDS(font) {
-    SampleFontSpec tiny;
+    SampleFontDesc tiny;
     tiny.cellWidth = 1;
     tiny.cellHeight = 1;
     sink.add("sample", buildSampleFont(tiny));

@@ -23,10 +23,10 @@ std::vector<uint8_t> texture(size_t extra) {
 }
 
 std::vector<uint8_t> font() {
-    testsupport::SampleFontSpec spec;
-    spec.cellWidth = 1; // a small texture
-    spec.cellHeight = 1;
-    return testsupport::buildSampleFont(spec);
+    testsupport::SampleFontDesc desc;
+    desc.cellWidth = 1; // a small texture
+    desc.cellHeight = 1;
+    return testsupport::buildSampleFont(desc);
 }
 
 LumpBuilder everyKind() {

@@ -7,29 +7,29 @@ using namespace testsupport;
 KRUX_FUZZ_SEEDS(register_sound_sample) {
     sink.add("tone_fast", toneWaveItem(1000, 44100, 0.01));
     sink.add("tone_slow", toneWaveItem(440, 22050, 0.01));
-    WaveItemSpec eight;
+    WaveItemDesc eight;
     eight.bits = 8;
     eight.channels = 2;
     eight.rate = 44100;
     eight.data = sineBytes8(300, 44100, 200, 90, 2);
     sink.add("eight_stereo", buildWaveItem(eight));
-    WaveItemSpec stereo;
+    WaveItemDesc stereo;
     stereo.channels = 2;
     stereo.rate = 48000;
     stereo.data = sineBytes16(300, 48000, 201, 9000, 2);
     sink.add("stereo_fast_odd", buildWaveItem(stereo));
-    WaveItemSpec longer;
+    WaveItemDesc longer;
     longer.data = std::vector<uint8_t>(40, 1);
     longer.dataSize = 0xFFFFFFFF;
     sink.add("data_past_entry", buildWaveItem(longer));
-    WaveItemSpec zero;
+    WaveItemDesc zero;
     zero.rate = 0;
     sink.add("rate_zero", buildWaveItem(zero));
     sink.add("short", std::vector<uint8_t>(30, 0));
 }
 
 KRUX_FUZZ_SEEDS(anm_sound_cue) {
-    AnmCueSpec cue;
+    AnmCueDesc cue;
     cue.names = {"a.vag", "b.vag"};
     cue.events = {{0, 0}, {10, 1, 2}, {10, 0, 2}, {30, -2}, {45, 5, 0, 3, 2, -40, 4, -1}};
     cue.timed[0] = {0.5f, 0x21};
@@ -37,20 +37,20 @@ KRUX_FUZZ_SEEDS(anm_sound_cue) {
         cue.version = v;
         sink.add("cue_v" + std::to_string(v), buildAnmCue(cue));
     }
-    AnmCueSpec grouped = cue;
+    AnmCueDesc grouped = cue;
     grouped.group = 5;
     grouped.length = 20;
     sink.add("grouped_short", buildAnmCue(grouped));
-    AnmCueSpec noEnd = cue;
+    AnmCueDesc noEnd = cue;
     noEnd.endEventTable = false;
     sink.add("no_end_row", buildAnmCue(noEnd));
-    AnmCueSpec badName = cue;
+    AnmCueDesc badName = cue;
     badName.nameOffsetOverride = {{1, 9999}};
     sink.add("bad_name", buildAnmCue(badName));
-    AnmCueSpec namesOnly;
+    AnmCueDesc namesOnly;
     namesOnly.names = {"a.vag"};
     sink.add("names_only", buildAnmCue(namesOnly));
-    AnmCueSpec zeroLength = cue;
+    AnmCueDesc zeroLength = cue;
     zeroLength.length = 0;
     sink.add("zero_length", buildAnmCue(zeroLength));
 }

@@ -13,8 +13,8 @@ std::vector<uint8_t> framed(const BuiltStream& b, uint16_t width, uint16_t heigh
     return w.data();
 }
 
-TextureStreamSpec twoByTwo() {
-    TextureStreamSpec s;
+TextureStreamDesc twoByTwo() {
+    TextureStreamDesc s;
     for (int i = 0; i < 2048; ++i) s.successors[i] = uint8_t(i * 5 + 1);
     StreamRun run{0, 0, 1, 1, {}};
     for (int b = 0; b < 4; ++b) {
@@ -30,21 +30,21 @@ TextureStreamSpec twoByTwo() {
 
 KRUX_FUZZ_SEEDS(texture_stream) {
     sink.add("two_by_two.bin", framed(buildTextureStream(twoByTwo()), 32, 32));
-    TextureStreamSpec mixed = twoByTwo();
+    TextureStreamDesc mixed = twoByTwo();
     mixed.codeLengths.assign(kStreamSymbolCount, 10);
     for (int s = 0; s < 16; ++s) mixed.codeLengths[s] = 6;
     sink.add("mixed_lengths.bin", framed(buildTextureStream(mixed), 100, 30));
-    TextureStreamSpec open = twoByTwo();
+    TextureStreamDesc open = twoByTwo();
     open.omitEndRecord = true;
     sink.add("no_end.bin", framed(buildTextureStream(open), 32, 32));
-    TextureStreamSpec cut = twoByTwo();
+    TextureStreamDesc cut = twoByTwo();
     cut.truncateBitStreams = true;
     sink.add("cut_streams.bin", framed(buildTextureStream(cut), 32, 32));
-    TextureStreamSpec bad = twoByTwo();
+    TextureStreamDesc bad = twoByTwo();
     bad.firstDelta[9] = 4000;
     bad.symbolCountDelta = 50;
     sink.add("bad_indexes.bin", framed(buildTextureStream(bad), 32, 32));
-    TextureStreamSpec far = twoByTwo();
+    TextureStreamDesc far = twoByTwo();
     far.blockOffsetOverride = 0x7FFFFFF0;
     sink.add("far_blocks.bin", framed(buildTextureStream(far), 32, 32));
 }

@@ -17,7 +17,7 @@
 #include <memory>
 #include <cstring>
 
-using testsupport::AnmCueSpec;
+using testsupport::AnmCueDesc;
 using testsupport::buildAnmCue;
 using testsupport::LumpBuilder;
 
@@ -39,7 +39,7 @@ protected:
         install->writeLump(name, b);
     }
     static std::vector<uint8_t> cueOf(std::vector<std::string> names, uint8_t version = 2) {
-        AnmCueSpec s;
+        AnmCueDesc s;
         s.version = version;
         s.names = std::move(names);
         for (int16_t i = 0; i < int16_t(s.names.size()); ++i) s.events.push_back({i * 2, i});
@@ -85,7 +85,7 @@ TEST_F(LumpSoundTest, AFastToneRegistersHalvedAndPlaysAtItsPitch) {
 }
 
 TEST_F(LumpSoundTest, DuplicatesSilentAndEightBitSamples) {
-    testsupport::WaveItemSpec eight;
+    testsupport::WaveItemDesc eight;
     eight.rate = 44100;
     eight.bits = 8;
     eight.data = testsupport::sineBytes8(500.0, 44100, 44100, 100);

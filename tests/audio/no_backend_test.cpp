@@ -26,10 +26,10 @@ int runSilently() {
     if (playSound2D(item.data(), 1, 1) != -1) return 13;
     Vec3 at{0, 0, 0};
     if (playPositionalSound(item.data(), &at, 1, 1, 0) != -1) return 14;
-    testsupport::AnmCueSpec spec;
-    spec.names = {"tone.vag"};
-    spec.events = {{0, 0}, {2, 0}};
-    auto clip = testsupport::buildAnmCue(spec);
+    testsupport::AnmCueDesc desc;
+    desc.names = {"tone.vag"};
+    desc.events = {{0, 0}, {2, 0}};
+    auto clip = testsupport::buildAnmCue(desc);
     fixUpAnimation(clip.data(), clip.size());
     bindAnimationSounds(clip.data(), clip.size());
     const int32_t h = playEffectOnObject(clip.data(), nullptr, 1);

@@ -7,8 +7,8 @@
 
 #include <cmath>
 
-using testsupport::AnmCueSpec;
-using testsupport::AnmSoundEventSpec;
+using testsupport::AnmCueDesc;
+using testsupport::AnmSoundEventDesc;
 using testsupport::buildAnmCue;
 using testsupport::toneWaveItem;
 
@@ -23,11 +23,11 @@ protected:
     }
     // A cue with events at the given frames, each playing "beep.vag".
     uint8_t* beeps(std::initializer_list<int32_t> frames, uint8_t group = 0, int32_t length = 120) {
-        AnmCueSpec s;
+        AnmCueDesc s;
         s.length = length;
         s.group = group;
         s.names = {"beep.vag", "hum.vag"};
-        for (int32_t f : frames) s.events.push_back(AnmSoundEventSpec{f, 0});
+        for (int32_t f : frames) s.events.push_back(AnmSoundEventDesc{f, 0});
         return cue(buildAnmCue(s));
     }
     int startedVoices() {
@@ -97,7 +97,7 @@ TEST_F(EffectTest, StaleHandlesLeaveANewerEffectAlone) {
 
 TEST_F(EffectTest, StoppingAnEffectStopsItsVoices) {
     uint8_t* clip = beeps({0, 100});
-    AnmCueSpec s;
+    AnmCueDesc s;
     s.names = {"hum.vag"};
     s.events = {{0, 0}, {100, 0}};
     uint8_t* hum = cue(buildAnmCue(s));
@@ -119,7 +119,7 @@ TEST_F(EffectTest, StoppingAnEffectStopsItsVoices) {
 }
 
 TEST_F(EffectTest, EffectsEndAfterTheirLastEventUnlessRepeated) {
-    AnmCueSpec s;
+    AnmCueDesc s;
     s.length = 30;
     s.names = {"hum.vag"};
     s.events = {{0, 0}, {10, 0}};
@@ -195,7 +195,7 @@ TEST_F(EffectTest, EffectsFollowTheirObjectOrTheListener) {
 }
 
 TEST_F(EffectTest, PauseFreezesOldEffectsAndRunsMenuEffects) {
-    AnmCueSpec s;
+    AnmCueDesc s;
     s.names = {"hum.vag"};
     s.events = {{0, 0}, {100, 0}};
     uint8_t* clip = cue(buildAnmCue(s));
@@ -230,7 +230,7 @@ TEST_F(EffectTest, PauseFreezesOldEffectsAndRunsMenuEffects) {
 
 TEST_F(EffectTest, EventIndexesPastTheNameTablePlayNothing) {
     for (uint8_t version : {uint8_t(1), uint8_t(2)}) {
-        AnmCueSpec s;
+        AnmCueDesc s;
         s.version = version;
         s.names = {"beep.vag", "hum.vag"};
         s.events = {{0, 5}};
@@ -247,10 +247,10 @@ TEST_F(EffectTest, EventIndexesPastTheNameTablePlayNothing) {
 }
 
 TEST_F(EffectTest, OneEventOfARandomGroupPlays) {
-    AnmCueSpec s;
+    AnmCueDesc s;
     s.names = {"beep.vag"};
-    for (int i = 0; i < 3; ++i) s.events.push_back(AnmSoundEventSpec{5, 0, 2});
-    s.events.push_back(AnmSoundEventSpec{5, 0, 0});
+    for (int i = 0; i < 3; ++i) s.events.push_back(AnmSoundEventDesc{5, 0, 2});
+    s.events.push_back(AnmSoundEventDesc{5, 0, 0});
     uint8_t* clip = cue(buildAnmCue(s));
     for (int round = 0; round < 20; ++round) {
         clearVoiceRows();
@@ -264,7 +264,7 @@ TEST_F(EffectTest, OneEventOfARandomGroupPlays) {
 }
 
 TEST_F(EffectTest, ThirdClipOfAGroupInOneFrameStaysSilent) {
-    AnmCueSpec s;
+    AnmCueDesc s;
     s.group = 5;
     s.names = {"beep.vag"};
     s.events = {{0, 0}};
@@ -285,7 +285,7 @@ TEST_F(EffectTest, ThirdClipOfAGroupInOneFrameStaysSilent) {
 }
 
 TEST_F(EffectTest, EventGainPitchAndDelay) {
-    AnmCueSpec s;
+    AnmCueDesc s;
     s.names = {"hum.vag"};
     s.events = {{0, 0}, {0, 0}, {0, 0}, {100, 0}};
     s.events[0].volume = 3;    // 1.0594631^6 = 1.414, times the effect volume 0.5

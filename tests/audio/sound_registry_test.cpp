@@ -9,7 +9,7 @@
 #include <string>
 
 using testsupport::buildWaveItem;
-using testsupport::WaveItemSpec;
+using testsupport::WaveItemDesc;
 
 namespace {
 
@@ -30,8 +30,8 @@ protected:
     std::deque<std::vector<uint8_t>> items;
 };
 
-WaveItemSpec spec16(uint32_t rate, std::vector<uint8_t> data, uint16_t channels = 1) {
-    WaveItemSpec s;
+WaveItemDesc desc16(uint32_t rate, std::vector<uint8_t> data, uint16_t channels = 1) {
+    WaveItemDesc s;
     s.rate = rate;
     s.channels = channels;
     s.data = std::move(data);
@@ -50,8 +50,8 @@ std::vector<uint8_t> samples16(std::initializer_list<int16_t> v) {
 } // namespace
 
 TEST_F(Registry, RegisteredItemCarriesIndexAndDuration) {
-    EXPECT_EQ(add("first.wav", buildWaveItem(spec16(22050, std::vector<uint8_t>(44100, 0)))), 0);
-    EXPECT_EQ(add("Door_Open.wav", buildWaveItem(spec16(22050, std::vector<uint8_t>(11025 * 2, 0)))), 0);
+    EXPECT_EQ(add("first.wav", buildWaveItem(desc16(22050, std::vector<uint8_t>(44100, 0)))), 0);
+    EXPECT_EQ(add("Door_Open.wav", buildWaveItem(desc16(22050, std::vector<uint8_t>(11025 * 2, 0)))), 0);
     ASSERT_EQ(soundRegistry.count, 2);
     EXPECT_STREQ(lastName(), "Door_Open.vag");
     EXPECT_EQ(KOT::loadU32LE(lastItem()), 1u);
@@ -66,7 +66,7 @@ TEST_F(Registry, RegisteredItemCarriesIndexAndDuration) {
 }
 
 TEST_F(Registry, SilentAndDuplicateNamesAreNotRegistered) {
-    auto item = buildWaveItem(spec16(22050, std::vector<uint8_t>(200, 0)));
+    auto item = buildWaveItem(desc16(22050, std::vector<uint8_t>(200, 0)));
     EXPECT_EQ(add("menu_silent.wav", item), 1);
     EXPECT_EQ(soundRegistry.count, 0);
     EXPECT_EQ(add("hit.wav", item), 0);
@@ -78,7 +78,7 @@ TEST_F(Registry, SilentAndDuplicateNamesAreNotRegistered) {
 }
 
 TEST_F(Registry, FastSixteenBitSamplesAreHalvedInPlace) {
-    auto item = buildWaveItem(spec16(44100, samples16({100, 201, -7, -8, 32767, 32767, -32768, -32767, 5, 6})));
+    auto item = buildWaveItem(desc16(44100, samples16({100, 201, -7, -8, 32767, 32767, -32768, -32767, 5, 6})));
     item.resize(item.size() + 64);  // lump padding after the data
     EXPECT_EQ(add("fast.wav", item), 10 + 64);
     EXPECT_EQ(soundRegistry.rate[0], 22050);
@@ -89,7 +89,7 @@ TEST_F(Registry, FastSixteenBitSamplesAreHalvedInPlace) {
     // The duration is that of the header as stored.
     EXPECT_FLOAT_EQ(KOT::loadF32LE(lastItem() + 4), 20.0f / 88200.0f);
 
-    WaveItemSpec eight;
+    WaveItemDesc eight;
     eight.rate = 44100;
     eight.bits = 8;
     eight.data = std::vector<uint8_t>(100, 128);
@@ -97,12 +97,12 @@ TEST_F(Registry, FastSixteenBitSamplesAreHalvedInPlace) {
     EXPECT_EQ(soundRegistry.rate[1], 44100);
     EXPECT_EQ(soundRegistry.length[1], 100);
 
-    EXPECT_EQ(add("slow.wav", buildWaveItem(spec16(30000, std::vector<uint8_t>(100, 0)))), 0);
+    EXPECT_EQ(add("slow.wav", buildWaveItem(desc16(30000, std::vector<uint8_t>(100, 0)))), 0);
     EXPECT_EQ(soundRegistry.rate[2], 30000);
 }
 
 TEST_F(Registry, StereoHalvingAveragesEachChannel) {
-    auto item = buildWaveItem(spec16(48000, samples16({10, -10, 20, -20, 30, -30, 41, -41}), 2));
+    auto item = buildWaveItem(desc16(48000, samples16({10, -10, 20, -20, 30, -30, 41, -41}), 2));
     EXPECT_EQ(add("stereo.wav", item), 60);  // 8 + 64 bytes, but no more than the entry
     EXPECT_EQ(soundRegistry.length[0], 8);
     const uint8_t* d = soundRegistry.data[0];
@@ -119,13 +119,13 @@ TEST_F(Registry, DamagedItemsAreRefusedOrClamped) {
         int32_t count;
         int32_t length;
     };
-    auto header = buildWaveItem(spec16(22050, {}));
-    WaveItemSpec zeroRate = spec16(0, std::vector<uint8_t>(10, 0));
-    WaveItemSpec zeroByteRate = spec16(22050, std::vector<uint8_t>(10, 0));
+    auto header = buildWaveItem(desc16(22050, {}));
+    WaveItemDesc zeroRate = desc16(0, std::vector<uint8_t>(10, 0));
+    WaveItemDesc zeroByteRate = desc16(22050, std::vector<uint8_t>(10, 0));
     zeroByteRate.byteRate = 0;
-    WaveItemSpec longData = spec16(22050, std::vector<uint8_t>(100, 0));
+    WaveItemDesc longData = desc16(22050, std::vector<uint8_t>(100, 0));
     longData.dataSize = 1000000;
-    WaveItemSpec oddData = spec16(22050, std::vector<uint8_t>(7, 0), 2);
+    WaveItemDesc oddData = desc16(22050, std::vector<uint8_t>(7, 0), 2);
     Case cases[] = {
         {"43 bytes", header, 43, 0, 0, 0},
         {"rate 0", buildWaveItem(zeroRate), SIZE_MAX, 0, 0, 0},
@@ -144,7 +144,7 @@ TEST_F(Registry, DamagedItemsAreRefusedOrClamped) {
 }
 
 TEST_F(Registry, AFullRegistryRefusesMore) {
-    auto item = buildWaveItem(spec16(22050, std::vector<uint8_t>(4, 0)));
+    auto item = buildWaveItem(desc16(22050, std::vector<uint8_t>(4, 0)));
     for (int i = 0; i < kSoundRegistryCapacity; ++i)
         ASSERT_EQ(add("s" + std::to_string(i) + ".wav", item), 0);
     EXPECT_EQ(add("one_more.wav", item), 0);
@@ -154,7 +154,7 @@ TEST_F(Registry, AFullRegistryRefusesMore) {
 }
 
 TEST_F(Registry, BurningLoopAndLevelTrim) {
-    auto item = buildWaveItem(spec16(22050, std::vector<uint8_t>(4, 0)));
+    auto item = buildWaveItem(desc16(22050, std::vector<uint8_t>(4, 0)));
     add("a.wav", item);
     add("fire_burningloop.wav", item);
     add("c.wav", item);

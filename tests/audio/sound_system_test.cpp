@@ -9,7 +9,7 @@ using testsupport::buildWaveItem;
 using testsupport::channelFrequency;
 using testsupport::channelRms;
 using testsupport::toneWaveItem;
-using testsupport::WaveItemSpec;
+using testsupport::WaveItemDesc;
 
 TEST_F(SoundTest, FastToneRegistersAtHalfRateAndKeepsItsPitch) {
     int32_t result = 0;
@@ -54,13 +54,13 @@ TEST_F(SoundTest, EightBitAndStereoItemsPlayTheirTone) {
     } cases[] = {{"8-bit mono", 1, 8, 22050}, {"16-bit stereo", 2, 16, 22050},
                  {"8-bit stereo", 2, 8, 16000}, {"16-bit stereo fast", 2, 16, 44100}};
     for (auto c : cases) {
-        WaveItemSpec spec;
-        spec.channels = c.channels;
-        spec.bits = c.bits;
-        spec.rate = c.rate;
-        spec.data = c.bits == 8 ? testsupport::sineBytes8(500.0, c.rate, c.rate, 100, c.channels)
+        WaveItemDesc desc;
+        desc.channels = c.channels;
+        desc.bits = c.bits;
+        desc.rate = c.rate;
+        desc.data = c.bits == 8 ? testsupport::sineBytes8(500.0, c.rate, c.rate, 100, c.channels)
                                 : testsupport::sineBytes16(500.0, c.rate, c.rate, 12000, c.channels);
-        uint8_t* item = add(std::string(c.what) + ".wav", buildWaveItem(spec));
+        uint8_t* item = add(std::string(c.what) + ".wav", buildWaveItem(desc));
         audio.clear();
         const int v = playSound2D(item, 1.0f, 1.0f);
         ASSERT_GE(v, 0) << c.what;

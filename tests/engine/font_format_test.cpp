@@ -86,7 +86,7 @@ TEST(FontFormat, KerningWalkStopsAtTheEndOfItsTable) {
     b.glyph({'A', 0, 1, 0, 1, 0, 30, std::nullopt});
     b.glyph({'V', 0, 1, 0, 1, 0, 30, std::nullopt});
     b.mapCharacters().kerning(1, 2, -6);
-    testsupport::TexSpec tex;
+    testsupport::TexDesc tex;
     tex.width = 0;   // previous glyph 0
     tex.height = 2;  // glyph 2
     tex.flags = 50;  // adjustment

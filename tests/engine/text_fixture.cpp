@@ -73,8 +73,8 @@ const uint8_t* TextTest::addFont(std::vector<uint8_t> bytes) {
     return f.data();
 }
 
-const uint8_t* TextTest::sampleFont(const testsupport::SampleFontSpec& spec) {
-    return addFont(testsupport::buildSampleFont(spec));
+const uint8_t* TextTest::sampleFont(const testsupport::SampleFontDesc& desc) {
+    return addFont(testsupport::buildSampleFont(desc));
 }
 
 std::vector<float> TextTest::quadTops() const {

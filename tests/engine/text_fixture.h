@@ -50,7 +50,7 @@ protected:
 
     // A fixed-up copy of a built font, kept for the test.
     const uint8_t* addFont(std::vector<uint8_t> bytes);
-    const uint8_t* sampleFont(const testsupport::SampleFontSpec& spec = {});
+    const uint8_t* sampleFont(const testsupport::SampleFontDesc& desc = {});
 
     std::vector<testsupport::DecodedCommand> commands() const { return device->commands(); }
     std::vector<uint32_t> opcodes() const { return device->opcodes(); }

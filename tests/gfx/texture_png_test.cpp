@@ -12,7 +12,7 @@
 
 namespace {
 
-using testsupport::PngSpec;
+using testsupport::PngDesc;
 
 uint32_t texel(const PngTexels& t, uint32_t x, uint32_t y) {
     const uint8_t* p = t.pixels + 4 * (size_t(y) * t.width + x);
@@ -40,17 +40,17 @@ TEST(PngTexture, EveryColourTypeAndDepthConverts) {
         {4, 16, false, false}, {6, 8, true, false},  {6, 16, false, false},
     };
     for (const Kind& k : kinds) {
-        const PngSpec spec = testsupport::patternPng(k.type, k.depth, 7, 5, k.interlaced,
+        const PngDesc desc = testsupport::patternPng(k.type, k.depth, 7, 5, k.interlaced,
                                                      k.transparency);
-        const std::vector<uint8_t> png = testsupport::buildPng(spec);
+        const std::vector<uint8_t> png = testsupport::buildPng(desc);
         ASSERT_FALSE(png.empty());
         PngTexels t;
         ASSERT_EQ(pngTexels(png.data(), png.size(), t), kPngTextureOk)
             << "type " << k.type << " depth " << k.depth;
         EXPECT_EQ(t.width, 8u);
         EXPECT_EQ(t.height, 8u);
-        const std::vector<uint8_t> expected = testsupport::expectedPixels8(spec);
-        const int bpp = testsupport::expectedBytesPerPixel(spec);
+        const std::vector<uint8_t> expected = testsupport::expectedPixels8(desc);
+        const int bpp = testsupport::expectedBytesPerPixel(desc);
         for (uint32_t y = 0; y < 8; ++y) {
             for (uint32_t x = 0; x < 8; ++x) {
                 const uint32_t want = (x < 7 && y < 5)
@@ -65,8 +65,8 @@ TEST(PngTexture, EveryColourTypeAndDepthConverts) {
 }
 
 TEST(PngTexture, ImagesSitInAPowerOfTwoFrameOfOpaqueBlack) {
-    const PngSpec spec = testsupport::solidRgbPng(300, 200, 10, 20, 30);
-    const std::vector<uint8_t> png = testsupport::buildPng(spec);
+    const PngDesc desc = testsupport::solidRgbPng(300, 200, 10, 20, 30);
+    const std::vector<uint8_t> png = testsupport::buildPng(desc);
     PngTexels t;
     ASSERT_EQ(pngTexels(png.data(), png.size(), t), kPngTextureOk);
     EXPECT_EQ(t.width, 512u);
@@ -122,13 +122,13 @@ TEST(PngTexture, DamagedAndOversizedImagesAreRefused) {
 }
 
 TEST(PngTexture, SixteenBitSamplesKeepTheirHighByte) {
-    PngSpec spec;
-    spec.width = 2;
-    spec.height = 1;
-    spec.colourType = 6;
-    spec.bitDepth = 16;
-    spec.samples = {0x1234, 0xABCD, 0xFF00, 0x8001, 0x00FF, 0x0100, 0x7F7F, 0xFFFF};
-    const std::vector<uint8_t> png = testsupport::buildPng(spec);
+    PngDesc desc;
+    desc.width = 2;
+    desc.height = 1;
+    desc.colourType = 6;
+    desc.bitDepth = 16;
+    desc.samples = {0x1234, 0xABCD, 0xFF00, 0x8001, 0x00FF, 0x0100, 0x7F7F, 0xFFFF};
+    const std::vector<uint8_t> png = testsupport::buildPng(desc);
     PngTexels t;
     ASSERT_EQ(pngTexels(png.data(), png.size(), t), kPngTextureOk);
     EXPECT_EQ(texel(t, 0, 0), 0x8012ABFFu);
@@ -138,8 +138,8 @@ TEST(PngTexture, SixteenBitSamplesKeepTheirHighByte) {
 
 TEST(GlPngTexture, TheTextureShowsTheImageAndFreesItsPixels) {
     testsupport::TestDevice d(true);
-    const PngSpec spec = testsupport::patternPng(6, 8, 300, 200);
-    const std::vector<uint8_t> png = testsupport::buildPng(spec);
+    const PngDesc desc = testsupport::patternPng(6, 8, 300, 200);
+    const std::vector<uint8_t> png = testsupport::buildPng(desc);
     TextureHeader* tex = nullptr;
     ASSERT_EQ(createTextureFromPng(png.data(), png.size(), &tex), kPngTextureOk);
     ASSERT_NE(tex, nullptr);
@@ -152,7 +152,7 @@ TEST(GlPngTexture, TheTextureShowsTheImageAndFreesItsPixels) {
     forgetTextureBindings(d->cache);
     ASSERT_EQ(seen.width, 512u);
     ASSERT_EQ(seen.height, 256u);
-    const std::vector<uint8_t> pixels = testsupport::expectedPixels8(spec);
+    const std::vector<uint8_t> pixels = testsupport::expectedPixels8(desc);
     for (uint32_t y : {0u, 77u, 199u}) {
         for (uint32_t x : {0u, 150u, 299u}) {
             EXPECT_EQ(std::memcmp(&seen.rgba[4 * (size_t(y) * 512 + x)],

@@ -226,18 +226,18 @@ protected:
         b.addTile(flatTile(160, 0, 320, 160, 0));
         b.addMesh();
         for (int i = 0; i < 3; ++i) {
-            WorldObjectSpec o;
+            WorldObjectDesc o;
             o.boxMin[0] = 100.0f * i, o.boxMin[1] = 10, o.boxMin[2] = 0;
             o.boxMax[0] = 100.0f * i + 150, o.boxMax[1] = 200, o.boxMax[2] = 120;
             o.flags = i == 2 ? WorldObject::Mirrored : 0;
             b.addObject(o);
         }
-        WorldPartSpec a;
+        WorldPartDesc a;
         a.objectCount = 2;
         a.rest[0] = 200;
         a.tile = 0;
         b.addPart(a);
-        WorldPartSpec c;
+        WorldPartDesc c;
         c.firstObject = 2;
         c.rest[0] = 240;
         c.tile = 1;

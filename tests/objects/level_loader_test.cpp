@@ -208,14 +208,14 @@ TEST_F(LevelLoaderTest, ALevelWithoutArchiveLoadsFromItsLumpFile) {
 
 TEST_F(LevelLoaderTest, ModelLumpsAreLoadedAndUnsafeModelNamesSkipped) {
     testsupport::WorldBuilder world = testsupport::sampleWorldBuilder();
-    testsupport::WorldObjectSpec good;
-    good.kind = testsupport::WorldObjectSpec::Model;
+    testsupport::WorldObjectDesc good;
+    good.kind = testsupport::WorldObjectDesc::Model;
     good.lumpName = "scenery";
     world.addObject(good);
-    testsupport::WorldObjectSpec bad = good;
+    testsupport::WorldObjectDesc bad = good;
     bad.lumpName = "../scenery";
     world.addObject(bad);
-    testsupport::WorldObjectSpec longName = good;
+    testsupport::WorldObjectDesc longName = good;
     longName.lumpName = std::string(60, 's');
     world.addObject(longName);
     writeLevel("sample", world.build().bytes);
@@ -227,8 +227,8 @@ TEST_F(LevelLoaderTest, ModelLumpsAreLoadedAndUnsafeModelNamesSkipped) {
 
 TEST_F(LevelLoaderTest, WaterMasksAreWrittenOnlyInsideTheWorldEntry) {
     testsupport::WorldBuilder world = testsupport::sampleWorldBuilder();
-    testsupport::WorldObjectSpec water;
-    water.kind = testsupport::WorldObjectSpec::Water;
+    testsupport::WorldObjectDesc water;
+    water.kind = testsupport::WorldObjectDesc::Water;
     world.addObject(water);
     world.watersLast();
     const testsupport::BuiltWorld built = world.build();

@@ -149,7 +149,7 @@ TEST_F(WorldBlockTest, ImagesSharedByObjectsAreFixedUpAndReleasedOnce) {
     std::vector<uint8_t> image = plainImageRecord(8, 8);
     image[5] = 0x40; // flag 0x4000: the release hands it back
     const int shared = builder.addImage(image);
-    WorldObjectSpec o;
+    WorldObjectDesc o;
     o.image = shared;
     builder.addObject(o);
     builder.addObject(o);

@@ -22,14 +22,14 @@ TEST_F(WorldTreeTest, BoxWalkFindsEveryObjectItMeetsAtAnyDepth) {
     for (bool chain : {false, true}) {
         WorldBuilder b;
         b.addMesh();
-        std::vector<WorldObjectSpec> specs;
+        std::vector<WorldObjectDesc> descs;
         for (int i = 0; i < 60; ++i) {
-            WorldObjectSpec o;
+            WorldObjectDesc o;
             for (int a = 0; a < 3; ++a) {
                 o.boxMin[a] = std::floor(next() * 2000);
                 o.boxMax[a] = o.boxMin[a] + std::floor(next() * 300);
             }
-            specs.push_back(o);
+            descs.push_back(o);
             b.addObject(o);
         }
         if (chain) b.chainTree(); // 59 splits deep
@@ -43,7 +43,7 @@ TEST_F(WorldTreeTest, BoxWalkFindsEveryObjectItMeetsAtAnyDepth) {
             std::set<int> expected;
             for (int i = 0; i < 60; ++i) {
                 bool meets = true;
-                for (int a = 0; a < 3; ++a) meets &= specs[i].boxMin[a] <= hi[a] && specs[i].boxMax[a] >= lo[a];
+                for (int a = 0; a < 3; ++a) meets &= descs[i].boxMin[a] <= hi[a] && descs[i].boxMax[a] >= lo[a];
                 if (meets) expected.insert(i);
             }
             int32_t found[64];

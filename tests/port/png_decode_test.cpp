@@ -48,8 +48,8 @@ class PngDecodeTable : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(PngDecodeTable, DecodesToEightBitRows) {
     const DecodeCase& c = GetParam();
-    PngSpec spec = patternPng(c.colourType, c.bitDepth, c.width, c.height, c.interlaced, c.transparency);
-    std::vector<uint8_t> file = buildPng(spec);
+    PngDesc desc = patternPng(c.colourType, c.bitDepth, c.width, c.height, c.interlaced, c.transparency);
+    std::vector<uint8_t> file = buildPng(desc);
     ASSERT_FALSE(file.empty());
 
     KOT::PngImage image;
@@ -57,8 +57,8 @@ TEST_P(PngDecodeTable, DecodesToEightBitRows) {
     EXPECT_EQ(image.width, c.width);
     EXPECT_EQ(image.height, c.height);
     EXPECT_EQ(image.layout, c.layout);
-    EXPECT_EQ(int(image.bytesPerPixel), expectedBytesPerPixel(spec));
-    std::vector<uint8_t> expected = expectedPixels8(spec);
+    EXPECT_EQ(int(image.bytesPerPixel), expectedBytesPerPixel(desc));
+    std::vector<uint8_t> expected = expectedPixels8(desc);
     ASSERT_EQ(expected.size(), size_t(c.width) * c.height * image.bytesPerPixel);
     std::vector<uint8_t> got(image.pixels, image.pixels + expected.size());
     EXPECT_EQ(got, expected);
@@ -70,13 +70,13 @@ INSTANTIATE_TEST_SUITE_P(Png, PngDecodeTable, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PngDecode, SixteenBitKeepsTheHighByteNotALinearLightConversion) {
-    PngSpec spec;
-    spec.width = 2;
-    spec.height = 1;
-    spec.colourType = 0;
-    spec.bitDepth = 16;
-    spec.samples = {0x8000, 0x80FF};
-    std::vector<uint8_t> file = buildPng(spec);
+    PngDesc desc;
+    desc.width = 2;
+    desc.height = 1;
+    desc.colourType = 0;
+    desc.bitDepth = 16;
+    desc.samples = {0x8000, 0x80FF};
+    std::vector<uint8_t> file = buildPng(desc);
     KOT::PngImage image;
     ASSERT_EQ(KOT::decodePng(file.data(), file.size(), image), KOT::kPngOk);
     EXPECT_EQ(image.pixels[0], 128);
@@ -86,15 +86,15 @@ TEST(PngDecode, SixteenBitKeepsTheHighByteNotALinearLightConversion) {
 
 TEST(PngDecode, GreyWithTransparencyChunkStaysGrey) {
     // Only palette images gain alpha from tRNS.
-    PngSpec spec = patternPng(0, 8, 4, 4);
-    spec.transparentGrey = spec.samples[0];
-    std::vector<uint8_t> file = buildPng(spec);
+    PngDesc desc = patternPng(0, 8, 4, 4);
+    desc.transparentGrey = desc.samples[0];
+    std::vector<uint8_t> file = buildPng(desc);
     ASSERT_FALSE(file.empty());
     ASSERT_NE(std::string(file.begin(), file.end()).find("tRNS"), std::string::npos);
     KOT::PngImage image;
     ASSERT_EQ(KOT::decodePng(file.data(), file.size(), image), KOT::kPngOk);
     EXPECT_EQ(image.layout, KOT::kPngGrey);
-    EXPECT_EQ(std::vector<uint8_t>(image.pixels, image.pixels + 16), expectedPixels8(spec));
+    EXPECT_EQ(std::vector<uint8_t>(image.pixels, image.pixels + 16), expectedPixels8(desc));
     KOT::freePngImage(image);
 }
 

@@ -140,8 +140,8 @@ TEST_F(WindowGl, TitleComesFromTheApplicationInformation) {
 }
 
 // Expected screen colour of a decoded pixel after the splash upload formats.
-std::array<int, 3> screenColour(const PngSpec& spec, const std::vector<uint8_t>& px, size_t i) {
-    int bpp = expectedBytesPerPixel(spec);
+std::array<int, 3> screenColour(const PngDesc& desc, const std::vector<uint8_t>& px, size_t i) {
+    int bpp = expectedBytesPerPixel(desc);
     const uint8_t* p = px.data() + i * size_t(bpp);
     if (bpp <= 2) return {p[0], p[0], p[0]};
     if (bpp == 3) { // uploaded as 5-6-5
@@ -179,9 +179,9 @@ TEST_F(WindowGl, EverySplashTexelShowsItsColour) {
     openWindow();
     for (const SplashCase& c : kSplashCases) {
         SCOPED_TRACE(c.name);
-        PngSpec spec = patternPng(c.colourType, c.bitDepth, c.width, c.height, false, c.transparency);
-        install.writeInstall("Default.png", buildPng(spec));
-        std::vector<uint8_t> decoded = expectedPixels8(spec);
+        PngDesc desc = patternPng(c.colourType, c.bitDepth, c.width, c.height, false, c.transparency);
+        install.writeInstall("Default.png", buildPng(desc));
+        std::vector<uint8_t> decoded = expectedPixels8(desc);
 
         glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
         SplashImage splash;
@@ -200,13 +200,13 @@ TEST_F(WindowGl, EverySplashTexelShowsItsColour) {
             for (uint32_t i = 0; i < c.width; ++i) {
                 int x = v.x + int((i + 0.5) * v.width / c.width);
                 int row = top + int((j + 0.5) * v.height / c.height);
-                std::array<int, 3> want = screenColour(spec, decoded, size_t(j) * c.width + i);
+                std::array<int, 3> want = screenColour(desc, decoded, size_t(j) * c.width + i);
                 std::array<int, 3> got = pixel(x, row);
                 for (int k = 0; k < 3; ++k)
                     EXPECT_NEAR(got[k], want[k], 1) << "texel " << i << "," << j << " channel " << k;
             }
         // The letterbox colour is the first pixel's decoded colour (grey for all three).
-        bool colour = expectedBytesPerPixel(spec) > 2;
+        bool colour = expectedBytesPerPixel(desc) > 2;
         EXPECT_EQ(splash.letterbox[0], decoded[0]);
         EXPECT_EQ(splash.letterbox[1], decoded[colour ? 1 : 0]);
         EXPECT_EQ(splash.letterbox[2], decoded[colour ? 2 : 0]);
@@ -218,11 +218,11 @@ TEST_F(WindowGl, EverySplashTexelShowsItsColour) {
 
 TEST_F(WindowGl, WideSplashIsLetterboxedOnItsFirstPixelColour) {
     openWindow();
-    PngSpec spec = solidRgbPng(1024, 512, 10, 20, 230);
-    spec.samples[0] = 200;
-    spec.samples[1] = 16;
-    spec.samples[2] = 8;
-    install.writeInstall("Default.png", buildPng(spec));
+    PngDesc desc = solidRgbPng(1024, 512, 10, 20, 230);
+    desc.samples[0] = 200;
+    desc.samples[1] = 16;
+    desc.samples[2] = 8;
+    install.writeInstall("Default.png", buildPng(desc));
     SplashImage splash;
     ASSERT_TRUE(loadSplashImage(*window, splash));
     drawSplashFrame(*window, splash);

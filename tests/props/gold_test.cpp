@@ -31,7 +31,7 @@ protected:
         std::memset(playerRecords, 0, sizeof playerRecords);
         LumpBuilder b;
         b.add("goldpile.vif", VifBuilder().cubePart(-4, 4).build());
-        AnmCueSpec fall;
+        AnmCueDesc fall;
         fall.length = 30;
         b.add("goldpile_fall.anm", buildAnmCue(fall));
         writeLump("inventry.lmp", b);

@@ -33,7 +33,7 @@ protected:
         computeItemTypeValues();
         std::memset(playerRecords, 0, sizeof playerRecords);
         LumpBuilder fx;
-        for (const char* cue : kCues) fx.add(cue, buildAnmCue(AnmCueSpec{}));
+        for (const char* cue : kCues) fx.add(cue, buildAnmCue(AnmCueDesc{}));
         writeLump("fx.lmp", fx);
         writeModels({{"rock.vif", VifBuilder().cubePart(-6, 6).build()}});
         floor(0, 0, 400, 400, 0);
@@ -99,7 +99,7 @@ TEST_F(PropSoundTest, AThrownItemSwishesAndADroppedOneDoesNot) {
 
 TEST_F(PropSoundTest, GoldChinksAtTick18AndWhenCollected) {
     LumpBuilder inventory;
-    AnmCueSpec fall;
+    AnmCueDesc fall;
     fall.length = 40;
     inventory.add("goldpile_fall.anm", buildAnmCue(fall));
     writeLump("inventry.lmp", inventory);

@@ -22,7 +22,7 @@ protected:
         computeItemTypeValues();
         writeModels({{"rock.vif", VifBuilder().cubePart(-6, 6).part({{-6, -6, 6}, {6, 6, 14}, 1}).build()}});
         LumpBuilder inventory;
-        AnmCueSpec fall;
+        AnmCueDesc fall;
         fall.length = 40;
         inventory.add("goldpile_fall.anm", buildAnmCue(fall));
         writeLump("inventry.lmp", inventory);

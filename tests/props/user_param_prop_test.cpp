@@ -27,7 +27,7 @@ protected:
                                 .variant(0x4, 0x0)  // variant 1: shows part 2
                                 .hull(false)        // nothing after the variants
                                 .build());
-        AnmCueSpec clip;
+        AnmCueDesc clip;
         clip.length = 90;
         b.add("sway.anm", buildAnmCue(clip));
         writeLump("scenery.lmp", b);
@@ -155,7 +155,7 @@ TEST_F(UserParamPropTest, UseRunsTheActionsAndRemovesTheProp) {
 TEST_F(UserParamPropTest, TheFrozenDwarfMarksItsModel) {
     LumpBuilder b;
     b.add("dwarf.vif", VifBuilder().cubePart(-8, 8).build());
-    b.add("frozen.anm", buildAnmCue(AnmCueSpec{}));
+    b.add("frozen.anm", buildAnmCue(AnmCueDesc{}));
     writeLump("dwarf_f.lmp", b);
     static const char* const params[] = {"lump=dwarf_f.lmp", "model=dwarf.vif", "texture=dwarf.tex",
                                   "anim=frozen.anm", nullptr};

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-using testsupport::AnmCueSpec;
+using testsupport::AnmCueDesc;
 using testsupport::buildAnmCue;
 
 namespace {
 
 std::vector<uint8_t> clipOf(int32_t length, std::initializer_list<testsupport::AnmTimedEvent> timed = {}) {
-    AnmCueSpec s;
+    AnmCueDesc s;
     s.length = length;
     int i = 0;
     for (auto t : timed) s.timed[i++] = t;

@@ -13,8 +13,8 @@
 #include <deque>
 #include <string>
 
-using testsupport::AnmCueSpec;
-using testsupport::AnmSoundEventSpec;
+using testsupport::AnmCueDesc;
+using testsupport::AnmSoundEventDesc;
 using testsupport::buildAnmCue;
 
 namespace {
@@ -31,7 +31,7 @@ protected:
     uint8_t* sample(const std::string& name, double seconds) {
         names.emplace_back(name.begin(), name.end());
         names.back().push_back('\0');
-        testsupport::WaveItemSpec s;
+        testsupport::WaveItemDesc s;
         s.rate = 22050;
         s.data = std::vector<uint8_t>(size_t(seconds * 22050) * 2, 0);
         items.push_back(testsupport::buildWaveItem(s));
@@ -53,10 +53,10 @@ TEST(SemitoneTable, StepsAreSemitones) {
 }
 
 TEST_F(AnimClip, FixUpMakesOffsetsRelativeToTheirFields) {
-    AnmCueSpec spec;
-    spec.names = {"a.vag", "bb.vag"};
-    spec.events = {{0, 0}, {10, 1}};
-    auto clip = buildAnmCue(spec);
+    AnmCueDesc desc;
+    desc.names = {"a.vag", "bb.vag"};
+    desc.events = {{0, 0}, {10, 1}};
+    auto clip = buildAnmCue(desc);
     const auto file = clip;
     ASSERT_TRUE(fixUpAnimation(clip.data(), clip.size()));
     EXPECT_EQ(i32(clip, 8), i32(file, 8) - 8);
@@ -77,37 +77,37 @@ TEST_F(AnimClip, FixUpMakesOffsetsRelativeToTheirFields) {
 TEST_F(AnimClip, DamagedSoundTablesAreDropped) {
     struct Case {
         const char* what;
-        AnmCueSpec spec;
+        AnmCueDesc desc;
         bool names;
         bool events;
     };
-    AnmCueSpec base;
+    AnmCueDesc base;
     base.names = {"a.vag"};
     base.events = {{0, 0}};
     auto with = [&](auto change) {
-        AnmCueSpec s = base;
+        AnmCueDesc s = base;
         change(s);
         return s;
     };
     Case cases[] = {
         {"sound", base, true, true},
-        {"name table past the end", with([](AnmCueSpec& s) { s.nameTableOffset = 100000; }), false, true},
-        {"negative name table", with([](AnmCueSpec& s) { s.nameTableOffset = -4; }), false, true},
-        {"name past the end", with([](AnmCueSpec& s) { s.nameOffsetOverride = {{0, 5000}}; }), false, true},
-        {"negative name", with([](AnmCueSpec& s) { s.nameOffsetOverride = {{0, -1}}; }), false, true},
-        {"unterminated name", with([](AnmCueSpec& s) { s.unterminatedLastName = true; }), false, true},
-        {"no end row", with([](AnmCueSpec& s) { s.endEventTable = false; }), true, false},
-        {"event table past the end", with([](AnmCueSpec& s) { s.eventTableOffset = 1 << 30; }), true, false},
-        {"event table in the last bytes", with([](AnmCueSpec& s) { s.eventTableOffset = 70; }), true, false},
-        {"tables inside the header", with([](AnmCueSpec& s) { s.nameTableOffset = 48; s.eventTableOffset = 20; }), false, false},
+        {"name table past the end", with([](AnmCueDesc& s) { s.nameTableOffset = 100000; }), false, true},
+        {"negative name table", with([](AnmCueDesc& s) { s.nameTableOffset = -4; }), false, true},
+        {"name past the end", with([](AnmCueDesc& s) { s.nameOffsetOverride = {{0, 5000}}; }), false, true},
+        {"negative name", with([](AnmCueDesc& s) { s.nameOffsetOverride = {{0, -1}}; }), false, true},
+        {"unterminated name", with([](AnmCueDesc& s) { s.unterminatedLastName = true; }), false, true},
+        {"no end row", with([](AnmCueDesc& s) { s.endEventTable = false; }), true, false},
+        {"event table past the end", with([](AnmCueDesc& s) { s.eventTableOffset = 1 << 30; }), true, false},
+        {"event table in the last bytes", with([](AnmCueDesc& s) { s.eventTableOffset = 70; }), true, false},
+        {"tables inside the header", with([](AnmCueDesc& s) { s.nameTableOffset = 48; s.eventTableOffset = 20; }), false, false},
         // the second name row starts where the event table does: binding would overwrite it
-        {"rows over the events", with([](AnmCueSpec& s) { s.eventTableOffset = 68 + 8; }), true, false},
+        {"rows over the events", with([](AnmCueDesc& s) { s.eventTableOffset = 68 + 8; }), true, false},
         // a name inside the rows would be cut by the handle binding writes
-        {"name over the rows", with([](AnmCueSpec& s) { s.nameOffsetOverride = {{0, 68 + 4}}; }), false, true},
-        {"name over the events", with([](AnmCueSpec& s) { s.nameOffsetOverride = {{0, 68 + 16 + 8}}; }), false, true},
+        {"name over the rows", with([](AnmCueDesc& s) { s.nameOffsetOverride = {{0, 68 + 4}}; }), false, true},
+        {"name over the events", with([](AnmCueDesc& s) { s.nameOffsetOverride = {{0, 68 + 16 + 8}}; }), false, true},
     };
     for (auto& c : cases) {
-        auto clip = buildAnmCue(c.spec);
+        auto clip = buildAnmCue(c.desc);
         ASSERT_TRUE(fixUpAnimation(clip.data(), clip.size())) << c.what;
         EXPECT_EQ(anmSoundNames(clip.data()) != nullptr, c.names) << c.what;
         EXPECT_EQ(anmSoundEvents(clip.data()) != nullptr, c.events) << c.what;
@@ -132,17 +132,17 @@ TEST_F(AnimClip, BindingResolvesNamesAndNormalisesEventsByVersion) {
         {1, 2, -3, 0, 3}, {2, 2, -2, -2, 3}, {2, 2, 1, 1, 3},  {0, 2, -1, -1, 0},
     };
     for (auto c : cases) {
-        AnmCueSpec spec;
-        spec.version = c.version;
-        spec.names = std::vector<std::string>{"A.VAG", "missing.vag"};
-        spec.names.resize(c.names);
-        spec.forceNameTable = true;
-        AnmSoundEventSpec e;
+        AnmCueDesc desc;
+        desc.version = c.version;
+        desc.names = std::vector<std::string>{"A.VAG", "missing.vag"};
+        desc.names.resize(c.names);
+        desc.forceNameTable = true;
+        AnmSoundEventDesc e;
         e.sound = c.index;
         e.pitch = 3;
         e.delay = 9;
-        spec.events = {e};
-        auto clip = buildAnmCue(spec);
+        desc.events = {e};
+        auto clip = buildAnmCue(desc);
         fixUpAnimation(clip.data(), clip.size());
         bindAnimationSounds(clip.data(), clip.size());
         const uint8_t* ev = anmSoundEvents(clip.data());
@@ -161,16 +161,16 @@ TEST_F(AnimClip, BindingResolvesNamesAndNormalisesEventsByVersion) {
 TEST_F(AnimClip, SoundEndCoversTheLongestSample) {
     sample("short.vag", 0.25);
     sample("long.vag", 1.5);
-    AnmCueSpec spec;
-    spec.names = {"short.vag", "long.vag", "absent.vag"};
-    spec.events = {{0, 1}, {60, 0}, {90, 2}, {100, -1}};
-    auto clip = buildAnmCue(spec);
+    AnmCueDesc desc;
+    desc.names = {"short.vag", "long.vag", "absent.vag"};
+    desc.events = {{0, 1}, {60, 0}, {90, 2}, {100, -1}};
+    auto clip = buildAnmCue(desc);
     fixUpAnimation(clip.data(), clip.size());
     bindAnimationSounds(clip.data(), clip.size());
     // 1.5 s after 0 is 90 frames; the event at 100 wins, in seconds: 100 / 60 x 60 truncates to 99
     EXPECT_EQ(anmSoundEnd(clip.data()), 99);
-    spec.events = {{30, 1}};
-    clip = buildAnmCue(spec);
+    desc.events = {{30, 1}};
+    clip = buildAnmCue(desc);
     fixUpAnimation(clip.data(), clip.size());
     bindAnimationSounds(clip.data(), clip.size());
     EXPECT_EQ(anmSoundEnd(clip.data()), 120);

@@ -24,19 +24,19 @@ using Colour = std::array<int, 3>;
 // A 1024 x 1024 blended map image: the left half (map x below 512) red, the right half green.
 constexpr int kMapSide = 1024;
 std::vector<uint8_t> halvesImage() {
-    testsupport::TexSpec spec;
-    spec.width = spec.height = kMapSide;
-    spec.flags = testsupport::kTexHasTexture | testsupport::kTex32Bit | testsupport::kTexBlended;
-    spec.rgba.resize(size_t(kMapSide * kMapSide * 4));
+    testsupport::TexDesc desc;
+    desc.width = desc.height = kMapSide;
+    desc.flags = testsupport::kTexHasTexture | testsupport::kTex32Bit | testsupport::kTexBlended;
+    desc.rgba.resize(size_t(kMapSide * kMapSide * 4));
     for (int y = 0; y < kMapSide; ++y)
         for (int x = 0; x < kMapSide; ++x) {
-            uint8_t* t = &spec.rgba[size_t((y * kMapSide + x) * 4)];
+            uint8_t* t = &desc.rgba[size_t((y * kMapSide + x) * 4)];
             t[0] = x < kMapSide / 2 ? 255 : 0;
             t[1] = x < kMapSide / 2 ? 0 : 255;
             t[2] = 0;
             t[3] = 255;
         }
-    return testsupport::buildTexImage(spec);
+    return testsupport::buildTexImage(desc);
 }
 
 // Map texels times the map grey 0.4, over black.

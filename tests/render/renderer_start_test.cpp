@@ -258,8 +258,8 @@ protected:
         RendererStart::TearDown();
     }
     // A ".tex" image fixed up into a device texture, kept (and released) by the test.
-    const uint8_t* image(const testsupport::TexSpec& spec) {
-        images.push_back(testsupport::buildTexImage(spec));
+    const uint8_t* image(const testsupport::TexDesc& desc) {
+        images.push_back(testsupport::buildTexImage(desc));
         std::vector<uint8_t>& b = images.back();
         fixUpTexture(b.data(), int32_t(b.size()));
         return b.data();
@@ -277,8 +277,8 @@ protected:
 
 // 32-bit texels that differ in every column and row, so a texel read at a neighbour's pixel
 // (or a filtered mix) shows.
-testsupport::TexSpec gradient(int16_t w, int16_t h, int base) {
-    testsupport::TexSpec s;
+testsupport::TexDesc gradient(int16_t w, int16_t h, int base) {
+    testsupport::TexDesc s;
     s.width = w;
     s.height = h;
     for (int j = 0; j < h; ++j)
@@ -286,7 +286,7 @@ testsupport::TexSpec gradient(int16_t w, int16_t h, int base) {
             s.rgba.insert(s.rgba.end(), {uint8_t(base + 9 * i), uint8_t(30 + 17 * j), 90, 255});
     return s;
 }
-std::array<uint8_t, 3> texel(const testsupport::TexSpec& s, int i, int j) {
+std::array<uint8_t, 3> texel(const testsupport::TexDesc& s, int i, int j) {
     const uint8_t* t = &s.rgba[size_t(j * s.width + i) * 4];
     return {t[0], t[1], t[2]};
 }
@@ -307,9 +307,9 @@ TEST_F(WideFrame, SpritesRectangleAndWindowFrameLandAtTheirCentredPixels) {
     screenFade = 128;
     blackFrames = 0;
 
-    const testsupport::TexSpec wide = gradient(24, 12, 20);
-    const testsupport::TexSpec small = gradient(16, 8, 40);
-    testsupport::TexSpec paletted;
+    const testsupport::TexDesc wide = gradient(24, 12, 20);
+    const testsupport::TexDesc small = gradient(16, 8, 40);
+    testsupport::TexDesc paletted;
     paletted.width = paletted.height = 16;
     paletted.flags = testsupport::kTexHasTexture;
     paletted.palette.assign(1024, 0);

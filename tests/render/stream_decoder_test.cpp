@@ -9,7 +9,7 @@ namespace {
 
 using testsupport::BuiltStream;
 using testsupport::StreamRun;
-using testsupport::TextureStreamSpec;
+using testsupport::TextureStreamDesc;
 
 // A block of texels with runs, repeats and successor pairs.
 std::vector<uint8_t> patternBlock(int seed, const std::vector<uint8_t>& successors) {
@@ -26,8 +26,8 @@ std::vector<uint8_t> patternBlock(int seed, const std::vector<uint8_t>& successo
     return t;
 }
 
-TextureStreamSpec specWithSuccessors() {
-    TextureStreamSpec s;
+TextureStreamDesc descWithSuccessors() {
+    TextureStreamDesc s;
     for (int i = 0; i < 2048; ++i) s.successors[i] = uint8_t(i * 7 + 3);
     return s;
 }
@@ -54,14 +54,14 @@ TEST(StreamDecoder, StagingSizes) {
 
 TEST(StreamDecoder, EncoderRoundTripOverSeveralCodeShapes) {
     std::vector<std::vector<uint8_t>> lengthSets;
-    lengthSets.push_back(TextureStreamSpec::defaultCodeLengths());
+    lengthSets.push_back(TextureStreamDesc::defaultCodeLengths());
     std::vector<uint8_t> mixed(testsupport::kStreamSymbolCount, 10);
     for (int s = 0; s < 16; ++s) mixed[s] = 7;      // fast path
     for (int s = 256; s < 269; ++s) mixed[s] = 5;
     for (int s = 200; s < 256; ++s) mixed[s] = 14;  // long codes of the slow path
     lengthSets.push_back(mixed);
     for (const auto& lengths : lengthSets) {
-        TextureStreamSpec s = specWithSuccessors();
+        TextureStreamDesc s = descWithSuccessors();
         s.codeLengths = lengths;
         StreamRun run{0, 0, 1, 1, {}};
         std::vector<std::vector<uint8_t>> blocks;
@@ -83,7 +83,7 @@ TEST(StreamDecoder, EncoderRoundTripOverSeveralCodeShapes) {
 }
 
 TEST(StreamDecoder, SingleBlockRunLeavesTheRestAtIndexZero) {
-    TextureStreamSpec s = specWithSuccessors();
+    TextureStreamDesc s = descWithSuccessors();
     std::vector<uint16_t> literal(256, 77);
     s.runs.push_back(StreamRun{1, 2, 1, 2, {literal}});
     const auto staging = decode(buildTextureStream(s), 64, 64);
@@ -95,7 +95,7 @@ TEST(StreamDecoder, SingleBlockRunLeavesTheRestAtIndexZero) {
 }
 
 TEST(StreamDecoder, OddSymbolsDecodeAsTexelZero) {
-    TextureStreamSpec s = specWithSuccessors();
+    TextureStreamDesc s = descWithSuccessors();
     // A copy to the left in the first column, a copy from above in the first row: outside
     // the block.
     std::vector<uint16_t> symbols(256, 5);
@@ -113,7 +113,7 @@ TEST(StreamDecoder, OddSymbolsDecodeAsTexelZero) {
 }
 
 TEST(StreamDecoder, BlocksOutsideTheImageAreClipped) {
-    TextureStreamSpec s = specWithSuccessors();
+    TextureStreamDesc s = descWithSuccessors();
     std::vector<uint16_t> literal(256, 9);
     // Columns 3..6 of a 64-wide (pitch 64) image: only column 3 fits; rows -1 and 0.
     s.runs.push_back(StreamRun{3, -1, 6, 0, std::vector<std::vector<uint16_t>>(8, literal)});
@@ -127,22 +127,22 @@ TEST(StreamDecoder, MalformedStreamsStayInsideTheirData) {
     std::vector<uint16_t> literal(256, 1);
     struct Case {
         const char* what;
-        void (*change)(TextureStreamSpec&);
+        void (*change)(TextureStreamDesc&);
         bool ok;
     } cases[] = {
-        {"no end record", [](TextureStreamSpec& s) { s.omitEndRecord = true; }, false},
-        {"header past the data", [](TextureStreamSpec& s) { s.headerOffset = 1 << 30; }, false},
-        {"header near the end", [](TextureStreamSpec& s) { s.headerOffset = 3000; }, false},
-        {"symbol count too large", [](TextureStreamSpec& s) { s.symbolCountDelta = 100000; }, false},
-        {"negative symbol count", [](TextureStreamSpec& s) { s.symbolCountDelta = -100000; }, false},
-        {"bad symbol indexes", [](TextureStreamSpec& s) { s.firstDelta[9] = 5000; s.firstDelta[5] = -999; }, true},
-        {"bit streams cut short", [](TextureStreamSpec& s) { s.truncateBitStreams = true; s.omitEndRecord = false; }, true},
-        {"block offsets past the data", [](TextureStreamSpec& s) { s.blockOffsetOverride = 0x7FFFFFF0; }, true},
-        {"no codes at all", [](TextureStreamSpec& s) { s.codeLengths.assign(269, 0); }, true},
-        {"codes of 17 bits", [](TextureStreamSpec& s) { s.codeLengths.assign(269, 17); }, true},
+        {"no end record", [](TextureStreamDesc& s) { s.omitEndRecord = true; }, false},
+        {"header past the data", [](TextureStreamDesc& s) { s.headerOffset = 1 << 30; }, false},
+        {"header near the end", [](TextureStreamDesc& s) { s.headerOffset = 3000; }, false},
+        {"symbol count too large", [](TextureStreamDesc& s) { s.symbolCountDelta = 100000; }, false},
+        {"negative symbol count", [](TextureStreamDesc& s) { s.symbolCountDelta = -100000; }, false},
+        {"bad symbol indexes", [](TextureStreamDesc& s) { s.firstDelta[9] = 5000; s.firstDelta[5] = -999; }, true},
+        {"bit streams cut short", [](TextureStreamDesc& s) { s.truncateBitStreams = true; s.omitEndRecord = false; }, true},
+        {"block offsets past the data", [](TextureStreamDesc& s) { s.blockOffsetOverride = 0x7FFFFFF0; }, true},
+        {"no codes at all", [](TextureStreamDesc& s) { s.codeLengths.assign(269, 0); }, true},
+        {"codes of 17 bits", [](TextureStreamDesc& s) { s.codeLengths.assign(269, 17); }, true},
     };
     for (const Case& c : cases) {
-        TextureStreamSpec s = specWithSuccessors();
+        TextureStreamDesc s = descWithSuccessors();
         s.runs.push_back(StreamRun{0, 0, 1, 0, {literal, literal}});
         c.change(s);
         bool ok = false;

@@ -30,20 +30,20 @@ using testsupport::TestDevice;
 // A 64 x 32 font texture (32-bit texels, or indexes with a palette) with one glyph 'A' on
 // texels (0, 0)-(30, 30), advance 45.
 std::vector<uint8_t> oneGlyphFont(bool paletted) {
-    testsupport::TexSpec spec;
-    spec.width = 64;
-    spec.height = 32;
+    testsupport::TexDesc desc;
+    desc.width = 64;
+    desc.height = 32;
     if (paletted) {
-        spec.flags = testsupport::kTexHasTexture;
-        spec.palette.assign(1024, 0xFF);
-        spec.indexes.assign(64 * 32, 1);
+        desc.flags = testsupport::kTexHasTexture;
+        desc.palette.assign(1024, 0xFF);
+        desc.indexes.assign(64 * 32, 1);
     } else {
-        spec.rgba.assign(64 * 32 * 4, 0xFF);
+        desc.rgba.assign(64 * 32 * 4, 0xFF);
     }
     testsupport::FontBuilder b;
     b.glyph({' ', 0, 0, 0, 0, 0, 30, {}});
     b.glyph({'A', 0, 30, 0, 30, 0, 45, {}});
-    b.mapCharacters().texture(testsupport::buildTexImage(spec));
+    b.mapCharacters().texture(testsupport::buildTexImage(desc));
     return b.build();
 }
 

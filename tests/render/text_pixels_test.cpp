@@ -43,9 +43,9 @@ std::vector<uint8_t> glyphImage(bool paletted) {
     // Index 0 transparent, 1 red, 2 half-transparent green, 3 green. Pure colours come through
     // the palette's colour boost unchanged.
     const uint8_t colours[4][4] = {{0, 0, 0, 0}, {255, 0, 0, 255}, {0, 255, 0, 128}, {0, 255, 0, 255}};
-    testsupport::TexSpec spec;
-    spec.width = kTexW;
-    spec.height = kTexH;
+    testsupport::TexDesc desc;
+    desc.width = kTexW;
+    desc.height = kTexH;
     std::vector<uint8_t> indexes(size_t(kTexW * kTexH), 0);
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < kTexW; ++x) {
@@ -54,14 +54,14 @@ std::vector<uint8_t> glyphImage(bool paletted) {
             else if (x >= 32 && x < 62) i = x < 32 + kHalfColumns ? 2 : 3;
         }
     if (paletted) {
-        spec.flags = testsupport::kTexHasTexture;
-        spec.palette.assign(1024, 0);
-        for (int i = 0; i < 4; ++i) std::copy(colours[i], colours[i] + 4, spec.palette.begin() + 4 * i);
-        spec.indexes = indexes;
+        desc.flags = testsupport::kTexHasTexture;
+        desc.palette.assign(1024, 0);
+        for (int i = 0; i < 4; ++i) std::copy(colours[i], colours[i] + 4, desc.palette.begin() + 4 * i);
+        desc.indexes = indexes;
     } else {
-        for (uint8_t i : indexes) spec.rgba.insert(spec.rgba.end(), colours[i], colours[i] + 4);
+        for (uint8_t i : indexes) desc.rgba.insert(desc.rgba.end(), colours[i], colours[i] + 4);
     }
-    return testsupport::buildTexImage(spec);
+    return testsupport::buildTexImage(desc);
 }
 
 std::vector<uint8_t> glyphFont(bool paletted) {

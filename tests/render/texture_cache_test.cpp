@@ -34,13 +34,13 @@ struct StreamedWorld {
     std::vector<uint8_t> texels = std::vector<uint8_t>(256);
 
     explicit StreamedWorld(int count) {
-        testsupport::TextureStreamSpec spec;
-        for (int k = 0; k < 1024; ++k) spec.palette[size_t(k)] = uint8_t(k * 3);
+        testsupport::TextureStreamDesc desc;
+        for (int k = 0; k < 1024; ++k) desc.palette[size_t(k)] = uint8_t(k * 3);
         for (int k = 0; k < 256; ++k) texels[size_t(k)] = uint8_t(k * 5 + 1);
         testsupport::StreamRun run;
-        run.blocks.push_back(testsupport::encodeBlockTexels(texels.data(), spec.successors));
-        spec.runs.push_back(run);
-        const testsupport::BuiltStream b = testsupport::buildTextureStream(spec);
+        run.blocks.push_back(testsupport::encodeBlockTexels(texels.data(), desc.successors));
+        desc.runs.push_back(run);
+        const testsupport::BuiltStream b = testsupport::buildTextureStream(desc);
         data = b.data;
         std::vector<uint8_t> image(64, 0);
         KOT::storeU16LE(image.data() + kTexWidth, 16);
@@ -116,7 +116,7 @@ std::vector<uint8_t> palette(uint32_t seed) {
 }
 
 std::vector<uint8_t> eightBit(int16_t w, int16_t h, uint16_t extraFlags = 0, uint32_t seed = 1) {
-    testsupport::TexSpec s;
+    testsupport::TexDesc s;
     s.width = w;
     s.height = h;
     s.flags = uint16_t(kTexHasTexture | extraFlags);
@@ -142,7 +142,7 @@ TEST(PaletteConversion, BoostUnlessKept) {
 }
 
 TEST_F(TextureCacheTest, ThirtyTwoBitImageGetsAPowerOfTwoTextureWithItsTexels) {
-    testsupport::TexSpec s;
+    testsupport::TexDesc s;
     s.width = 100;
     s.height = 30;
     s.rgba.resize(100 * 30 * 4);

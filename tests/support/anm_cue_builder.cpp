@@ -4,45 +4,45 @@
 
 namespace testsupport {
 
-std::vector<uint8_t> buildAnmCue(const AnmCueSpec& spec) {
+std::vector<uint8_t> buildAnmCue(const AnmCueDesc& desc) {
     constexpr size_t kHeader = 68;
-    const bool hasNames = !spec.names.empty() || spec.forceNameTable;
-    const bool hasEvents = !spec.events.empty() || spec.forceEventTable;
+    const bool hasNames = !desc.names.empty() || desc.forceNameTable;
+    const bool hasEvents = !desc.events.empty() || desc.forceEventTable;
     const size_t nameTable = kHeader;
-    const size_t nameTableBytes = hasNames ? (spec.names.size() + 1) * 8 : 0;
+    const size_t nameTableBytes = hasNames ? (desc.names.size() + 1) * 8 : 0;
     const size_t eventTable = nameTable + nameTableBytes;
-    const size_t eventRows = spec.events.size() + (spec.endEventTable ? 1 : 0);
+    const size_t eventRows = desc.events.size() + (desc.endEventTable ? 1 : 0);
     const size_t eventTableBytes = hasEvents ? eventRows * 28 : 0;
     size_t stringAt = eventTable + eventTableBytes;
 
     ByteWriter w;
-    w.i32(0).i32(spec.length).i32(int32_t(kHeader)).i32(int32_t(kHeader)).i32(int32_t(kHeader));
-    for (const auto& t : spec.timed) w.f32(t.seconds).i32(t.flags);
-    w.i32(spec.nameTableOffset.value_or(hasNames ? int32_t(nameTable) : 0));
-    w.i32(spec.eventTableOffset.value_or(hasEvents ? int32_t(eventTable) : 0));
-    w.u8(spec.group).u8(spec.version).u16(0).i32(0);
+    w.i32(0).i32(desc.length).i32(int32_t(kHeader)).i32(int32_t(kHeader)).i32(int32_t(kHeader));
+    for (const auto& t : desc.timed) w.f32(t.seconds).i32(t.flags);
+    w.i32(desc.nameTableOffset.value_or(hasNames ? int32_t(nameTable) : 0));
+    w.i32(desc.eventTableOffset.value_or(hasEvents ? int32_t(eventTable) : 0));
+    w.u8(desc.group).u8(desc.version).u16(0).i32(0);
 
     if (hasNames) {
-        for (size_t i = 0; i < spec.names.size(); ++i) {
+        for (size_t i = 0; i < desc.names.size(); ++i) {
             int32_t at = int32_t(stringAt);
-            if (spec.nameOffsetOverride && spec.nameOffsetOverride->first == i)
-                at = spec.nameOffsetOverride->second;
+            if (desc.nameOffsetOverride && desc.nameOffsetOverride->first == i)
+                at = desc.nameOffsetOverride->second;
             w.i32(at).u32(0);
-            stringAt += spec.names[i].size() + 1;
+            stringAt += desc.names[i].size() + 1;
         }
         w.i32(0).u32(0);
     }
     if (hasEvents) {
-        for (const auto& e : spec.events) {
+        for (const auto& e : desc.events) {
             w.i32(e.time).i16(e.sound).u16(0).u8(e.randomGroup).u8(0);
             w.i8(e.pitch).i8(e.pitchSpread).i8(e.volume).i8(e.volumeSpread).i8(e.delay);
             w.zeros(13);
         }
-        if (spec.endEventTable) w.i32(0x7FFFFFFF).zeros(24);
+        if (desc.endEventTable) w.i32(0x7FFFFFFF).zeros(24);
     }
-    for (size_t i = 0; i < spec.names.size(); ++i) {
-        w.text(spec.names[i]);
-        if (!(spec.unterminatedLastName && i + 1 == spec.names.size())) w.u8(0);
+    for (size_t i = 0; i < desc.names.size(); ++i) {
+        w.text(desc.names[i]);
+        if (!(desc.unterminatedLastName && i + 1 == desc.names.size())) w.u8(0);
     }
     return w.take();
 }

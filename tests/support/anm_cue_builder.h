@@ -8,7 +8,7 @@
 
 namespace testsupport {
 
-struct AnmSoundEventSpec {
+struct AnmSoundEventDesc {
     int32_t time = 0;  // frames
     int16_t sound = 0;  // name row; -1 none; -2 random effect
     uint8_t randomGroup = 0;
@@ -24,13 +24,13 @@ struct AnmTimedEvent {
     int32_t flags = 0;
 };
 
-struct AnmCueSpec {
+struct AnmCueDesc {
     int32_t length = 60;
     uint8_t group = 0;
     uint8_t version = 2;
     AnmTimedEvent timed[4];
     std::vector<std::string> names;          // no name table when empty (unless forced)
-    std::vector<AnmSoundEventSpec> events;   // no event table when empty (unless forced)
+    std::vector<AnmSoundEventDesc> events;   // no event table when empty (unless forced)
     bool forceNameTable = false;
     bool forceEventTable = false;
     bool endEventTable = true;               // false: the end row is missing
@@ -41,6 +41,6 @@ struct AnmCueSpec {
     bool unterminatedLastName = false;       // drops the NUL of the last name (at the end)
 };
 
-std::vector<uint8_t> buildAnmCue(const AnmCueSpec& spec);
+std::vector<uint8_t> buildAnmCue(const AnmCueDesc& desc);
 
 } // namespace testsupport

@@ -75,34 +75,34 @@ int16_t sampleFontGlyph(char c) {
     return c > ' ' && c < 127 ? int16_t(c - ' ') : 0;
 }
 
-std::vector<uint8_t> buildSampleFont(const SampleFontSpec& spec) {
+std::vector<uint8_t> buildSampleFont(const SampleFontDesc& desc) {
     FontBuilder b;
-    b.glyph({' ', 0, 0, 0, 0, 0, spec.spaceAdvance, std::nullopt});
+    b.glyph({' ', 0, 0, 0, 0, 0, desc.spaceAdvance, std::nullopt});
     for (int c = '!'; c < 127; ++c) {
         const int cell = c - '!';
-        const int16_t left = int16_t((cell % 16) * spec.cellWidth);
-        const int16_t top = int16_t((cell / 16) * spec.cellHeight);
-        b.glyph({uint16_t(c), left, int16_t(left + spec.cellWidth), top,
-                 int16_t(top + spec.cellHeight), 3, spec.advance, std::nullopt});
+        const int16_t left = int16_t((cell % 16) * desc.cellWidth);
+        const int16_t top = int16_t((cell / 16) * desc.cellHeight);
+        b.glyph({uint16_t(c), left, int16_t(left + desc.cellWidth), top,
+                 int16_t(top + desc.cellHeight), 3, desc.advance, std::nullopt});
     }
     b.mapCharacters();
-    b.kerning(sampleFontGlyph('A'), sampleFontGlyph('V'), spec.kerningAV);
-    b.kerning(sampleFontGlyph('V'), sampleFontGlyph('A'), spec.kerningAV);
-    b.texture(solidTexImage(int16_t(16 * spec.cellWidth), int16_t(6 * spec.cellHeight),
-                            spec.textureColour));
+    b.kerning(sampleFontGlyph('A'), sampleFontGlyph('V'), desc.kerningAV);
+    b.kerning(sampleFontGlyph('V'), sampleFontGlyph('A'), desc.kerningAV);
+    b.texture(solidTexImage(int16_t(16 * desc.cellWidth), int16_t(6 * desc.cellHeight),
+                            desc.textureColour));
     return b.build();
 }
 
 void addSampleFonts(LumpBuilder& lump) {
-    SampleFontSpec large;
+    SampleFontDesc large;
     lump.add("gamefonta.fnt", buildSampleFont(large));
-    SampleFontSpec medium;
+    SampleFontDesc medium;
     medium.cellWidth = 9;
     medium.cellHeight = 12;
     medium.advance = 27;
     medium.spaceAdvance = 12;
     lump.add("gamefontmed.fnt", buildSampleFont(medium));
-    SampleFontSpec small;
+    SampleFontDesc small;
     small.cellWidth = 6;
     small.cellHeight = 8;
     small.advance = 18;

@@ -64,7 +64,7 @@ private:
 // every other character is a glyph of one cell of a 16 x 6 cell texture of one colour, in
 // character order. Each glyph's advance is 30, its vertical
 // offset 3. "A" then "V" kerns by kerningAV.
-struct SampleFontSpec {
+struct SampleFontDesc {
     int16_t spaceAdvance = 15;
     int16_t advance = 30;
     int16_t kerningAV = -6;
@@ -72,7 +72,7 @@ struct SampleFontSpec {
     int16_t cellHeight = 16;
     uint32_t textureColour = 0xFFFFFFFFu;
 };
-std::vector<uint8_t> buildSampleFont(const SampleFontSpec& spec = {});
+std::vector<uint8_t> buildSampleFont(const SampleFontDesc& desc = {});
 // "gamefonta.fnt", "gamefontmed.fnt" and "gamefontsmall.fnt": sample fonts of three sizes.
 void addSampleFonts(LumpBuilder& lump);
 // The glyph index of an ASCII character in buildSampleFont (0 for the space and others).

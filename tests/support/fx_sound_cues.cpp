@@ -27,13 +27,13 @@ std::vector<uint8_t> softTone(double hertz, double seconds, int amplitude) {
         samples[i] = int16_t(samples[i] * double(i) / fade);
         samples[samples.size() - 1 - i] = int16_t(samples[samples.size() - 1 - i] * double(i) / fade);
     }
-    testsupport::WaveItemSpec spec;
-    spec.rate = rate;
+    testsupport::WaveItemDesc desc;
+    desc.rate = rate;
     for (int16_t s : samples) {
-        spec.data.push_back(uint8_t(s));
-        spec.data.push_back(uint8_t(uint16_t(s) >> 8));
+        desc.data.push_back(uint8_t(s));
+        desc.data.push_back(uint8_t(uint16_t(s) >> 8));
     }
-    return testsupport::buildWaveItem(spec);
+    return testsupport::buildWaveItem(desc);
 }
 
 } // namespace
@@ -47,19 +47,19 @@ void addFxSoundCues(LumpBuilder& lump) {
     lump.add("game_lvl_up_b.vag", softTone(659.25, 0.18, 8000));
     lump.add("game_lvl_up_c.vag", softTone(783.99, 0.4, 8000));
 
-    AnmCueSpec cantdo;
+    AnmCueDesc cantdo;
     cantdo.length = 15;
     cantdo.names = {"game_butn_cantdo.vag"};
     cantdo.events = {{0, 0}, {6, 0}};
     lump.add("game_butn_cantdo.anm", buildAnmCue(cantdo));
 
-    AnmCueSpec browse;
+    AnmCueDesc browse;
     browse.length = 4;
     browse.names = {"game_butn_browse.vag"};
     browse.events = {{0, 0}};
     lump.add("game_butn_browse.anm", buildAnmCue(browse));
 
-    AnmCueSpec levelUp;
+    AnmCueDesc levelUp;
     levelUp.length = 48;
     levelUp.names = {"game_lvl_up_a.vag", "game_lvl_up_b.vag", "game_lvl_up_c.vag"};
     levelUp.events = {{0, 0}, {9, 1}, {18, 2}};

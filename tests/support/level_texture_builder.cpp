@@ -9,11 +9,11 @@ namespace {
 
 // One image's stream, placed `streamAt` bytes after its record: one run over all its blocks.
 BuiltStream encodeImage(const StreamedImage& image, int32_t streamAt) {
-    TextureStreamSpec spec;
-    spec.palette.assign(image.palette.begin(), image.palette.end());
+    TextureStreamDesc desc;
+    desc.palette.assign(image.palette.begin(), image.palette.end());
     for (int p = 0; p < 256; ++p)
-        for (int k = 0; k < 8; ++k) spec.successors[size_t(p * 8 + k)] = uint8_t(p + k + 1);
-    spec.origin = streamAt;
+        for (int k = 0; k < 8; ++k) desc.successors[size_t(p * 8 + k)] = uint8_t(p + k + 1);
+    desc.origin = streamAt;
     const int bw = (image.width + 15) / 16, bh = (image.height + 15) / 16;
     StreamRun run{0, 0, int8_t(bw - 1), int8_t(bh - 1), {}};
     for (int by = 0; by < bh; ++by)
@@ -23,10 +23,10 @@ BuiltStream encodeImage(const StreamedImage& image, int32_t streamAt) {
                 const int x = bx * 16 + t % 16, y = by * 16 + t / 16;
                 block[t] = x < image.width && y < image.height ? image.texels[size_t(y * image.width + x)] : 0;
             }
-            run.blocks.push_back(encodeBlockTexels(block, spec.successors));
+            run.blocks.push_back(encodeBlockTexels(block, desc.successors));
         }
-    spec.runs.push_back(run);
-    return buildTextureStream(spec);
+    desc.runs.push_back(run);
+    return buildTextureStream(desc);
 }
 
 } // namespace

@@ -23,7 +23,7 @@ void writeBytes(png_structp png, png_bytep data, png_size_t n) {
 void flushNothing(png_structp) {}
 
 // Packs samples into PNG rows: sub-byte depths most significant bits first, 16 bits big-endian.
-void packRows(const PngSpec& s, WriteState& st) {
+void packRows(const PngDesc& s, WriteState& st) {
     int ch = pngChannels(s.colourType);
     size_t rowBits = size_t(s.width) * ch * s.bitDepth;
     size_t rowBytes = (rowBits + 7) / 8;
@@ -48,7 +48,7 @@ void packRows(const PngSpec& s, WriteState& st) {
     }
 }
 
-bool encode(const PngSpec& s, WriteState& st, png_structp png, png_infop info) {
+bool encode(const PngDesc& s, WriteState& st, png_structp png, png_infop info) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, &st, writeBytes, flushNothing);
     png_set_IHDR(png, info, s.width, s.height, s.bitDepth, s.colourType,
@@ -118,19 +118,19 @@ int pngChannels(int colourType) {
     }
 }
 
-std::vector<uint8_t> buildPng(const PngSpec& spec) {
+std::vector<uint8_t> buildPng(const PngDesc& desc) {
     WriteState st;
-    packRows(spec, st);
+    packRows(desc, st);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = png && info && encode(spec, st, png, info);
+    bool ok = png && info && encode(desc, st, png, info);
     png_destroy_write_struct(&png, &info);
     return ok ? st.out : std::vector<uint8_t>{};
 }
 
-PngSpec patternPng(int colourType, int bitDepth, uint32_t width, uint32_t height, bool interlaced,
+PngDesc patternPng(int colourType, int bitDepth, uint32_t width, uint32_t height, bool interlaced,
                    bool withTransparency) {
-    PngSpec s;
+    PngDesc s;
     s.width = width;
     s.height = height;
     s.colourType = colourType;
@@ -157,8 +157,8 @@ PngSpec patternPng(int colourType, int bitDepth, uint32_t width, uint32_t height
     return s;
 }
 
-PngSpec solidRgbPng(uint32_t width, uint32_t height, uint8_t r, uint8_t g, uint8_t b) {
-    PngSpec s;
+PngDesc solidRgbPng(uint32_t width, uint32_t height, uint8_t r, uint8_t g, uint8_t b) {
+    PngDesc s;
     s.width = width;
     s.height = height;
     s.colourType = 2;
@@ -172,12 +172,12 @@ PngSpec solidRgbPng(uint32_t width, uint32_t height, uint8_t r, uint8_t g, uint8
     return s;
 }
 
-int expectedBytesPerPixel(const PngSpec& s) {
+int expectedBytesPerPixel(const PngDesc& s) {
     if (s.colourType == 3) return s.transparency.empty() ? 3 : 4;
     return pngChannels(s.colourType);
 }
 
-std::vector<uint8_t> expectedPixels8(const PngSpec& s) {
+std::vector<uint8_t> expectedPixels8(const PngDesc& s) {
     std::vector<uint8_t> out;
     size_t pixels = size_t(s.width) * s.height;
     if (s.colourType == 3) {

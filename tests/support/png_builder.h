@@ -6,7 +6,7 @@
 
 namespace testsupport {
 
-struct PngSpec {
+struct PngDesc {
     uint32_t width = 1;
     uint32_t height = 1;
     int colourType = 0; // 0 grey, 2 RGB, 3 palette, 4 grey+alpha, 6 RGBA
@@ -23,22 +23,22 @@ struct PngSpec {
 int pngChannels(int colourType);
 
 // The encoded file; empty when libpng refused the request.
-std::vector<uint8_t> buildPng(const PngSpec& spec);
+std::vector<uint8_t> buildPng(const PngDesc& desc);
 
-// A spec filled with a deterministic pattern that uses the whole sample range (palette
+// A description filled with a deterministic pattern that uses the whole sample range (palette
 // images get a 16-entry palette, with a transparency chunk when withTransparency is set).
-PngSpec patternPng(int colourType, int bitDepth, uint32_t width, uint32_t height,
+PngDesc patternPng(int colourType, int bitDepth, uint32_t width, uint32_t height,
                    bool interlaced = false, bool withTransparency = false);
 
 // One colour over the whole image, as 8-bit RGB (RGB colour type, depth 8).
-PngSpec solidRgbPng(uint32_t width, uint32_t height, uint8_t r, uint8_t g, uint8_t b);
+PngDesc solidRgbPng(uint32_t width, uint32_t height, uint8_t r, uint8_t g, uint8_t b);
 
 // What a decoder that widens to 8 bits should give: tight rows of 8-bit samples, grey below
 // 8 bits scaled up (1 bit: 0/255, 2 bits: x85, 4 bits: x17), 16 bits by the high byte,
 // palette entries expanded to RGB, or RGBA when a transparency chunk exists.
-std::vector<uint8_t> expectedPixels8(const PngSpec& spec);
+std::vector<uint8_t> expectedPixels8(const PngDesc& desc);
 // Bytes per decoded pixel for that expectation.
-int expectedBytesPerPixel(const PngSpec& spec);
+int expectedBytesPerPixel(const PngDesc& desc);
 
 // Damaged variants.
 std::vector<uint8_t> pngWithBadSignature(std::vector<uint8_t> png);

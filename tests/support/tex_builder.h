@@ -14,7 +14,7 @@ inline constexpr uint16_t kTex32Bit = 0x20;
 inline constexpr uint16_t kTexBlended = 0x8000;
 inline constexpr size_t kTexHeaderBytes = 64;
 
-struct TexSpec {
+struct TexDesc {
     int16_t width = 0;
     int16_t height = 0;
     uint16_t flags = kTexHasTexture | kTex32Bit;
@@ -23,7 +23,7 @@ struct TexSpec {
     std::vector<uint8_t> indexes; // 8-bit images: width * height bytes
 };
 
-std::vector<uint8_t> buildTexImage(const TexSpec& spec);
+std::vector<uint8_t> buildTexImage(const TexDesc& desc);
 // A 32-bit image of one colour (red in the low byte).
 std::vector<uint8_t> solidTexImage(int16_t width, int16_t height, uint32_t rgba);
 

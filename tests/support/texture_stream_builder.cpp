@@ -53,27 +53,27 @@ struct BitWriter {
 
 } // namespace
 
-std::vector<uint8_t> TextureStreamSpec::defaultCodeLengths() {
+std::vector<uint8_t> TextureStreamDesc::defaultCodeLengths() {
     std::vector<uint8_t> l(kStreamSymbolCount, 9);
     for (int s = 256; s < kStreamSymbolCount; ++s) l[s] = 5;
     return l;
 }
 
-BuiltStream buildTextureStream(const TextureStreamSpec& spec) {
-    const CodeTable code = canonicalCode(spec.codeLengths);
+BuiltStream buildTextureStream(const TextureStreamDesc& desc) {
+    const CodeTable code = canonicalCode(desc.codeLengths);
     ByteWriter w;
-    w.bytes(spec.palette.data(), 1024);
-    w.bytes(spec.successors.data(), 2048);
-    w.i32(int32_t(code.symbols.size()) + spec.symbolCountDelta);
+    w.bytes(desc.palette.data(), 1024);
+    w.bytes(desc.successors.data(), 2048);
+    w.i32(int32_t(code.symbols.size()) + desc.symbolCountDelta);
     for (int16_t s : code.symbols) w.i16(s);
-    for (int l = 0; l < 18; ++l) w.i32(code.first[l] + spec.firstDelta[l]);
+    for (int l = 0; l < 18; ++l) w.i32(code.first[l] + desc.firstDelta[l]);
     for (int l = 0; l < 18; ++l) w.i32(code.limit[l]);
 
     BuiltStream out;
     out.streamOffset = uint32_t(w.size());
-    w.u32(spec.headerOffset >= 0 ? uint32_t(spec.headerOffset) : uint32_t(spec.origin));
+    w.u32(desc.headerOffset >= 0 ? uint32_t(desc.headerOffset) : uint32_t(desc.origin));
     std::vector<std::pair<size_t, const std::vector<uint16_t>*>> fields;
-    for (const StreamRun& r : spec.runs) {
+    for (const StreamRun& r : desc.runs) {
         w.i8(r.x0).i8(r.y0).i8(r.x1).i8(r.y1);
         size_t b = 0;
         for (int y = r.y0; y <= r.y1; ++y)
@@ -83,13 +83,13 @@ BuiltStream buildTextureStream(const TextureStreamSpec& spec) {
                 w.u32(0);
             }
     }
-    if (!spec.omitEndRecord) w.u8(0xFF).u8(0).u8(0).u8(0);
+    if (!desc.omitEndRecord) w.u8(0xFF).u8(0).u8(0).u8(0);
     size_t firstStream = 0;
     for (auto& [at, symbols] : fields) {
         w.alignTo(2);
         if (!firstStream) firstStream = w.size();
-        w.patchU32(at, spec.blockOffsetOverride >= 0 ? uint32_t(spec.blockOffsetOverride)
-                                                     : uint32_t(spec.origin + int64_t(w.size())));
+        w.patchU32(at, desc.blockOffsetOverride >= 0 ? uint32_t(desc.blockOffsetOverride)
+                                                     : uint32_t(desc.origin + int64_t(w.size())));
         BitWriter bits;
         if (symbols)
             for (uint16_t s : *symbols)
@@ -97,7 +97,7 @@ BuiltStream buildTextureStream(const TextureStreamSpec& spec) {
         for (uint16_t word : bits.words) w.u16(word);
     }
     out.data = w.data();
-    if (spec.truncateBitStreams && firstStream) out.data.resize(firstStream + 3);
+    if (desc.truncateBitStreams && firstStream) out.data.resize(firstStream + 3);
     return out;
 }
 

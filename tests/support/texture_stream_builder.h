@@ -15,7 +15,7 @@ struct StreamRun {
     std::vector<std::vector<uint16_t>> blocks;
 };
 
-struct TextureStreamSpec {
+struct TextureStreamDesc {
     std::vector<uint8_t> palette = std::vector<uint8_t>(1024, 0);     // r, g, b, a
     std::vector<uint8_t> successors = std::vector<uint8_t>(2048, 0);  // 8 per byte value
     // Code length per symbol (0: no code). The default: literals 9 bits, others 5 bits.
@@ -43,7 +43,7 @@ struct BuiltStream {
     uint32_t streamOffset = 0;
 };
 
-BuiltStream buildTextureStream(const TextureStreamSpec& spec);
+BuiltStream buildTextureStream(const TextureStreamDesc& desc);
 
 // Symbols that decode to the 256 texels of one block: copies and successors where they give
 // the texel, literals elsewhere.

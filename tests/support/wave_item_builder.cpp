@@ -6,16 +6,16 @@
 
 namespace testsupport {
 
-std::vector<uint8_t> buildWaveItem(const WaveItemSpec& spec) {
-    const uint16_t align = spec.blockAlign.value_or(uint16_t(spec.channels * spec.bits / 8));
-    const uint32_t byteRate = spec.byteRate.value_or(spec.rate * align);
-    const uint32_t dataSize = spec.dataSize.value_or(uint32_t(spec.data.size()));
+std::vector<uint8_t> buildWaveItem(const WaveItemDesc& desc) {
+    const uint16_t align = desc.blockAlign.value_or(uint16_t(desc.channels * desc.bits / 8));
+    const uint32_t byteRate = desc.byteRate.value_or(desc.rate * align);
+    const uint32_t dataSize = desc.dataSize.value_or(uint32_t(desc.data.size()));
     ByteWriter w;
-    w.text("RIFF").u32(uint32_t(36 + spec.data.size())).text("WAVE");
-    w.text("fmt ").u32(16).u16(1).u16(spec.channels).u32(spec.rate).u32(byteRate);
-    w.u16(align).u16(spec.bits);
+    w.text("RIFF").u32(uint32_t(36 + desc.data.size())).text("WAVE");
+    w.text("fmt ").u32(16).u16(1).u16(desc.channels).u32(desc.rate).u32(byteRate);
+    w.u16(align).u16(desc.bits);
     w.text("data").u32(dataSize);
-    w.bytes(spec.data);
+    w.bytes(desc.data);
     return w.take();
 }
 
@@ -48,10 +48,10 @@ std::vector<uint8_t> sineBytes8(double hertz, uint32_t rate, uint32_t frames, in
 }
 
 std::vector<uint8_t> toneWaveItem(double hertz, uint32_t rate, double seconds, int amplitude) {
-    WaveItemSpec spec;
-    spec.rate = rate;
-    spec.data = sineBytes16(hertz, rate, uint32_t(std::lround(seconds * rate)), amplitude);
-    return buildWaveItem(spec);
+    WaveItemDesc desc;
+    desc.rate = rate;
+    desc.data = sineBytes16(hertz, rate, uint32_t(std::lround(seconds * rate)), amplitude);
+    return buildWaveItem(desc);
 }
 
 } // namespace testsupport

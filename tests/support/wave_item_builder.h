@@ -7,7 +7,7 @@
 
 namespace testsupport {
 
-struct WaveItemSpec {
+struct WaveItemDesc {
     uint16_t channels = 1;
     uint32_t rate = 22050;
     uint16_t bits = 16;
@@ -18,7 +18,7 @@ struct WaveItemSpec {
     std::optional<uint32_t> dataSize;
 };
 
-std::vector<uint8_t> buildWaveItem(const WaveItemSpec& spec);
+std::vector<uint8_t> buildWaveItem(const WaveItemDesc& desc);
 
 // Interleaved 16-bit sine samples (every channel the same), little-endian bytes.
 std::vector<uint8_t> sineBytes16(double hertz, uint32_t rate, uint32_t frames, int amplitude,

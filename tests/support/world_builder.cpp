@@ -38,7 +38,7 @@ int cellOf(float v) { return static_cast<int>(std::floor(v * 0.00625f)); }
 
 // Bounding tree over object boxes: leaves of up to two objects, split along the longest
 // spread of box centres.
-void writeTree(ByteWriter& w, const std::vector<WorldObjectSpec>& objects, std::vector<int> ids, bool chain) {
+void writeTree(ByteWriter& w, const std::vector<WorldObjectDesc>& objects, std::vector<int> ids, bool chain) {
     if (ids.size() <= (chain ? 1u : 2u)) {
         w.i16(static_cast<int16_t>(ids.size()));
         for (int id : ids) w.u16(static_cast<uint16_t>(id));
@@ -102,11 +102,11 @@ int WorldBuilder::addTile(const WorldTile& tile) {
     tiles_.push_back(tile);
     return int(tiles_.size()) - 1;
 }
-int WorldBuilder::addMesh(const WorldMeshSpec& mesh) {
+int WorldBuilder::addMesh(const WorldMeshDesc& mesh) {
     meshes_.push_back(mesh);
     return int(meshes_.size()) - 1;
 }
-int WorldBuilder::addObject(const WorldObjectSpec& object) {
+int WorldBuilder::addObject(const WorldObjectDesc& object) {
     objects_.push_back(object);
     return int(objects_.size()) - 1;
 }
@@ -114,7 +114,7 @@ int WorldBuilder::addImage(const std::vector<uint8_t>& image) {
     images_.push_back(image);
     return int(images_.size()) - 1;
 }
-int WorldBuilder::addPart(const WorldPartSpec& part) {
+int WorldBuilder::addPart(const WorldPartDesc& part) {
     parts_.push_back(part);
     return int(parts_.size()) - 1;
 }
@@ -253,7 +253,7 @@ BuiltWorld WorldBuilder::build() const {
 
     L.objects = here();
     w.zeros(objects_.size() * 56);
-    for (const WorldMeshSpec& m : meshes_) {
+    for (const WorldMeshDesc& m : meshes_) {
         const size_t at = here();
         L.meshes.push_back(at);
         w.zeros(16);
@@ -276,12 +276,12 @@ BuiltWorld WorldBuilder::build() const {
     }
     std::vector<size_t> lateWaters;
     for (size_t i = 0; i < objects_.size(); ++i) {
-        const WorldObjectSpec& o = objects_[i];
+        const WorldObjectDesc& o = objects_[i];
         size_t data = 0;
         uint16_t flags = o.flags;
-        if (o.kind == WorldObjectSpec::Mesh) {
+        if (o.kind == WorldObjectDesc::Mesh) {
             data = L.meshes.at(static_cast<size_t>(o.mesh));
-        } else if (o.kind == WorldObjectSpec::Model) {
+        } else if (o.kind == WorldObjectDesc::Model) {
             data = here();
             L.models.push_back(data);
             w.fixedText(o.lumpName, 80).fixedText(o.itemName, 64).zeros(24);
@@ -310,7 +310,7 @@ BuiltWorld WorldBuilder::build() const {
     }
 
     L.parts = here();
-    for (const WorldPartSpec& p : parts_) {
+    for (const WorldPartDesc& p : parts_) {
         w.i32(p.firstObject).i16(static_cast<int16_t>(p.objectCount)).u16(p.flags);
         for (int16_t r : p.rest) w.i16(r);
         w.i16(p.cos).i16(p.sin).i16(static_cast<int16_t>(p.tile)).zeros(4);
@@ -382,31 +382,31 @@ WorldBuilder sampleWorldBuilder() {
     const int other = b.addMesh({6, {0, 1, 2, 3, 4, 5}, 7});
     const int image = b.addImage(plainImageRecord(8, 8));
     for (int i = 0; i < 3; ++i) {
-        WorldObjectSpec o;
+        WorldObjectDesc o;
         o.mesh = mesh;
         o.boxMin[0] = float(i * 40), o.boxMax[0] = float(i * 40 + 30);
         o.position[0] = int16_t(i * 160);
         if (i == 1) o.image = image;
         b.addObject(o);
     }
-    WorldObjectSpec lone;
+    WorldObjectDesc lone;
     lone.mesh = other;
     lone.listNumber = 3;
     lone.listRecord = 64 + 56;
     b.addObject(lone);
-    WorldObjectSpec model;
-    model.kind = WorldObjectSpec::Model;
+    WorldObjectDesc model;
+    model.kind = WorldObjectDesc::Model;
     model.boxMin[1] = 100, model.boxMax[1] = 140;
     b.addObject(model);
-    WorldObjectSpec water;
-    water.kind = WorldObjectSpec::Water;
+    WorldObjectDesc water;
+    water.kind = WorldObjectDesc::Water;
     water.neighbours[1] = 6;
     b.addObject(water);
     water.neighbours[1] = -1;
     water.neighbours[0] = 5;
     b.addObject(water);
 
-    WorldPartSpec part;
+    WorldPartDesc part;
     part.firstObject = 0;
     part.objectCount = 2;
     part.rest[0] = 400, part.rest[1] = 80, part.rest[2] = 16;

@@ -31,13 +31,13 @@ struct WorldTile {
 // sample at `height` units above the base.
 WorldTile flatTile(float x0, float y0, float x1, float y1, int height, int baseHeight = 0);
 
-struct WorldMeshSpec {
+struct WorldMeshDesc {
     int vertexCount = 4;
     std::vector<uint16_t> indices{0, 1, 2, 3};
     int32_t marker = 1;
 };
 
-struct WorldObjectSpec {
+struct WorldObjectDesc {
     enum Kind { Mesh, Model, Water } kind = Mesh;
     int mesh = 0;                               // Mesh: index among the builder's meshes
     std::string lumpName = "scenery", itemName = "tree"; // Model
@@ -51,7 +51,7 @@ struct WorldObjectSpec {
     int image = -1; // index among the builder's own images, -1 none
 };
 
-struct WorldPartSpec {
+struct WorldPartDesc {
     int firstObject = 0, objectCount = 1;
     int16_t rest[3] = {0, 0, 0}; // quarter units
     int16_t cos = 32767, sin = 0;
@@ -81,11 +81,11 @@ struct BuiltWorld {
 class WorldBuilder {
 public:
     int addTile(const WorldTile& tile);
-    int addMesh(const WorldMeshSpec& mesh = {});
-    int addObject(const WorldObjectSpec& object);
+    int addMesh(const WorldMeshDesc& mesh = {});
+    int addObject(const WorldObjectDesc& object);
     // A TexImage record (at least 56 bytes) that objects may name as their own image.
     int addImage(const std::vector<uint8_t>& image);
-    int addPart(const WorldPartSpec& part);
+    int addPart(const WorldPartDesc& part);
 
     // The collision grid; without this call it covers every tile's rectangle.
     WorldBuilder& grid(int originX, int originY, int width, int height);
@@ -112,10 +112,10 @@ public:
 
 private:
     std::vector<WorldTile> tiles_;
-    std::vector<WorldMeshSpec> meshes_;
-    std::vector<WorldObjectSpec> objects_;
+    std::vector<WorldMeshDesc> meshes_;
+    std::vector<WorldObjectDesc> objects_;
     std::vector<std::vector<uint8_t>> images_;
-    std::vector<WorldPartSpec> parts_;
+    std::vector<WorldPartDesc> parts_;
     bool gridGiven_ = false;
     int gridX_ = 0, gridY_ = 0, gridW_ = 0, gridH_ = 0;
     int navX_ = 0, navY_ = 0, navW_ = 0, navH_ = 0;

@@ -10,17 +10,17 @@ namespace {
 
 // The automap: 128 x 128 map pixels (4 x 4 cells), a lighter ring on a dark ground, blended.
 std::vector<uint8_t> automapImage() {
-    testsupport::TexSpec spec;
-    spec.width = 128;
-    spec.height = 128;
-    spec.flags = testsupport::kTexHasTexture | testsupport::kTex32Bit | testsupport::kTexBlended;
+    testsupport::TexDesc desc;
+    desc.width = 128;
+    desc.height = 128;
+    desc.flags = testsupport::kTexHasTexture | testsupport::kTex32Bit | testsupport::kTexBlended;
     for (int y = 0; y < 128; ++y)
         for (int x = 0; x < 128; ++x) {
             const int d2 = (x - 64) * (x - 64) + (y - 64) * (y - 64);
             const uint8_t v = d2 > 30 * 30 && d2 < 50 * 50 ? 220 : 60;
-            spec.rgba.insert(spec.rgba.end(), {v, v, v, 255});
+            desc.rgba.insert(desc.rgba.end(), {v, v, v, 255});
         }
-    return testsupport::buildTexImage(spec);
+    return testsupport::buildTexImage(desc);
 }
 
 struct SampleLevel {

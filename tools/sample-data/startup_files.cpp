@@ -10,8 +10,8 @@ namespace {
 
 // 1024 x 512: a dark blue ground (also the letterbox colour) with a lighter band across the
 // middle and a bright square in its centre.
-PngSpec splashPicture() {
-    PngSpec s = solidRgbPng(1024, 512, 12, 18, 40);
+PngDesc splashPicture() {
+    PngDesc s = solidRgbPng(1024, 512, 12, 18, 40);
     for (uint32_t y = 0; y < 512; ++y)
         for (uint32_t x = 0; x < 1024; ++x) {
             size_t at = (size_t(y) * 1024 + x) * 3;

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The loader reads 2048 bytes into a cleared directory; a short archive leaves zeros.
     uint8_t directory[kGobDirectorySize] = {};
     std::memcpy(directory, data, size < sizeof directory ? size : sizeof directory);
-    GobRow rows[kGobMaxRows];
+    GobEntry rows[kGobMaxEntries];
     char why[160];
     int32_t n = parseGobDirectory(directory, static_cast<int64_t>(size), rows, why, sizeof why);
     for (int32_t i = 0; i < n; ++i) {

@@ -86,11 +86,11 @@ bool validateLump(const uint8_t* lump, size_t size, char* why, size_t whySize) {
 }
 
 int32_t parseGobDirectory(const uint8_t* directory, int64_t archiveSize,
-                          GobRow (&rows)[kGobMaxRows], char* why, size_t whySize) {
+                          GobEntry (&rows)[kGobMaxEntries], char* why, size_t whySize) {
     int64_t at = kGobDirectorySize;
     int32_t n = 0;
-    for (; n < kGobMaxRows; ++n) {
-        const uint8_t* row = directory + n * kGobRowSize;
+    for (; n < kGobMaxEntries; ++n) {
+        const uint8_t* row = directory + n * kGobEntrySize;
         if (row[0] == 0) break;
         if (!std::memchr(row, 0, kGobNameSize))
             return fail(why, whySize, "archive row name not terminated", n), -1;

@@ -21,9 +21,9 @@ inline constexpr int32_t kLumpSizeField = 60;
 inline constexpr int32_t kLumpNameSize = 48;
 
 inline constexpr int32_t kGobDirectorySize = 2048;
-inline constexpr int32_t kGobRowSize = 40;
+inline constexpr int32_t kGobEntrySize = 40;
 inline constexpr int32_t kGobNameSize = 36;
-inline constexpr int32_t kGobMaxRows = 51;
+inline constexpr int32_t kGobMaxEntries = 51;
 inline constexpr int32_t kGobLumpAlignment = 2048;
 
 // What a "tex" entry keeps after its fix-up: the texture header. (The texture owner may
@@ -74,15 +74,16 @@ const char* lumpNameExtension(const char* name);
 // offsets inside it, "anm" its header, ".uni" data at even offsets). On failure writes why into `why`.
 bool validateLump(const uint8_t* lump, size_t size, char* why, size_t whySize);
 
-struct GobRow {
+// One directory row of a ".gob" archive, with the offset its lump starts at.
+struct GobEntry {
     char name[kGobNameSize];
     int32_t size;
     int64_t offset; // of the lump in the archive
 };
 
-// Reads the rows of a 2048-byte archive directory up to the first empty name (all 51 may be
-// used) and checks them against the archive's size: names terminated within 36 bytes,
-// sizes non-negative, every lump inside the archive. Returns the row count, or -1 with a
+// Reads the entries of a 2048-byte archive directory up to the first empty name (all 51 may
+// be used) and checks them against the archive's size: names terminated within 36 bytes,
+// sizes non-negative, every lump inside the archive. Returns the entry count, or -1 with a
 // reason in `why`.
 int32_t parseGobDirectory(const uint8_t* directory, int64_t archiveSize,
-                          GobRow (&rows)[kGobMaxRows], char* why, size_t whySize);
+                          GobEntry (&rows)[kGobMaxEntries], char* why, size_t whySize);

@@ -82,7 +82,7 @@ void loadGobArchive(const char* name) {
 
     uint8_t directory[kGobDirectorySize] = {}; // a short archive leaves the rest empty
     if (!continueDiscRead(directory, kGobDirectorySize)) return endArchive();
-    GobRow rows[kGobMaxRows];
+    GobEntry rows[kGobMaxEntries];
     char why[160];
     int32_t n = parseGobDirectory(directory, archiveSize, rows, why, sizeof why);
     if (n < 0) {

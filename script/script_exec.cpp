@@ -36,7 +36,7 @@ int32_t scriptExec(ScriptRuntime* rt, int32_t* result, int32_t index, int32_t ar
     ScriptImage img;
     if (!scriptImageOf(rt, &img)) return ScriptErrNotInitialised;
     const int32_t stp = rt->stp;
-    if (int64_t(stp) != int64_t(s32(loadU32LE(img.header + ScriptHeader::Stp))) - img.dat)
+    if (int64_t(stp) != int64_t(s32(loadU32LE(img.header + ScriptImageHeader::Stp))) - img.dat)
         return ScriptErrNotInitialised;
     const uint8_t* const code = img.code;
     uint8_t* const data = img.data;

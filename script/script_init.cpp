@@ -25,11 +25,12 @@ int16_t i16At(const uint8_t* image, size_t offset) {
 bool stubTableFits(const uint8_t* image, int32_t offset, int32_t count, int32_t cod) {
     if (count < 0) return false;
     if (count == 0) return true;
-    int64_t end = int64_t(offset) + int64_t(count) * ScriptHeader::StubSize;
-    if (offset < int32_t(ScriptHeader::Bytes) || end > cod) return false;
+    int64_t end = int64_t(offset) + int64_t(count) * ScriptFuncStub::Bytes;
+    if (offset < int32_t(ScriptImageHeader::Bytes) || end > cod) return false;
     for (int32_t i = 0; i < count; ++i) {
-        const uint8_t* name = image + offset + size_t(i) * ScriptHeader::StubSize + 4;
-        if (!std::memchr(name, 0, kScriptStubNameBytes)) return false;
+        const uint8_t* stub = image + offset + size_t(i) * ScriptFuncStub::Bytes;
+        const uint8_t* name = stub + ScriptFuncStub::Name;
+        if (!std::memchr(name, 0, ScriptFuncStub::NameBytes)) return false;
     }
     return true;
 }
@@ -63,39 +64,45 @@ bool scriptImageOf(const ScriptRuntime* record, ScriptImage* out) {
     auto* header = static_cast<uint8_t*>(resolveHandle(record->base));
     if (!header) return false;
     out->header = header;
-    out->cod = loadU32LE(header + ScriptHeader::Cod);
-    out->dat = loadU32LE(header + ScriptHeader::Dat);
+    out->cod = loadU32LE(header + ScriptImageHeader::Cod);
+    out->dat = loadU32LE(header + ScriptImageHeader::Dat);
     out->code = header + out->cod;
     out->data = header + out->dat;
     out->codeSize = out->dat - out->cod;
-    out->cip = i32At(header, ScriptHeader::Cip);
-    out->numPublics = i16At(header, ScriptHeader::NumPublics);
-    out->publics = loadU32LE(header + ScriptHeader::Publics);
-    out->numNatives = i16At(header, ScriptHeader::NumNatives);
-    out->natives = loadU32LE(header + ScriptHeader::Natives);
+    out->cip = i32At(header, ScriptImageHeader::Cip);
+    out->numPublics = i16At(header, ScriptImageHeader::NumPublics);
+    out->publics = loadU32LE(header + ScriptImageHeader::Publics);
+    out->numNatives = i16At(header, ScriptImageHeader::NumNatives);
+    out->natives = loadU32LE(header + ScriptImageHeader::Natives);
     return true;
 }
 
+namespace {
+uint8_t* stubAt(const ScriptImage& image, uint32_t table, int32_t i) {
+    return image.header + table + size_t(i) * ScriptFuncStub::Bytes;
+}
+} // namespace
+
 const char* scriptStubName(const ScriptImage& image, uint32_t table, int32_t i) {
-    return reinterpret_cast<const char*>(image.header + table + size_t(i) * 24 + 4);
+    return reinterpret_cast<const char*>(stubAt(image, table, i) + ScriptFuncStub::Name);
 }
 uint32_t scriptStubAddress(const ScriptImage& image, uint32_t table, int32_t i) {
-    return loadU32LE(image.header + table + size_t(i) * 24);
+    return loadU32LE(stubAt(image, table, i) + ScriptFuncStub::Address);
 }
 void setScriptStubAddress(const ScriptImage& image, uint32_t table, int32_t i, uint32_t value) {
-    storeU32LE(image.header + table + size_t(i) * 24, value);
+    storeU32LE(stubAt(image, table, i) + ScriptFuncStub::Address, value);
 }
 
 int32_t scriptInit(ScriptRuntime* record, uint8_t* image, size_t imageSize) {
-    if (!record || !image || imageSize < ScriptHeader::Bytes) return ScriptErrFormat;
-    if (loadU16LE(image + ScriptHeader::Magic) != ScriptHeader::MagicValue ||
-        i16At(image, ScriptHeader::Defsize) != ScriptHeader::StubSize)
+    if (!record || !image || imageSize < ScriptImageHeader::Bytes) return ScriptErrFormat;
+    if (loadU16LE(image + ScriptImageHeader::Magic) != ScriptImageHeader::MagicValue ||
+        i16At(image, ScriptImageHeader::Defsize) != ScriptFuncStub::Bytes)
         return ScriptErrFormat;
-    if (int8_t(image[ScriptHeader::MachineVersion]) > ScriptHeader::MaxMachineVersion)
+    if (int8_t(image[ScriptImageHeader::MachineVersion]) > ScriptImageHeader::MaxMachineVersion)
         return ScriptErrVersion;
-    const uint16_t hflags = loadU16LE(image + ScriptHeader::Flags);
-    const int32_t stp = i32At(image, ScriptHeader::Stp);
-    if (stp < 1 || stp > 0x7FFFFFFE || (hflags & ScriptHeader::FlagWideChars))
+    const uint16_t hflags = loadU16LE(image + ScriptImageHeader::Flags);
+    const int32_t stp = i32At(image, ScriptImageHeader::Stp);
+    if (stp < 1 || stp > 0x7FFFFFFE || (hflags & ScriptImageHeader::FlagWideChars))
         return ScriptErrFormat;
 
     if (record->flags & kScriptInitialised) {
@@ -107,20 +114,20 @@ int32_t scriptInit(ScriptRuntime* record, uint8_t* image, size_t imageSize) {
     // Every offset the machine will trust from now on is checked before anything changes:
     // the sections in order inside the image, room for the sentinel cell, whole code cells and
     // the stub tables between the header and the code.
-    const int32_t size = i32At(image, ScriptHeader::Size);
-    const int32_t cod = i32At(image, ScriptHeader::Cod);
-    const int32_t dat = i32At(image, ScriptHeader::Dat);
-    const int32_t hea = i32At(image, ScriptHeader::Hea);
-    if (cod < int32_t(ScriptHeader::Bytes) || dat < cod || hea < dat ||
+    const int32_t size = i32At(image, ScriptImageHeader::Size);
+    const int32_t cod = i32At(image, ScriptImageHeader::Cod);
+    const int32_t dat = i32At(image, ScriptImageHeader::Dat);
+    const int32_t hea = i32At(image, ScriptImageHeader::Hea);
+    if (cod < int32_t(ScriptImageHeader::Bytes) || dat < cod || hea < dat ||
         int64_t(hea) + 4 > stp || uint64_t(stp) > imageSize || (dat - cod) % 4 != 0)
         return ScriptErrFormat;
-    if (!stubTableFits(image, i32At(image, ScriptHeader::Publics),
-                       i16At(image, ScriptHeader::NumPublics), cod) ||
-        !stubTableFits(image, i32At(image, ScriptHeader::Natives),
-                       i16At(image, ScriptHeader::NumNatives), cod))
+    if (!stubTableFits(image, i32At(image, ScriptImageHeader::Publics),
+                       i16At(image, ScriptImageHeader::NumPublics), cod) ||
+        !stubTableFits(image, i32At(image, ScriptImageHeader::Natives),
+                       i16At(image, ScriptImageHeader::NumNatives), cod))
         return ScriptErrFormat;
 
-    if (hflags & ScriptHeader::FlagCompact) {
+    if (hflags & ScriptImageHeader::FlagCompact) {
         const int64_t cells = (int64_t(dat) - cod) / 4;
         if (size < cod || size > dat) return ScriptErrFormat;
         if (decodeCompact(image, uint32_t(cod), uint32_t(size), nullptr, 0) != cells)
@@ -140,10 +147,10 @@ int32_t scriptInit(ScriptRuntime* record, uint8_t* image, size_t imageSize) {
     // Handles from the file cannot name anything in this process: take fresh ones, and the
     // native stubs wait for their binding.
     {
-        const int32_t natives = i32At(image, ScriptHeader::Natives);
-        const int16_t numNatives = i16At(image, ScriptHeader::NumNatives);
+        const int32_t natives = i32At(image, ScriptImageHeader::Natives);
+        const int16_t numNatives = i16At(image, ScriptImageHeader::NumNatives);
         for (int32_t i = 0; i < numNatives; ++i)
-            storeU32LE(image + natives + size_t(i) * ScriptHeader::StubSize, 0);
+            storeU32LE(image + natives + size_t(i) * ScriptFuncStub::Bytes, 0);
     }
     record->base = 0;
     record->callback = 0;
@@ -152,7 +159,7 @@ int32_t scriptInit(ScriptRuntime* record, uint8_t* image, size_t imageSize) {
     registerPointerHandle(record->base, image);
 
     const int32_t lowered = stp - 4;
-    storeU32LE(image + ScriptHeader::Stp, uint32_t(lowered));
+    storeU32LE(image + ScriptImageHeader::Stp, uint32_t(lowered));
     storeU32LE(image + lowered, 0);
     record->hea = hea - dat;
     record->stk = record->stp = lowered - dat;

@@ -41,19 +41,23 @@ inline constexpr uint32_t kScriptReserved = 0x4000;
 inline constexpr uint32_t kScriptBrowsed = 0x8000;
 
 // Image header fields (byte offsets from the image start).
-namespace ScriptHeader {
+namespace ScriptImageHeader {
 inline constexpr size_t Size = 0, Magic = 4, FileVersion = 6, MachineVersion = 7, Flags = 8,
                         Defsize = 10, Cod = 12, Dat = 16, Hea = 20, Stp = 24, Cip = 28,
                         NumPublics = 32, Publics = 36, NumNatives = 40, Natives = 44;
 inline constexpr size_t Bytes = 48;
 inline constexpr uint16_t MagicValue = 0xF1E0;
-inline constexpr int16_t StubSize = 24;
 inline constexpr int MaxMachineVersion = 3;
 inline constexpr uint16_t FlagWideChars = 0x01, FlagDebug = 0x02, FlagCompact = 0x04;
-} // namespace ScriptHeader
+} // namespace ScriptImageHeader
 
-// A public or native stub: uint32 address, then a name of at most 19 characters.
-inline constexpr size_t kScriptStubNameBytes = 20;
+// A row of the public and native tables: uint32 address, then a name of at most 19
+// characters and a terminator (byte offsets from the row start).
+namespace ScriptFuncStub {
+inline constexpr size_t Address = 0, Name = 4;
+inline constexpr size_t NameBytes = 20;
+inline constexpr int16_t Bytes = 24; // also the header's defsize
+} // namespace ScriptFuncStub
 
 // Error codes of a run and of initialisation.
 enum ScriptError : int32_t {

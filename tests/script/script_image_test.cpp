@@ -86,13 +86,13 @@ INSTANTIATE_TEST_SUITE_P(Script, ImageDamage, ::testing::ValuesIn(kDamage),
 
 TEST(ScriptImage, InitialisesRecordAndPlacesSentinel) {
     LoadedScript s(kSmall);
-    const int32_t stp = headerField(s, ScriptHeader::Stp);
-    const int32_t dat = headerField(s, ScriptHeader::Dat);
-    const int32_t hea = headerField(s, ScriptHeader::Hea);
+    const int32_t stp = headerField(s, ScriptImageHeader::Stp);
+    const int32_t dat = headerField(s, ScriptImageHeader::Dat);
+    const int32_t hea = headerField(s, ScriptImageHeader::Hea);
     KOT::storeU32LE(s.image() + stp - 4, 0xDEADBEEF);
     ASSERT_EQ(s.init(), 0);
     ScriptRuntime* r = s.record();
-    EXPECT_EQ(headerField(s, ScriptHeader::Stp), stp - 4);
+    EXPECT_EQ(headerField(s, ScriptImageHeader::Stp), stp - 4);
     EXPECT_EQ(KOT::loadU32LE(s.image() + stp - 4), 0u) << "the sentinel cell";
     EXPECT_EQ(r->hea, hea - dat);
     EXPECT_EQ(r->stk, stp - 4 - dat);
@@ -129,7 +129,7 @@ TEST(ScriptImage, HandlesStoredInTheFileAreReplaced) {
     ScriptRuntime* r = s.record();
     r->callback = 0x1234;
     r->debug = 0x5678;
-    const int32_t natives = headerField(s, ScriptHeader::Natives);
+    const int32_t natives = headerField(s, ScriptImageHeader::Natives);
     KOT::storeU32LE(s.image() + natives, 0x4242);
     ASSERT_EQ(s.init(), 0);
     EXPECT_EQ(resolveHandle(r->callback), reinterpret_cast<void*>(&callNative));
@@ -144,10 +144,10 @@ TEST(ScriptImage, CompactRunsLikePlain) {
     ASSERT_TRUE(packed.assembled().ok()) << packed.assembled().error;
     ASSERT_EQ(plain.init(), 0);
     ASSERT_EQ(packed.init(), 0);
-    const int32_t cod = headerField(plain, ScriptHeader::Cod);
-    const int32_t dat = headerField(plain, ScriptHeader::Dat);
-    ASSERT_EQ(headerField(packed, ScriptHeader::Cod), cod);
-    ASSERT_EQ(headerField(packed, ScriptHeader::Dat), dat);
+    const int32_t cod = headerField(plain, ScriptImageHeader::Cod);
+    const int32_t dat = headerField(plain, ScriptImageHeader::Dat);
+    ASSERT_EQ(headerField(packed, ScriptImageHeader::Cod), cod);
+    ASSERT_EQ(headerField(packed, ScriptImageHeader::Dat), dat);
     EXPECT_TRUE(std::equal(plain.image() + cod, plain.image() + dat, packed.image() + cod))
         << "the expanded code equals the plain code";
     int32_t a = 0, b = 0;
@@ -167,7 +167,7 @@ TEST(ScriptImage, CompactCellEncoding) {
     LoadedScript s("public f\nPROC\nCONST.pri 63\nCONST.alt -64\nRETN\n",
                    ScriptBuildOptions{.compact = true});
     ASSERT_TRUE(s.assembled().ok());
-    const int32_t cod = headerField(s, ScriptHeader::Cod);
+    const int32_t cod = headerField(s, ScriptImageHeader::Cod);
     // The stream: PROC, CONST.pri, 63, CONST.alt, -64, RETN, one byte each.
     EXPECT_EQ(s.image()[cod + 2], 0x3F);
     EXPECT_EQ(s.image()[cod + 4], 0x40);

@@ -370,8 +370,8 @@ AssembledScript assembleScript(std::string_view source, const ScriptBuildOptions
     img.u16(options.magic);
     img.u8(7);
     img.i8(options.machineVersion);
-    img.u16(uint16_t((options.debugFlag ? ScriptHeader::FlagDebug : 0) |
-                     (options.compact ? ScriptHeader::FlagCompact : 0) | options.extraFlags));
+    img.u16(uint16_t((options.debugFlag ? ScriptImageHeader::FlagDebug : 0) |
+                     (options.compact ? ScriptImageHeader::FlagCompact : 0) | options.extraFlags));
     img.i16(options.defsize);
     img.i32(options.cod.value_or(int32_t(cod)));
     img.i32(options.dat.value_or(int32_t(dat)));

@@ -62,9 +62,10 @@ void repeatEffect(int32_t handle);
 // Queues a positional sound `delaySeconds` ahead; dropped when the table is full.
 void queueDelayedStart(const uint8_t* sample, const Vec3* position, float pitchScale,
                        float volume, float delaySeconds);
-// Step 4 of updateSound: plays the delayed starts that are due.
+// Called by updateSound each frame, after music ducking: plays the delayed starts that are due.
 void fireDelayedStarts();
-// Step 7 of updateSound: advances every playing slot by one frame.
+// Called by updateSound each frame, after the pause handling: advances every playing slot by
+// one frame.
 void advanceEffectSlots();
 // From stopAllSounds: every slot ends and drops its object link; delayed starts cleared.
 void endAllEffects();

@@ -43,7 +43,8 @@ TweakValue* findTweak(const char* name);
 // installation) when present. The disc reader must be idle or pollable; the text is read
 // into the block heap.
 void loadTweakOverrides();
-// Step 1 of the loader: each row's value goes into its variable and its defaultValue.
+// The first thing loadTweakOverrides does: each row's value goes into its variable and its
+// defaultValue.
 void applyTweakDefaults(const TweakDefault* table);
 // The parse step of the loader over `length` bytes of override text (a NUL also ends it):
 // "#define name value" lines set variables; defaultValue is not changed. Returns the lines

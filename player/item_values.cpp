@@ -69,8 +69,7 @@ void itemElementalDamageRange(const ItemInstance& item, int* low, int* high) {
     *high = nearInt(m * hi);
 }
 
-// Without the odd-level +7 term of the original build: a settled choice, nothing stored
-// depends on it.
+// Odd enchantment levels get no extra +7 term: a settled choice, nothing stored depends on it.
 int itemMagicWorth(const ItemInstance& item) {
     uint64_t b = item.modifiers;
     int level = itemEnchantment(item);

@@ -323,9 +323,9 @@ TEST(FixedPixelText, ModifiersAndOperations) {
 }
 
 TEST(FixedPixelKey, SelectArgumentStagesAccumulateAsTheKeyDoes) {
-    // m = 1, 3, 11 after one, two, three stages with operation 2; under the original key
-    // those bits reached the output-mask word. The text never depended on them, and
-    // neither does the key now: only the stage states and the mask bits do.
+    // m = 1, 3, 11 after one, two, three stages with operation 2; a key that folded m in
+    // would carry those bits into the output-mask word. The text never depends on them, and
+    // neither does the key: only the stage states and the mask bits do.
     FixedStateRig one, two, three;
     for (FixedStateRig* rig : {&one, &two, &three}) rig->colourOp(0, 2, 0, 2, 0).alphaOp(0, 2, 0, 2, 0);
     for (FixedStateRig* rig : {&two, &three}) rig->colourOp(1, 2, 0, 1, 0).alphaOp(1, 2, 0, 1, 0);

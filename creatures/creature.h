@@ -86,7 +86,7 @@ public:
     uint8_t active = 0;            // 1 while in the AlwaysList by activation
     int32_t stateTimer = 0;
     float attackLength = 60.0f;    // frames an attack state lasts
-    Vec3 approachPos{0, 0, 0};     // walked to before a queued state
+    Vec3 approachPoint{0, 0, 0};   // walked to before a queued state
     Vec3 goalPoint{0, 0, 0};
     ObjectRef target;
     int16_t turnVelocity = 0;      // Angle16 units per frame

@@ -47,8 +47,8 @@ void computeMapCentre() {
         for (int32_t i = 0; i < world::objectCount(world); ++i) {
             const uint8_t* object = world::objectAt(world, i);
             for (int a = 0; a < 2; ++a) {
-                lo[a] = std::min(lo[a], world::f32(object + WorldObject::BoxMin + 4 * a));
-                hi[a] = std::max(hi[a], world::f32(object + WorldObject::BoxMax + 4 * a));
+                lo[a] = std::min(lo[a], world::f32(object + WorldObjectRecord::BoxMin + 4 * a));
+                hi[a] = std::max(hi[a], world::f32(object + WorldObjectRecord::BoxMax + 4 * a));
             }
         }
     }

@@ -67,9 +67,9 @@ bool levelFailed(const char* why) {
 void loadWorldModelLumps(uint8_t* world) {
     for (int32_t i = 0; i < world::objectCount(world); ++i) {
         uint8_t* object = world::objectAt(world, i);
-        if (!(world::u16(object + WorldObject::Flags) & WorldObject::Model)) continue;
-        const char* base = reinterpret_cast<const char*>(world::follow(object + WorldObject::Data) +
-                                                         WorldModel::LumpName);
+        if (!(world::u16(object + WorldObjectRecord::Flags) & WorldObjectRecord::Model)) continue;
+        const char* base = reinterpret_cast<const char*>(
+            world::follow(object + WorldObjectRecord::Data) + WorldModelRecord::LumpName);
         if (!levelNameAcceptable(base)) {
             std::fprintf(stderr, "krux: world model lump name refused\n");
             continue;
@@ -85,8 +85,8 @@ void fillWaterMasks(uint8_t* world, int32_t worldSize) {
     uint8_t* end = world + worldSize;
     for (int32_t i = 0; i < world::objectCount(world); ++i) {
         uint8_t* object = world::objectAt(world, i);
-        if (!(world::u16(object + WorldObject::Flags) & WorldObject::Water)) continue;
-        uint8_t* mask = world::follow(object + WorldObject::Data) + WaterRecord::Size;
+        if (!(world::u16(object + WorldObjectRecord::Flags) & WorldObjectRecord::Water)) continue;
+        uint8_t* mask = world::follow(object + WorldObjectRecord::Data) + WaterRecord::Size;
         if (mask >= end) continue;
         std::fill(mask, std::min(mask + kWaterMaskBytes, end), uint8_t(0xFF));
     }
@@ -100,8 +100,10 @@ void setWorldBounds(uint8_t* world) {
     for (int32_t i = 0; i < world::objectCount(world); ++i) {
         const uint8_t* object = world::objectAt(world, i);
         for (int a = 0; a < 3; ++a) {
-            worldBounds.min[a] = std::min(worldBounds.min[a], world::f32(object + WorldObject::BoxMin + 4 * a));
-            worldBounds.max[a] = std::max(worldBounds.max[a], world::f32(object + WorldObject::BoxMax + 4 * a));
+            worldBounds.min[a] = std::min(worldBounds.min[a],
+                                          world::f32(object + WorldObjectRecord::BoxMin + 4 * a));
+            worldBounds.max[a] = std::max(worldBounds.max[a],
+                                          world::f32(object + WorldObjectRecord::BoxMax + 4 * a));
         }
     }
 }

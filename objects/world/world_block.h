@@ -65,7 +65,7 @@ enum : int32_t { FirstColumn = 0, FirstRow = 4, Columns = 8, Rows = 12, Lowest =
                  Samples = 20 };
 }
 
-namespace WorldObject {
+namespace WorldObjectRecord {
 enum : int32_t {
     Data = 0,
     Image = 4,
@@ -92,19 +92,19 @@ enum : uint16_t {
     SecondWater = 0x1000,
     Hidden = 0x2000,
 };
-}
+} // namespace WorldObjectRecord
 
-namespace WorldMesh {
+namespace WorldMeshRecord {
 enum : int32_t { Vertices = 0, Marker = 4, Indices = 8, IndexCount = 12, Size = 16 };
 inline constexpr int32_t kVertexSize = 16;
-}
+} // namespace WorldMeshRecord
 
-namespace WorldModel {
+namespace WorldModelRecord {
 enum : int32_t { LumpName = 0, ItemName = 80, Model = 144, Texture = 152, Animation = 160,
                  Size = 168 };
 inline constexpr int32_t kLumpNameSize = 80;
 inline constexpr int32_t kItemNameSize = 64;
-}
+} // namespace WorldModelRecord
 
 namespace WaterRecord {
 enum : int32_t { LowColumn = 0, HighColumn = 2, LowRow = 4, HighRow = 6, Patch = 8, Size = 16 };
@@ -153,7 +153,7 @@ inline uint8_t* tileAt(uint8_t* b, int32_t i) {
     return follow(b + WorldHeader::Tiles) + i * FloorTile::Size;
 }
 inline uint8_t* objectAt(uint8_t* b, int32_t i) {
-    return follow(b + WorldHeader::Objects) + i * WorldObject::Size;
+    return follow(b + WorldHeader::Objects) + i * WorldObjectRecord::Size;
 }
 inline uint8_t* partAt(uint8_t* b, int32_t i) {
     return follow(b + WorldHeader::Parts) + i * WorldPartRecord::Size;

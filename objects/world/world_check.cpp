@@ -146,7 +146,9 @@ bool Checker::run(WorldCheck* out) {
     tiles_ = h(WorldHeader::TileCount);
     if (objects_ < 0) return fail("negative object count %d", objects_);
     if (tiles_ < 0) return fail("negative floor tile count %d", tiles_);
-    if (!claim(h(WorldHeader::Objects), int64_t(objects_) * WorldObject::Size, kObjects, "world objects")) return false;
+    if (!claim(h(WorldHeader::Objects), int64_t(objects_) * WorldObjectRecord::Size, kObjects,
+               "world objects"))
+        return false;
     if (!claim(h(WorldHeader::Tiles), int64_t(tiles_) * FloorTile::Size, kTiles, "floor tiles")) return false;
     if (!checkTiles() || !checkCells()) return false;
 
@@ -264,34 +266,39 @@ bool Checker::checkObjects() {
     const int32_t firstList = h(WorldHeader::FirstList), lastList = h(WorldHeader::LastList);
     std::vector<int64_t> meshes;
     for (int32_t i = 0; i < objects_; ++i) {
-        const int64_t o = at + int64_t(i) * WorldObject::Size;
-        const uint16_t flags = world::u16(b_ + o + WorldObject::Flags);
-        const int64_t data = i32(o + WorldObject::Data);
-        if ((flags & (WorldObject::Water | WorldObject::Model)) == (WorldObject::Water | WorldObject::Model))
+        const int64_t o = at + int64_t(i) * WorldObjectRecord::Size;
+        const uint16_t flags = world::u16(b_ + o + WorldObjectRecord::Flags);
+        const int64_t data = i32(o + WorldObjectRecord::Data);
+        if ((flags & (WorldObjectRecord::Water | WorldObjectRecord::Model)) ==
+            (WorldObjectRecord::Water | WorldObjectRecord::Model))
             return fail("world object %d is both water and a model", i);
-        if (flags & WorldObject::Water) {
+        if (flags & WorldObjectRecord::Water) {
             if (!claim(data, WaterRecord::Size, kWater, "water record")) return false;
             for (int32_t side = 0; side < 4; ++side) {
                 const int32_t n = i16(data + side * 2);
                 if (n == -1) continue;
                 if (n < 0 || n >= objects_ ||
-                    !(world::u16(b_ + at + int64_t(n) * WorldObject::Size + WorldObject::Flags) & WorldObject::Water))
+                    !(world::u16(b_ + at + int64_t(n) * WorldObjectRecord::Size +
+                                 WorldObjectRecord::Flags) &
+                      WorldObjectRecord::Water))
                     return fail("water object %d: neighbour %d is not a water object", i, n);
             }
-        } else if (flags & WorldObject::Model) {
-            if (!claim(data, WorldModel::Size, kModel, "model record")) return false;
-            if (!std::memchr(b_ + data + WorldModel::LumpName, 0, WorldModel::kLumpNameSize) ||
-                !std::memchr(b_ + data + WorldModel::ItemName, 0, WorldModel::kItemNameSize))
+        } else if (flags & WorldObjectRecord::Model) {
+            if (!claim(data, WorldModelRecord::Size, kModel, "model record")) return false;
+            if (!std::memchr(b_ + data + WorldModelRecord::LumpName, 0,
+                             WorldModelRecord::kLumpNameSize) ||
+                !std::memchr(b_ + data + WorldModelRecord::ItemName, 0,
+                             WorldModelRecord::kItemNameSize))
                 return fail("world object %d: model names run past their fields", i);
         } else {
-            if (!claim(data, WorldMesh::Size, kMesh, "mesh record")) return false;
+            if (!claim(data, WorldMeshRecord::Size, kMesh, "mesh record")) return false;
             meshes.push_back(data);
         }
-        if (const int32_t image = i32(o + WorldObject::Image))
+        if (const int32_t image = i32(o + WorldObjectRecord::Image))
             if (!claim(image, kWorldImageHeaderSize, kImage, "object image")) return false;
-        const int32_t list = i16(o + WorldObject::ListNumber);
+        const int32_t list = i16(o + WorldObjectRecord::ListNumber);
         if (list != 0) {
-            const int32_t record = i32(o + WorldObject::ListRecord);
+            const int32_t record = i32(o + WorldObjectRecord::ListRecord);
             if (list < firstList || list > lastList) return fail("world object %d uses texture list %d outside %d..%d", i, list, firstList, lastList);
             if (record < TextureList::Records || (record - TextureList::Records) % TextureList::RecordSize)
                 return fail("world object %d: texture record offset %d", i, record);
@@ -305,17 +312,20 @@ bool Checker::checkObjects() {
 }
 
 bool Checker::checkMesh(int64_t m) {
-    if (i32(m + WorldMesh::Marker) <= 0) return fail("mesh at %lld has marker %d", static_cast<long long>(m), i32(m + WorldMesh::Marker));
-    const int64_t vertices = i32(m + WorldMesh::Vertices);
+    if (i32(m + WorldMeshRecord::Marker) <= 0)
+        return fail("mesh at %lld has marker %d", static_cast<long long>(m),
+                    i32(m + WorldMeshRecord::Marker));
+    const int64_t vertices = i32(m + WorldMeshRecord::Vertices);
     if (!inside(vertices, 4)) return fail("mesh at %lld: vertex data outside the entry", static_cast<long long>(m));
     const int32_t bytes = i32(vertices);
-    if (bytes < 0 || bytes % WorldMesh::kVertexSize) return fail("mesh at %lld: %d vertex bytes", static_cast<long long>(m), bytes);
+    if (bytes < 0 || bytes % WorldMeshRecord::kVertexSize)
+        return fail("mesh at %lld: %d vertex bytes", static_cast<long long>(m), bytes);
     if (!claim(vertices, 4 + int64_t(bytes), kVertexData, "vertex data")) return false;
-    const int64_t indices = i32(m + WorldMesh::Indices);
-    const int32_t count = i32(m + WorldMesh::IndexCount);
+    const int64_t indices = i32(m + WorldMeshRecord::Indices);
+    const int32_t count = i32(m + WorldMeshRecord::IndexCount);
     if (count < 0) return fail("mesh at %lld: %d indices", static_cast<long long>(m), count);
     if (!claim(indices, int64_t(count) * 2, kIndexData, "index data")) return false;
-    const int32_t vertexCount = bytes / WorldMesh::kVertexSize;
+    const int32_t vertexCount = bytes / WorldMeshRecord::kVertexSize;
     for (int32_t k = 0; k < count; ++k)
         if (world::u16(b_ + indices + int64_t(k) * 2) >= vertexCount)
             return fail("mesh at %lld: index %d names vertex %d of %d", static_cast<long long>(m), k,

@@ -49,7 +49,8 @@ std::vector<uint8_t*> distinctObjectImages(uint8_t* block) {
     std::vector<uint8_t*> images;
     for (int32_t i = 0; i < objectCount(block); ++i) {
         uint8_t* o = objectAt(block, i);
-        if (i32(o + WorldObject::Image)) images.push_back(follow(o + WorldObject::Image));
+        if (i32(o + WorldObjectRecord::Image))
+            images.push_back(follow(o + WorldObjectRecord::Image));
     }
     return images;
 }
@@ -91,21 +92,21 @@ int32_t fixUpWorld(uint8_t* b, int32_t size) {
     std::unordered_set<uint8_t*> imagesDone;
     for (int32_t i = 0; i < objectCount(b); ++i) {
         uint8_t* o = objectAt(b, i);
-        const uint16_t flags = u16(o + WorldObject::Flags);
-        makeSelfRelative(b, o + WorldObject::Data - b);
-        put32(o + WorldObject::AnimSlot, 0);
-        if (i32(o + WorldObject::Image)) {
-            makeSelfRelative(b, o + WorldObject::Image - b);
-            uint8_t* image = follow(o + WorldObject::Image);
+        const uint16_t flags = u16(o + WorldObjectRecord::Flags);
+        makeSelfRelative(b, o + WorldObjectRecord::Data - b);
+        put32(o + WorldObjectRecord::AnimSlot, 0);
+        if (i32(o + WorldObjectRecord::Image)) {
+            makeSelfRelative(b, o + WorldObjectRecord::Image - b);
+            uint8_t* image = follow(o + WorldObjectRecord::Image);
             if (imagesDone.insert(image).second)
                 engineHooks.fixUpTexture(image, static_cast<int32_t>(b + size - image));
         }
-        uint8_t* data = follow(o + WorldObject::Data);
-        if (flags & WorldObject::Water) {
+        uint8_t* data = follow(o + WorldObjectRecord::Data);
+        if (flags & WorldObjectRecord::Water) {
             std::fill(data + WaterRecord::Patch, data + WaterRecord::Size, 0);
-        } else if (flags & WorldObject::Model) {
-            std::fill(data + WorldModel::Model, data + WorldModel::Size, 0);
-        } else if (i32(data + WorldMesh::Marker) >= 0) {
+        } else if (flags & WorldObjectRecord::Model) {
+            std::fill(data + WorldModelRecord::Model, data + WorldModelRecord::Size, 0);
+        } else if (i32(data + WorldMeshRecord::Marker) >= 0) {
             setUpWorldMesh(b, data);
         }
     }
@@ -146,11 +147,12 @@ void releaseWorld(uint8_t* b) {
     for (uint8_t* image : images) engineHooks.releaseTexture(image);
     for (int32_t i = 0; i < objectCount(b); ++i) {
         uint8_t* o = objectAt(b, i);
-        const uint16_t flags = u16(o + WorldObject::Flags);
-        uint8_t* data = follow(o + WorldObject::Data);
-        if (flags & WorldObject::Water) {
+        const uint16_t flags = u16(o + WorldObjectRecord::Flags);
+        uint8_t* data = follow(o + WorldObjectRecord::Data);
+        if (flags & WorldObjectRecord::Water) {
             releaseWaterPatchOf(data);
-        } else if (!(flags & WorldObject::Model) && i32(data + WorldMesh::Marker) <= 0) {
+        } else if (!(flags & WorldObjectRecord::Model) &&
+                   i32(data + WorldMeshRecord::Marker) <= 0) {
             releaseWorldMesh(data);
         }
     }

@@ -9,28 +9,31 @@ using namespace world;
 void setUpWorldMesh(uint8_t* block, uint8_t* mesh) {
     // The data offsets still count from the block start; the fields end up holding handles.
     const int64_t meshAt = mesh - block;
-    put32(mesh + WorldMesh::Vertices, static_cast<int32_t>(i32(mesh + WorldMesh::Vertices) - meshAt));
-    put32(mesh + WorldMesh::Indices, static_cast<int32_t>(i32(mesh + WorldMesh::Indices) - (meshAt + 8)));
-    const uint8_t* vertices = follow(mesh + WorldMesh::Vertices);
-    const uint8_t* indices = follow(mesh + WorldMesh::Indices);
+    put32(mesh + WorldMeshRecord::Vertices,
+          static_cast<int32_t>(i32(mesh + WorldMeshRecord::Vertices) - meshAt));
+    put32(mesh + WorldMeshRecord::Indices,
+          static_cast<int32_t>(i32(mesh + WorldMeshRecord::Indices) - (meshAt + 8)));
+    const uint8_t* vertices = follow(mesh + WorldMeshRecord::Vertices);
+    const uint8_t* indices = follow(mesh + WorldMeshRecord::Indices);
     PointerHandle vertexHandle = 0, indexHandle = 0;
     if (void* vb = createWorldVertexBuffer(vertices + 4, static_cast<uint32_t>(i32(vertices))))
         registerPointerHandle(vertexHandle, vb);
-    if (void* ib = createWorldIndexBuffer(indices, static_cast<uint32_t>(i32(mesh + WorldMesh::IndexCount))))
+    if (void* ib = createWorldIndexBuffer(
+            indices, static_cast<uint32_t>(i32(mesh + WorldMeshRecord::IndexCount))))
         registerPointerHandle(indexHandle, ib);
-    put32(mesh + WorldMesh::Vertices, static_cast<int32_t>(vertexHandle));
-    put32(mesh + WorldMesh::Indices, static_cast<int32_t>(indexHandle));
-    put32(mesh + WorldMesh::Marker, -i32(mesh + WorldMesh::Marker));
+    put32(mesh + WorldMeshRecord::Vertices, static_cast<int32_t>(vertexHandle));
+    put32(mesh + WorldMeshRecord::Indices, static_cast<int32_t>(indexHandle));
+    put32(mesh + WorldMeshRecord::Marker, -i32(mesh + WorldMeshRecord::Marker));
 }
 
 void releaseWorldMesh(uint8_t* mesh) {
-    PointerHandle vertexHandle = u32(mesh + WorldMesh::Vertices);
-    PointerHandle indexHandle = u32(mesh + WorldMesh::Indices);
+    PointerHandle vertexHandle = u32(mesh + WorldMeshRecord::Vertices);
+    PointerHandle indexHandle = u32(mesh + WorldMeshRecord::Indices);
     releaseWorldBuffer(erasePointerHandle(vertexHandle));
     releaseWorldBuffer(erasePointerHandle(indexHandle));
-    put32(mesh + WorldMesh::Vertices, 0);
-    put32(mesh + WorldMesh::Indices, 0);
-    put32(mesh + WorldMesh::Marker, -i32(mesh + WorldMesh::Marker));
+    put32(mesh + WorldMeshRecord::Vertices, 0);
+    put32(mesh + WorldMeshRecord::Indices, 0);
+    put32(mesh + WorldMeshRecord::Marker, -i32(mesh + WorldMeshRecord::Marker));
 }
 
 void releaseWaterPatchOf(uint8_t* water) {

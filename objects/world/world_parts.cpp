@@ -24,8 +24,9 @@ int16_t toInt16(double v) {
 
 bool firstObjectMirrored(uint8_t* part) {
     if (i16(part + WorldPartRecord::ObjectCount) <= 0) return false;
-    return (u16(objectAt(currentWorld, i32(part + WorldPartRecord::FirstObject)) + WorldObject::Flags) &
-            WorldObject::Mirrored) != 0;
+    return (u16(objectAt(currentWorld, i32(part + WorldPartRecord::FirstObject)) +
+                WorldObjectRecord::Flags) &
+            WorldObjectRecord::Mirrored) != 0;
 }
 
 } // namespace
@@ -65,8 +66,8 @@ void getWorldPartBounds(int32_t index, Vec3* minimum, Vec3* maximum) {
     for (int32_t k = 0; k < count; ++k) {
         const uint8_t* o = objectAt(currentWorld, first + k);
         for (int a = 0; a < 3; ++a) {
-            lo[a] = std::min(lo[a], f32(o + WorldObject::BoxMin + a * 4));
-            hi[a] = std::max(hi[a], f32(o + WorldObject::BoxMax + a * 4));
+            lo[a] = std::min(lo[a], f32(o + WorldObjectRecord::BoxMin + a * 4));
+            hi[a] = std::max(hi[a], f32(o + WorldObjectRecord::BoxMax + a * 4));
         }
     }
     if (count <= 0) return;
@@ -87,7 +88,8 @@ void markWorldPartUnlit(int32_t index) {
     const int32_t first = i32(part + WorldPartRecord::FirstObject), count = i16(part + WorldPartRecord::ObjectCount);
     for (int32_t k = 0; k < count; ++k) {
         uint8_t* o = objectAt(currentWorld, first + k);
-        put16(o + WorldObject::Flags, u16(o + WorldObject::Flags) | WorldObject::Unlit);
+        put16(o + WorldObjectRecord::Flags,
+              u16(o + WorldObjectRecord::Flags) | WorldObjectRecord::Unlit);
     }
 }
 
@@ -104,13 +106,14 @@ void placeWorldPart(int32_t index, const Vec3* offset, int16_t heading) {
     const int32_t first = i32(part + WorldPartRecord::FirstObject), count = i16(part + WorldPartRecord::ObjectCount);
     for (int32_t k = 0; k < count; ++k) {
         uint8_t* o = objectAt(currentWorld, first + k);
-        const bool mirrored = (u16(o + WorldObject::Flags) & WorldObject::Mirrored) != 0;
+        const bool mirrored =
+            (u16(o + WorldObjectRecord::Flags) & WorldObjectRecord::Mirrored) != 0;
         const float x = mirrored ? X * c - Y * s : X * c + Y * s;
         const float y = mirrored ? Y * c + X * s : Y * c - X * s;
-        put16(o + WorldObject::Position, toInt16(std::trunc(double(x))));
-        put16(o + WorldObject::Position + 2, toInt16(std::trunc(double(y))));
-        put16(o + WorldObject::Position + 4, toInt16(std::trunc(double(Z))));
-        put16(o + WorldObject::Cos, newCos);
-        put16(o + WorldObject::Sin, newSin);
+        put16(o + WorldObjectRecord::Position, toInt16(std::trunc(double(x))));
+        put16(o + WorldObjectRecord::Position + 2, toInt16(std::trunc(double(y))));
+        put16(o + WorldObjectRecord::Position + 4, toInt16(std::trunc(double(Z))));
+        put16(o + WorldObjectRecord::Cos, newCos);
+        put16(o + WorldObjectRecord::Sin, newSin);
     }
 }

@@ -27,18 +27,20 @@ void resetWorldGeometry() {
         for (int32_t k = 0; k < count; ++k) {
             uint8_t* o = objectAt(b, first + k);
             for (int32_t axis = 0; axis < 3; ++axis)
-                put16(o + WorldObject::Position + axis * 2, i16(p + WorldPartRecord::RestPosition + axis * 2));
-            put16(o + WorldObject::Cos, i16(p + WorldPartRecord::RestCos));
-            put16(o + WorldObject::Sin, i16(p + WorldPartRecord::RestSin));
+                put16(o + WorldObjectRecord::Position + axis * 2,
+                      i16(p + WorldPartRecord::RestPosition + axis * 2));
+            put16(o + WorldObjectRecord::Cos, i16(p + WorldPartRecord::RestCos));
+            put16(o + WorldObjectRecord::Sin, i16(p + WorldPartRecord::RestSin));
         }
         uint8_t* tile = tileAt(b, i16(p + WorldPartRecord::Tile));
         put16(tile + FloorTile::Flags, u16(tile + FloorTile::Flags) & ~FloorTile::Ignored);
     }
     for (int32_t i = 0; i < objectCount(b); ++i) {
         uint8_t* o = objectAt(b, i);
-        const uint16_t flags = u16(o + WorldObject::Flags);
-        if (flags & WorldObject::Water) releaseWaterPatchOf(follow(o + WorldObject::Data));
-        if (flags & WorldObject::Model) put32(o + WorldObject::AnimSlot, 0);
+        const uint16_t flags = u16(o + WorldObjectRecord::Flags);
+        if (flags & WorldObjectRecord::Water)
+            releaseWaterPatchOf(follow(o + WorldObjectRecord::Data));
+        if (flags & WorldObjectRecord::Model) put32(o + WorldObjectRecord::AnimSlot, 0);
     }
     emptyWorldAnimSlots();
 }

@@ -229,7 +229,7 @@ protected:
             WorldObjectDesc o;
             o.boxMin[0] = 100.0f * i, o.boxMin[1] = 10, o.boxMin[2] = 0;
             o.boxMax[0] = 100.0f * i + 150, o.boxMax[1] = 200, o.boxMax[2] = 120;
-            o.flags = i == 2 ? WorldObject::Mirrored : 0;
+            o.flags = i == 2 ? WorldObjectRecord::Mirrored : 0;
             b.addObject(o);
         }
         WorldPartDesc a;
@@ -268,21 +268,21 @@ TEST_F(WorldPartTest, BoundsHeightUnlitAndPlacement) {
     EXPECT_EQ(sampleFloorHeight(&p), 37);
 
     markWorldPartUnlit(0);
-    EXPECT_TRUE(world::u16(object(0) + WorldObject::Flags) & WorldObject::Unlit);
-    EXPECT_TRUE(world::u16(object(1) + WorldObject::Flags) & WorldObject::Unlit);
-    EXPECT_FALSE(world::u16(object(2) + WorldObject::Flags) & WorldObject::Unlit);
+    EXPECT_TRUE(world::u16(object(0) + WorldObjectRecord::Flags) & WorldObjectRecord::Unlit);
+    EXPECT_TRUE(world::u16(object(1) + WorldObjectRecord::Flags) & WorldObjectRecord::Unlit);
+    EXPECT_FALSE(world::u16(object(2) + WorldObjectRecord::Flags) & WorldObjectRecord::Unlit);
 
     // A quarter turn: (X, Y) = (200 + 4 * 10, 0) turns to (0, -240) unmirrored and
     // (0, 240) mirrored; the rotation becomes (0, 1).
     const Vec3 offset = at(10, 0, 5);
     placeWorldPart(0, &offset, 0x4000);
-    EXPECT_NEAR(world::i16(object(0) + WorldObject::Position), 0, 1);
-    EXPECT_NEAR(world::i16(object(0) + WorldObject::Position + 2), -240, 1);
-    EXPECT_EQ(world::i16(object(0) + WorldObject::Position + 4), 20);
-    EXPECT_EQ(world::i16(object(0) + WorldObject::Cos), 0);
-    EXPECT_EQ(world::i16(object(0) + WorldObject::Sin), 32767);
+    EXPECT_NEAR(world::i16(object(0) + WorldObjectRecord::Position), 0, 1);
+    EXPECT_NEAR(world::i16(object(0) + WorldObjectRecord::Position + 2), -240, 1);
+    EXPECT_EQ(world::i16(object(0) + WorldObjectRecord::Position + 4), 20);
+    EXPECT_EQ(world::i16(object(0) + WorldObjectRecord::Cos), 0);
+    EXPECT_EQ(world::i16(object(0) + WorldObjectRecord::Sin), 32767);
     placeWorldPart(1, &offset, 0x4000);
-    EXPECT_NEAR(world::i16(object(2) + WorldObject::Position + 2), 280, 1);
+    EXPECT_NEAR(world::i16(object(2) + WorldObjectRecord::Position + 2), 280, 1);
     placeWorldPart(-1, &offset, 0); // nothing
     placeWorldPart(5, &offset, 0);
 }

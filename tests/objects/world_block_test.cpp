@@ -47,19 +47,19 @@ TEST_F(WorldBlockTest, OffsetsBecomeSelfRelativeAndSharedMeshIsSetUpOnce) {
     EXPECT_EQ(field32(b, L.tiles + 28 + FloorTile::HeightField),
               int32_t(L.heightFields[1]) - int32_t(L.tiles + 28 + FloorTile::HeightField));
     EXPECT_EQ(field32(b, L.objects + 56 * 2), int32_t(L.meshes[0]) - int32_t(L.objects + 56 * 2));
-    EXPECT_EQ(field32(b, L.objects + 56 + WorldObject::Image),
-              int32_t(L.images[0]) - int32_t(L.objects + 56 + WorldObject::Image));
+    EXPECT_EQ(field32(b, L.objects + 56 + WorldObjectRecord::Image),
+              int32_t(L.images[0]) - int32_t(L.objects + 56 + WorldObjectRecord::Image));
     // The mesh of objects 0 to 2 and the one of object 3: markers negated, no device here so
     // both handles stay 0 (drawn as refused).
-    EXPECT_EQ(field32(b, L.meshes[0] + WorldMesh::Marker), -1);
-    EXPECT_EQ(field32(b, L.meshes[1] + WorldMesh::Marker), -7);
-    EXPECT_EQ(field32(b, L.meshes[0] + WorldMesh::Vertices), 0);
-    EXPECT_EQ(field32(b, L.meshes[0] + WorldMesh::Indices), 0);
+    EXPECT_EQ(field32(b, L.meshes[0] + WorldMeshRecord::Marker), -1);
+    EXPECT_EQ(field32(b, L.meshes[1] + WorldMeshRecord::Marker), -7);
+    EXPECT_EQ(field32(b, L.meshes[0] + WorldMeshRecord::Vertices), 0);
+    EXPECT_EQ(field32(b, L.meshes[0] + WorldMeshRecord::Indices), 0);
 
     releaseWorld(b.data());
     EXPECT_FALSE(worldFixedUp(b.data()));
-    EXPECT_EQ(field32(b, L.meshes[0] + WorldMesh::Marker), 1);
-    EXPECT_EQ(field32(b, L.meshes[1] + WorldMesh::Marker), 7);
+    EXPECT_EQ(field32(b, L.meshes[0] + WorldMeshRecord::Marker), 1);
+    EXPECT_EQ(field32(b, L.meshes[1] + WorldMeshRecord::Marker), 7);
 }
 
 TEST_F(WorldBlockTest, NavigationBitsLeavingTheGridAreCleared) {
@@ -127,7 +127,7 @@ TEST_F(WorldBlockTest, RunTimeFieldsStartClear) {
     // Garbage where the game keeps pointers and slots at run time.
     for (size_t k = 144; k < 168; ++k) b[L.models[0] + k] = 0x5A;
     for (size_t k = 8; k < 16; ++k) b[L.waters[0] + k] = 0x5A;
-    b[L.objects + 4 * 56 + WorldObject::AnimSlot] = 99;
+    b[L.objects + 4 * 56 + WorldObjectRecord::AnimSlot] = 99;
     b[WorldHeader::SetUpFlag] = 1;
     b[L.tiles + FloorTile::VisitStamp] = 3;
     b[L.parts + WorldPartRecord::Flags] = 1;
@@ -135,7 +135,7 @@ TEST_F(WorldBlockTest, RunTimeFieldsStartClear) {
     b = blocks.back();
     for (size_t k = 144; k < 168; ++k) EXPECT_EQ(b[L.models[0] + k], 0);
     for (size_t k = 8; k < 16; ++k) EXPECT_EQ(b[L.waters[0] + k], 0);
-    EXPECT_EQ(field32(b, L.objects + 4 * 56 + WorldObject::AnimSlot), 0);
+    EXPECT_EQ(field32(b, L.objects + 4 * 56 + WorldObjectRecord::AnimSlot), 0);
     EXPECT_EQ(field32(b, WorldHeader::SetUpFlag), 0);
     EXPECT_EQ(field32(b, L.tiles + FloorTile::VisitStamp), 0);
     EXPECT_EQ(field16(b, L.parts + WorldPartRecord::Flags), 0);
@@ -206,28 +206,28 @@ TEST_F(WorldBlockTest, ResetPutsPartsBackAtRestAndClearsMarks) {
     ASSERT_TRUE(setUpWorld(b.data()));
     // A door left open: objects moved and turned, part claimed, its tile ignored, marks left.
     for (int i = 0; i < 2; ++i) {
-        world::put16(b.data() + L.objects + i * 56 + WorldObject::Position, 999);
-        world::put16(b.data() + L.objects + i * 56 + WorldObject::Cos, 0);
-        world::put16(b.data() + L.objects + i * 56 + WorldObject::Sin, 32767);
+        world::put16(b.data() + L.objects + i * 56 + WorldObjectRecord::Position, 999);
+        world::put16(b.data() + L.objects + i * 56 + WorldObjectRecord::Cos, 0);
+        world::put16(b.data() + L.objects + i * 56 + WorldObjectRecord::Sin, 32767);
     }
     world::put16(b.data() + L.parts + WorldPartRecord::Flags, 1);
     world::put16(b.data() + L.tiles + 28 + FloorTile::Flags, FloorTile::Ignored);
     world::put16(b.data() + L.nav + 6, 0x0F3F);
-    world::put32(b.data() + L.objects + 4 * 56 + WorldObject::AnimSlot, 5);
+    world::put32(b.data() + L.objects + 4 * 56 + WorldObjectRecord::AnimSlot, 5);
     worldAnimSlots[4].count = 1;
     worldAnimSlots[63].count = 1;
     resetWorldGeometry();
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(field16(b, L.objects + i * 56 + WorldObject::Position), 400);
-        EXPECT_EQ(field16(b, L.objects + i * 56 + WorldObject::Position + 2), 80);
-        EXPECT_EQ(field16(b, L.objects + i * 56 + WorldObject::Position + 4), 16);
-        EXPECT_EQ(field16(b, L.objects + i * 56 + WorldObject::Cos), 32767);
-        EXPECT_EQ(field16(b, L.objects + i * 56 + WorldObject::Sin), 0);
+        EXPECT_EQ(field16(b, L.objects + i * 56 + WorldObjectRecord::Position), 400);
+        EXPECT_EQ(field16(b, L.objects + i * 56 + WorldObjectRecord::Position + 2), 80);
+        EXPECT_EQ(field16(b, L.objects + i * 56 + WorldObjectRecord::Position + 4), 16);
+        EXPECT_EQ(field16(b, L.objects + i * 56 + WorldObjectRecord::Cos), 32767);
+        EXPECT_EQ(field16(b, L.objects + i * 56 + WorldObjectRecord::Sin), 0);
     }
     EXPECT_EQ(field16(b, L.parts + WorldPartRecord::Flags), 0);
     EXPECT_EQ(field16(b, L.tiles + 28 + FloorTile::Flags), 0);
     EXPECT_EQ(field16(b, L.nav + 6), 0x3F);
-    EXPECT_EQ(field32(b, L.objects + 4 * 56 + WorldObject::AnimSlot), 0);
+    EXPECT_EQ(field32(b, L.objects + 4 * 56 + WorldObjectRecord::AnimSlot), 0);
     for (const WorldAnimSlot& slot : worldAnimSlots) EXPECT_EQ(slot.count, 0);
     EXPECT_EQ(worldAnimSlots[0].capacity, 1);
 }

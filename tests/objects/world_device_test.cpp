@@ -68,9 +68,9 @@ TEST(WorldDevice, SharedMeshGetsOneBufferPairAndTheReleaseGivesEveryHandleBack) 
     EXPECT_EQ(d->handles.count, freeBefore - 4);
 
     const uint8_t* mesh = b.data() + L.meshes[0];
-    EXPECT_EQ(world::i32(mesh + WorldMesh::Marker), -1);
-    auto* vertices = resolved<VertexBufferHeader>(mesh + WorldMesh::Vertices);
-    auto* indices = resolved<IndexBufferHeader>(mesh + WorldMesh::Indices);
+    EXPECT_EQ(world::i32(mesh + WorldMeshRecord::Marker), -1);
+    auto* vertices = resolved<VertexBufferHeader>(mesh + WorldMeshRecord::Vertices);
+    auto* indices = resolved<IndexBufferHeader>(mesh + WorldMeshRecord::Indices);
     ASSERT_NE(vertices, nullptr);
     ASSERT_NE(indices, nullptr);
     const int32_t vertexBytes = world::i32(w.bytes.data() + L.vertexData[0]);
@@ -92,10 +92,10 @@ TEST(WorldDevice, SharedMeshGetsOneBufferPairAndTheReleaseGivesEveryHandleBack) 
     }
 
     releaseWorld(b.data());
-    EXPECT_EQ(world::i32(mesh + WorldMesh::Marker), 1);
-    EXPECT_EQ(world::i32(b.data() + L.meshes[1] + WorldMesh::Marker), 7);
-    EXPECT_EQ(world::u32(mesh + WorldMesh::Vertices), 0u);
-    EXPECT_EQ(world::u32(mesh + WorldMesh::Indices), 0u);
+    EXPECT_EQ(world::i32(mesh + WorldMeshRecord::Marker), 1);
+    EXPECT_EQ(world::i32(b.data() + L.meshes[1] + WorldMeshRecord::Marker), 7);
+    EXPECT_EQ(world::u32(mesh + WorldMeshRecord::Vertices), 0u);
+    EXPECT_EQ(world::u32(mesh + WorldMeshRecord::Indices), 0u);
     EXPECT_EQ(d->handles.count, freeBefore);
     EXPECT_EQ(pointerHandleMap().size(), mapBefore);
     d.run(); // the cancelled creates are skipped; the deletes and frees run

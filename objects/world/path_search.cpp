@@ -40,13 +40,14 @@ struct Search {
     int32_t waveA[kBucketSize], waveB[kBucketSize];
 } S;
 
-struct Grid {
+struct NavGrid {
     uint8_t* cells;
     int32_t width, height, count, originX, originY;
-    explicit Grid(uint8_t* w)
-        : cells(navCells(w)), width(header(w, WorldHeader::NavWidth)), height(header(w, WorldHeader::NavHeight)),
-          count(navCellCount(w)), originX(header(w, WorldHeader::NavOriginX)),
-          originY(header(w, WorldHeader::NavOriginY)) {}
+    explicit NavGrid(uint8_t* w)
+        : cells(navCells(w)), width(header(w, WorldHeader::NavWidth)),
+          height(header(w, WorldHeader::NavHeight)), count(navCellCount(w)),
+          originX(header(w, WorldHeader::NavOriginX)), originY(header(w, WorldHeader::NavOriginY)) {
+    }
     uint8_t bits(int32_t i) const { return cells[i * 2]; }
     uint8_t mark(int32_t i) const { return cells[i * 2 + 1]; }
     void setMark(int32_t i, uint8_t m) { cells[i * 2 + 1] = m; }
@@ -74,7 +75,7 @@ bool navCellOf(float v, int32_t origin, int32_t size, int32_t& cell) {
 
 // Clears what the previous search marked: waves spread from its start through set bits
 // into marked cells. Cells it cannot reach by then are cleared all at once.
-void clearPreviousMarks(Grid& g, uint8_t* w) {
+void clearPreviousMarks(NavGrid& g, uint8_t* w) {
     if (S.previousStart < 0) return;
     if (S.previousWorld != w || S.previousStart >= g.count) {
         g.clearAllMarks();
@@ -109,7 +110,7 @@ void clearPreviousMarks(Grid& g, uint8_t* w) {
     }
 }
 
-bool goalTest(const Grid& g, int32_t cell) {
+bool goalTest(const NavGrid& g, int32_t cell) {
     const Vec3 at = g.centre(cell, S.startZ);
     const float dx = S.goal.x - at.x, dy = S.goal.y - at.y;
     const float distSq = dx * dx + dy * dy;
@@ -125,7 +126,7 @@ void addToBucket(int b, int32_t cell, bool& joined) {
     if (joined) S.buckets[b][S.counts[b]++] = cell;
 }
 
-int32_t writePath(Grid& g, int32_t goal, int16_t* out, int32_t capacity) {
+int32_t writePath(NavGrid& g, int32_t goal, int16_t* out, int32_t capacity) {
     int32_t path[kWalkBackLimit];
     int32_t n = 0;
     int32_t cell = goal;
@@ -149,7 +150,7 @@ int32_t writePath(Grid& g, int32_t goal, int16_t* out, int32_t capacity) {
 }
 
 int32_t continuePathSearch(uint8_t* w, int16_t* waypoints, int32_t capacity) {
-    Grid g(w);
+    NavGrid g(w);
     int32_t current[kBucketSize];
     int emptyRun = 0;
     while (true) {
@@ -235,7 +236,7 @@ void runPathSearches() {
         int32_t column = 0, row = 0;
         bool inside = w && worldFixedUp(w);
         if (inside) {
-            Grid g(w);
+            NavGrid g(w);
             inside = navCellOf(r.start.x, g.originX, g.width, column) && navCellOf(r.start.y, g.originY, g.height, row);
         }
         if (!inside) {
@@ -244,7 +245,7 @@ void runPathSearches() {
             readIndex = (readIndex + 1) % kPathRingSize;
             continue;
         }
-        Grid g(w);
+        NavGrid g(w);
         clearPreviousMarks(g, w);
         const int32_t start = row * g.width + column;
         S.counts[0] = 1, S.counts[1] = S.counts[2] = S.counts[3] = 0;

@@ -25,16 +25,16 @@ struct KeyState {
     DrawNode* nodes[kDrawBuckets] = {};
 };
 
-struct DrawListState {
+struct DrawList {
     DrawNode pool[kDrawNodePool];
     int32_t count = kDrawBuckets;
     std::unordered_map<const uint8_t*, KeyState> keys;
 };
 
-DrawListState& state() {
+DrawList& state() {
     // Built on first use and kept for the run: draw lists are drawn until the very end.
-    static DrawListState* s = [] {
-        auto* p = new DrawListState();
+    static DrawList* s = [] {
+        auto* p = new DrawList();
         std::memset(p->pool, 0, sizeof p->pool);
         p->keys.reserve(1024);
         return p;
@@ -48,7 +48,7 @@ void insertAfter(DrawNode* at, DrawNode* node) {
 }
 
 DrawNode* takeNode() {
-    DrawListState& s = state();
+    DrawList& s = state();
     const int32_t n = s.count;
     if (s.count < 0x40000000) ++s.count; // every try counts, also failed ones
     if (n >= kDrawNodePool) return nullptr; // 1014 items: the pool less the heads
@@ -282,7 +282,7 @@ DrawNode* queueFilledRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_
 }
 
 void drawBuckets(int32_t first, int32_t last) {
-    DrawListState& s = state();
+    DrawList& s = state();
     if (first < 0) first = 0;
     if (last >= kDrawBuckets) last = kDrawBuckets - 1;
     for (int32_t b = first; b <= last; ++b)
@@ -290,7 +290,7 @@ void drawBuckets(int32_t first, int32_t last) {
 }
 
 void resetDrawList() {
-    DrawListState& s = state();
+    DrawList& s = state();
     const int32_t used = s.count < kDrawNodePool ? s.count : kDrawNodePool;
     for (int32_t i = kDrawBuckets; i < used; ++i) freeTexts(&s.pool[i]);
     s.count = kDrawBuckets;

@@ -1,5 +1,5 @@
 // Program entry: port start-up, then the game; the exit code is 0 whatever the game did.
-#include "frontend/game_main.h"
+#include "game/game_main.h"
 #include "port/startup/port_startup.h"
 
 int main(int argc, char** argv) {

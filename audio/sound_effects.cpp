@@ -1,10 +1,10 @@
 #include "audio/sound_effects.h"
 
 #include "audio/sound_system.h"
+#include "camera/view.h"
+#include "game/play_tasks.h"
 #include "objects/game_object.h"
-#include "objects/play_tasks.h"
 #include "render/anim_clip.h"
-#include "render/camera.h"
 
 #include <cmath>
 

@@ -3,15 +3,15 @@
 #include "audio/direct_sound.h"
 #include "audio/interim/voice_streams.h"
 #include "audio/openal_context.h"
-#include "audio/sound_hooks.h"
 #include "audio/sound_effects.h"
+#include "audio/sound_hooks.h"
 #include "audio/sound_options.h"
 #include "audio/sound_registry.h"
+#include "camera/view.h"
 #include "engine/tweekvalues/tweak_catalogue.h"
-#include "engine/play_state.h"
-#include "objects/play_tasks.h"
+#include "game/play_state.h"
+#include "game/play_tasks.h"
 #include "render/anim_clip.h"
-#include "render/camera.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,12 +1,12 @@
 // The automap's state: explored cells, icons, centre and layout.
-#include "objects/automap.h"
+#include "automap/automap.h"
 
+#include "camera/camera_heroes.h"
 #include "engine/lumps/lump_manager.h"
-#include "objects/camera_heroes.h"
-#include "objects/level_params.h"
-#include "objects/world/world_block.h"
+#include "level/level_params.h"
 #include "render/draw2d.h"
 #include "render/tex_image.h"
+#include "world/world_block.h"
 
 #include <algorithm>
 #include <cmath>

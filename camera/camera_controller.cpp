@@ -1,11 +1,11 @@
 // The follow controller: heading, eye and framing of one or two heroes.
-#include "objects/camera.h"
+#include "camera/camera.h"
 
-#include "objects/level_loader.h"
-#include "engine/play_state.h"
+#include "camera/camera_heroes.h"
 #include "frontend/interim/hud_flags.h"
-#include "objects/camera_heroes.h"
-#include "objects/level_params.h"
+#include "game/play_state.h"
+#include "level/level_loader.h"
+#include "level/level_params.h"
 #include "objects/object_flags.h"
 #include "player/interim/pad_state.h"
 #include "player/interim/player.h"

@@ -1,18 +1,17 @@
 // The camera frame (death countdown, occlusion, tilt), the settling reset, the screen-edge
 // planes and the task bodies "camera" and "drawWorld".
-#include "objects/camera.h"
+#include "camera/camera.h"
 
-#include "objects/level_loader.h"
-#include "engine/play_state.h"
+#include "camera/camera_heroes.h"
+#include "camera/view.h"
 #include "frontend/interim/load_save_task.h"
 #include "frontend/interim/screen_flags.h"
-#include "objects/camera_heroes.h"
-#include "objects/level_params.h"
+#include "game/play_state.h"
+#include "game/play_tasks.h"
+#include "level/level_loader.h"
+#include "level/level_params.h"
 #include "objects/object_flags.h"
-#include "objects/play_tasks.h"
-#include "objects/world/world_block.h"
 #include "player/interim/pad_state.h"
-#include "render/camera.h"
 #include "render/interim/model_draw.h"
 #include "render/interim/world_draw.h"
 #include "render/scene_light.h"
@@ -21,6 +20,7 @@
 #include "script/game_vars.h"
 #include "script/interim/script_camera.h"
 #include "script/script_threads.h"
+#include "world/world_block.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,13 +1,13 @@
-#include "render/camera.h"
+#include "camera/view.h"
 
 #include "engine/math/gamerandom.h"
 #include "frontend/live_options.h"
-#include "objects/play_tasks.h"
-#include "objects/world/path_search.h"
-#include "objects/world/world_anim_slots.h"
+#include "game/play_tasks.h"
 #include "player/interim/pad_rumble.h"
 #include "player/player_record.h"
 #include "render/view_frustum.h"
+#include "world/path_search.h"
+#include "world/world_anim_slots.h"
 
 #include <cmath>
 

@@ -1,8 +1,9 @@
-# The eight game subsystems call one another freely, so they form one library.
-krux_library(game DIRS objects render script player creatures props audio frontend
+# The game's folders form one library (README, Layout).
+krux_library(game DIRS objects world level camera automap render script player creatures props
+                       audio frontend game
              DEPS engine OpenAL::OpenAL PkgConfig::FFMPEG)
 
-krux_collect_sources(krux_entry_srcs port/entry)
+krux_collect_sources(krux_entry_srcs app)
 add_executable(krux ${krux_entry_srcs})
 target_link_libraries(krux PRIVATE game)
 krux_link_runtime(krux)

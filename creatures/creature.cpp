@@ -1,21 +1,21 @@
 #include "creatures/creature.h"
 
-#include "engine/play_state.h"
 #include "engine/math/gamerandom.h"
 #include "engine/math/matrix.h"
 #include "frontend/interim/difficulty.h"
+#include "game/play_state.h"
+#include "level/level_params.h"
 #include "objects/interim/activation.h"
-#include "objects/level_params.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"
-#include "objects/world/collision_queries.h"
-#include "objects/world/world_block.h"
 #include "player/player_record.h"
 #include "render/interim/model_draw.h"
 #include "render/interim/scene_light_scale.h"
 #include "render/scene_light.h"
 #include "render/world_sweeps.h"
 #include "script/script_threads.h"
+#include "world/collision_queries.h"
+#include "world/world_block.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "creatures/spell_bolts.h"
 
 #include "audio/sound_effects.h"
-#include "engine/play_state.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/angle16.h"
 #include "engine/math/gamerandom.h"
+#include "game/play_state.h"
 #include "objects/area_queries.h"
 #include "objects/object_flags.h"
 #include "objects/object_tasks.h"

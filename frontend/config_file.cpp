@@ -1,11 +1,11 @@
 #include "frontend/config_file.h"
 
 #include "audio/sound_options.h"
-#include "engine/play_state.h"
 #include "frontend/interim/load_save_task.h"
 #include "frontend/live_options.h"
+#include "game/play_state.h"
+#include "game/play_tasks.h"
 #include "kot/system/bytes.h"
-#include "objects/play_tasks.h"
 #include "port/file/replace_file.h"
 #include "port/file/windows_file.h"
 #include "port/winemu/handle.h"

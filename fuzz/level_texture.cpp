@@ -2,9 +2,9 @@
 // which a world with four present slots loads (records copied, streams decoded), then
 // releases. Nothing may be read outside the file.
 #include "kot/system/bytes.h"
-#include "objects/world/world_block.h"
-#include "objects/world/world_lists.h"
 #include "tests/support/world_builder.h"
+#include "world/world_block.h"
+#include "world/world_lists.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Fuzz target: an object block from a level lump or a saved game, read into objects of test
 // classes and the markers, written back and read again.
+#include "level/level_markers.h"
 #include "objects/game_object.h"
-#include "objects/level_markers.h"
 #include "objects/membership.h"
 #include "objects/object_block.h"
 #include "objects/object_factory.h"

@@ -1,10 +1,10 @@
 // A world entry of arbitrary bytes: checked and fixed up, and when accepted set up, reset,
 // queried, searched and released. Nothing may be read outside the entry.
-#include "engine/play_state.h"
-#include "objects/world/collision_queries.h"
-#include "objects/world/path_search.h"
-#include "objects/world/world_block.h"
+#include "game/play_state.h"
 #include "render/world_sweeps.h"
+#include "world/collision_queries.h"
+#include "world/path_search.h"
+#include "world/world_block.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,13 +1,14 @@
 // The game's main routine: start-up in its fixed order, the legal screen, the logos and the
 // main-menu loop with its plays and the ending movie.
-#include "frontend/game_main.h"
+#include "game/game_main.h"
 
 #include "audio/sound_system.h"
+#include "automap/automap.h"
+#include "camera/camera.h"
 #include "engine/demon.h"
 #include "engine/disc/disc_reader.h"
 #include "engine/engine_hooks.h"
 #include "engine/engine_state.h"
-#include "engine/play_state.h"
 #include "engine/lumps/lump_fixup.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/gamerandom.h"
@@ -17,15 +18,13 @@
 #include "frontend/interim/front_end.h"
 #include "frontend/interim/load_save_task.h"
 #include "frontend/legal_screen.h"
-#include "frontend/play_loop.h"
-#include "objects/automap.h"
-#include "objects/camera.h"
-#include "objects/equipment_models.h"
-#include "objects/play_tasks.h"
+#include "game/play_loop.h"
+#include "game/play_state.h"
+#include "game/play_tasks.h"
 #include "objects/membership.h"
 #include "objects/object_pool.h"
 #include "objects/object_tasks.h"
-#include "objects/world/world_block.h"
+#include "player/equipment_models.h"
 #include "player/interim/pad_state.h"
 #include "player/item_values.h"
 #include "player/new_game.h"
@@ -42,6 +41,7 @@
 #include "script/game_vars.h"
 #include "script/interim/cut_scene_flags.h"
 #include "script/script_threads.h"
+#include "world/world_block.h"
 
 #include <cmath>
 #include <cstdio>

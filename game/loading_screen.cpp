@@ -1,8 +1,8 @@
 // The loading-screen thread and its stop handshake.
-#include "frontend/loading_screen.h"
+#include "game/loading_screen.h"
 
 #include "engine/engine_state.h"
-#include "engine/play_state.h"
+#include "game/play_state.h"
 #include "engine/render_lock.h"
 #include "engine/disc/disc_reader.h"
 #include "frontend/interim/front_end.h"

@@ -1,4 +1,4 @@
-#include "engine/play_state.h"
+#include "game/play_state.h"
 
 int32_t gameTick = 0;
 int32_t settleFrames = 0;

@@ -1,6 +1,6 @@
-#include "objects/level_markers.h"
+#include "level/level_markers.h"
 
-#include "engine/play_state.h"
+#include "game/play_state.h"
 #include "objects/object_block.h"
 #include "objects/object_factory.h"
 #include "objects/object_flags.h"

@@ -1,5 +1,5 @@
 // The level parameter and water tables and the current level's copies of their values.
-#include "objects/level_params.h"
+#include "level/level_params.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // The game's factory rows: each class family registers its own rows here.
-#include "objects/level_markers.h"
+#include "level/level_markers.h"
 #include "objects/object_factory.h"
 #include "props/prop_rows.h"
 

@@ -1,9 +1,9 @@
 #include "objects/object_motion.h"
 
 #include "objects/game_object.h"
-#include "objects/world/collision_queries.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"
+#include "world/collision_queries.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "objects/equipment_models.h"
+#include "player/equipment_models.h"
 
 #include "engine/lumps/lump_manager.h"
 

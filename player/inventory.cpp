@@ -1,7 +1,6 @@
 // Inventory operations.
 #include "player/inventory.h"
 
-#include "objects/area_queries.h"
 #include "objects/interim/objects.h"
 #include "objects/object_pool.h"
 #include "player/hero_stats.h"
@@ -10,6 +9,7 @@
 #include "player/player_hooks.h"
 #include "script/game_vars.h"
 #include "script/script_threads.h"
+#include "world/free_spot.h"
 
 #include <cstring>
 

@@ -3,20 +3,20 @@
 #include "props/ph_prop.h"
 
 #include "audio/sound_effects.h"
-#include "engine/play_state.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/angle16.h"
 #include "engine/math/gamerandom.h"
-#include "objects/equipment_models.h"
+#include "game/play_state.h"
 #include "objects/interim/objects.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"
 #include "objects/object_motion.h"
 #include "objects/object_tasks.h"
-#include "objects/world/collision_queries.h"
+#include "player/equipment_models.h"
 #include "player/item_values.h"
 #include "render/interim/model_draw.h"
 #include "render/interim/water_probe.h"
+#include "world/collision_queries.h"
 
 #include <cmath>
 #include <cstdio>

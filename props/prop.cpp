@@ -1,18 +1,18 @@
 // Props: construction, the tumbling motion with its bounces, rest, sinking and drawing.
 #include "props/prop.h"
 
-#include "engine/play_state.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/angle16.h"
 #include "engine/math/gamerandom.h"
+#include "game/play_state.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"
 #include "objects/object_motion.h"
 #include "objects/object_tasks.h"
-#include "objects/world/collision_queries.h"
 #include "render/interim/model_draw.h"
 #include "render/interim/particles.h"
 #include "render/scene_light.h"
+#include "world/collision_queries.h"
 
 #include <cmath>
 

@@ -8,9 +8,9 @@
 #include "objects/object_grid.h"
 #include "objects/object_motion.h"
 #include "objects/object_tasks.h"
-#include "objects/world/collision_queries.h"
 #include "player/interim/player.h"
 #include "render/interim/model_draw.h"
+#include "world/collision_queries.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,11 +2,11 @@
 // the pulsing highlight, the prompt and the use.
 #include "props/user_param_prop.h"
 
-#include "engine/play_state.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/angle16.h"
 #include "engine/math/gamerandom.h"
 #include "engine/text_table.h"
+#include "game/play_state.h"
 #include "objects/interim/activation.h"
 #include "objects/object_flags.h"
 #include "props/prop.h"

@@ -1,8 +1,8 @@
 #include "render/draw_list.h"
 
 #include "engine/block_heap.h"
-#include "engine/play_state.h"
 #include "engine/lumps/lump_format.h"
+#include "game/play_state.h"
 #include "kot/system/assert.h"
 #include "kot/system/bytes.h"
 #include "render/draw2d.h"

@@ -1,7 +1,7 @@
 #include "render/scene_light.h"
 
-#include "objects/level_params.h"
-#include "render/camera.h"
+#include "camera/view.h"
+#include "level/level_params.h"
 
 #include <cmath>
 

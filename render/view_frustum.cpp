@@ -1,9 +1,9 @@
 #include "render/view_frustum.h"
 
-#include "engine/play_state.h"
+#include "camera/view.h"
+#include "game/play_state.h"
 #include "player/interim/shop_view.h"
 #include "port/window/platform_window.h"
-#include "render/camera.h"
 #include "script/interim/cut_scene_flags.h"
 
 #include <cmath>

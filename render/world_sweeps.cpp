@@ -3,9 +3,9 @@
 #include "objects/game_object.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"
-#include "objects/world/collision_queries.h"
-#include "objects/world/tile_frame.h"
-#include "objects/world/world_block.h"
+#include "world/collision_queries.h"
+#include "world/tile_frame.h"
+#include "world/world_block.h"
 
 #include <algorithm>
 #include <cmath>

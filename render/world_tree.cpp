@@ -1,6 +1,6 @@
 #include "render/world_tree.h"
 
-#include "objects/world/world_block.h"
+#include "world/world_block.h"
 
 #include <vector>
 

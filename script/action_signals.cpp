@@ -1,4 +1,4 @@
-#include "objects/action_signals.h"
+#include "script/action_signals.h"
 
 #include "objects/game_object.h"
 #include "script/action_string.h"

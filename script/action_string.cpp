@@ -1,9 +1,9 @@
 #include "script/action_string.h"
 
+#include "camera/camera.h"
 #include "engine/lumps/lump_manager.h"
-#include "engine/play_state.h"
-#include "objects/camera.h"
-#include "objects/play_tasks.h"
+#include "game/play_state.h"
+#include "game/play_tasks.h"
 #include "player/player_hooks.h"
 #include "script/action_trigger.h"
 #include "script/game_vars.h"

@@ -3,11 +3,10 @@
 #include "script/native_commands.h"
 
 #include "audio/sound_effects.h"
+#include "camera/camera.h"
 #include "engine/lumps/lump_manager.h"
-#include "objects/action_signals.h"
+#include "game/play_tasks.h"
 #include "objects/game_object.h"
-#include "objects/camera.h"
-#include "objects/play_tasks.h"
 #include "objects/interim/objects.h"
 #include "objects/object_flags.h"
 #include "player/experience.h"
@@ -17,6 +16,7 @@
 #include "player/inventory.h"
 #include "player/items.h"
 #include "player/player_record.h"
+#include "script/action_signals.h"
 #include "script/script_strings.h"
 #include "script/story_globals.h"
 

@@ -1,11 +1,11 @@
 // Story and game-flow commands.
 #include "script/native_commands.h"
 
-#include "objects/level_loader.h"
-#include "engine/play_state.h"
-#include "frontend/interim/menu_pause.h"
-#include "objects/interim/dagger_pickup.h"
 #include "engine/math/gamerandom.h"
+#include "frontend/interim/menu_pause.h"
+#include "game/play_state.h"
+#include "level/level_loader.h"
+#include "objects/interim/dagger_pickup.h"
 #include "script/script_strings.h"
 #include "script/story_globals.h"
 

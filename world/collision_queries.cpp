@@ -1,8 +1,8 @@
-#include "objects/world/collision_queries.h"
+#include "world/collision_queries.h"
 
-#include "engine/play_state.h"
-#include "objects/world/tile_frame.h"
-#include "objects/world/world_block.h"
+#include "game/play_state.h"
+#include "world/tile_frame.h"
+#include "world/world_block.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,10 @@
+#include "world/free_spot.h"
+
 #include "engine/math/gamerandom.h"
-#include "objects/area_queries.h"
 #include "objects/game_object.h"
-#include "objects/world/collision_queries.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"
+#include "world/collision_queries.h"
 
 namespace {
 

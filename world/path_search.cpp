@@ -1,8 +1,8 @@
-#include "objects/world/path_search.h"
+#include "world/path_search.h"
 
 #include "objects/game_object.h"
-#include "objects/world/world_block.h"
 #include "render/world_sweeps.h"
+#include "world/world_block.h"
 
 #include <cmath>
 #include <cstring>

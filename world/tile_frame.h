@@ -1,7 +1,7 @@
 #pragma once
 // A floor tile of a fixed-up world read once into plain numbers: its frame (origin, turn,
 // row direction), base height and height field. Samples lie on a 4-unit grid in the frame.
-#include "objects/world/world_block.h"
+#include "world/world_block.h"
 
 #include <cmath>
 #include <cstdint>

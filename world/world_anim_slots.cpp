@@ -1,4 +1,4 @@
-#include "objects/world/world_anim_slots.h"
+#include "world/world_anim_slots.h"
 
 WorldAnimSlot worldAnimSlots[kWorldAnimSlotCount];
 

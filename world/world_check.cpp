@@ -1,7 +1,7 @@
-#include "objects/world/world_check.h"
+#include "world/world_check.h"
 
-#include "objects/world/world_block.h"
 #include "port/mem/heap.h"
+#include "world/world_block.h"
 
 #include <algorithm>
 #include <cstdarg>

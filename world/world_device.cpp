@@ -1,4 +1,4 @@
-#include "objects/world/world_device.h"
+#include "world/world_device.h"
 
 #include "engine/render_lock.h"
 #include "gfx/gl_device.h"
@@ -7,7 +7,7 @@
 #include "gfx/texture.h"
 #include "gfx/vertex_buffer.h"
 #include "kot/system/bytes.h"
-#include "objects/world/world_block.h"
+#include "world/world_block.h"
 #include "port/mem/heap.h"
 #include "port/pointer_handle_map.h"
 #include "render/tex_image.h"

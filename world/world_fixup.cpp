@@ -1,9 +1,9 @@
 // The world entry's fix-up, release and the registry of accepted blocks.
 #include "engine/engine_hooks.h"
 #include "kot/system/assert.h"
-#include "objects/world/world_block.h"
-#include "objects/world/world_check.h"
-#include "objects/world/world_meshes.h"
+#include "world/world_block.h"
+#include "world/world_check.h"
+#include "world/world_meshes.h"
 
 #include <algorithm>
 #include <cstdio>

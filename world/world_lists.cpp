@@ -1,11 +1,11 @@
-#include "objects/world/world_lists.h"
+#include "world/world_lists.h"
 
-#include "engine/play_state.h"
-#include "objects/world/world_block.h"
-#include "objects/world/world_device.h"
-#include "objects/world/world_meshes.h"
+#include "game/play_state.h"
 #include "port/file/windows_file.h"
 #include "port/mem/heap.h"
+#include "world/world_block.h"
+#include "world/world_device.h"
+#include "world/world_meshes.h"
 
 #include <algorithm>
 #include <cstdio>

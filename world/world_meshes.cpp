@@ -1,8 +1,8 @@
-#include "objects/world/world_meshes.h"
+#include "world/world_meshes.h"
 
-#include "objects/world/world_block.h"
-#include "objects/world/world_device.h"
 #include "port/pointer_handle_map.h"
+#include "world/world_block.h"
+#include "world/world_device.h"
 
 using namespace world;
 

@@ -1,8 +1,8 @@
 // The world part operations: doors, lifts and platforms take over a group of world objects
 // and its floor tile.
 #include "engine/math/angle16.h"
-#include "objects/world/collision_queries.h"
-#include "objects/world/world_block.h"
+#include "world/collision_queries.h"
+#include "world/world_block.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // Level set-up of a fixed-up world block: texture lists, run-time reset, list release.
-#include "objects/world/world_anim_slots.h"
-#include "objects/world/world_block.h"
-#include "objects/world/world_lists.h"
-#include "objects/world/world_meshes.h"
+#include "world/world_anim_slots.h"
+#include "world/world_block.h"
+#include "world/world_lists.h"
+#include "world/world_meshes.h"
 
 using namespace world;
 

@@ -2,14 +2,14 @@
 // against the 16.7 ms frame budget: microseconds per frame and the share of the budget. There
 // is no natural reference. No device is made, so the automap's command writes are skipped:
 // what is measured is its layout, explored-map and vertex work.
+#include "automap/automap.h"
 #include "bench/engine/bench_timing.h"
-#include "objects/automap.h"
-#include "objects/camera.h"
-#include "objects/world/world_block.h"
+#include "camera/camera.h"
 #include "player/interim/player.h"
 #include "player/player_record.h"
 #include "tests/support/byte_writer.h"
 #include "tests/support/world_builder.h"
+#include "world/world_block.h"
 
 #include <benchmark/benchmark.h>
 

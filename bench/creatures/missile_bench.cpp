@@ -5,11 +5,11 @@
 #include "bench/support/object_level.h"
 #include "creatures/creature.h"
 #include "creatures/missile_weapon.h"
-#include "engine/play_state.h"
+#include "game/play_state.h"
 #include "objects/object_grid.h"
 #include "objects/object_pool.h"
-#include "objects/world/collision_queries.h"
 #include "tests/support/world_builder.h"
+#include "world/collision_queries.h"
 
 #include <benchmark/benchmark.h>
 

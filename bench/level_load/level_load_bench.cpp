@@ -6,16 +6,16 @@
 #include "engine/disc/disc_reader.h"
 #include "engine/engine_hooks.h"
 #include "engine/engine_state.h"
-#include "engine/play_state.h"
 #include "engine/lumps/lump_manager.h"
-#include "frontend/loading_screen.h"
-#include "objects/level_loader.h"
+#include "game/loading_screen.h"
+#include "game/play_state.h"
+#include "level/level_loader.h"
 #include "objects/membership.h"
 #include "objects/object_pool.h"
 #include "objects/object_tasks.h"
-#include "objects/world/world_block.h"
 #include "tests/support/level_builder.h"
 #include "tests/support/world_builder.h"
+#include "world/world_block.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,12 +1,12 @@
 // The object tasks and the box query against plain loops over a std::vector of the same
 // objects doing the same work. The "ratio" counters are the object model's time over the
 // vector loop's, measured alternately in one run.
+#include "camera/view.h"
 #include "objects/game_object.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"
 #include "objects/object_pool.h"
 #include "objects/object_tasks.h"
-#include "render/camera.h"
 #include "render/view_frustum.h"
 
 #include <benchmark/benchmark.h>

@@ -4,12 +4,12 @@
 #include "bench/support/object_level.h"
 #include "objects/object_grid.h"
 #include "objects/object_pool.h"
-#include "objects/world/collision_queries.h"
 #include "props/ph_prop.h"
 #include "props/push_physics_prop.h"
 #include "render/interim/model_header.h"
 #include "tests/support/vif_builder.h"
 #include "tests/support/world_builder.h"
+#include "world/collision_queries.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,8 +8,8 @@
 #include "objects/membership.h"
 #include "objects/object_pool.h"
 #include "objects/object_tasks.h"
-#include "objects/world/world_block.h"
 #include "tests/support/world_builder.h"
+#include "world/world_block.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,11 +6,11 @@
 #include "objects/object_grid.h"
 #include "objects/object_pool.h"
 #include "objects/object_tasks.h"
-#include "objects/world/collision_queries.h"
-#include "objects/world/path_search.h"
-#include "objects/world/world_block.h"
 #include "render/world_sweeps.h"
 #include "tests/support/world_builder.h"
+#include "world/collision_queries.h"
+#include "world/path_search.h"
+#include "world/world_block.h"
 
 #include <benchmark/benchmark.h>
 

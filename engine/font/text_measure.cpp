@@ -1,6 +1,6 @@
 // Measuring and glyph codes.
 #include "engine/font/text_state.h"
-#include "engine/play_state.h"
+#include "game/play_state.h"
 
 namespace {
 

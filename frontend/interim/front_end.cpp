@@ -3,11 +3,11 @@
 
 #include "engine/engine_state.h"
 #include "engine/font/text.h"
-#include "engine/play_state.h"
+#include "game/play_state.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/text_table.h"
 #include "gfx/gl_device.h"
-#include "objects/level_loader.h"
+#include "level/level_loader.h"
 #include "player/player_record.h"
 #include "port/running_flag.h"
 #include "port/window/platform_window.h"

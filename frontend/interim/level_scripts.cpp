@@ -2,7 +2,7 @@
 #include "frontend/interim/level_scripts.h"
 
 #include "engine/lumps/lump_manager.h"
-#include "objects/level_markers.h"
+#include "level/level_markers.h"
 #include "objects/object_block.h"
 #include "script/script_threads.h"
 

@@ -1,8 +1,8 @@
 // Interim: activation by distance from the view focus point.
 #include "objects/interim/activation.h"
 
+#include "camera/camera.h"
 #include "objects/game_object.h"
-#include "objects/camera.h"
 #include "objects/object_tasks.h"
 
 int updateActivation(GameObject* object, int active, int radius) {

@@ -1,10 +1,10 @@
 // Interim: item props built in a pool block.
 #include "objects/interim/objects.h"
 
-#include "engine/play_state.h"
-#include "objects/equipment_models.h"
+#include "game/play_state.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"
+#include "player/equipment_models.h"
 #include "props/ph_prop.h"
 
 #include <new>

@@ -5,11 +5,11 @@
 #include "audio/sound_options.h"
 #include "audio/sound_registry.h"
 #include "audio/sound_system.h"
-#include "engine/play_state.h"
+#include "camera/view.h"
 #include "frontend/interim/menu_pause.h"
+#include "game/play_state.h"
 #include "render/anim_channels.h"
 #include "render/anim_clip.h"
-#include "render/camera.h"
 #include "tests/support/loopback_audio.h"
 
 #include <gtest/gtest.h>

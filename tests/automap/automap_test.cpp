@@ -1,6 +1,6 @@
 // The automap: revealed cells, icons, modes and layout, read from the device commands it
 // writes; and one frame drawn on real OpenGL and read back.
-#include "tests/objects/play_fixture.h"
+#include "tests/game/play_fixture.h"
 
 #include "gfx/command_opcode.h"
 #include "gfx/executor.h"
@@ -10,7 +10,7 @@
 #include "gfx/shader/create_shader.h"
 #include "gfx/state_cache.h"
 #include "gfx/texture.h"
-#include "render/camera.h"
+#include "camera/view.h"
 #include "tests/gfx/device_fixture.h"
 #include "tests/support/byte_writer.h"
 #include "tests/support/command_stream.h"

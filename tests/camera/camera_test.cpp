@@ -1,9 +1,9 @@
 // The follow camera, the death countdown, the screen-edge planes and the "drawWorld" focus
 // point, checked against the controller's formulas on heroes placed by hand.
-#include "tests/objects/play_fixture.h"
+#include "tests/game/play_fixture.h"
 
-#include "render/camera.h"
-#include "objects/level_loader.h"
+#include "camera/view.h"
+#include "level/level_loader.h"
 #include "render/interim/model_draw.h"
 #include "render/interim/world_draw.h"
 #include "render/scene_light.h"

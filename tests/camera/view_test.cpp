@@ -1,11 +1,11 @@
-#include "engine/play_state.h"
+#include "camera/view.h"
 #include "engine/math/gamerandom.h"
 #include "frontend/interim/menu_pause.h"
 #include "frontend/live_options.h"
+#include "game/play_state.h"
 #include "player/interim/pad_rumble.h"
 #include "player/interim/shop_view.h"
 #include "player/player_record.h"
-#include "render/camera.h"
 #include "render/view_frustum.h"
 #include "script/interim/cut_scene_flags.h"
 

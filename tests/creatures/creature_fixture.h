@@ -7,14 +7,14 @@
 #include "creatures/creature.h"
 #include "engine/math/gamerandom.h"
 #include "frontend/interim/difficulty.h"
-#include "objects/level_params.h"
-#include "objects/world/world_block.h"
+#include "level/level_params.h"
 #include "player/interim/player.h"
 #include "player/player_record.h"
 #include "render/interim/model_draw.h"
 #include "script/game_vars.h"
 #include "tests/support/current_world.h"
 #include "tests/support/world_builder.h"
+#include "world/world_block.h"
 
 #include <vector>
 

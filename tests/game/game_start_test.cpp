@@ -3,7 +3,7 @@
 // variable gets its row.
 #include "engine/tweak_registry.h"
 #include "engine/tweekvalues/tweak_catalogue.h"
-#include "frontend/game_main.h"
+#include "game/game_main.h"
 #include "port/thread/main_thread.h"
 #include "port/window/platform_window.h"
 #include "script/game_vars.h"

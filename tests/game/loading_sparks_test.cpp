@@ -1,7 +1,7 @@
 // Loading-screen sparks: the sweep front and chance factor, the two emitter budgets, vertices
 // beyond the front, and their own generator (the shared game seed is never touched).
 #include "engine/math/gamerandom.h"
-#include "frontend/loading_screen.h"
+#include "game/loading_screen.h"
 #include "render/interim/particles.h"
 
 #include <gtest/gtest.h>

@@ -4,20 +4,19 @@
 // the player records, and the camera, automap, HUD and script state at rest.
 #include "tests/objects/object_fixture.h"
 
+#include "automap/automap.h"
+#include "camera/camera.h"
 #include "engine/block_heap.h"
 #include "engine/demon.h"
 #include "engine/disc/disc_reader.h"
-#include "objects/level_loader.h"
-#include "engine/play_state.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/gamerandom.h"
 #include "frontend/interim/hud_flags.h"
 #include "frontend/interim/load_save_task.h"
-#include "objects/automap.h"
-#include "objects/camera.h"
-#include "objects/level_params.h"
-#include "objects/play_tasks.h"
-#include "objects/world/world_block.h"
+#include "game/play_state.h"
+#include "game/play_tasks.h"
+#include "level/level_loader.h"
+#include "level/level_params.h"
 #include "player/interim/player.h"
 #include "player/player_record.h"
 #include "script/game_vars.h"
@@ -28,6 +27,7 @@
 #include "tests/support/lump_builder.h"
 #include "tests/support/testing/lump_install.h"
 #include "tests/support/world_builder.h"
+#include "world/world_block.h"
 
 #include <cstdlib>
 #include <cstdio>

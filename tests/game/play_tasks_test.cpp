@@ -1,12 +1,12 @@
 // Registration of the world tasks with options and button maps, the new-game reset, the
 // equipment model binding, footsteps, the living-player count, the pause test and glyphs.
-#include "tests/objects/play_fixture.h"
+#include "tests/game/play_fixture.h"
 
 #include "audio/sound_options.h"
-#include "engine/play_state.h"
 #include "frontend/config_file.h"
 #include "frontend/live_options.h"
-#include "objects/equipment_models.h"
+#include "game/play_state.h"
+#include "player/equipment_models.h"
 #include "script/story_globals.h"
 #include "tests/support/anm_cue_builder.h"
 

@@ -3,13 +3,14 @@
 
 #include "engine/math/gamerandom.h"
 
-#include "objects/area_queries.h"
 #include "creatures/creature.h"
+#include "objects/area_queries.h"
 #include "objects/interim/hit.h"
 #include "objects/object_motion.h"
 #include "player/interim/player.h"
 #include "player/player_record.h"
 #include "tests/support/fake_world.h"
+#include "world/free_spot.h"
 
 #include <limits>
 

@@ -2,7 +2,7 @@
 // Test classes for object block reading and writing, in a registry of their own.
 #include "object_fixture.h"
 
-#include "objects/level_markers.h"
+#include "level/level_markers.h"
 #include "objects/object_block.h"
 #include "objects/object_factory.h"
 #include "render/scene_light.h"

@@ -1,18 +1,18 @@
 #pragma once
 // Shared set-up for the object model tests: fresh pools, link nodes, grids, lists, names and
 // clocks before each test; every object deleted after it.
-#include "engine/play_state.h"
+#include "camera/camera.h"
+#include "camera/view.h"
 #include "frontend/interim/menu_pause.h"
 #include "frontend/interim/screen_flags.h"
+#include "game/play_state.h"
 #include "objects/game_object.h"
-#include "objects/camera.h"
 #include "objects/name_table.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"
 #include "objects/object_pool.h"
 #include "objects/object_tasks.h"
 #include "player/interim/pad_state.h"
-#include "render/camera.h"
 #include "render/view_frustum.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // the main routine and emptied again by their exit teardowns.
 #include "tests/objects/object_fixture.h"
 
-#include "objects/world/path_search.h"
 #include "port/pointer_handle_map.h"
+#include "world/path_search.h"
 
 #include <unistd.h>
 

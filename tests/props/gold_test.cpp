@@ -1,10 +1,10 @@
 // Gold: the loot factors, placed and thrown piles, collection, glow and sparkles.
 #include "prop_fixture.h"
 
-#include "engine/play_state.h"
 #include "frontend/interim/coin_effect.h"
 #include "frontend/interim/difficulty.h"
-#include "objects/level_params.h"
+#include "game/play_state.h"
+#include "level/level_params.h"
 #include "player/interim/player.h"
 #include "player/player_record.h"
 #include "props/gold.h"

@@ -8,7 +8,6 @@
 #include "engine/disc/disc_reader.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/gamerandom.h"
-#include "objects/world/world_block.h"
 #include "render/interim/model_draw.h"
 #include "render/interim/particles.h"
 #include "tests/support/current_world.h"
@@ -16,6 +15,7 @@
 #include "tests/support/testing/lump_install.h"
 #include "tests/support/vif_builder.h"
 #include "tests/support/world_builder.h"
+#include "world/world_block.h"
 
 #include <cstdlib>
 #include <memory>

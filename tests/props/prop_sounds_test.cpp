@@ -4,7 +4,7 @@
 #include "prop_fixture.h"
 
 #include "audio/sound_effects.h"
-#include "objects/level_params.h"
+#include "level/level_params.h"
 #include "player/interim/player.h"
 #include "player/item_values.h"
 #include "player/player_record.h"

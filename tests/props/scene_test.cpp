@@ -2,7 +2,7 @@
 #include "prop_fixture.h"
 
 #include "creatures/missile_weapon.h"
-#include "objects/level_params.h"
+#include "level/level_params.h"
 #include "player/item_values.h"
 #include "props/gold.h"
 #include "props/ph_prop.h"

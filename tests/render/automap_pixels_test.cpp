@@ -1,10 +1,10 @@
 // The automap drawn by the started renderer (its own flat shader and pixel shaders) and read
 // back: the revealed image where the layout puts it, turned with the heading, faded toward the
 // rectangle's edges, black where unexplored, and the hero arrow over its shadow.
-#include "tests/objects/play_fixture.h"
+#include "tests/game/play_fixture.h"
 
 #include "gfx/executor.h"
-#include "render/camera.h"
+#include "camera/view.h"
 #include "render/renderer.h"
 #include "tests/render/started_renderer.h"
 #include "tests/support/tex_builder.h"

@@ -1,4 +1,5 @@
-#include "engine/play_state.h"
+#include "engine/font/text_hooks.h"
+#include "game/play_state.h"
 #include "render/draw2d.h"
 #include "render/draw_list.h"
 #include "render/frame.h"
@@ -6,7 +7,6 @@
 #include "tests/render/render_fixture.h"
 #include "tests/support/byte_writer.h"
 #include "tests/support/testing/assert_recorder.h"
-#include "engine/font/text_hooks.h"
 
 #include <cstring>
 #include <string>

@@ -1,9 +1,9 @@
 // Sweeps through the world and the objects, and shadow samples, on builder worlds.
-#include "object_fixture.h"
+#include "tests/objects/object_fixture.h"
 
-#include "objects/world/world_block.h"
 #include "render/world_sweeps.h"
 #include "tests/support/current_world.h"
+#include "world/world_block.h"
 
 #include <cmath>
 #include <limits>

@@ -1,5 +1,5 @@
 // The bounding tree walk against a brute-force box test, on balanced and chained trees.
-#include "world_fixture.h"
+#include "tests/world/world_fixture.h"
 
 #include "render/world_tree.h"
 

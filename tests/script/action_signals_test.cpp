@@ -1,5 +1,5 @@
 // Signals between objects: the '*' action form and GameObject::runActions.
-#include "objects/action_signals.h"
+#include "script/action_signals.h"
 #include "script/action_string.h"
 #include "script/game_vars.h"
 #include "script/script_threads.h"

@@ -1,15 +1,15 @@
 // Native calls: the callback, argument copies, errors, nested runs, strings and the commands
 // built here.
+#include "engine/math/gamerandom.h"
+#include "frontend/interim/menu_pause.h"
+#include "game/play_state.h"
+#include "level/level_loader.h"
+#include "objects/interim/dagger_pickup.h"
 #include "script/action_string.h"
 #include "script/game_vars.h"
 #include "script/native_table.h"
 #include "script/script_strings.h"
 #include "script/story_globals.h"
-#include "objects/level_loader.h"
-#include "engine/play_state.h"
-#include "frontend/interim/menu_pause.h"
-#include "objects/interim/dagger_pickup.h"
-#include "engine/math/gamerandom.h"
 #include "tests/script/script_fixture.h"
 
 #include <cstring>

@@ -1,14 +1,14 @@
 // The player and item commands, called through the native table with the records of two
 // heroes.
-#include "objects/action_signals.h"
-#include "objects/camera.h"
-#include "objects/play_tasks.h"
+#include "camera/camera.h"
+#include "game/play_tasks.h"
 #include "objects/interim/objects.h"
 #include "player/feats.h"
 #include "player/interim/player.h"
 #include "player/inventory.h"
 #include "player/item_values.h"
 #include "player/player_record.h"
+#include "script/action_signals.h"
 #include "script/native_table.h"
 #include "script/story_globals.h"
 #include "tests/objects/object_fixture.h"

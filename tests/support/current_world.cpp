@@ -1,6 +1,6 @@
 #include "tests/support/current_world.h"
 
-#include "objects/world/world_block.h"
+#include "world/world_block.h"
 
 namespace testsupport {
 

@@ -1,11 +1,11 @@
 #include "tests/support/fake_world.h"
 
+#include "camera/view.h"
 #include "objects/interim/hit.h"
-#include "objects/world/collision_queries.h"
-#include "objects/world/world_block.h"
-#include "render/camera.h"
 #include "render/view_frustum.h"
 #include "tests/support/world_builder.h"
+#include "world/collision_queries.h"
+#include "world/world_block.h"
 
 #include <algorithm>
 #include <cmath>

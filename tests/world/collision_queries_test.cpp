@@ -1,8 +1,8 @@
 // Ground, wall and world part queries on small builder worlds.
 #include "world_fixture.h"
 
-#include "engine/play_state.h"
-#include "objects/world/collision_queries.h"
+#include "game/play_state.h"
+#include "world/collision_queries.h"
 
 #include <cmath>
 #include <cstring>

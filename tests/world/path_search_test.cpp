@@ -1,11 +1,11 @@
 // Path searches over builder mazes.
-#include "object_fixture.h"
+#include "tests/objects/object_fixture.h"
 
-#include "objects/world/path_search.h"
-#include "objects/world/world_anim_slots.h"
-#include "objects/world/world_block.h"
-#include "render/camera.h"
+#include "camera/view.h"
 #include "tests/support/current_world.h"
+#include "world/path_search.h"
+#include "world/world_anim_slots.h"
+#include "world/world_block.h"
 
 #include <string>
 #include <utility>

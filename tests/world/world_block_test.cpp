@@ -1,9 +1,9 @@
 // The world entry's check, fix-up, reset and release on builder worlds.
 #include "engine/engine_hooks.h"
-#include "objects/world/world_anim_slots.h"
-#include "objects/world/world_block.h"
 #include "tests/support/testing/assert_recorder.h"
 #include "tests/support/world_builder.h"
+#include "world/world_anim_slots.h"
+#include "world/world_block.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The world block's device work: mesh buffers at fix-up and list images at set-up, read from
 // the device's command log and handle table, and one list image drawn on real OpenGL.
-#include "engine/play_state.h"
+#include "game/play_state.h"
 #include "gfx/command_opcode.h"
 #include "gfx/executor.h"
 #include "gfx/gl.h"
@@ -13,8 +13,8 @@
 #include "gfx/state_cache.h"
 #include "gfx/texture.h"
 #include "gfx/vertex_buffer.h"
-#include "objects/world/world_block.h"
-#include "objects/world/world_lists.h"
+#include "world/world_block.h"
+#include "world/world_lists.h"
 #include "port/pointer_handle_map.h"
 #include "render/texture_cache.h"
 #include "tests/gfx/device_fixture.h"

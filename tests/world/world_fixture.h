@@ -1,7 +1,7 @@
 #pragma once
 // A builder world fixed up and installed as currentWorld for the length of a test.
-#include "objects/world/world_block.h"
 #include "tests/support/current_world.h"
+#include "world/world_block.h"
 
 #include <gtest/gtest.h>
 

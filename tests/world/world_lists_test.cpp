@@ -1,10 +1,10 @@
 // Texture lists loaded at set-up from the level texture file in a temporary installation.
-#include "engine/play_state.h"
-#include "objects/world/world_block.h"
-#include "objects/world/world_lists.h"
+#include "game/play_state.h"
 #include "tests/support/level_texture_builder.h"
 #include "tests/support/testing/temp_install.h"
 #include "tests/support/world_builder.h"
+#include "world/world_block.h"
+#include "world/world_lists.h"
 
 #include <gtest/gtest.h>
 

@@ -112,6 +112,7 @@ void gameStartUp() {
     initDiscReader();
     engineHooks.runDiskErrorScreen = runDiskErrorScreen;
     engineHooks.waitAfterDiscError = waitAfterDiscError;
+    installPlayStateHooks();
     installWorldHooks();
     initNoiseTable();
     initTextureCache();

@@ -1,5 +1,7 @@
 #include "game/play_state.h"
 
+#include "engine/font/text_hooks.h"
+
 int32_t gameTick = 0;
 int32_t settleFrames = 0;
 int32_t cutBlackFrames = 0;
@@ -22,3 +24,9 @@ uint8_t storyRedirected = 0;
 uint8_t enteredByRedirect = 0;
 uint8_t* loadingModel = nullptr;
 uint8_t* loadingTexture = nullptr;
+
+namespace {
+bool kerningInFull() { return playRunning != 0; }
+} // namespace
+
+void installPlayStateHooks() { textHooks.kerningInFull = &kerningInFull; }

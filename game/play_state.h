@@ -42,6 +42,9 @@ extern uint8_t enteredByRedirect;
 extern uint8_t* loadingModel;
 extern uint8_t* loadingTexture;
 
+// Lets the engine's text code see playRunning (its kerning counts in full during a play).
+void installPlayStateHooks();
+
 // playEndCode values: 101 the game was finished; 102 a level could not be loaded.
 inline constexpr int32_t kPlayEndGameFinished = 101;
 inline constexpr int32_t kPlayEndLevelFailed = 102;

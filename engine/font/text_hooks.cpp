@@ -19,10 +19,11 @@ bool controlsExist() { return true; }
 bool noKeyPrompts() { return false; }
 int32_t noAction(int32_t) { return -1; }
 const char* noKeyName(int32_t) { return nullptr; }
+bool noPlayRunning() { return false; }
 
 constexpr TextHooks kDefaults{queueNothing,  queueNoWideText, noColour,     noSprite,
                               keepClip,      copyUnchanged,   controlsExist, noKeyPrompts,
-                              noAction,      noKeyName};
+                              noAction,      noKeyName,       noPlayRunning};
 
 } // namespace
 

@@ -1,6 +1,6 @@
 #pragma once
-// Calls the text code makes into the renderer's draw list and the front end's key prompts,
-// which are built above the engine. Their owners install them at start-up; the defaults do
+// Calls the text code makes into the renderer's draw list, the front end's key prompts and the
+// game's play state, which are built above the engine. Their owners install them at start-up; the defaults do
 // the least: queue nothing, leave the scissor alone, copy texts unchanged.
 #include <cstdint>
 
@@ -25,6 +25,9 @@ struct TextHooks {
     bool (*keyPromptsAsText)();
     int32_t (*glyphToAction)(int32_t glyph);
     const char* (*actionKeyName)(int32_t action);
+    // Play state: kerning counts in full while a play runs and half in the movie-loop menus
+    // (the default says half: no play runs).
+    bool (*kerningInFull)();
 };
 
 extern TextHooks textHooks;

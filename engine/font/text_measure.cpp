@@ -1,6 +1,6 @@
 // Measuring and glyph codes.
+#include "engine/font/text_hooks.h"
 #include "engine/font/text_state.h"
-#include "game/play_state.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ int32_t textWidth8(const char* text) {
     const uint8_t* f = textstate::font;
     if (!f || !text) return 0;
     // Kerning counts in full during a play and half in the movie-loop menus.
-    const int32_t kerningScale = playRunning ? 16 : 8;
+    const int32_t kerningScale = textHooks.kerningInFull() ? 16 : 8;
     int64_t sum = 0;
     int32_t previous = -1;
     for (const char* p = text; *p; ++p) {

@@ -48,6 +48,7 @@ void TextTest::SetUp() {
     initBlockHeap(arena.data(), int32_t(arena.size()));
     resetTextHooks();
     installTextItemHooks();
+    installPlayStateHooks();
     clearQueuedItems();
     immediateTextMode = 0;
     textVertexShader = 0;

@@ -3,7 +3,6 @@
 #include "engine/block_heap.h"
 #include "engine/engine_hooks.h"
 #include "engine/engine_state.h"
-#include "engine/lumps/lump_manager.h"
 #include "port/winemu/handle.h"
 
 #include <cstdio>
@@ -24,6 +23,7 @@ uint8_t* pendingLump = nullptr;
 uint8_t pendingLumpDone = 0;
 int32_t pendingLumpSize = 0;
 char pendingLumpName[48];
+void (*discReadCompletion)() = nullptr;
 std::atomic<uint8_t> discErrorPending{0};
 char discErrorMessage[320];
 
@@ -175,7 +175,7 @@ void pollDisc(int32_t block) {
             if (readDoneByte) *readDoneByte = 1;
         }
     }
-    completePendingLump();
+    if (discReadCompletion) discReadCompletion();
 }
 
 int32_t discBusy() { return readState != kReadIdle || archiveOpen ? 1 : 0; }

@@ -33,6 +33,9 @@ extern uint8_t* pendingLump;
 extern uint8_t pendingLumpDone;
 extern int32_t pendingLumpSize;
 extern char pendingLumpName[48];
+// Run by every pollDisc once the read state is up to date: the lump manager sets it when it
+// starts a lump file read, to complete the lump that arrived. Null: nothing to complete.
+extern void (*discReadCompletion)();
 // A read error while the loading screen owns the display (read by the loading-screen thread).
 extern std::atomic<uint8_t> discErrorPending;
 // The last read error's message.

@@ -134,6 +134,7 @@ void loadLumpFile(const char* name) {
         readError(name, "no block heap room");
         return;
     }
+    discReadCompletion = &completePendingLump;
     pendingLump = block;
     pendingLumpSize = size;
     std::snprintf(pendingLumpName, sizeof pendingLumpName, "%s", name);

@@ -49,7 +49,8 @@ void loadGobArchive(const char* name);
 // Starts loading a lump file unless it is loaded; pollDisc completes it. A missing file is
 // ignored.
 void loadLumpFile(const char* name);
-// Part of pollDisc: fixes up and adds a lump file whose read has completed.
+// Fixes up and adds a lump file whose read has completed; pollDisc runs it through
+// discReadCompletion once loadLumpFile has started a read.
 void completePendingLump();
 
 uint8_t* requireLump(const char* name);

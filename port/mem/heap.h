@@ -2,6 +2,8 @@
 // The port's allocation entry points. Every block comes back zero-filled; tags name the
 // purpose of a block for reports and are not stored. They work before main: static
 // initialisers allocate.
+#include "kot/system/memory/alloc.h"
+
 #include <cstddef>
 
 namespace KOT::Mem {
@@ -9,15 +11,13 @@ class Heap;
 class MainHeap;
 } // namespace KOT::Mem
 
-// From the main heap, 16-byte aligned; null when the system is out of memory.
-void* memAlloc(size_t size, const char* tag = "unnamed_allocation");
+// memAlloc and memFree are declared in kot/system/memory/alloc.h.
+
 // From the given heap (the main heap when null).
 void* allocFromHeap(size_t size, KOT::Mem::Heap* heap, const char* tag = "unnamed_allocation");
 // Aligned to multiplier x unit bytes; multiplier 0 takes the heap's default (1).
 void* memAllocAligned(size_t size, int multiplier, int unit,
                       const char* tag = "unnamed_allocation");
-// Null is ignored. Blocks inside a listed heap's arena go back to that heap.
-void memFree(void* block);
 
 // The main heap object, built on first use and never destroyed.
 KOT::Mem::MainHeap& mainHeap();

@@ -2,7 +2,7 @@
 // Singletons reached through one static instance pointer. Instances are heap blocks tagged
 // "SINGLETON" and live until the process ends.
 #include "kot/system/assert.h"
-#include "port/mem/heap.h"
+#include "kot/system/memory/alloc.h"
 
 #include <new>
 #include <utility>

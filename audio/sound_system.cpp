@@ -9,7 +9,7 @@
 #include "audio/sound_registry.h"
 #include "camera/view.h"
 #include "engine/tweekvalues/tweak_catalogue.h"
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "game/play_tasks.h"
 #include "render/anim_clip.h"
 

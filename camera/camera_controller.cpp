@@ -3,7 +3,7 @@
 
 #include "camera/camera_heroes.h"
 #include "frontend/interim/hud_flags.h"
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "level/level_loader.h"
 #include "level/level_params.h"
 #include "objects/object_flags.h"

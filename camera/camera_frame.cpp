@@ -6,7 +6,7 @@
 #include "camera/view.h"
 #include "frontend/interim/load_save_task.h"
 #include "frontend/interim/screen_flags.h"
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "game/play_tasks.h"
 #include "level/level_loader.h"
 #include "level/level_params.h"

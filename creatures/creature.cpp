@@ -3,7 +3,7 @@
 #include "engine/math/gamerandom.h"
 #include "engine/math/matrix.h"
 #include "frontend/interim/difficulty.h"
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "level/level_params.h"
 #include "objects/interim/activation.h"
 #include "objects/object_flags.h"

@@ -8,7 +8,7 @@
 #include "engine/math/angle16.h"
 #include "engine/math/gamerandom.h"
 #include "engine/math/matrix.h"
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "level/level_params.h"
 #include "objects/area_queries.h"
 #include "objects/interim/hit.h"

@@ -3,7 +3,7 @@
 #include "audio/sound_options.h"
 #include "frontend/interim/load_save_task.h"
 #include "frontend/live_options.h"
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "game/play_tasks.h"
 #include "kot/system/bytes.h"
 #include "port/file/replace_file.h"

@@ -7,7 +7,7 @@
 #include "engine/font/text.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/text_table.h"
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "level/level_loader.h"
 #include "player/interim/pad_state.h"
 #include "player/interim/recall.h"

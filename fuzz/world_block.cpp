@@ -1,6 +1,6 @@
 // A world entry of arbitrary bytes: checked and fixed up, and when accepted set up, reset,
 // queried, searched and released. Nothing may be read outside the entry.
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "render/world_sweeps.h"
 #include "world/collision_queries.h"
 #include "world/path_search.h"

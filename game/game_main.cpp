@@ -19,7 +19,7 @@
 #include "frontend/interim/load_save_task.h"
 #include "frontend/legal_screen.h"
 #include "game/play_loop.h"
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "game/play_tasks.h"
 #include "objects/membership.h"
 #include "objects/object_pool.h"

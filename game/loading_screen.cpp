@@ -2,7 +2,7 @@
 #include "game/loading_screen.h"
 
 #include "engine/engine_state.h"
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "engine/render_lock.h"
 #include "engine/disc/disc_reader.h"
 #include "frontend/interim/front_end.h"

@@ -9,7 +9,7 @@
 #include "engine/disc/disc_reader.h"
 #include "engine/engine_state.h"
 #include "engine/format_text.h"
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "engine/lumps/lump_fixup.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/gamerandom.h"

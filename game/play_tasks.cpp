@@ -12,7 +12,7 @@
 #include "frontend/interim/menu_pause.h"
 #include "frontend/interim/screen_flags.h"
 #include "frontend/live_options.h"
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "level/level_params.h"
 #include "player/feats.h"
 #include "player/interim/player.h"

@@ -17,7 +17,7 @@
 #include "frontend/interim/level_scripts.h"
 #include "frontend/interim/load_save_task.h"
 #include "game/loading_screen.h"
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "level/level_params.h"
 #include "objects/object_flags.h"
 #include "objects/object_tasks.h"

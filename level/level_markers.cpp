@@ -1,6 +1,6 @@
 #include "level/level_markers.h"
 
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "objects/object_block.h"
 #include "objects/object_factory.h"
 #include "objects/object_flags.h"

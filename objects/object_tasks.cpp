@@ -5,7 +5,7 @@
 #include "creatures/creature.h"
 #include "engine/demon.h"
 #include "frontend/interim/screen_flags.h"
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "game/play_tasks.h"
 #include "kot/system/assert.h"
 #include "objects/game_object.h"

@@ -1,4 +1,4 @@
-#include "game/play_state.h"
+#include "play/play_state.h"
 
 #include "engine/font/text_hooks.h"
 

@@ -9,7 +9,7 @@
 #include "engine/text_table.h"
 #include "frontend/interim/coin_effect.h"
 #include "frontend/interim/difficulty.h"
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "level/level_params.h"
 #include "objects/object_flags.h"
 #include "objects/object_tasks.h"

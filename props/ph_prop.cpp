@@ -6,7 +6,7 @@
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/angle16.h"
 #include "engine/math/gamerandom.h"
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "objects/interim/objects.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"

@@ -6,7 +6,7 @@
 #include "engine/math/angle16.h"
 #include "engine/math/gamerandom.h"
 #include "engine/text_table.h"
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "objects/interim/activation.h"
 #include "objects/object_flags.h"
 #include "props/prop.h"

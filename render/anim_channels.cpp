@@ -1,6 +1,6 @@
 #include "render/anim_channels.h"
 
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "kot/system/bytes.h"
 #include "render/anim_clip.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/block_heap.h"
 #include "engine/lumps/lump_format.h"
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "kot/system/assert.h"
 #include "kot/system/bytes.h"
 #include "render/draw2d.h"

@@ -1,7 +1,7 @@
 #include "render/frame.h"
 
 #include "engine/engine_state.h"
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "frontend/interim/screen_flags.h"
 #include "frontend/live_options.h"
 #include "gfx/executor.h"

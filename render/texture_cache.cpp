@@ -1,6 +1,6 @@
 #include "render/texture_cache.h"
 
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "engine/render_lock.h"
 #include "gfx/gl_device.h"
 #include "gfx/palette.h"

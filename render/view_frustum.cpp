@@ -1,7 +1,7 @@
 #include "render/view_frustum.h"
 
 #include "camera/view.h"
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "player/interim/shop_view.h"
 #include "port/window/platform_window.h"
 #include "script/interim/cut_scene_flags.h"

@@ -2,7 +2,7 @@
 
 #include "camera/camera.h"
 #include "engine/lumps/lump_manager.h"
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "game/play_tasks.h"
 #include "player/player_hooks.h"
 #include "script/action_trigger.h"

@@ -3,7 +3,7 @@
 
 #include "engine/math/gamerandom.h"
 #include "frontend/interim/menu_pause.h"
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "level/level_loader.h"
 #include "objects/interim/dagger_pickup.h"
 #include "script/script_strings.h"

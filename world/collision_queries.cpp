@@ -1,6 +1,6 @@
 #include "world/collision_queries.h"
 
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "world/tile_frame.h"
 #include "world/world_block.h"
 

@@ -1,6 +1,6 @@
 #include "world/world_lists.h"
 
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "port/file/windows_file.h"
 #include "port/mem/heap.h"
 #include "world/world_block.h"

@@ -5,7 +5,7 @@
 #include "bench/support/object_level.h"
 #include "creatures/creature.h"
 #include "creatures/missile_weapon.h"
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "objects/object_grid.h"
 #include "objects/object_pool.h"
 #include "tests/support/world_builder.h"

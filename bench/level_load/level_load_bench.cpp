@@ -8,7 +8,7 @@
 #include "engine/engine_state.h"
 #include "engine/lumps/lump_manager.h"
 #include "game/loading_screen.h"
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "level/level_loader.h"
 #include "objects/membership.h"
 #include "objects/object_pool.h"

@@ -3,7 +3,7 @@
 
 #include "engine/engine_state.h"
 #include "engine/font/text.h"
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/text_table.h"
 #include "gfx/gl_device.h"

@@ -1,7 +1,7 @@
 #include "frontend/interim/load_save_task.h"
 
 #include "frontend/config_file.h"
-#include "game/play_state.h"
+#include "play/play_state.h"
 
 int32_t loadSaveState = kLoadSaveIdle;
 int32_t loadSaveSubState = 0;

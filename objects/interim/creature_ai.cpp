@@ -2,7 +2,7 @@
 // is only booked; the other slots do what the AI's least form needs.
 #include "creatures/creature.h"
 #include "creatures/projectile.h"
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "objects/object_flags.h"
 
 void Creature::takeDamage(int amount, GameObject* from, uint32_t kinds) {

@@ -1,7 +1,7 @@
 // Interim: item props built in a pool block.
 #include "objects/interim/objects.h"
 
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"
 #include "player/equipment_models.h"

@@ -2,7 +2,7 @@
 #include "render/interim/movie_loop.h"
 
 #include "audio/sound_system.h"
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "port/running_flag.h"
 #include "render/frame.h"
 

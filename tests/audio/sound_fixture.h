@@ -7,7 +7,7 @@
 #include "audio/sound_system.h"
 #include "camera/view.h"
 #include "frontend/interim/menu_pause.h"
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "render/anim_channels.h"
 #include "render/anim_clip.h"
 #include "tests/support/loopback_audio.h"

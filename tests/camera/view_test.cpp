@@ -2,7 +2,7 @@
 #include "engine/math/gamerandom.h"
 #include "frontend/interim/menu_pause.h"
 #include "frontend/live_options.h"
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "player/interim/pad_rumble.h"
 #include "player/interim/shop_view.h"
 #include "player/player_record.h"

@@ -6,7 +6,7 @@
 #include "engine/font/font_format.h"
 #include "engine/font/text.h"
 #include "engine/font/text_hooks.h"
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "gfx/command_opcode.h"
 #include "gfx/gl_device.h"
 #include "render/draw_list.h"

@@ -2,7 +2,7 @@
 #include "frontend/config_file.h"
 #include "frontend/interim/load_save_task.h"
 #include "frontend/live_options.h"
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "game/play_tasks.h"
 #include "tests/support/config_file_builder.h"
 #include "tests/support/files.h"

@@ -5,7 +5,7 @@
 #include "engine/disc/disc_reader.h"
 #include "engine/engine_hooks.h"
 #include "engine/engine_state.h"
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/text_table.h"
 #include "game/game_main.h"

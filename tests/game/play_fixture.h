@@ -13,7 +13,7 @@
 #include "engine/math/gamerandom.h"
 #include "frontend/interim/hud_flags.h"
 #include "frontend/interim/load_save_task.h"
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "game/play_tasks.h"
 #include "level/level_loader.h"
 #include "level/level_params.h"

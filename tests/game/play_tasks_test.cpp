@@ -5,7 +5,7 @@
 #include "audio/sound_options.h"
 #include "frontend/config_file.h"
 #include "frontend/live_options.h"
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "player/equipment_models.h"
 #include "script/story_globals.h"
 #include "tests/support/anm_cue_builder.h"

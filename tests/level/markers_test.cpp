@@ -1,7 +1,7 @@
 // Start points and the character light markers, read from object blocks.
 #include "tests/objects/block_fixture.h"
 
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "player/interim/recall_arrival.h"
 #include "player/player_record.h"
 #include "tests/support/object_block_builder.h"

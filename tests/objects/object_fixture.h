@@ -5,7 +5,7 @@
 #include "camera/view.h"
 #include "frontend/interim/menu_pause.h"
 #include "frontend/interim/screen_flags.h"
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "objects/game_object.h"
 #include "objects/name_table.h"
 #include "objects/object_flags.h"

@@ -3,7 +3,7 @@
 
 #include "frontend/interim/coin_effect.h"
 #include "frontend/interim/difficulty.h"
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "level/level_params.h"
 #include "player/interim/player.h"
 #include "player/player_record.h"

@@ -1,5 +1,5 @@
 #include "engine/font/text_hooks.h"
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "render/draw2d.h"
 #include "render/draw_list.h"
 #include "render/frame.h"

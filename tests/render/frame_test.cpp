@@ -2,7 +2,7 @@
 #include "engine/engine_state.h"
 #include "frontend/interim/screen_flags.h"
 #include "frontend/live_options.h"
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "level/level_params.h"
 #include "player/interim/shop_view.h"
 #include "render/draw_list.h"

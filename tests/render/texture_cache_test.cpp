@@ -1,6 +1,6 @@
 // Lump images fixed up into device textures and palettes, and streamed images through the
 // upload ring and the 512-slot cache, on a device that runs its commands on real OpenGL.
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "gfx/gl_device.h"
 #include "gfx/palette.h"
 #include "gfx/texture.h"

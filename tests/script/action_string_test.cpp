@@ -1,7 +1,7 @@
 // Action strings: variable forms, negation, public calls, deferral, level change, help message.
 #include "script/action_string.h"
 
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "player/player_hooks.h"
 #include "script/game_vars.h"
 #include "script/script_threads.h"

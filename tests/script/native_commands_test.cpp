@@ -2,7 +2,7 @@
 // built here.
 #include "engine/math/gamerandom.h"
 #include "frontend/interim/menu_pause.h"
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "level/level_loader.h"
 #include "objects/interim/dagger_pickup.h"
 #include "script/action_string.h"

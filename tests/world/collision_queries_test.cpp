@@ -1,7 +1,7 @@
 // Ground, wall and world part queries on small builder worlds.
 #include "world_fixture.h"
 
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "world/collision_queries.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 // The world block's device work: mesh buffers at fix-up and list images at set-up, read from
 // the device's command log and handle table, and one list image drawn on real OpenGL.
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "gfx/command_opcode.h"
 #include "gfx/executor.h"
 #include "gfx/gl.h"

@@ -1,5 +1,5 @@
 // Texture lists loaded at set-up from the level texture file in a temporary installation.
-#include "game/play_state.h"
+#include "play/play_state.h"
 #include "tests/support/level_texture_builder.h"
 #include "tests/support/testing/temp_install.h"
 #include "tests/support/world_builder.h"

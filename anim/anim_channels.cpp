@@ -1,11 +1,14 @@
-#include "render/anim_channels.h"
+#include "anim/anim_channels.h"
 
-#include "play/play_state.h"
+#include "anim/anim_clip.h"
 #include "kot/system/bytes.h"
-#include "render/anim_clip.h"
+#include "play/play_state.h"
 
 #include <cmath>
 #include <cstring>
+
+void (*animSoundEvents)(const uint8_t* clip, int32_t first, int32_t last,
+                        const Vec3& position) = nullptr;
 
 namespace {
 
@@ -87,7 +90,7 @@ int32_t fireUpTo(const uint8_t* clip, const uint8_t* events, int32_t j, double u
         while (anmEventTime(anmEvent(events, k)) != kAnmEventEnd &&
                anmEventTime(anmEvent(events, k)) == at)
             ++k;
-        if (fire) fireAnimationSounds(clip, j, k, position);
+        if (fire && animSoundEvents) animSoundEvents(clip, j, k, position);
         j = k;
     }
     return j;

@@ -58,5 +58,9 @@ void queueAnimation(AnimChannelStack& stack, const uint8_t* clip, uint16_t flags
 uint8_t advanceAnimations(AnimChannelStack& stack, float dt, Vec3 position);
 // Detaches the stack's pose and its channels' caches.
 void releaseAnimChannels(AnimChannelStack& stack);
+// Plays the sound events first .. last-1 of a clip at a position as a channel passes them; the
+// sound code sets it (installAnimationClipHooks). Null: the events pass silently.
+extern void (*animSoundEvents)(const uint8_t* clip, int32_t first, int32_t last,
+                               const Vec3& position);
 // Clears the per-group record of clips that fired sounds this frame (tests).
 void resetSoundGroupThrottle();

@@ -1,14 +1,12 @@
 #pragma once
-// Animation clips (".anm" entries) as sound cues: the header, the fix-up of its offsets, the
-// binding of its sample names and the playing of its sound events. Keyframes are decoded
-// elsewhere.
+// The animation clip format (".anm" entries): the header, the fix-up of its offsets and the
+// readers of its length, group, sound names and sound events. The sound side (binding the
+// names, playing the events) is audio/anim_sounds.h; keyframes are decoded elsewhere.
 //
 // Header (little-endian): bone count 0, length in frames 4, initial keys 8, rest offsets 12,
 // depth table 16, four timed events {float seconds, int32 flags} at 20, sound-name table 52,
 // sound-event table 56, sound group (uint8) 60, version (uint8) 61, sound end in frames 64.
 // The fix-up makes each offset relative to its own field; 0 still means absent.
-#include "engine/math/vector.h"
-
 #include <cstddef>
 #include <cstdint>
 
@@ -27,20 +25,12 @@ constexpr size_t kAnmEventVolume = 12;
 constexpr size_t kAnmEventVolumeSpread = 13;
 constexpr size_t kAnmEventDelay = 14;
 
-// 128 gain and pitch steps, entry i = 1.0594631^(i - 64).
-extern float semitoneTable[128];
-void buildSemitoneTable();
-
 // Makes the offsets of a freshly loaded clip relative to their fields. The sound tables are
 // checked against the entry first: each must lie whole inside the entry after the header,
 // every name terminated, and no name, row or event table on top of another (binding writes
 // into the rows and the events). A table that fails is removed (its offset becomes 0).
 // False when the entry is shorter than the header (nothing is changed).
 bool fixUpAnimation(uint8_t* clip, size_t size);
-// Resolves the sample names in the registry and normalises the sound events (after the whole
-// lump is fixed up). Out-of-range event sound indexes become the first sample in versions 0
-// and 1 (when there is one) and "none" otherwise. Entries shorter than the header are skipped.
-void bindAnimationSounds(uint8_t* clip, size_t size);
 
 // Header accessors of a fixed-up clip.
 int32_t anmClipLength(const uint8_t* clip);
@@ -56,13 +46,7 @@ inline const uint8_t* anmEvent(const uint8_t* events, int32_t i) {
     return events + size_t(i) * kAnmSoundEventSize;
 }
 int32_t anmEventTime(const uint8_t* event);
-
-// Plays the sound events first .. last-1 of a clip at a position.
-void fireAnimationSounds(const uint8_t* clip, int32_t first, int32_t last, const Vec3& position);
-// Plays one event's sample (nothing when null) through playPositionalSound.
-void playAnimationSound(const uint8_t* sample, const Vec3& position, const uint8_t* event,
-                        int32_t group);
-
-// Hands ".anm" entries of every lump fixed up from now on to fixUpAnimation and
-// bindAnimationSounds.
-void installAnimationClipHooks();
+// Row i of a sound-name table: the name's offset (relative to the row) and the sample handle.
+inline const uint8_t* anmSoundNameRow(const uint8_t* names, int32_t i) {
+    return names + size_t(i) * kAnmSoundNameRowSize;
+}

@@ -4,7 +4,7 @@
 #include "camera/view.h"
 #include "game/play_tasks.h"
 #include "objects/game_object.h"
-#include "render/anim_clip.h"
+#include "anim/anim_clip.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 // the delayed starts of positional sounds.
 #include "engine/math/vector.h"
 #include "objects/membership.h"
-#include "render/anim_channels.h"
+#include "anim/anim_channels.h"
 
 #include <cstdint>
 

@@ -11,7 +11,7 @@
 #include "engine/tweekvalues/tweak_catalogue.h"
 #include "play/play_state.h"
 #include "game/play_tasks.h"
-#include "render/anim_clip.h"
+#include "audio/anim_sounds.h"
 
 #include <cmath>
 #include <cstring>

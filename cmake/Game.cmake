@@ -1,5 +1,5 @@
 # The game's folders form one library (README, Layout).
-krux_library(game DIRS play objects world level camera automap render script player creatures props
+krux_library(game DIRS play anim objects world level camera automap render script player creatures props
                        audio frontend game
              DEPS engine OpenAL::OpenAL PkgConfig::FFMPEG)
 

@@ -6,7 +6,7 @@
 #include "engine/math/angle16.h"
 #include "engine/math/vector.h"
 #include "objects/game_object.h"
-#include "render/anim_channels.h"
+#include "anim/anim_channels.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // projectile class; spell bolts, missiles and spit projectiles build on the base.
 #include "engine/math/vector.h"
 #include "objects/game_object.h"
-#include "render/anim_channels.h"
+#include "anim/anim_channels.h"
 
 #include <cstdint>
 

@@ -3,8 +3,9 @@
 #include "audio/sound_effects.h"
 #include "audio/sound_registry.h"
 #include "audio/sound_system.h"
-#include "render/anim_channels.h"
-#include "render/anim_clip.h"
+#include "anim/anim_channels.h"
+#include "anim/anim_clip.h"
+#include "audio/anim_sounds.h"
 
 #include <cstdint>
 #include <cstring>

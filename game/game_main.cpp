@@ -32,7 +32,7 @@
 #include "port/running_flag.h"
 #include "port/store/language.h"
 #include "port/window/platform_window.h"
-#include "render/anim_clip.h"
+#include "audio/anim_sounds.h"
 #include "render/frame.h"
 #include "render/interim/level_render.h"
 #include "render/interim/movie_loop.h"

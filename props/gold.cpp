@@ -17,7 +17,7 @@
 #include "player/player_record.h"
 #include "props/ph_prop.h"
 #include "props/user_param_prop.h"
-#include "render/anim_clip.h"
+#include "anim/anim_clip.h"
 #include "render/interim/glow_sprites.h"
 #include "render/interim/model_draw.h"
 

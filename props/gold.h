@@ -4,7 +4,7 @@
 // scale gold and other loot by the level's grade, the difficulty and the level's kind.
 #include "engine/math/vector.h"
 #include "objects/game_object.h"
-#include "render/anim_channels.h"
+#include "anim/anim_channels.h"
 
 #include <cstdint>
 

@@ -10,7 +10,7 @@
 #include "objects/interim/activation.h"
 #include "objects/object_flags.h"
 #include "props/prop.h"
-#include "render/anim_clip.h"
+#include "anim/anim_clip.h"
 #include "render/interim/model_draw.h"
 
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "engine/math/vector.h"
 #include "objects/game_object.h"
 #include "props/prop.h"
-#include "render/anim_channels.h"
+#include "anim/anim_channels.h"
 #include "render/interim/model_header.h"
 
 #include <cstdint>

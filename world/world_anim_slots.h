@@ -2,7 +2,7 @@
 // The animation slots of the world's model objects: 64 one-channel stacks, each shared by the
 // model objects that play the same animation (a model object keeps the 1-based index of its
 // slot). A slot is free while its channel count is 0.
-#include "render/anim_channels.h"
+#include "anim/anim_channels.h"
 
 inline constexpr int kWorldAnimSlotCount = 64;
 

@@ -1,5 +1,5 @@
-#include "render/anim_channels.h"
-#include "render/anim_clip.h"
+#include "anim/anim_channels.h"
+#include "anim/anim_clip.h"
 #include "tests/support/anm_cue_builder.h"
 
 #include <gtest/gtest.h>

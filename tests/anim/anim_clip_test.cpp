@@ -2,7 +2,8 @@
 #include "audio/sound_system.h"
 #include "kot/system/bytes.h"
 #include "port/pointer_handle_map.h"
-#include "render/anim_clip.h"
+#include "anim/anim_clip.h"
+#include "audio/anim_sounds.h"
 #include "tests/support/anm_cue_builder.h"
 #include "tests/support/wave_item_builder.h"
 

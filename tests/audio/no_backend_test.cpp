@@ -4,7 +4,8 @@
 #include "audio/sound_effects.h"
 #include "audio/sound_registry.h"
 #include "audio/sound_system.h"
-#include "render/anim_clip.h"
+#include "anim/anim_clip.h"
+#include "audio/anim_sounds.h"
 #include "tests/support/anm_cue_builder.h"
 #include "tests/support/wave_item_builder.h"
 

@@ -8,8 +8,9 @@
 #include "camera/view.h"
 #include "frontend/interim/menu_pause.h"
 #include "play/play_state.h"
-#include "render/anim_channels.h"
-#include "render/anim_clip.h"
+#include "anim/anim_channels.h"
+#include "anim/anim_clip.h"
+#include "audio/anim_sounds.h"
 #include "tests/support/loopback_audio.h"
 
 #include <gtest/gtest.h>

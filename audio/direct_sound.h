@@ -179,7 +179,7 @@ int32_t createSoundStream(const StreamDesc* desc, IDirectSoundStream** out);
 // The instance behind an interface pointer.
 DirectSoundBuffer* soundBufferOf(IDirectSoundBuffer* buffer);
 DirectSoundStream* soundStreamOf(IDirectSoundStream* stream);
-// Deletes a sound buffer (interface slot 0): stops, unlinks and frees it.
+// Deletes a sound buffer (the interface's virtual destructor): stops, unlinks and frees it.
 void destroySoundBuffer(IDirectSoundBuffer* buffer);
 
 // Once per frame: completes the packets whose buffers OpenAL has finished.

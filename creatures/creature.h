@@ -43,19 +43,20 @@ public:
              ObjectParams params);
     ~Creature() override;
 
-    // The AI's overrides of the base slots (1, 7, 8, 10, 12).
+    // The AI's overrides of the base's takeDamage, bumped, pathResult, restoreState and
+    // saveState.
     void takeDamage(int amount, GameObject* attacker, uint32_t damageKinds) override;
     void bumped(GameObject** overlapped) override;
     void pathResult(int ok) override;
     int restoreState(const void* record, size_t size) override;
     int saveState(void* record) override;
 
-    virtual void updatePartMask();                                   // slot 15
+    virtual void updatePartMask();
     // Turns toward the point (mode 1: away from it) with damping; gives the angle that was
     // still to turn before this step.
-    virtual int16_t turnToward(int mode, const Vec3* point);         // slot 16
-    virtual void setState(int state);                                // slot 17
-    virtual void runDeathScript();                                   // slot 18
+    virtual int16_t turnToward(int mode, const Vec3* point);
+    virtual void setState(int state);
+    virtual void runDeathScript();
 
     // The model draw of every creature class: shadow, then the model with the hit flash,
     // frozen, cold and poison tints. The shadow model defaults to the model.

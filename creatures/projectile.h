@@ -32,7 +32,7 @@ public:
     AnimatedMissile(const Vec3* position, GameObject* shooter);
     ~AnimatedMissile() override;
 
-    // A constant per class (slot 15) that nothing reads through the table.
+    // A constant per class that nothing calls through the virtual table.
     virtual int missileClass() const;
     // The model at the position, turned by the heading and scaled, with the channel.
     void drawModel(const uint8_t* model, const uint8_t* textures, float scale);

@@ -1,7 +1,7 @@
 #pragma once
 // The base of every thing that lives in a level. Objects live in pool blocks: take a block
 // with allocPooledObject, build the class in it (createPooledObject does both), delete it
-// with `delete` (slot 0), which hands the block back to its pool.
+// with `delete` (the virtual destructor), which hands the block back to its pool.
 #include "engine/math/vector.h"
 #include "objects/membership.h"
 #include "objects/object_pool.h"
@@ -42,25 +42,25 @@ class GameObject {
 public:
     // Zero-filled memory is assumed for everything the base does not set.
     GameObject(const Vec3* position, AssetTable* assets, ObjectParams params);
-    virtual ~GameObject();                                                           // slot 0
+    virtual ~GameObject();
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
 
-    virtual void takeDamage(int amount, GameObject* attacker, uint32_t damageKinds);   // 1
-    virtual void trigger(int on);                                                      // 2
-    virtual void update();                                                             // 3
-    virtual void draw();                                                               // 4
-    virtual void hitWall(const Vec3* contactNormal);                                   // 5
-    virtual void touch(GameObject* other);                                             // 6
-    virtual void bumped(GameObject** overlapped);                                      // 7
-    virtual void pathResult(int ok);                                                   // 8
-    virtual void notify(int kind, float radius, const Vec3* point, GameObject* source); // 9
+    virtual void takeDamage(int amount, GameObject* attacker, uint32_t damageKinds);
+    virtual void trigger(int on);
+    virtual void update();
+    virtual void draw();
+    virtual void hitWall(const Vec3* contactNormal);
+    virtual void touch(GameObject* other);
+    virtual void bumped(GameObject** overlapped);
+    virtual void pathResult(int ok);
+    virtual void notify(int kind, float radius, const Vec3* point, GameObject* source);
     // size: the saved bytes the record holds from `record` on; a class reads no further.
-    virtual int restoreState(const void* record, size_t size);                         // 10
-    virtual void beforeSave();                                                         // 11
-    virtual int saveState(void* record);                                               // 12
-    virtual int interactPrompt(uint16_t* text);                                        // 13
-    virtual void interact(int player);                                                 // 14
+    virtual int restoreState(const void* record, size_t size);
+    virtual void beforeSave();
+    virtual int saveState(void* record);
+    virtual int interactPrompt(uint16_t* text);
+    virtual void interact(int player);
     // The class name the object block writer stores ("class " is put in front of it); a
     // class without a factory row under this name is written but not made again.
     virtual const char* className() const;
@@ -85,7 +85,7 @@ public:
     // hidden); gives the node that now follows it there.
     MembershipLink* detachFromGrid();
 
-    // The deleting form of slot 0 hands the block back to its pool.
+    // The deleting form of the virtual destructor hands the block back to its pool.
     static void operator delete(void* block) { freePooledObject(block); }
     static void* operator new(size_t, void* block) noexcept { return block; }
     // A constructor abandoned by an exception: the base part is already destroyed again, the

@@ -33,7 +33,7 @@ constexpr uint16_t MetalLanding = 0x10;
 } // namespace PropFlag
 
 inline constexpr int16_t kPropRestFrames = 180;
-// Prompt buffers handed to slot 13 hold at least this many UTF-16 units.
+// Prompt buffers handed to interactPrompt hold at least this many UTF-16 units.
 inline constexpr int kInteractPromptUnits = 128;
 
 class Prop : public GameObject {

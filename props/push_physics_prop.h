@@ -38,7 +38,7 @@ public:
     void update() override;
     void draw() override;
     void touch(GameObject* other) override;
-    // Slot 10: reads the 68-byte state (names through blockString); slot 12 writes it.
+    // restoreState reads the 68-byte state (names through blockString); saveState writes it.
     int restoreState(const void* record, size_t size) override;
     int saveState(void* record) override;
 

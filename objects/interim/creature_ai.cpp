@@ -1,5 +1,5 @@
-// Interim: the creature AI's overrides of the base's virtual functions until the creature AI lands. A hit
-// is only booked; the other overrides do what the AI's least form needs.
+// Interim: the creature AI's overrides of the base's virtual functions until the creature AI
+// lands. A hit is only booked; the other overrides do what the AI's least form needs.
 #include "creatures/creature.h"
 #include "creatures/projectile.h"
 #include "play/play_state.h"

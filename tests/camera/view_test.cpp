@@ -18,7 +18,7 @@ namespace {
 
 const Matrix33 kIdentity = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 
-class CameraTest : public ::testing::Test {
+class ViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         cameraShake = 0;
@@ -42,7 +42,7 @@ protected:
     static void lookAlongZ() { setCamera(Vec3{0, 0, 0}, 0, 0, &kIdentity); }
 };
 
-TEST_F(CameraTest, YawAndPitchZeroTiltTheIdentityAboutAxisZero) {
+TEST_F(ViewTest, YawAndPitchZeroTiltTheIdentityAboutAxisZero) {
     setCamera(Vec3{10, 20, 30}, 0, 0, nullptr);
     Matrix33 r = kIdentity;
     rotateMatrix33(r, 0, Angle16(16339));
@@ -56,7 +56,7 @@ TEST_F(CameraTest, YawAndPitchZeroTiltTheIdentityAboutAxisZero) {
     EXPECT_EQ(cameraYaw, 0);
 }
 
-TEST_F(CameraTest, ViewProjectionMapsDepthFourToZeroAndFarToOne) {
+TEST_F(ViewTest, ViewProjectionMapsDepthFourToZeroAndFarToOne) {
     lookAlongZ();
     struct Case {
         Vec3 p;
@@ -81,7 +81,7 @@ TEST_F(CameraTest, ViewProjectionMapsDepthFourToZeroAndFarToOne) {
     EXPECT_EQ(std::memcmp(&viewProjection, &viewProjectionCopy, sizeof viewProjection), 0);
 }
 
-TEST_F(CameraTest, CullBoxTable) {
+TEST_F(ViewTest, CullBoxTable) {
     lookAlongZ();
     struct Case {
         const char* what;
@@ -101,7 +101,7 @@ TEST_F(CameraTest, CullBoxTable) {
     for (const Case& c : cases) EXPECT_EQ(cullBox(c.box, c.mask), c.expected) << c.what;
 }
 
-TEST_F(CameraTest, FarClipDistanceMovesTheFarPlane) {
+TEST_F(ViewTest, FarClipDistanceMovesTheFarPlane) {
     farClipDistance = 720;
     lookAlongZ();
     EXPECT_EQ(cullBox({-5, 5, -5, 5, 800, 810}, kMaskStart), 0);
@@ -110,7 +110,7 @@ TEST_F(CameraTest, FarClipDistanceMovesTheFarPlane) {
     EXPECT_EQ(cullBox({-5, 5, -5, 5, 800, 810}, kMaskStart), kMaskInside);
 }
 
-TEST_F(CameraTest, WideSetOnlySetsBits) {
+TEST_F(ViewTest, WideSetOnlySetsBits) {
     lookAlongZ();
     // Inside the 80-degree frustum but outside the 52-degree one at x.
     const CullBox wideOnly{-190, -170, -5, 5, 200, 210};
@@ -125,7 +125,7 @@ TEST_F(CameraTest, WideSetOnlySetsBits) {
 // Vertical half-angle tangent of the view set: the top plane's normal is (0, -1, h) / l.
 float viewHeightTangent() { return viewPlanes[kPlaneTop].nz / -viewPlanes[kPlaneTop].ny; }
 
-TEST_F(CameraTest, CutScenesNarrowTheViewExceptInTwoLevels) {
+TEST_F(ViewTest, CutScenesNarrowTheViewExceptInTwoLevels) {
     const float t = std::tan(26.0f * 0.017453292f);
     struct Case {
         const char* level;
@@ -141,7 +141,7 @@ TEST_F(CameraTest, CutScenesNarrowTheViewExceptInTwoLevels) {
     }
 }
 
-TEST_F(CameraTest, AspectIsKeptWhileTheNarrowFlagHolds) {
+TEST_F(ViewTest, AspectIsKeptWhileTheNarrowFlagHolds) {
     lookAlongZ();
     const ViewPlane before = viewPlanes[kPlaneLeft];
     setViewFrustum(52, 3.0f, 80); // another aspect, same flag: no rebuild
@@ -153,7 +153,7 @@ TEST_F(CameraTest, AspectIsKeptWhileTheNarrowFlagHolds) {
     EXPECT_NE(viewPlanes[kPlaneLeft].nz, before.nz);
 }
 
-TEST_F(CameraTest, CoverModesReplaceTheSidePlanesOfTheViewSetOnly) {
+TEST_F(ViewTest, CoverModesReplaceTheSidePlanesOfTheViewSetOnly) {
     const CullBox right{1, 2, -1, 1, 100, 110}, left{-2, -1, -1, 1, 100, 110};
     struct Case {
         uint8_t mode;
@@ -182,7 +182,7 @@ int countShakingSetUps(int limit) {
     return shaking;
 }
 
-TEST_F(CameraTest, ShakeDecaysByHalfAUnitPerSetUp) {
+TEST_F(ViewTest, ShakeDecaysByHalfAUnitPerSetUp) {
     gameSeed = 1234;
     startCameraShake(10);
     EXPECT_FLOAT_EQ(cameraShake, 10);
@@ -194,7 +194,7 @@ TEST_F(CameraTest, ShakeDecaysByHalfAUnitPerSetUp) {
     EXPECT_NEAR(cameraShake, -0.2f, 1e-5f);
 }
 
-TEST_F(CameraTest, ShakeDrawsThreeNumbersPerSetUp) {
+TEST_F(ViewTest, ShakeDrawsThreeNumbersPerSetUp) {
     gameSeed = 99;
     startCameraShake(4);
     setCamera(Vec3{0, 0, 0}, 0, 0, &kIdentity);
@@ -210,7 +210,7 @@ TEST_F(CameraTest, ShakeDrawsThreeNumbersPerSetUp) {
     EXPECT_FLOAT_EQ(cameraEye.z, expected[2]);
 }
 
-TEST_F(CameraTest, PausedSetUpsKeepTheAmplitude) {
+TEST_F(ViewTest, PausedSetUpsKeepTheAmplitude) {
     gameSeed = 5;
     startCameraShake(3);
     menuPaused = 1;
@@ -220,7 +220,7 @@ TEST_F(CameraTest, PausedSetUpsKeepTheAmplitude) {
     EXPECT_FLOAT_EQ(cameraShake, 3);
 }
 
-TEST_F(CameraTest, SmallerShakesNeitherReduceTheAmplitudeNorShortenTheRumble) {
+TEST_F(ViewTest, SmallerShakesNeitherReduceTheAmplitudeNorShortenTheRumble) {
     int dummy = 0;
     vibration = 1;
     playerCount = 2;

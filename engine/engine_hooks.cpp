@@ -1,6 +1,6 @@
 #include "engine/engine_hooks.h"
 
-#include "gfx/render_thread.h"
+#include "gfx/device.h"
 #include "port/winemu/windows_thread.h"
 
 namespace {

@@ -44,8 +44,7 @@
 #include "script/game_vars.h"
 #include "script/interim/cut_scene_flags.h"
 #include "script/script_threads.h"
-#include "gfx/executor.h"
-#include "gfx/gl_device.h"
+#include "gfx/device.h"
 
 #include <algorithm>
 #include <chrono>

@@ -10,9 +10,6 @@
 
 #include "kot/system/assert.h"
 
-// Bytes of the ring; the renderer start-up sets 0x300000 before it creates the device.
-extern uint32_t commandRingBytes;
-
 inline constexpr uint32_t kWrapMarker = 10; // opcode 10, word count 0
 inline constexpr uint32_t kSkipOpcode = 255;
 

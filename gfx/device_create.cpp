@@ -141,3 +141,17 @@ void releaseOffscreenTargets(GlDevice* d) {
         *surface = nullptr;
     }
 }
+
+GlDevice* createDevice(DeviceCreationParams* params) {
+    return createGlDevice(new GlDevice(), params);
+}
+
+void destroyDevice(GlDevice* d) {
+    releaseOffscreenTargets(d); // run by the render thread before it stops
+    stopRenderThread(d);
+    releaseFixedShaders(d);
+    releaseShaderState(d);
+    releaseBuiltinShaders(d);
+    releaseDeviceCore(d);
+    delete d;
+}

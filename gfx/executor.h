@@ -1,6 +1,7 @@
 #pragma once
 // The render thread's command executor and the writers of the commands it owns.
 #include "gfx/command_opcode.h"
+#include "gfx/device.h"
 #include "gfx/gl_device.h"
 
 #include <cstdint>
@@ -24,13 +25,6 @@ void abandonCommand(GlDevice* device, CommandFaultSite site, const char* text);
 // Takes a block: returns its first word and its word count, or null (reported, command
 // abandoned) when the block runs past the command.
 const uint32_t* takeBlock(GlDevice* device, uint32_t* words);
-
-// Writers (drawing thread).
-using RenderThreadFunction = void (*)(void* data);
-void runOnRenderThread(uint32_t flags, RenderThreadFunction function, void* data);
-// The count and rectangles are not sent (0 and null); the stencil value sent is 0.
-void clearTarget(uint32_t count, const void* rectangles, uint32_t flags, uint32_t colour,
-                 float depth);
 
 // Render-thread work of a few commands, for callers outside the executor.
 void clearNow(GlDevice* device, uint32_t flags, uint32_t colour, float depth, uint32_t stencil);

@@ -3,6 +3,7 @@
 // commands into its ring; the render thread executes them with OpenGL. Groups are in the
 // record's order; fields marked "render thread" are never read by the drawing side.
 #include "gfx/command_ring.h"
+#include "gfx/device.h"
 #include "gfx/index_buffer.h"
 #include "gfx/render_target.h"
 #include "gfx/resource.h"
@@ -271,12 +272,6 @@ struct GlDevice {
     // Executor reports, once per site for this device.
     uint32_t reportedFaults = 0;
 };
-
-// The process-wide device pointer.
-extern GlDevice* gDevice;
-
-// The push-buffer constant-load base; the renderer start-up sets -96.
-extern int32_t constantLoadBase;
 
 // Commands of the device's ring.
 inline uint32_t* reserveCommand(GlDevice* device, uint32_t opcode, uint32_t payloadWords) {

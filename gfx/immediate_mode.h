@@ -1,6 +1,8 @@
 #pragma once
 // Immediate mode: attribute values gathered one at a time per register between a begin and
 // an end, drawn at the end from memory (a register holding one value is a constant).
+#include "gfx/device.h"
+
 #include <cstdint>
 
 struct GlDevice;
@@ -9,13 +11,6 @@ struct GlDevice;
 void setVertexData(GlDevice* device, int32_t reg, const float value[4]);
 // Draws the gathered vertices when there are enough for the primitive, then empties.
 void endPrimitive(GlDevice* device);
-
-// Writers (drawing thread): opcodes 14, 15 and 16.
-void beginPrimitive(uint32_t primitive);
-void endPrimitive();
-void setVertexData4f(int32_t reg, float x, float y, float z, float w);
-// z = 0, w = 1.
-void setVertexData2f(int32_t reg, float x, float y);
 
 // Executor handlers (opcodes 14, 15, 16).
 void handleBegin(GlDevice* device);

@@ -1,4 +1,4 @@
-#include "gfx/palette.h"
+#include "gfx/device.h"
 
 #include "gfx/gl_device.h"
 #include "gfx/resource.h"
@@ -12,6 +12,6 @@ ResourceHeader* makePaletteResource(void* block) {
     words[0] = kResourcePalette | 1;
     words[1] = handle > 0 ? uint32_t(handle) : 0;
     words[2] = 0;
-    if (handle > 0) gDevice->handles.slots[handle] = paletteEntries(palette);
+    if (handle > 0) setDeviceHandleObject(gDevice, uint32_t(handle), paletteEntries(palette));
     return palette;
 }

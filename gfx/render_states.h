@@ -1,51 +1,11 @@
 #pragma once
 // Render states, texture stage states and vertex-shader constants on the render thread: the
 // shadow, the deferred groups and the change stamps.
+#include "gfx/device.h"
+
 #include <cstdint>
 
 struct GlDevice;
-
-// Drawing thread: records one render state change (state, value) for the render thread.
-void recordRenderState(uint32_t state, uint32_t value);
-
-// Render state numbers with an effect beyond the shadow.
-enum RenderStateNumber : uint32_t {
-    kRsDepthFunc = 57,
-    kRsAlphaFunc = 58,
-    kRsBlendEnable = 59,
-    kRsAlphaTestEnable = 60,
-    kRsAlphaRef = 61,
-    kRsBlendSrc = 62,
-    kRsBlendDst = 63,
-    kRsDepthWrite = 64,
-    kRsColourWriteMask = 67,
-    kRsStencilDepthFail = 68,
-    kRsStencilPass = 69,
-    kRsStencilFunc = 70,
-    kRsStencilRef = 71,
-    kRsStencilReadMask = 72,
-    kRsStencilWriteMask = 73,
-    kRsBlendEquation = 74,
-    kRsBlendColour = 75,
-    kRsOffsetFactor = 77,
-    kRsOffsetUnits = 78,
-    kRsOffsetFill = 81,
-    kRsFogFirst = 92,
-    kRsFogLast = 96,
-    kRsFogExtra = 138,
-    kRsDepthTest = 143,
-    kRsStencilEnable = 144,
-    kRsStencilFail = 145,
-    kRsCullMode = 147,
-    kRsDepthBias = 149,
-    kRsLineWidth = 157,
-    kRsSeparateAlpha = 166,
-    kRsBlendEquationAlpha = 167,
-    kRsBlendSrcAlpha = 168,
-    kRsBlendDstAlpha = 169,
-    kRsAlphaTestGate = 170,
-    kRsDepthBiasScale = 173,
-};
 
 // Opcode 21. A state number past the shadow is reported and ignored.
 void setRenderState(GlDevice* device, uint32_t state, uint32_t value);
@@ -68,7 +28,3 @@ uint32_t validBlendEquation(uint32_t value);
 
 // Raises the change stamp and returns it.
 uint32_t bumpChangeStamp(GlDevice* device);
-
-// Writers (drawing thread).
-void setTextureStageState(uint32_t stage, uint32_t state, uint32_t value);
-void setVertexShaderConstants(uint32_t first, const void* data, uint32_t count);

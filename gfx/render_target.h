@@ -2,6 +2,8 @@
 // Render-target binding: one OpenGL framebuffer per distinct (colour, depth) surface pair,
 // kept for the device's life; the target description derived from the bound surfaces; the
 // viewport, scissor and depth-parameter commands.
+#include "gfx/device.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -61,13 +63,6 @@ struct ViewportRecord {
     float nearZ, farZ;
 };
 
-// Drawing side: opcode 0.
-void setRenderTarget(TextureHeader* colour, TextureHeader* depth);
-// Drawing-side writers of opcodes 57, 30 and 31 (game code may write them inline).
-void setViewportRect(int32_t x, int32_t y, int32_t width, int32_t height, float nearZ,
-                     float farZ);
-void setScissorRect(uint32_t enable, int32_t left, int32_t top, int32_t right, int32_t bottom);
-void setDepthParameters(float a, float b, uint32_t mode);
 
 // Render thread.
 void bindRenderTargets(GlDevice* device, TextureHeader* colour, TextureHeader* depth);

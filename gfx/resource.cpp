@@ -74,6 +74,10 @@ uint32_t takeDeviceHandle(GlDevice* d, void* object) {
     return uint32_t(handle);
 }
 
+void setDeviceHandleObject(GlDevice* d, uint32_t handle, void* object) {
+    d->handles.slots[handle] = object;
+}
+
 void returnDeviceHandle(GlDevice* d, uint32_t handle) {
     // The slot keeps its pointer: the queued delete owns the object now.
     KOT::returnFreeIndex(&d->handles, uint16_t(handle));

@@ -134,6 +134,14 @@ void handleColourFactors(GlDevice* d) {
     d->targetProvider = provider;
 }
 
+void setGammaRamp(uint32_t mode, const uint8_t* table768) {
+    GlDevice* d = gDevice;
+    reserveCommand(d, CmdSetGammaRamp, 1 + blockWords(768));
+    putWord(d->ring, mode);
+    writeCommandBytes(d->ring, table768, 768);
+    commitCommand(d);
+}
+
 void handleGammaRamp(GlDevice* d) {
     takeWord(d->ring); // mode word: not used here
     uint32_t words = 0;

@@ -10,18 +10,6 @@
 struct GlDevice;
 struct TextureStage;
 
-// Usage flags given to createTexture.
-enum TextureUsage : uint32_t {
-    kUsageColourTarget = 0x1,
-    kUsageDepthTarget = 0x2,
-    kUsageScaleA = 0x4,
-    kUsageSurface = 0x20,
-    kUsageScaleB = 0x40,
-    kUsageSamples2 = 0x20000000,
-    kUsageSamples4 = 0x40000000,
-    kUsageSamples9 = 0x80000000,
-};
-
 // Resource-word flags of a texture header (the usage flags shifted left by 25).
 inline constexpr uint32_t kHeaderColourTarget = 1u << 25;
 inline constexpr uint32_t kHeaderDepthTarget = 1u << 26;
@@ -64,24 +52,6 @@ struct DeviceTexture : DeviceObject {
     // (which names the texture by this handle) has run.
     uint32_t releasedHandle = 0;
 };
-
-// Pixel rows handed out by a lock.
-struct LockedRect {
-    uint32_t pitch;
-    void* bits;
-};
-
-// Drawing thread. Levels 0 means 1; the third argument is not used. Null when out of memory.
-TextureHeader* createTexture(uint32_t width, uint32_t height, uint32_t unused, uint32_t levels,
-                             uint32_t usage, uint32_t format);
-// Level 0's pitch and pixels (the level argument is not used).
-void lockTexture(TextureHeader* header, uint32_t level, LockedRect* out);
-// Queues the upload of the pixel memory.
-void unlockTexture(TextureHeader* header);
-// Opcode 20: the stage's palette (the palette resource's colours; bit 0 from its top flag).
-void setPalette(uint32_t stage, ResourceHeader* palette);
-// Opcode 17 as game code writes it: the texture's (or a surface's) device object on a stage.
-void setTexture(uint32_t stage, TextureHeader* header);
 
 // Device objects of textures and surfaces.
 DeviceTexture* deviceTextureOf(const TextureHeader* header);

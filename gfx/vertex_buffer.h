@@ -9,16 +9,6 @@
 
 struct GlDevice;
 
-struct VertexBufferHeader {
-    ResourceHeader resource; // kind 0, count 1 at creation
-    uint32_t lockCount;
-    uint32_t length; // bytes of vertex data following the header
-};
-
-inline uint8_t* vertexData(VertexBufferHeader* header) {
-    return reinterpret_cast<uint8_t*>(header + 1);
-}
-
 struct VertexBufferObject {
     uint32_t* pendingCommand;
     uint32_t lockedOffset;
@@ -33,16 +23,7 @@ struct VertexBufferObject {
 
 inline constexpr uint32_t kGlStaticDraw = 0x88E4;
 
-// Drawing thread: a new buffer of `length` bytes with reference count 1; its OpenGL buffer is
-// made when the render thread reaches the create command. Null when out of memory.
-VertexBufferHeader* createVertexBuffer(uint32_t length);
 VertexBufferObject* vertexBufferObject(const VertexBufferHeader* header);
-// The game's lock: records the range for the unlock and hands out the data at the offset.
-uint8_t* lockVertexBuffer(VertexBufferHeader* header, uint32_t offset, uint32_t size);
-// Opcode 44 for the locked range.
-void unlockVertexBuffer(VertexBufferHeader* header);
-// Opcode 38: stream 0's buffer (null unbinds) and stride.
-void setStreamSource(VertexBufferHeader* header, uint32_t stride);
 
 // Render thread: marks the attribute at `offset` (packed normal or colour kind) for
 // conversion; a newly marked attribute uploads the whole buffer again, converted. False when

@@ -2,6 +2,8 @@
 // Console vertex data types and primitive types with their OpenGL forms, and the one-time
 // conversions of vertex attributes OpenGL cannot read directly (packed 11:11:10 normals and
 // ARGB colours), marked per byte offset within a vertex. Pure: no OpenGL calls here.
+#include "gfx/device.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -46,9 +48,6 @@ struct PrimitiveInfo {
     uint32_t minimum; // fewest immediate-mode vertices that are drawn
     bool valid;       // types 0, 10 and 11 draw nothing
 };
-inline constexpr uint32_t kPrimitiveQuads = 8;
-inline constexpr uint32_t kPrimitiveQuadStrip = 9;
-inline constexpr uint32_t kPrimitiveNone = 11;
 PrimitiveInfo primitiveInfo(uint32_t type);
 
 // 11:11:10 packed normal -> four signed normalised bytes (x, y, z, 0x7F) as a little-endian word.

@@ -2,6 +2,7 @@
 // Vertex shader records: a 16-register declaration plus a fixed-function format code or a
 // console shader text compiled once. Format and declaration records are shared through the
 // device's record map; the compiled vertex shaders sit in their own map by 32-bit key.
+#include "gfx/device.h"
 #include "gfx/vertex_declaration.h"
 
 #include <cstdint>
@@ -30,11 +31,6 @@ struct VertexShaderRecord {
 VertexShaderRecord* getFormatRecord(GlDevice* device, uint32_t code);
 VertexShaderRecord* getDeclarationRecord(GlDevice* device, const VertexDeclaration& declaration);
 
-// Game code, on the drawing thread: a record for the declaration tokens (ended by
-// 0xFFFFFFFF) and the text (null: the shared declaration record). A text record is compiled
-// by the render thread; the record is handed back at once. Returns 0.
-int32_t createVertexShader(const uint32_t* tokens, const char* text, VertexShaderRecord** out);
-
 // Render thread: compiles a record whose word still holds its text (key: the text's CRC-32
 // register, so equal texts share one entry); frees the text. False when the compile gave
 // no shader.
@@ -48,8 +44,7 @@ CompiledVertexShader* storeCompiledVertexShader(GlDevice* device, uint32_t key,
                                                 uint32_t size);
 uint32_t vertexShaderRecordCount(GlDevice* device);
 
-// Opcodes 24 and 26: a value below 0xE000 is a format code, others a record's address.
-void setVertexShader(uint64_t value);
+// Executor handlers of the vertex shader commands.
 void handleSetVertexShader(GlDevice* device);
 void handleSetVertexShaderShort(GlDevice* device);
 

@@ -1,10 +1,7 @@
 #include "render/draw2d.h"
 
 #include "engine/lumps/lump_manager.h"
-#include "gfx/gl_device.h"
-#include "gfx/render_states.h"
-#include "gfx/render_thread.h"
-#include "gfx/resource.h"
+#include "gfx/device.h"
 #include "player/interim/shop_view.h"
 #include "player/player_record.h"
 #include "port/pointer_handle_map.h"
@@ -285,7 +282,7 @@ void drawWindowFrame(int32_t x, int32_t y, int32_t height, uint32_t colour) {
 
 RenderTargetScale getRenderTargetScale() {
     RenderTargetScale s{};
-    if (!gDevice || !gDevice->window) {
+    if (!gDevice || !deviceHasWindow(gDevice)) {
         s.x = virtualScreenWidth();
         s.y = 480;
         return s;

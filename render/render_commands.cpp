@@ -1,20 +1,10 @@
 #include "render/render_commands.h"
 
-#include "gfx/command_opcode.h"
-#include "gfx/gl_device.h"
-#include "gfx/immediate_mode.h"
-#include "gfx/render_states.h"
-#include "gfx/render_target.h"
-#include "gfx/resource.h"
-#include "gfx/shader/program_cache.h"
-#include "gfx/texture.h"
-#include "gfx/vertex_buffer.h"
-#include "gfx/vertex_shader_record.h"
+#include "gfx/device.h"
 
 int32_t renderStateShadow[kRenderStateShadowSize] = {};
 
-// The device's own writers are used, so the payload is always the one its handler reads; a
-// stage texture given as a device object and the ramp are posted here as the handlers read them.
+// The device's own writers are used, so the payload is always the one its handler reads.
 
 void writeRenderState(uint32_t state, uint32_t value) {
     if (state < kRenderStateShadowSize) renderStateShadow[state] = int32_t(value);
@@ -24,7 +14,7 @@ void writeRenderState(uint32_t state, uint32_t value) {
 
 void writeStageTexture(uint32_t stage, const void* deviceTexture) {
     if (!gDevice) return;
-    postCommand(gDevice, CmdSetTexture, stage, deviceTexture);
+    setStageDeviceTexture(stage, deviceTexture);
 }
 
 void writeStagePalette(uint32_t stage, const ResourceHeader* palette) {
@@ -68,12 +58,8 @@ void writeScissor(const int32_t* rect) {
 }
 
 void writeGammaRamp(uint32_t mode, const uint8_t* table768) {
-    GlDevice* d = gDevice;
-    if (!d) return;
-    reserveCommand(d, CmdSetGammaRamp, 1 + blockWords(768));
-    putWord(d->ring, mode);
-    writeCommandBytes(d->ring, table768, 768);
-    commitCommand(d);
+    if (!gDevice) return;
+    setGammaRamp(mode, table768);
 }
 
 void writeStreamSource(VertexBufferHeader* buffer, uint32_t stride) {

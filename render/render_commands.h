@@ -2,7 +2,7 @@
 // The renderer's small command writers: render states (also kept in the game-side
 // renderStateShadow), stage textures and palettes, shaders, immediate primitives, the scissor
 // and the gamma ramp. Drawing thread only; nothing is written while there is no device.
-#include "gfx/render_states.h"
+#include "gfx/device.h"
 
 #include <cstdint>
 

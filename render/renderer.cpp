@@ -5,18 +5,7 @@
 #include "engine/font/text.h"
 #include "engine/font/text_hooks.h"
 #include "engine/render_lock.h"
-#include "gfx/builtin_shaders.h"
-#include "gfx/command_ring.h"
-#include "gfx/device_core.h"
-#include "gfx/device_create.h"
-#include "gfx/executor.h"
-#include "gfx/fixed/fixed_shaders.h"
-#include "gfx/gl_device.h"
-#include "gfx/render_states.h"
-#include "gfx/render_thread.h"
-#include "gfx/shader/create_shader.h"
-#include "gfx/shader/stage_shader.h"
-#include "gfx/vertex_shader_record.h"
+#include "gfx/device.h"
 #include "kot/system/assert.h"
 #include "port/file/windows_file.h"
 #include "port/mem/heap.h"
@@ -30,6 +19,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -180,8 +170,7 @@ bool initRenderer() {
     params.words[11] = 0x100;
     params.words[13] = 1;    // presentation interval
     commandRingBytes = kRendererRingBytes;
-    auto* device = new GlDevice();
-    createGlDevice(device, &params);
+    createDevice(&params);
 
     writeRenderState(147, 0); // cull none
     writeRenderState(102, 0); // lighting off
@@ -230,19 +219,10 @@ bool initRenderer() {
 }
 
 void shutDownRenderer() {
-    if (GlDevice* d = gDevice) {
-        releaseOffscreenTargets(d); // run by the render thread before it stops
-        stopRenderThread(d);
-        releaseFixedShaders(d);
-        releaseShaderState(d);
-        releaseBuiltinShaders(d);
-        releaseDeviceCore(d);
-        delete d;
-    }
+    if (GlDevice* d = gDevice) destroyDevice(d);
     for (const PixelShaderRow& row : kPixelShaders) {
         auto* record = reinterpret_cast<PixelShaderRecord*>(row.slot->record);
-        delete record->mainStage;
-        delete record->alphaVariant;
+        deletePixelStages(record);
         std::memset(row.slot, 0, sizeof *row.slot);
     }
     for (const VertexShaderRow& row : kVertexShaders) *row.shader = nullptr;

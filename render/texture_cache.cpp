@@ -2,10 +2,7 @@
 
 #include "play/play_state.h"
 #include "engine/render_lock.h"
-#include "gfx/gl_device.h"
-#include "gfx/palette.h"
-#include "gfx/resource.h"
-#include "gfx/texture.h"
+#include "gfx/device.h"
 #include "port/file/tables.h"
 #include "port/mem/heap.h"
 #include "port/pointer_handle_map.h"
@@ -118,7 +115,7 @@ ResourceHeader* makeLumpPalette() {
             if (p.resource.handle) continue;
             const int32_t h = gDevice ? takeFreeDeviceHandle(gDevice) : -1;
             if (h <= 0) return nullptr;
-            gDevice->handles.slots[h] = c.arena + size_t(i) * kPaletteBytes;
+            setDeviceHandleObject(gDevice, uint32_t(h), c.arena + size_t(i) * kPaletteBytes);
             p.resource.word = kResourcePalette | 1;
             p.resource.handle = uint32_t(h);
             p.zero = 0;

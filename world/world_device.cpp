@@ -1,11 +1,7 @@
 #include "world/world_device.h"
 
 #include "engine/render_lock.h"
-#include "gfx/gl_device.h"
-#include "gfx/index_buffer.h"
-#include "gfx/palette.h"
-#include "gfx/texture.h"
-#include "gfx/vertex_buffer.h"
+#include "gfx/device.h"
 #include "kot/system/bytes.h"
 #include "world/world_block.h"
 #include "port/mem/heap.h"

@@ -1,16 +1,7 @@
 // Immediate text: the drawing state and the glyph quads, written as device commands.
 #include "engine/font/text_hooks.h"
 #include "engine/font/text_state.h"
-#include "gfx/command_opcode.h"
-#include "gfx/gl_device.h"
-#include "gfx/immediate_mode.h"
-#include "gfx/render_states.h"
-#include "gfx/render_target.h"
-#include "gfx/render_thread.h"
-#include "gfx/resource.h"
-#include "gfx/texture.h"
-#include "gfx/vertex_format.h"
-#include "gfx/vertex_shader_record.h"
+#include "gfx/device.h"
 #include "kot/system/bytes.h"
 #include "port/pointer_handle_map.h"
 
@@ -45,7 +36,7 @@ GlDevice* device() { return gDevice; }
 
 int32_t virtualScreenWidth() {
     GlDevice* d = device();
-    return d && d->window ? getVirtualScreenSize().width : 640;
+    return d && deviceHasWindow(d) ? getVirtualScreenSize().width : 640;
 }
 
 // One glyph's quad with its top-left corner at (x, y) in virtual units.

@@ -6,7 +6,7 @@
 #include "play/play_state.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/text_table.h"
-#include "gfx/gl_device.h"
+#include "gfx/device.h"
 #include "level/level_loader.h"
 #include "player/player_record.h"
 #include "port/running_flag.h"
@@ -56,7 +56,7 @@ int32_t findActOfLevel(const char*) { return -1; }
 int32_t applyCharacterImport() { return 0; }
 
 void runDiskErrorScreen() {
-    const bool mainThread = gDevice && KOT::currentThread() == gDevice->eventThread;
+    const bool mainThread = gDevice && onDeviceEventThread(gDevice);
     for (;;) {
         if (mainThread) pumpEvents();
         if (!runningFlag) std::exit(1); // a quit here is a failure, not a normal end

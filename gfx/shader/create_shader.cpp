@@ -121,6 +121,13 @@ int32_t createShaderFromText(const char* text, uint32_t flags, ShaderBlob** out)
     return 0;
 }
 
+void deletePixelStages(PixelShaderRecord* record) {
+    delete record->mainStage;
+    delete record->alphaVariant;
+    record->mainStage = nullptr;
+    record->alphaVariant = nullptr;
+}
+
 void releaseShaderBlob(ShaderBlob* blob) {
     if (!blob || --blob->referenceCount > 0) return;
     memFree(blob->data);

@@ -1,6 +1,7 @@
 #pragma once
 // The one entry for shader texts: preprocess, decide the stage, translate, build the stage
 // objects and have them compiled where the OpenGL context is.
+#include "gfx/device.h"
 #include "gfx/shader/shader_text.h"
 
 #include <cstdint>
@@ -8,27 +9,6 @@
 struct GlDevice;
 class Shader;
 class PixelStageShader;
-
-// What createShaderFromText hands back. A receiver copies the block, then releases the blob.
-struct ShaderBlob {
-    int32_t referenceCount; // 1 at creation
-    void* data;             // vertex: 8 bytes holding the stage pointer; pixel: a PixelShaderRecord
-    uint32_t size;          // bytes of the block
-};
-
-// The game keeps its own copy of the record and passes the copy to setPixelShaderProgram.
-struct PixelShaderRecord {
-    uint32_t words[60];               // all 0xFFFFFFFF
-    PixelStageShader* mainStage;      // built from the rewritten text
-    const void* constantMap;          // always null
-    PixelStageShader* alphaVariant;   // the alpha-testing stage, or null
-};
-inline constexpr uint32_t kPixelRecordCommandBytes = 228; // the first 57 words travel along
-
-// Always 0; *blob receives the new blob. flags: 0, or kShaderFixedFunctionFlag.
-int32_t createShaderFromText(const char* text, uint32_t flags, ShaderBlob** blob);
-// Drops one reference; the last frees the block and the blob.
-void releaseShaderBlob(ShaderBlob* blob);
 
 // One pixel stage object from a rewritten pixel text, compiled.
 PixelStageShader* createPixelStage(const char* text, bool separable);

@@ -4,7 +4,7 @@
 #include "gfx/command_opcode.h"
 #include "gfx/executor.h"
 #include "gfx/gl.h"
-#include "gfx/palette.h"
+#include "gfx/device.h"
 #include "gfx/texture.h"
 #include "gfx/texture_format.h"
 #include "port/mem/heap.h"

@@ -3,7 +3,7 @@
 // arrives where the device keeps it and no command is refused.
 #include "gfx/gl.h"
 #include "gfx/gl_device.h"
-#include "gfx/palette.h"
+#include "gfx/device.h"
 #include "gfx/render_states.h"
 #include "gfx/shader/create_shader.h"
 #include "gfx/shader/program_cache.h"

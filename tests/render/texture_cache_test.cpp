@@ -2,7 +2,7 @@
 // upload ring and the 512-slot cache, on a device that runs its commands on real OpenGL.
 #include "play/play_state.h"
 #include "gfx/gl_device.h"
-#include "gfx/palette.h"
+#include "gfx/device.h"
 #include "gfx/texture.h"
 #include "port/pointer_handle_map.h"
 #include "engine/font/font_format.h"

@@ -6,7 +6,7 @@
 #include "gfx/gl.h"
 #include "gfx/immediate_mode.h"
 #include "gfx/index_buffer.h"
-#include "gfx/palette.h"
+#include "gfx/device.h"
 #include "gfx/render_states.h"
 #include "gfx/render_target.h"
 #include "gfx/shader/create_shader.h"

@@ -1,0 +1,327 @@
+#pragma once
+// The graphics device as the engine and the game see it: device creation and shut-down, the
+// drawing-thread writers, resource creation and release with the formats, usages and kinds
+// they pass, the frame hand-off and the queries callers need. Everything else of gfx/ (the
+// device record, the command ring and its opcodes, the executor, the state cache, the render
+// thread) is private to gfx/. Every writer runs on the drawing thread.
+#include <cstddef>
+#include <cstdint>
+
+struct GlDevice; // the device record, private to gfx/
+namespace WINEMU {
+class WindowsMutex;
+}
+
+// The process-wide device, or null while there is none. Callers outside gfx/ test it and pass
+// it back; they never look inside.
+extern GlDevice* gDevice;
+
+// ---- Device creation and shut-down ----
+
+// The presentation parameters (32-bit words). Read here: 0 back-buffer width, 1 height,
+// 2 back-buffer format, 4 (low 16 bits) multisample type, 9 automatic depth-stencil,
+// 10 depth-stencil format. Word 0 is written back when the window's aspect ratio changed
+// during the warm-up.
+struct DeviceCreationParams {
+    uint32_t words[16];
+};
+
+// Bytes of the command ring; the renderer start-up sets 0x300000 before it creates the device.
+extern uint32_t commandRingBytes;
+// The push-buffer constant-load base; the renderer start-up sets -96.
+extern int32_t constantLoadBase;
+
+// Allocates the device record and creates the device on it (see createGlDevice): runs once on
+// the main thread, which holds the window lock with the OpenGL context current; returns with
+// the render thread owning both and the set-up commands executed.
+GlDevice* createDevice(DeviceCreationParams* params);
+// Shut-down (the game's device otherwise lives until the process ends): the off-screen
+// targets are released by the render thread, which then stops; the shaders, the core and the
+// record are freed and the context comes back to the calling thread.
+void destroyDevice(GlDevice* device);
+
+// True when the device draws into a window (not the window-less core of some tests).
+bool deviceHasWindow(const GlDevice* device);
+// True on the thread that set up video, the only one that pumps window events.
+bool onDeviceEventThread(const GlDevice* device);
+
+// ---- Frames and threads ----
+
+enum PresentFlags : uint32_t {
+    kPresentNoSwap = 0x08,      // carried in the command: no blit, no swap
+    kPresentNoEvents = 0x10,    // no frame-time record, no event pump
+    kPresentHandOffOnly = 0x20, // no pad update, no present command
+    kPresentNoWait = 0x40,      // write the present command and return
+};
+
+// Ends the frame and hands it to the render thread.
+void presentFrame(uint32_t flags);
+
+// The count and rectangles are not sent (0 and null); the stencil value sent is 0.
+void clearTarget(uint32_t count, const void* rectangles, uint32_t flags, uint32_t colour,
+                 float depth);
+
+// Has `function(data)` called on the render thread when the ring reaches it.
+using RenderThreadFunction = void (*)(void* data);
+void runOnRenderThread(uint32_t flags, RenderThreadFunction function, void* data);
+
+struct VirtualScreenSize {
+    int32_t width;
+    int32_t height;
+};
+// The virtual screen that fits the current window (an exact half rounds down).
+VirtualScreenSize getVirtualScreenSize();
+
+// The calling thread becomes the one that may write commands (nothing while no device
+// exists). Every taker of the render lock calls it right after taking the lock.
+void becomeDrawingThread();
+// The render lock's take records the taker as the thread that may write commands.
+void takeRenderLock(WINEMU::WindowsMutex* lock);
+void releaseRenderLock(WINEMU::WindowsMutex* lock);
+
+// ---- Resources ----
+
+// Word 0: reference count in bits 0-15, kind in bits 16-18, flags above. Word 1: handle.
+struct ResourceHeader {
+    uint32_t word;
+    uint32_t handle; // low 16 bits; 0 = none
+};
+
+enum ResourceKind : uint32_t {
+    kResourceVertexBuffer = 0,
+    kResourceIndexBuffer = 0x10000,
+    kResourcePalette = 0x30000,
+    kResourceTexture = 0x40000,
+};
+inline constexpr uint32_t kResourceKindMask = 0x70000;
+
+inline uint32_t resourceKind(const ResourceHeader* h) { return h->word & kResourceKindMask; }
+inline uint32_t referenceCount(const ResourceHeader* h) { return h->word & 0xFFFF; }
+inline uint32_t resourceHandle(const ResourceHeader* h) { return h->handle & 0xFFFF; }
+// Game code takes a reference inline: the low half counts, the high half stays.
+inline void addReference(ResourceHeader* h) {
+    h->word = (h->word & 0xFFFF0000u) | ((h->word + 1) & 0xFFFF);
+}
+
+// Drops one reference; the last one returns the handle, cancels a pending create, queues the
+// deletion of the device object and frees the header once the render thread has run every
+// command written before. Returns the count left. A count already 0 is reported and stays 0.
+uint32_t releaseResource(ResourceHeader* header);
+
+// The device handle table (drawing thread): a free handle (the reclaimed ones first), -1 when
+// the stack is empty; entering an object under a handle; giving a handle back; the object a
+// handle names.
+int32_t takeFreeDeviceHandle(GlDevice* device);
+void setDeviceHandleObject(GlDevice* device, uint32_t handle, void* object);
+void returnDeviceHandle(GlDevice* device, uint32_t handle);
+void* deviceObjectOf(GlDevice* device, uint32_t handle);
+
+// ---- Textures ----
+
+// Texture and surface header: its words 1-5 are the resource words followed by the lock
+// count, the format word and the size word.
+struct TextureHeader {
+    ResourceHeader resource;
+    uint32_t lockCount;
+    uint32_t format; // bit 2 cube, bits 8-15 format number, 16-19 levels, 20-27 log2 sizes
+    uint32_t size;   // bits 0-11 width - 1, 12-23 height - 1, 24-31 row pitch / 64 - 1
+};
+
+// Usage flags given to createTexture.
+enum TextureUsage : uint32_t {
+    kUsageColourTarget = 0x1,
+    kUsageDepthTarget = 0x2,
+    kUsageScaleA = 0x4,
+    kUsageSurface = 0x20,
+    kUsageScaleB = 0x40,
+    kUsageSamples2 = 0x20000000,
+    kUsageSamples4 = 0x40000000,
+    kUsageSamples9 = 0x80000000,
+};
+
+// Pixel rows handed out by a lock.
+struct LockedRect {
+    uint32_t pitch;
+    void* bits;
+};
+
+// Levels 0 means 1; the third argument is not used. Null when out of memory.
+TextureHeader* createTexture(uint32_t width, uint32_t height, uint32_t unused, uint32_t levels,
+                             uint32_t usage, uint32_t format);
+// Level 0's pitch and pixels (the level argument is not used).
+void lockTexture(TextureHeader* header, uint32_t level, LockedRect* out);
+// Queues the upload of the pixel memory.
+void unlockTexture(TextureHeader* header);
+// The stage's palette (the palette resource's colours; bit 0 from its top flag).
+void setPalette(uint32_t stage, ResourceHeader* palette);
+// The texture's (or a surface's) device object on a stage.
+void setTexture(uint32_t stage, TextureHeader* header);
+// A device object as it stands (a texture's or a surface's, or null) on a stage.
+void setStageDeviceTexture(uint32_t stage, const void* deviceTexture);
+
+// ---- Palettes ----
+
+// Palette resources: game code makes them in its own memory (a heap block or a slot of a
+// palette table) as a three-word header followed by 256 colour words; the device handle table
+// entry points at the colours, which is what the stage palette command hands to the upload.
+inline constexpr uint32_t kPaletteHeaderBytes = 12;
+inline constexpr uint32_t kPaletteResourceBytes = kPaletteHeaderBytes + 1024;
+
+// Colour words alpha << 24 | red << 16 | green << 8 | blue behind the header.
+inline uint32_t* paletteEntries(ResourceHeader* palette) {
+    return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(palette) + kPaletteHeaderBytes);
+}
+
+// Writes the header into `block` (kPaletteResourceBytes bytes: kind palette, one reference, a
+// handle from the top of the free-handle stack, 0) and points the handle's table entry at the
+// colours. With the stack empty the handle is 0 and no entry is made: the palette cannot reach
+// a stage. The colours are left for the caller.
+ResourceHeader* makePaletteResource(void* block);
+
+// ---- Vertex and index buffers ----
+
+struct IndexBufferObject;
+struct VertexBufferObject;
+
+struct IndexBufferHeader {
+    ResourceHeader resource; // kind 0x10000
+    uint32_t reserved[2];
+    uint32_t byteSize; // word 4
+};
+
+// The object over `data`, a handle in word 1, and its create command. Null when out of memory.
+IndexBufferObject* createIndexBuffer(IndexBufferHeader* header, const void* data);
+// Game code's refill: the object's data is uploaded again.
+void refillIndexBuffer(IndexBufferHeader* header);
+// The index binding (null unbinds).
+void setIndices(IndexBufferHeader* header);
+
+// A vertex buffer: the header with its data behind it.
+struct VertexBufferHeader {
+    ResourceHeader resource; // kind 0, count 1 at creation
+    uint32_t lockCount;
+    uint32_t length; // bytes of vertex data following the header
+};
+
+inline uint8_t* vertexData(VertexBufferHeader* header) {
+    return reinterpret_cast<uint8_t*>(header + 1);
+}
+
+// A new buffer of `length` bytes with reference count 1; its OpenGL buffer is made when the
+// render thread reaches the create command. Null when out of memory.
+VertexBufferHeader* createVertexBuffer(uint32_t length);
+// The game's lock: records the range for the unlock and hands out the data at the offset.
+uint8_t* lockVertexBuffer(VertexBufferHeader* header, uint32_t offset, uint32_t size);
+void unlockVertexBuffer(VertexBufferHeader* header);
+// Stream 0's buffer and stride (null unbinds).
+void setStreamSource(VertexBufferHeader* header, uint32_t stride);
+
+// ---- States, immediate primitives, targets ----
+
+// Records one render state change (state, value) for the render thread.
+void recordRenderState(uint32_t state, uint32_t value);
+
+// Render state numbers with an effect beyond the shadow.
+enum RenderStateNumber : uint32_t {
+    kRsDepthFunc = 57,
+    kRsAlphaFunc = 58,
+    kRsBlendEnable = 59,
+    kRsAlphaTestEnable = 60,
+    kRsAlphaRef = 61,
+    kRsBlendSrc = 62,
+    kRsBlendDst = 63,
+    kRsDepthWrite = 64,
+    kRsColourWriteMask = 67,
+    kRsStencilDepthFail = 68,
+    kRsStencilPass = 69,
+    kRsStencilFunc = 70,
+    kRsStencilRef = 71,
+    kRsStencilReadMask = 72,
+    kRsStencilWriteMask = 73,
+    kRsBlendEquation = 74,
+    kRsBlendColour = 75,
+    kRsOffsetFactor = 77,
+    kRsOffsetUnits = 78,
+    kRsOffsetFill = 81,
+    kRsFogFirst = 92,
+    kRsFogLast = 96,
+    kRsFogExtra = 138,
+    kRsDepthTest = 143,
+    kRsStencilEnable = 144,
+    kRsStencilFail = 145,
+    kRsCullMode = 147,
+    kRsDepthBias = 149,
+    kRsLineWidth = 157,
+    kRsSeparateAlpha = 166,
+    kRsBlendEquationAlpha = 167,
+    kRsBlendSrcAlpha = 168,
+    kRsBlendDstAlpha = 169,
+    kRsAlphaTestGate = 170,
+    kRsDepthBiasScale = 173,
+};
+
+void setTextureStageState(uint32_t stage, uint32_t state, uint32_t value);
+void setVertexShaderConstants(uint32_t first, const void* data, uint32_t count);
+
+// Mode 0 applies the 768-byte ramp (256 red, green, blue triples), mode 2 shows black until
+// the next mode-0 ramp.
+void setGammaRamp(uint32_t mode, const uint8_t* table768);
+
+// Primitive types of beginPrimitive (besides the console's list, strip and fan numbers).
+inline constexpr uint32_t kPrimitiveQuads = 8;
+inline constexpr uint32_t kPrimitiveQuadStrip = 9;
+inline constexpr uint32_t kPrimitiveNone = 11;
+
+// Immediate mode: attribute values gathered one at a time per register between a begin and
+// an end, drawn at the end from memory (a register holding one value is a constant).
+void beginPrimitive(uint32_t primitive);
+void endPrimitive();
+void setVertexData4f(int32_t reg, float x, float y, float z, float w);
+// z = 0, w = 1.
+void setVertexData2f(int32_t reg, float x, float y);
+
+// Render targets (null colour or depth: the window's), viewport, scissor (enable 0 turns it
+// off) and depth parameters.
+void setRenderTarget(TextureHeader* colour, TextureHeader* depth);
+void setViewportRect(int32_t x, int32_t y, int32_t width, int32_t height, float nearZ,
+                     float farZ);
+void setScissorRect(uint32_t enable, int32_t left, int32_t top, int32_t right, int32_t bottom);
+void setDepthParameters(float a, float b, uint32_t mode);
+
+// ---- Shaders ----
+
+struct VertexShaderRecord;
+class PixelStageShader;
+
+// A record for the declaration tokens (ended by 0xFFFFFFFF) and the text (null: the shared
+// declaration record). A text record is compiled by the render thread; the record is handed
+// back at once. Returns 0.
+int32_t createVertexShader(const uint32_t* tokens, const char* text, VertexShaderRecord** out);
+// A value below 0xE000 is a fixed-function format code, others a record's address.
+void setVertexShader(uint64_t value);
+
+// What createShaderFromText hands back. A receiver copies the block, then releases the blob.
+struct ShaderBlob {
+    int32_t referenceCount; // 1 at creation
+    void* data;             // vertex: 8 bytes holding the stage pointer; pixel: a PixelShaderRecord
+    uint32_t size;          // bytes of the block
+};
+
+// The game keeps its own copy of the record and passes the copy to setPixelShaderProgram.
+struct PixelShaderRecord {
+    uint32_t words[60];               // all 0xFFFFFFFF
+    PixelStageShader* mainStage;      // built from the rewritten text
+    const void* constantMap;          // always null
+    PixelStageShader* alphaVariant;   // the alpha-testing stage, or null
+};
+inline constexpr uint32_t kPixelRecordCommandBytes = 228; // the first 57 words travel along
+
+// Always 0; *blob receives the new blob. flags: 0, or kShaderFixedFunctionFlag.
+int32_t createShaderFromText(const char* text, uint32_t flags, ShaderBlob** blob);
+// Drops one reference; the last frees the block and the blob.
+void releaseShaderBlob(ShaderBlob* blob);
+// Deletes a record's stage objects (shut-down; the record's copy stays the caller's).
+void deletePixelStages(PixelShaderRecord* record);
+
+// The game's copy of a record as the current pixel shader, or null.
+void setPixelShaderProgram(const PixelShaderRecord* record);

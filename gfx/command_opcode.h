@@ -67,6 +67,9 @@ enum CommandOpcode : uint32_t {
     CmdSetLightEnable = 60,
     CmdStop = 61,
     CmdSkip = 255,
+    // The whole header word the writer leaves at the ring's end before it starts again at the
+    // ring's start: CmdWrap with a word count of 0.
+    kWrapMarker = CmdWrap,
 };
 
 inline constexpr uint32_t kHandledOpcodes = 62; // 0..61 go through the table

@@ -8,10 +8,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "gfx/command_opcode.h"
 #include "kot/system/assert.h"
-
-inline constexpr uint32_t kWrapMarker = 10; // opcode 10, word count 0
-inline constexpr uint32_t kSkipOpcode = 255;
 
 // A place in the ring on a given lap.
 struct RingMark {

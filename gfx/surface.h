@@ -1,6 +1,7 @@
 #pragma once
 // Surfaces: the level-0 image of a texture as a render target, with the render buffers a
-// texture cannot serve itself; the description query; the read-back of the current picture.
+// texture cannot serve itself; the description query. Textures build on surfaces, never the
+// other way round.
 #include <cstdint>
 
 struct GlDevice;
@@ -23,16 +24,12 @@ void createSurface(TextureHeader* surface, int needsRenderBuffer, TextureHeader*
 void releaseSurface(TextureHeader* surface, int keepObject);
 // Format, usage 0, size word, multisample 0x11 and the unscaled size. Returns 0.
 int getTextureDesc(TextureHeader* header, uint32_t ignored, SurfaceDesc* out);
-// Drawing side: opcode 4 (no game code writes it).
-void readBackTexture(TextureHeader* header);
 
-// Render thread: the work of opcodes 6 and 7 and of the read-back.
+// Render thread: the work of the surface create and delete commands.
 void createSurfaceBuffers(GlDevice* device, TextureHeader* surface, int needsRenderBuffer,
                           int recreate);
 void deleteSurfaceNow(GlDevice* device, DeviceSurface* surface, int keepObject);
-void readBackPixels(GlDevice* device, TextureHeader* header);
 
-// Executor handlers (opcodes 4, 6, 7).
-void handleReadBack(GlDevice* device);
+// Executor handlers of the surface create and delete commands.
 void handleCreateSurface(GlDevice* device);
 void handleDeleteSurface(GlDevice* device);

@@ -106,25 +106,6 @@ uint32_t creationPitch(uint32_t width, uint32_t format) {
     return pitch < 64 ? 64 : pitch;
 }
 
-void textureSize(const TextureHeader* h, uint32_t& width, uint32_t& height) {
-    const DeviceObject* object =
-        gDevice ? static_cast<const DeviceObject*>(deviceObjectOf(gDevice, resourceHandle(&h->resource)))
-                : nullptr;
-    const bool proxy = object && object->surfaceProxy;
-    textureSizeOfWords(h->resource.word, h->format, h->size, proxy, width, height);
-}
-
-void scaledTextureSize(const GlDevice* d, const TextureHeader* h, uint32_t& width,
-                       uint32_t& height) {
-    textureSize(h, width, height);
-    const float* scale = nullptr;
-    if (h->resource.word & kHeaderScaleA) scale = d->targetScaleA;
-    else if (h->resource.word & kHeaderScaleB) scale = d->targetScaleB;
-    if (!scale) return;
-    width = uint32_t(float(width) * scale[0]);
-    height = uint32_t(float(height) * scale[1]);
-}
-
 DeviceTexture* deviceTextureOf(const TextureHeader* header) {
     if (!header || !gDevice) return nullptr;
     return static_cast<DeviceTexture*>(deviceObjectOf(gDevice, resourceHandle(&header->resource)));

@@ -3,20 +3,13 @@
 // OpenGL texture, the upload after an unlock, the lazy per-texture sampler state applied at
 // draw time, and deletion.
 #include "gfx/resource.h"
+#include "gfx/texture_size.h"
 
 #include <cstddef>
 #include <cstdint>
 
 struct GlDevice;
 struct TextureStage;
-
-// Resource-word flags of a texture header (the usage flags shifted left by 25).
-inline constexpr uint32_t kHeaderColourTarget = 1u << 25;
-inline constexpr uint32_t kHeaderDepthTarget = 1u << 26;
-inline constexpr uint32_t kHeaderScaleA = 1u << 27;
-inline constexpr uint32_t kHeaderSurface = 1u << 30;
-inline constexpr uint32_t kHeaderScaleB = 1u << 31;
-inline constexpr uint32_t kHeaderSizedBySizeWord = 0x46000000u; // bits 25, 26, 30
 
 // Applicable sampler parameters of a texture.
 enum SamplerParameter : uint32_t {
@@ -56,11 +49,6 @@ struct DeviceTexture : DeviceObject {
 // Device objects of textures and surfaces.
 DeviceTexture* deviceTextureOf(const TextureHeader* header);
 
-// Width and height by the header words (not scaled) and scaled by the device's target scales.
-void textureSize(const TextureHeader* header, uint32_t& width, uint32_t& height);
-void scaledTextureSize(const GlDevice* device, const TextureHeader* header, uint32_t& width,
-                       uint32_t& height);
-
 // Makes the device texture of a header (queued on the drawing thread, at once elsewhere);
 // `pixels` + header word 2 is its pixel memory of `pixelBytes` bytes.
 void createDeviceTexture(TextureHeader* header, uint8_t* pixels, size_t pixelBytes,
@@ -83,7 +71,13 @@ void dropTextureStorage(void* deviceTexture);
 // keeping their objects and made again, surfaces get new storage.
 void rescaleWindowTargets(GlDevice* device, int32_t width, int32_t height);
 
+// Drawing side: the read-back of the current picture into the texture's pixel memory (no game
+// code writes it); the render thread's work of it.
+void readBackTexture(TextureHeader* header);
+void readBackPixels(GlDevice* device, TextureHeader* header);
+
 // Executor handlers (opcodes 1, 2, 3, 5).
+void handleReadBack(GlDevice* device);
 void handleCreateTexture(GlDevice* device);
 void handleUploadTexture(GlDevice* device);
 void handleGenerateMipmaps(GlDevice* device);

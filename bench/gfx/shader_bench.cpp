@@ -7,6 +7,7 @@
 #include "gfx/shader/create_shader.h"
 #include "gfx/shader/preprocess.h"
 #include "gfx/shader/program_cache.h"
+#include "gfx/shader/shader_caps.h"
 #include "gfx/shader/stage_shader.h"
 #include "gfx/shader/translate.h"
 #include "port/thread/main_thread.h"

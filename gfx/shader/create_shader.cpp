@@ -1,10 +1,11 @@
-// createShaderFromText and where stages get compiled (command opcode 8).
+// createShaderFromText and where stages get compiled (CmdCompileShader).
 #include "gfx/shader/create_shader.h"
 
 #include "gfx/executor.h"
 #include "gfx/gl_device.h"
 #include "gfx/shader/preprocess.h"
 #include "gfx/shader/program_cache.h"
+#include "gfx/shader/shader_caps.h"
 #include "gfx/shader/stage_shader.h"
 #include "gfx/shader/translate.h"
 #include "gfx/shader/uniform_upload.h"
@@ -14,20 +15,6 @@
 
 #include <cstdio>
 #include <cstring>
-
-static_assert(kCapabilityCount == kShaderCapCount);
-
-ShaderCaps shaderCapsOf(GlDevice* d) {
-    ShaderCaps caps;
-    if (!d) return caps;
-    caps.flags = d->caps;
-    caps.fragmentSubPrecision = int32_t(d->fragmentSubPrecision);
-    caps.driverVersion = d->driverVersion;
-    caps.sampleCount = int32_t(d->sampleCount);
-    caps.attributeLocations =
-        AttributeLocationTable{&d->cache.attributes[0].location, sizeof(VertexAttributeSlot)};
-    return caps;
-}
 
 bool compileStage(Shader* stage, const char* text, int32_t length) {
     if (SDL_GL_GetCurrentContext()) {

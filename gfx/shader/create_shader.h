@@ -13,9 +13,6 @@ class PixelStageShader;
 // One pixel stage object from a rewritten pixel text, compiled.
 PixelStageShader* createPixelStage(const char* text, bool separable);
 
-// The capability view of the device for the shader text functions.
-ShaderCaps shaderCapsOf(GlDevice* device);
-
 // Has a stage compiled: at once on the thread that has the OpenGL context (the creating
 // thread before the render thread starts, the render thread after); through opcode 8 from
 // the drawing thread while a render thread runs. Any other thread would compile without a

@@ -2,7 +2,7 @@
 #include "gfx/shader/stage_shader.h"
 
 #include "gfx/gl_device.h"
-#include "gfx/shader/create_shader.h"
+#include "gfx/shader/shader_caps.h"
 #include "gfx/shader/translate.h"
 #include "gfx/shader/text_scan.h"
 #include "port/mem/heap.h"

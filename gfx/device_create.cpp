@@ -4,6 +4,7 @@
 #include "gfx/device_create.h"
 
 #include "gfx/builtin_shaders.h"
+#include "gfx/capabilities.h"
 #include "gfx/capability_probe.h"
 #include "gfx/device_core.h"
 #include "gfx/draw.h"
@@ -27,7 +28,7 @@ float aspectOf(const PlatformWindow* w) {
     return (w && w->renderHeight > 0) ? float(w->renderWidth) / float(w->renderHeight) : 1.0f;
 }
 
-// Steps 11-16: the rows from the driver's extensions and the option file.
+// The capability rows from the driver's extensions and the option file.
 void decideDeviceCapabilities(GlDevice* d) {
     CapabilityInputs in;
     in.extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
@@ -47,10 +48,10 @@ void decideDeviceCapabilities(GlDevice* d) {
     d->fragmentSubPrecision = 24;
     d->driverVersion = 0x7FFFFFFF;
     d->sampleCount = 0;
-    if (d->caps[35]) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &d->maxAnisotropy);
+    if (d->caps[D3DCAP_ANISO_FILTER]) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &d->maxAnisotropy);
 }
 
-// Step 32: a one-level target texture whose level-0 surface, with a reference of its own,
+// A one-level target texture whose level-0 surface, with a reference of its own,
 // is the off-screen surface.
 TextureHeader* offscreenSurface(uint32_t width, uint32_t height, uint32_t usage, uint32_t format) {
     TextureHeader* texture = createTexture(width, height, 0, 1, usage, format);
@@ -68,34 +69,34 @@ GlDevice* createGlDevice(GlDevice* d, DeviceCreationParams* params) {
     core.backBufferWidth = int32_t(params->words[0]);
     core.backBufferHeight = int32_t(params->words[1]);
 
-    // Steps 1-8 and 17-19: ring, state cache, handle table, value tables, stage and render
-    // state defaults, clear caches, current targets.
+    // The core: ring, state cache, handle table, value tables, stage and render-state
+    // defaults, clear caches, current targets.
     setupDeviceCore(d, core);
     d->window = w;
     setupShaderState(d);
     setupFixedShaders(d);
-    // Steps 9-10.
+    // Point sprites sized by the vertex program.
     glEnable(GL_POINT_SPRITE);
     glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
-    // Step 10: the quad index buffer's name, bound; step 20 fills it.
+    // The quad index buffer's name, bound; buildQuadIndexBuffer fills it below.
     GLuint quadIndices = 0;
     glGenBuffers(1, &quadIndices);
     d->quadIndexBuffer.glName = quadIndices;
     bindVertexArrayCached(d->cache, 0);
     bindElementBufferCached(d->cache, quadIndices);
-    // Steps 11-16 (the probe must precede every shader: the texts read the rows).
+    // Capabilities (the probe must precede every shader: the texts read the rows).
     decideDeviceCapabilities(d);
 
-    // Step 20.
+    // Triangles for quads, 16-bit.
     buildQuadIndexBuffer(d, 4095);
 
-    // Steps 22-23.
+    // The built-in blit shaders.
     GLint fragmentVectors = 0;
     glGetIntegerv(GL_MAX_FRAGMENT_UNIFORM_VECTORS, &fragmentVectors);
     d->posUvVertexShader = loadBuiltinShader(d, "pos_uv.vsh");
     d->texPixelShader = loadBuiltinShader(d, "tex.fsh");
 
-    // Step 24: the warm-up pumps events; a window that changed its aspect ratio meanwhile
+    // The fixed-function shader warm-up pumps events; a window that changed its aspect ratio meanwhile
     // gets a back buffer of the new shape.
     const float before = aspectOf(w);
     warmShaderCache(d);
@@ -104,13 +105,13 @@ GlDevice* createGlDevice(GlDevice* d, DeviceCreationParams* params) {
     core.backBufferWidth = int32_t(params->words[0]);
     d->backBufferSize[0] = core.backBufferWidth;
 
-    // Steps 25-30: semaphores, drawing thread, context and window lock to the render thread,
+    // The render thread's start: semaphores, drawing thread, context and window lock to the render thread,
     // window scales, window surfaces.
     startRenderThread(d, w, core);
 
-    // Step 31: the window's framebuffer under the pair of its surfaces.
+    // The window's framebuffer under the pair of its surfaces.
     enterWindowFramebuffer(d);
-    // Steps 32-34: the off-screen targets (no multisampled copies) become the current targets;
+    // The off-screen targets (no multisampled copies) become the current targets;
     // the render thread makes them at the first hand-off.
     const uint32_t width = params->words[0], height = params->words[1];
     d->offscreenColour = offscreenSurface(width, height, kUsageColourTarget | kUsageScaleA, params->words[2]);
@@ -118,15 +119,15 @@ GlDevice* createGlDevice(GlDevice* d, DeviceCreationParams* params) {
         d->offscreenDepth = offscreenSurface(width, height, kUsageDepthTarget | kUsageScaleA, params->words[10]);
     setRenderTarget(d->offscreenColour, d->offscreenDepth);
 
-    // Step 35.
+    // The gamma shaders (and, with frame-buffer fetch, their fetching forms).
     d->gammaPixelShader = loadBuiltinShader(d, gammaTextureShaderName(fragmentVectors));
-    if (d->caps[22] || d->caps[23]) {
+    if (d->caps[D3DCAP_FETCH_FB] || d->caps[D3DCAP_NV_FETCH_FB]) {
         d->posVertexShader = loadBuiltinShader(d, "pos.vsh");
         d->gammaFetchPixelShader = loadBuiltinShader(d, gammaFetchShaderName(fragmentVectors));
     }
-    // Step 36.
+    // The first hand-off: no swap, no events.
     presentFrame(kPresentNoSwap | kPresentNoEvents);
-    // Step 37: the depth-bias scale (16.0) was set with the render-state defaults, before the
+    // The depth-bias scale (16.0) was set with the render-state defaults, before the
     // render thread took the shadow over.
     return d;
 }

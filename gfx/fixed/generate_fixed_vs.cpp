@@ -273,7 +273,8 @@ void GenerateFixedVS::unlitColour() {
         if (once(kOnceV3)) attributes_ += "ATTRIBUTE_v3(lowp vec4);\n";
         body_ += "v3";
     } else {
-        // Keeps the original's stray empty statement after the white colour.
+        // The white colour is followed by a stray empty statement, kept on purpose: generated
+        // texts stay byte for byte the same.
         body_ += "vec4(1.0);\n";
     }
     body_ += ";\n";

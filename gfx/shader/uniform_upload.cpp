@@ -66,7 +66,7 @@ void transformDirection(const float d[3], const float* m, float out[3]) {
 
 const float* matrixOf(const uint32_t* words) { return reinterpret_cast<const float*>(words); }
 
-// Step 10: a texture matrix, with texel-addressed textures scaled to texels and flipped.
+// A texture matrix, with texel-addressed textures scaled to texels and flipped.
 void textureMatrix(const GlDevice* d, int stage, float out[16]) {
     std::memcpy(out, matrixOf(d->matrixSlots[2 + stage]), sizeof(float) * 16);
     const DeviceTexture* texture = d->stages[stage].texture;
@@ -80,7 +80,7 @@ void textureMatrix(const GlDevice* d, int stage, float out[16]) {
     multiplyMatrix44(out, out, flip);
 }
 
-// Step 22: the enabled lights gathered by type (point, spot, directional).
+// The enabled lights gathered by type (point, spot, directional).
 template <typename Calls>
 void sendLights(const GlDevice* d, VertexProgramData& v) {
     float ambient[kShaderLights][4] = {};
@@ -124,7 +124,7 @@ void sendLights(const GlDevice* d, VertexProgramData& v) {
     if (v.lightAmbientLocation != -1) Calls::v4(v.program, v.lightAmbientLocation, n, ambient[0]);
 }
 
-// Step 3: the runs of "c" registers whose stamps and values changed.
+// The runs of "c" registers whose stamps and values changed.
 template <typename Calls>
 void sendVertexConstants(const GlDevice* d, VertexProgramData& v, uint32_t first, uint32_t last) {
     if (v.constantsLocation == -1 || v.count <= 0 || first >= uint32_t(kVsConstantRegisters))
@@ -187,7 +187,7 @@ void sendGamma(const GlDevice* d, PixelProgramData& p) {
     Calls::v3(p.program, p.gammaFactorsLocation, 256, table[0]);
 }
 
-// Step 26: the texture-coordinate scales of the bound textures.
+// The texture-coordinate scales of the bound textures.
 template <typename Calls>
 void sendTextureScale(const GlDevice* d, ProgramDataCommon* data) {
     bool low = false, high = false;

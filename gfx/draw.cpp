@@ -134,7 +134,7 @@ bool prepareDraw(GlDevice* d, bool layoutFromStream0) {
             if (pixelRecord && vertex.fixedFunction) recordFixedProgramLink(d, vertex.key, pixelKey);
         }
     }
-    // The layout of the current declaration (the record's, or opcode 23's) over stream 0.
+    // The layout of the current declaration (the record's, or CmdSetVertexProgram's) over stream 0.
     if (layoutFromStream0 && d->streams[0].buffer && d->immediatePrimitive == kPrimitiveNone) {
         const LayoutStream s0{d->streams[0].buffer, d->streams[0].stride, d->streams[0].buffer->length};
         if (!applyVertexLayout(d, d->currentDeclaration, 1, &s0, 1)) return false;

@@ -27,7 +27,7 @@ bool applyVertexLayout(GlDevice* device, const VertexDeclaration* declaration, u
 // `layoutFromStream0`: inline draws have bound their own layout.
 bool prepareDraw(GlDevice* device, bool layoutFromStream0 = true);
 
-// Opcode 29's work: the program of a vertex stage and a pixel shader record (its stage as a
+// CmdPrepareProgram's work: the program of a vertex stage and a pixel shader record (its stage as a
 // draw would choose it) is found or linked and its uniforms uploaded; the program that was
 // current before stays current.
 void prepareProgram(GlDevice* device, VertexStageShader* vertex, const PixelShaderRecord* record);
@@ -37,7 +37,7 @@ void drawQuads(GlDevice* device, uint32_t n, int32_t firstVertex = 0);
 // The quad index buffer with room for at least m indices (creation uses m = 4095).
 void buildQuadIndexBuffer(GlDevice* device, uint32_t m);
 
-// Vertices from memory (opcode 35 and the push-buffer replay) with the current declaration.
+// Vertices from memory (CmdDrawInline and the push-buffer replay) with the current declaration.
 void drawInlineVertices(GlDevice* device, uint32_t primitive, uint32_t count, const void* data,
                         uint32_t stride);
 
@@ -49,10 +49,11 @@ void drawIndexedInstanced(uint32_t primitive, uint32_t indexCount, uint64_t indi
 void drawArraysInstanced(uint32_t primitive, uint32_t firstVertex, uint32_t vertexCount,
                          uint32_t instances);
 void drawInline(uint32_t primitive, uint32_t count, const void* data, uint32_t stride);
-// Opcode 23: a declaration and a vertex program made current directly.
+// CmdSetVertexProgram: a declaration and a vertex program made current directly.
 void setVertexProgram(const VertexDeclaration* declaration, void* program);
 
-// Executor handlers (opcodes 22, 23, 29, 33 to 37). Opcode 22 carries a layout block (16
+// Executor handlers of the vertex layout, vertex program, program preparation and draw
+// commands. CmdSetVertexLayout carries a layout block (16
 // register entries of stream, offset, type and flags; empty: no layout), the mode word and a
 // stream block (entries of a 64-bit object pointer, stride and length).
 void handleSetVertexLayout(GlDevice* device);

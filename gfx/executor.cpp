@@ -12,6 +12,8 @@
 #include "gfx/vertex_shader_record.h"
 #include "kot/system/assert.h"
 
+#include <array>
+
 namespace {
 
 struct HandlerEntry {
@@ -20,36 +22,76 @@ struct HandlerEntry {
 };
 
 // Least payload of each layout; a handler of another part of the device is set later with
-// its own entry.
-HandlerEntry g_table[kHandledOpcodes] = {
-    {handleSetRenderTarget, 4},  {handleCreateTexture, 8},  {handleUploadTexture, 7}, // 0-2
-    {handleGenerateMipmaps, 5},  {handleReadBack, 2},  {handleDeleteTexture, 3},      // 3-5
-    {handleCreateSurface, 5},  {handleDeleteSurface, 3},  {nullptr, 4},                // 6-8
-    {handleSignalFence, 0},                                                    // 9
-    {nullptr, 0},                                                              // 10 (wrap)
-    {handleClear, 7},  {nullptr, 1},  {nullptr, 1}, // 11-13 (12, 13: set with the render thread)
-    {handleBegin, 1},  {handleEnd, 0},  {handleSetVertexData, 5},             // 14-16
-    {handleSetTexture, 3},  {handleStageState, 3},  {handleStageStateStamped, 3}, // 17-19
-    {handleSetPalette, 3},  {handleRenderState, 2},                            // 20-21
-    {handleSetVertexLayout, 3},  {handleSetVertexProgram, 4},  {handleSetVertexShader, 3}, // 22-24
-    {handleVsConstants, 3},                                                    // 25
-    {handleSetVertexShaderShort, 2},  {nullptr, 3},  {nullptr, 3},  {handlePrepareProgram, 4}, // 26-29
-    {handleSetScissor, 3},  {handleSetDepthParams, 3},                         // 30-31
-    {handlePushBuffer, 3},                                                     // 32
-    {handleDrawIndexed, 4},  {handleDrawArrays, 3},  {handleDrawInline, 4},   // 33-35
-    {handleDrawIndexedInstanced, 5},  {handleDrawArraysInstanced, 4},          // 36-37
-    {handleSetStreamSource, 4},  {handleSetIndices, 3},                        // 38-39
-    {handleCreateIndexBuffer, 3},  {handleRefillIndexBuffer, 3},               // 40-41
-    {handleDeleteIndexBuffer, 2},                                              // 42
-    {handleCreateVertexBuffer, 6},  {handleUploadVertexBuffer, 4},             // 43-44
-    {handleDeleteVertexBuffer, 2},                                             // 45
-    {handlePopValue, 0},  {handleStoreValue, 1},  {handleReleaseUse, 1},       // 46-48
-    {handleCallback, 5},  {handleColourFactors, 5},  {handleGammaRamp, 2},     // 49-51
-    {handleBlockA, 16},  {handleMatrixSlot, 17},  {handleMatrixArrayA, 2},     // 52-54
-    {handleMatrixArrayB, 2},  {handleBlockB, 16},  {handleSetViewport, 6},     // 55-57
-    {handleBlockC, 17},  {handleLight, 27},  {handleLightEnable, 2},           // 58-60
-    {handleStop, 0},                                                           // 61
-};
+// its own entry (the compile, present, blit and pixel-shader commands). CmdWrap never reaches
+// a handler.
+constexpr std::array<HandlerEntry, kHandledOpcodes> defaultHandlers() {
+    std::array<HandlerEntry, kHandledOpcodes> t{};
+    t[CmdSetRenderTarget] = {handleSetRenderTarget, 4};
+    t[CmdCreateTexture] = {handleCreateTexture, 8};
+    t[CmdUploadTexture] = {handleUploadTexture, 7};
+    t[CmdGenerateMipmaps] = {handleGenerateMipmaps, 5};
+    t[CmdReadBack] = {handleReadBack, 2};
+    t[CmdDeleteTexture] = {handleDeleteTexture, 3};
+    t[CmdCreateSurface] = {handleCreateSurface, 5};
+    t[CmdDeleteSurface] = {handleDeleteSurface, 3};
+    t[CmdCompileShader] = {nullptr, 4};
+    t[CmdSignalFence] = {handleSignalFence, 0};
+    t[CmdWrap] = {nullptr, 0};
+    t[CmdClear] = {handleClear, 7};
+    t[CmdPresent] = {nullptr, 1}; // set with the render thread
+    t[CmdBlit] = {nullptr, 1};    // set with the render thread
+    t[CmdBegin] = {handleBegin, 1};
+    t[CmdEnd] = {handleEnd, 0};
+    t[CmdSetVertexData] = {handleSetVertexData, 5};
+    t[CmdSetTexture] = {handleSetTexture, 3};
+    t[CmdSetTextureStageState] = {handleStageState, 3};
+    t[CmdSetTextureStageStateStamped] = {handleStageStateStamped, 3};
+    t[CmdSetPalette] = {handleSetPalette, 3};
+    t[CmdSetRenderState] = {handleRenderState, 2};
+    t[CmdSetVertexLayout] = {handleSetVertexLayout, 3};
+    t[CmdSetVertexProgram] = {handleSetVertexProgram, 4};
+    t[CmdSetVertexShader] = {handleSetVertexShader, 3};
+    t[CmdSetVertexShaderConstants] = {handleVsConstants, 3};
+    t[CmdSetVertexShaderShort] = {handleSetVertexShaderShort, 2};
+    t[CmdSetPixelShaderProgram] = {nullptr, 3};
+    t[CmdSetPixelShaderConstants] = {nullptr, 3};
+    t[CmdPrepareProgram] = {handlePrepareProgram, 4};
+    t[CmdSetScissor] = {handleSetScissor, 3};
+    t[CmdSetDepthParams] = {handleSetDepthParams, 3};
+    t[CmdRunPushBuffer] = {handlePushBuffer, 3};
+    t[CmdDrawIndexed] = {handleDrawIndexed, 4};
+    t[CmdDrawArrays] = {handleDrawArrays, 3};
+    t[CmdDrawInline] = {handleDrawInline, 4};
+    t[CmdDrawIndexedInstanced] = {handleDrawIndexedInstanced, 5};
+    t[CmdDrawArraysInstanced] = {handleDrawArraysInstanced, 4};
+    t[CmdSetStreamSource] = {handleSetStreamSource, 4};
+    t[CmdSetIndices] = {handleSetIndices, 3};
+    t[CmdCreateIndexBuffer] = {handleCreateIndexBuffer, 3};
+    t[CmdRefillIndexBuffer] = {handleRefillIndexBuffer, 3};
+    t[CmdDeleteIndexBuffer] = {handleDeleteIndexBuffer, 2};
+    t[CmdCreateVertexBuffer] = {handleCreateVertexBuffer, 6};
+    t[CmdUploadVertexBuffer] = {handleUploadVertexBuffer, 4};
+    t[CmdDeleteVertexBuffer] = {handleDeleteVertexBuffer, 2};
+    t[CmdPopValue] = {handlePopValue, 0};
+    t[CmdStoreValue] = {handleStoreValue, 1};
+    t[CmdReleaseUse] = {handleReleaseUse, 1};
+    t[CmdCallback] = {handleCallback, 5};
+    t[CmdSetColourFactors] = {handleColourFactors, 5};
+    t[CmdSetGammaRamp] = {handleGammaRamp, 2};
+    t[CmdSetStateBlockA] = {handleBlockA, 16};
+    t[CmdSetMatrixSlot] = {handleMatrixSlot, 17};
+    t[CmdSetMatrixArrayA] = {handleMatrixArrayA, 2};
+    t[CmdSetMatrixArrayB] = {handleMatrixArrayB, 2};
+    t[CmdSetStateBlockB] = {handleBlockB, 16};
+    t[CmdSetViewport] = {handleSetViewport, 6};
+    t[CmdSetStateBlockC] = {handleBlockC, 17};
+    t[CmdSetLight] = {handleLight, 27};
+    t[CmdSetLightEnable] = {handleLightEnable, 2};
+    t[CmdStop] = {handleStop, 0};
+    return t;
+}
+
+constinit std::array<HandlerEntry, kHandledOpcodes> g_table = defaultHandlers();
 
 } // namespace
 

@@ -47,13 +47,13 @@ inline constexpr int kMatrixSlots = 8;          // view in 0, texture matrices i
 inline constexpr int kMatrixArrayMatrices = 32; // room for the model-view arrays
 inline constexpr int kLights = 8;
 inline constexpr int kLightWords = 26;
-inline constexpr uint32_t kValueArrayLimit = 0x10000; // opcode 47 grows no further
+inline constexpr uint32_t kValueArrayLimit = 0x10000; // CmdStoreValue grows no further
 inline constexpr int kStreams = 16;
 
 struct TextureStage {
     uint32_t states[kStageStateCount];
-    void* palette;           // opcode 20; bit 0 carries the palette's top flag bit
-    DeviceTexture* texture;  // opcode 17
+    void* palette;           // CmdSetPalette; bit 0 carries the palette's top flag bit
+    DeviceTexture* texture;  // CmdSetTexture
 };
 
 struct DeferredStates {
@@ -181,15 +181,15 @@ struct GlDevice {
 
     // 11. Streams and immediate mode (render thread).
     StreamSource streams[kStreams] = {};
-    IndexBufferObject* indexBuffer = nullptr; // opcode 39
+    IndexBufferObject* indexBuffer = nullptr; // CmdSetIndices
     uint32_t baseVertex = 0;
     IndexBufferObject quadIndexBuffer{}; // triangles for quads, 16-bit
     uint32_t quadIndexCount = 0;
     std::vector<ImmediateValue> immediate[16]; // per attribute register
     uint32_t immediatePrimitive = 11;          // 11: none
-    const VertexDeclaration* currentDeclaration = nullptr; // opcode 23 or the vertex shader's
+    const VertexDeclaration* currentDeclaration = nullptr; // CmdSetVertexProgram's or the vertex shader's
     void* currentVertexProgram = nullptr;
-    const VertexShaderRecord* currentVertexShader = nullptr; // opcodes 24 and 26
+    const VertexShaderRecord* currentVertexShader = nullptr; // CmdSetVertexShader, CmdSetVertexShaderShort
     VertexShaderTables* vertexShaderTables = nullptr;        // records and compiled shaders
 
     // 12. Targets, clear caches, gamma.
@@ -249,7 +249,7 @@ struct GlDevice {
     uint32_t screenConstantStamp = 0;
     float renderTargetScale[4] = {}; // scale x, y, their minimum and maximum
     uint32_t renderTargetScaleStamp = 0;
-    float depthParams[3] = {}; // opcode 31: a, b, b - a
+    float depthParams[3] = {}; // CmdSetDepthParams: a, b, b - a
     uint32_t depthParamsStamp = 0;
 
     // Device creation: built-in shaders (private copies of their blobs' data), the
@@ -265,8 +265,8 @@ struct GlDevice {
     uint32_t warmUpStop = 0;                 // 0x8876086A: quit during the warm-up
 
     // Shader programs and uniforms (render thread).
-    float psConstants[kPsConstantRegisters][4] = {};       // opcode 28
-    const PixelShaderRecord* currentPixelShader = nullptr; // opcode 27
+    float psConstants[kPsConstantRegisters][4] = {};       // CmdSetPixelShaderConstants
+    const PixelShaderRecord* currentPixelShader = nullptr; // CmdSetPixelShaderProgram
     ProgramCache* programCache = nullptr;
 
     // Executor reports, once per site for this device.

@@ -12,7 +12,7 @@ void setVertexData(GlDevice* device, int32_t reg, const float value[4]);
 // Draws the gathered vertices when there are enough for the primitive, then empties.
 void endPrimitive(GlDevice* device);
 
-// Executor handlers (opcodes 14, 15, 16).
+// Executor handlers of CmdBegin, CmdEnd and CmdSetVertexData.
 void handleBegin(GlDevice* device);
 void handleEnd(GlDevice* device);
 void handleSetVertexData(GlDevice* device);

@@ -15,7 +15,7 @@ struct IndexBufferObject {
 
 IndexBufferObject* indexBufferObject(const IndexBufferHeader* header);
 
-// Executor handlers (opcodes 39 to 42).
+// Executor handlers of the index buffer commands (set, create, refill, delete).
 void handleSetIndices(GlDevice* device);
 void handleCreateIndexBuffer(GlDevice* device);
 void handleRefillIndexBuffer(GlDevice* device);

@@ -72,13 +72,13 @@ void dropFramebuffersOf(GlDevice* device, const DeviceObject* object);
 void setScissor(GlDevice* device, uint32_t enable, const int32_t rectangle[4]);
 void setViewport(GlDevice* device, const ViewportRecord& viewport);
 void setDepthParams(GlDevice* device, float a, float b, uint32_t mode);
-// Opcode 49 callback of the resize reaction: the next binding binds again.
+// CmdCallback function of the resize reaction: the next binding binds again.
 void forgetCurrentFramebuffer(void* device);
 // Scale factors of a surface header: targetScaleA for bit 27, else targetScaleB for bit 31,
 // else null (no scaling).
 const float* surfaceScale(const GlDevice* device, const TextureHeader* header);
 
-// Executor handlers (opcodes 0, 30, 31, 57).
+// Executor handlers of the render target, scissor, depth parameter and viewport commands.
 void handleSetRenderTarget(GlDevice* device);
 void handleSetScissor(GlDevice* device);
 void handleSetDepthParams(GlDevice* device);

@@ -41,7 +41,7 @@ void reclaimDeviceHandles(GlDevice* device);
 // The render-thread end of a release: frees the header's memory.
 void freeHeader(void* header);
 
-// Marks a pending command cancelled: opcode byte 255, word count kept.
+// Marks a pending command cancelled: opcode byte CmdSkip, word count kept.
 inline void cancelPendingCommand(uint32_t* command) {
     if (command) *command = (*command & 0xFFFFFF00u) | 0xFF;
 }

@@ -18,7 +18,7 @@ struct SurfaceDesc {
     uint32_t height;
 };
 
-// Drawing thread (queued as opcodes 6 and 7 there, done at once elsewhere).
+// Drawing thread (queued as CmdCreateSurface and CmdDeleteSurface there, done at once elsewhere).
 void createSurface(TextureHeader* surface, int needsRenderBuffer, TextureHeader* texture,
                    int recreate, uint32_t samples);
 void releaseSurface(TextureHeader* surface, int keepObject);

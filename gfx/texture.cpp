@@ -62,7 +62,7 @@ DeviceTexture* textureOfHandle(GlDevice* d, uint32_t handle) {
     return static_cast<DeviceTexture*>(object);
 }
 
-// The work of opcode 1, on a thread with the context.
+// The work of CmdCreateTexture, on a thread with the context.
 void createTextureObjectNow(GlDevice* d, const TextureHeader* header, DeviceTexture* t,
                             uint32_t* command, int allocateNow, uint32_t samples) {
     GLuint name = 0;

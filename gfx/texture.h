@@ -63,7 +63,7 @@ void bindStageTexture(GlDevice* device, TextureStage* stage, uint32_t unit, uint
 void deleteDeviceTexture(TextureHeader* header, int keepObject);
 // Render thread: forgets the texture on every unit that last applied it.
 void unbindTextureEverywhere(GlDevice* device, DeviceTexture* texture);
-// Opcode 49 callback: the OpenGL texture is made again empty; the next bind uploads.
+// CmdCallback function: the OpenGL texture is made again empty; the next bind uploads.
 void dropTextureStorage(void* deviceTexture);
 
 // The resize reaction's part (drawing thread): the window's surfaces and every window-scaled
@@ -76,7 +76,7 @@ void rescaleWindowTargets(GlDevice* device, int32_t width, int32_t height);
 void readBackTexture(TextureHeader* header);
 void readBackPixels(GlDevice* device, TextureHeader* header);
 
-// Executor handlers (opcodes 1, 2, 3, 5).
+// Executor handlers of the texture create, upload, mipmap, delete and read-back commands.
 void handleReadBack(GlDevice* device);
 void handleCreateTexture(GlDevice* device);
 void handleUploadTexture(GlDevice* device);

@@ -34,7 +34,8 @@ bool markVertexConversion(GlDevice* device, VertexBufferObject* object, uint32_t
 void uploadVertexRange(GlDevice* device, VertexBufferObject* object, uint32_t offset,
                        uint32_t size);
 
-// Executor handlers (opcodes 38, 43, 44, 45).
+// Executor handlers of the stream source and vertex buffer create, upload and delete
+// commands.
 void handleSetStreamSource(GlDevice* device);
 void handleCreateVertexBuffer(GlDevice* device);
 void handleUploadVertexBuffer(GlDevice* device);

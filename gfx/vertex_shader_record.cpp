@@ -71,7 +71,7 @@ const char* recordText(const VertexShaderRecord* r) {
     return r->word > kTextCompiledWord ? reinterpret_cast<const char*>(uintptr_t(r->word)) : nullptr;
 }
 
-// Opcode 49 callback of createVertexShader.
+// CmdCallback function of createVertexShader.
 void compileQueuedRecord(void* record) {
     compileVertexShaderRecord(gDevice, static_cast<VertexShaderRecord*>(record));
 }

@@ -45,7 +45,7 @@ void* createWorldIndexBuffer(const uint8_t* indices, uint32_t count) {
         memFree(header);
         return nullptr;
     }
-    refillIndexBuffer(header); // command 41: the indices go up with their byte count
+    refillIndexBuffer(header); // CmdRefillIndexBuffer: the indices go up with their byte count
     return header;
 }
 

@@ -7,7 +7,7 @@
 // A vertex buffer holding a copy of the bytes, uploaded; null when refused.
 void* createWorldVertexBuffer(const uint8_t* bytes, uint32_t byteCount);
 // An index buffer of 16-bit indices (read little-endian from the bytes), uploaded with
-// command 41; null when refused.
+// CmdRefillIndexBuffer; null when refused.
 void* createWorldIndexBuffer(const uint8_t* indices, uint32_t count);
 // Releases a vertex or index buffer made above (null: nothing).
 void releaseWorldBuffer(void* resource);

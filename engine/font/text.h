@@ -15,7 +15,7 @@ inline constexpr int32_t kPrintTextBytes = 1024;
 
 // Non-zero while the button help bar draws: the centred functions draw at once.
 extern int32_t immediateTextMode;
-// The renderer's 2D vertex shader (opcode 24 value); nothing is selected while it is 0.
+// The renderer's 2D vertex shader (a CmdSetVertexShader value); nothing is selected while it is 0.
 extern uint64_t textVertexShader;
 
 // Drawing state.

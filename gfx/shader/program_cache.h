@@ -72,6 +72,6 @@ ProgramEntry* findOrLinkProgram(GlDevice* device, VertexStageShader* vertex,
 // matters for its source stage, else the main stage.
 PixelStageShader* pixelStageForDraw(const GlDevice* device, const PixelShaderRecord* record);
 
-// Opcode 27's work: the record becomes the current pixel shader.
+// CmdSetPixelShaderProgram's work: the record becomes the current pixel shader.
 void makeCurrentPixelShader(GlDevice* device, const PixelShaderRecord* record);
 void handleSetPixelShaderProgram(GlDevice* device);

@@ -15,7 +15,7 @@ struct PixelDef;
 
 class Shader {
 public:
-    // Runs on the thread with the context: from command opcode 8 or directly. length counts
+    // Runs on the thread with the context: from CmdCompileShader or directly. length counts
     // the text's terminating NUL.
     virtual void compile(const char* text, int32_t length) = 0;
     // Stage objects live until the program ends; tests free theirs.

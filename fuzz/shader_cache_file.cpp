@@ -8,15 +8,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes(data, data + size);
-    CachedShaderText text;
-    if (parseVertexShaderFile(bytes.data(), bytes.size(), &text)) {
+    FixedShaderFile text;
+    if (readVertexShaderFile(bytes.data(), bytes.size(), &text)) {
         if (text.length + 5 != bytes.size() || std::strlen(text.text) != text.length) __builtin_trap();
     }
-    if (parsePixelShaderFile(bytes.data(), bytes.size(), &text)) {
+    if (readPixelShaderFile(bytes.data(), bytes.size(), &text)) {
         if (text.length + 1 != bytes.size() || std::strlen(text.text) != text.length) __builtin_trap();
     }
     uint32_t a = 0, b = 0;
-    parseLinkFile(bytes.data(), bytes.size(), &a, &b);
+    readLinkFile(bytes.data(), bytes.size(), &a, &b);
     parseOpsFile(bytes.data(), bytes.size(), &a);
     // The same bytes as a listed file name.
     std::vector<char> name(data, data + size);

@@ -55,8 +55,8 @@ void BM_WarmUpFileTextOverGlCompile(benchmark::State& state) {
     testsupport::TestShaderContext shaders;
     ShaderTextContext& context = shaders.context;
     benchsupport::textOverGlCompile(state, GL_VERTEX_SHADER, [&] {
-        CachedShaderText cached;
-        parseVertexShaderFile(file.data(), file.size(), &cached);
+        FixedShaderFile cached;
+        readVertexShaderFile(file.data(), file.size(), &cached);
         char* pre = preprocessShaderSource(cached.text, kVertexStage, kShaderFixedFunctionFlag, true, context);
         VertexShaderInterface face;
         scanVertexShaderText(pre, context.caps, face, nullptr);

@@ -22,7 +22,7 @@ int hexDigit(char c) {
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 // A text that ends at its only zero byte.
-bool parseText(const uint8_t* bytes, size_t textBytes, CachedShaderText* out) {
+bool parseText(const uint8_t* bytes, size_t textBytes, FixedShaderFile* out) {
     if (textBytes < 2 || textBytes - 1 > kMaxCachedTextBytes) return false;
     if (bytes[textBytes - 1] != 0) return false;
     if (std::memchr(bytes, 0, textBytes - 1) != nullptr) return false;
@@ -64,23 +64,23 @@ bool parseCacheFileName(const char* name, int kind, uint32_t* key) {
     return true;
 }
 
-bool parseVertexShaderFile(const uint8_t* bytes, size_t size, CachedShaderText* out) {
-    *out = CachedShaderText();
+bool readVertexShaderFile(const uint8_t* bytes, size_t size, FixedShaderFile* out) {
+    *out = FixedShaderFile();
     if (!bytes || size < 6) return false;
-    CachedShaderText text;
+    FixedShaderFile text;
     if (!parseText(bytes, size - 4, &text)) return false;
     text.outputMask = KOT::loadU32LE(bytes + size - 4);
     *out = text;
     return true;
 }
 
-bool parsePixelShaderFile(const uint8_t* bytes, size_t size, CachedShaderText* out) {
-    *out = CachedShaderText();
+bool readPixelShaderFile(const uint8_t* bytes, size_t size, FixedShaderFile* out) {
+    *out = FixedShaderFile();
     if (!bytes) return false;
     return parseText(bytes, size, out);
 }
 
-bool parseLinkFile(const uint8_t* bytes, size_t size, uint32_t* vertexKey, uint32_t* pixelKey) {
+bool readLinkFile(const uint8_t* bytes, size_t size, uint32_t* vertexKey, uint32_t* pixelKey) {
     if (!bytes || size != 8) return false;
     *vertexKey = KOT::loadU32LE(bytes);
     *pixelKey = KOT::loadU32LE(bytes + 4);

@@ -27,7 +27,8 @@ std::string cacheFilePath(const char* folder, int kind, uint32_t key);
 // (ignoring case, as the listing does). False for any other name.
 bool parseCacheFileName(const char* name, int kind, uint32_t* key);
 
-struct CachedShaderText {
+// A vertex or pixel shader file of the cache, as read.
+struct FixedShaderFile {
     const char* text = nullptr; // points into the file bytes; NUL-terminated there
     size_t length = 0;          // without the terminating zero
     uint32_t outputMask = 0;    // vertex files only
@@ -36,10 +37,10 @@ struct CachedShaderText {
 // Validation of a whole file's bytes. A vertex file needs at least a one-character text,
 // its zero byte and the mask; a pixel file a text and its zero byte; the zero byte must end
 // the text and be its only one; texts above kMaxCachedTextBytes are refused.
-bool parseVertexShaderFile(const uint8_t* bytes, size_t size, CachedShaderText* out);
-bool parsePixelShaderFile(const uint8_t* bytes, size_t size, CachedShaderText* out);
+bool readVertexShaderFile(const uint8_t* bytes, size_t size, FixedShaderFile* out);
+bool readPixelShaderFile(const uint8_t* bytes, size_t size, FixedShaderFile* out);
 // A link file is exactly eight bytes.
-bool parseLinkFile(const uint8_t* bytes, size_t size, uint32_t* vertexKey, uint32_t* pixelKey);
+bool readLinkFile(const uint8_t* bytes, size_t size, uint32_t* vertexKey, uint32_t* pixelKey);
 // The "ops" count; false under four bytes (the file then counts as missing).
 bool parseOpsFile(const uint8_t* bytes, size_t size, uint32_t* count);
 

@@ -214,16 +214,16 @@ void WarmUp::readFile(const char* folder, const char* name, int kind) {
     const std::string path = std::string(folder) + "/" + name;
     size_t size = 0;
     uint8_t* bytes = readCacheFile(path.c_str(), kMaxCachedTextBytes + 8, &size);
-    CachedShaderText text;
+    FixedShaderFile text;
     uint32_t vertexKey = 0, pixelKey = 0;
     bool stored = false;
-    if (kind == kCacheVertex && parseVertexShaderFile(bytes, size, &text)) {
+    if (kind == kCacheVertex && readVertexShaderFile(bytes, size, &text)) {
         stored = storeVertexShader(d_, text.text, text.outputMask, key, true, nullptr) != nullptr;
         if (stored) ++report_.vertexStored;
-    } else if (kind == kCachePixel && parsePixelShaderFile(bytes, size, &text)) {
+    } else if (kind == kCachePixel && readPixelShaderFile(bytes, size, &text)) {
         stored = storePixelShader(d_, text.text, key, true, nullptr) != nullptr;
         if (stored) ++report_.pixelStored;
-    } else if (kind == kCacheLink && parseLinkFile(bytes, size, &vertexKey, &pixelKey)) {
+    } else if (kind == kCacheLink && readLinkFile(bytes, size, &vertexKey, &pixelKey)) {
         FixedVertexEntry* vertex = findFixedVertexShader(d_, vertexKey);
         PixelShaderRecord* pixel = findFixedPixelShader(d_, pixelKey);
         stored = true; // a link naming a missing shader is ignored, not refused

@@ -16,33 +16,33 @@ using namespace testsupport;
 namespace {
 
 bool acceptsVertex(const std::vector<uint8_t>& b) {
-    CachedShaderText t;
-    return parseVertexShaderFile(b.data(), b.size(), &t);
+    FixedShaderFile t;
+    return readVertexShaderFile(b.data(), b.size(), &t);
 }
 bool acceptsPixel(const std::vector<uint8_t>& b) {
-    CachedShaderText t;
-    return parsePixelShaderFile(b.data(), b.size(), &t);
+    FixedShaderFile t;
+    return readPixelShaderFile(b.data(), b.size(), &t);
 }
 bool acceptsLink(const std::vector<uint8_t>& b) {
     uint32_t v, p;
-    return parseLinkFile(b.data(), b.size(), &v, &p);
+    return readLinkFile(b.data(), b.size(), &v, &p);
 }
 
 TEST(ShaderCacheFiles, WholeFilesAreRead) {
     const std::vector<uint8_t> vertex = vertexShaderFile("void main(){}", 0x1234540);
-    CachedShaderText text;
-    ASSERT_TRUE(parseVertexShaderFile(vertex.data(), vertex.size(), &text));
+    FixedShaderFile text;
+    ASSERT_TRUE(readVertexShaderFile(vertex.data(), vertex.size(), &text));
     EXPECT_STREQ(text.text, "void main(){}");
     EXPECT_EQ(text.length, 13u);
     EXPECT_EQ(text.outputMask, 0x1234540u);
 
     const std::vector<uint8_t> pixel = pixelShaderFile("p");
-    ASSERT_TRUE(parsePixelShaderFile(pixel.data(), pixel.size(), &text));
+    ASSERT_TRUE(readPixelShaderFile(pixel.data(), pixel.size(), &text));
     EXPECT_STREQ(text.text, "p");
 
     const std::vector<uint8_t> link = shaderLinkFile(0x01020304, 0xA0B0C0D0);
     uint32_t v = 0, p = 0;
-    ASSERT_TRUE(parseLinkFile(link.data(), link.size(), &v, &p));
+    ASSERT_TRUE(readLinkFile(link.data(), link.size(), &v, &p));
     EXPECT_EQ(v, 0x01020304u);
     EXPECT_EQ(p, 0xA0B0C0D0u);
 

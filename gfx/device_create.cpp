@@ -48,7 +48,8 @@ void decideDeviceCapabilities(GlDevice* d) {
     d->fragmentSubPrecision = 24;
     d->driverVersion = 0x7FFFFFFF;
     d->sampleCount = 0;
-    if (d->caps[D3DCAP_ANISO_FILTER]) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &d->maxAnisotropy);
+    if (d->caps[D3DCAP_ANISO_FILTER])
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &d->maxAnisotropy);
 }
 
 // A one-level target texture whose level-0 surface, with a reference of its own,
@@ -96,8 +97,8 @@ GlDevice* createGlDevice(GlDevice* d, DeviceCreationParams* params) {
     d->posUvVertexShader = loadBuiltinShader(d, "pos_uv.vsh");
     d->texPixelShader = loadBuiltinShader(d, "tex.fsh");
 
-    // The fixed-function shader warm-up pumps events; a window that changed its aspect ratio meanwhile
-    // gets a back buffer of the new shape.
+    // The fixed-function shader warm-up pumps events; a window that changed its aspect ratio
+    // meanwhile gets a back buffer of the new shape.
     const float before = aspectOf(w);
     warmShaderCache(d);
     const float after = aspectOf(w);
@@ -105,8 +106,8 @@ GlDevice* createGlDevice(GlDevice* d, DeviceCreationParams* params) {
     core.backBufferWidth = int32_t(params->words[0]);
     d->backBufferSize[0] = core.backBufferWidth;
 
-    // The render thread's start: semaphores, drawing thread, context and window lock to the render thread,
-    // window scales, window surfaces.
+    // The render thread's start: semaphores, drawing thread, context and window lock to the
+    // render thread, window scales, window surfaces.
     startRenderThread(d, w, core);
 
     // The window's framebuffer under the pair of its surfaces.

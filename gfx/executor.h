@@ -1,5 +1,6 @@
 #pragma once
-// The render thread's command executor and the writers of the commands it owns.
+// The render thread's command executor and its handler helpers (the writers of its
+// commands are declared in gfx/device.h).
 #include "gfx/command_opcode.h"
 #include "gfx/device.h"
 #include "gfx/gl_device.h"

@@ -187,9 +187,11 @@ struct GlDevice {
     uint32_t quadIndexCount = 0;
     std::vector<ImmediateValue> immediate[16]; // per attribute register
     uint32_t immediatePrimitive = 11;          // 11: none
-    const VertexDeclaration* currentDeclaration = nullptr; // CmdSetVertexProgram's or the vertex shader's
+    // CmdSetVertexProgram's declaration or the vertex shader's.
+    const VertexDeclaration* currentDeclaration = nullptr;
     void* currentVertexProgram = nullptr;
-    const VertexShaderRecord* currentVertexShader = nullptr; // CmdSetVertexShader, CmdSetVertexShaderShort
+    // Set by CmdSetVertexShader and CmdSetVertexShaderShort.
+    const VertexShaderRecord* currentVertexShader = nullptr;
     VertexShaderTables* vertexShaderTables = nullptr;        // records and compiled shaders
 
     // 12. Targets, clear caches, gamma.

@@ -9,7 +9,8 @@ struct GlDevice;
 
 // CmdSetRenderState's work. A state number past the shadow is reported and ignored.
 void setRenderState(GlDevice* device, uint32_t state, uint32_t value);
-// CmdSetTextureStageState's work (CmdSetTextureStageStateStamped stamps the stage first). Bad stage or state: reported and ignored.
+// CmdSetTextureStageState's work (CmdSetTextureStageStateStamped stamps the stage first).
+// Bad stage or state: reported and ignored.
 void setStageState(GlDevice* device, uint32_t stage, uint32_t state, uint32_t value);
 // Copies count registers from `first` and stamps them. Out of range: reported, nothing done.
 bool storeVertexShaderConstants(GlDevice* device, int32_t first, const void* data,

@@ -1,4 +1,5 @@
-// The program cache, linking of stage pairs, and the current pixel shader (CmdSetPixelShaderProgram).
+// The program cache, linking of stage pairs, and the current pixel shader
+// (CmdSetPixelShaderProgram).
 #include "gfx/shader/program_cache.h"
 
 #include "gfx/executor.h"

@@ -20,8 +20,9 @@ void uploadPipelineFloat(ProgramEntry* entry, const PixelShaderRecord* record,
 void uploadPipelineInteger(ProgramEntry* entry, const PixelShaderRecord* record,
                            VertexStageShader* vertex, PixelStageShader* pixel);
 
-// CmdSetPixelShaderConstants' work: copies count four-float values into the pixel constant registers from `first`
-// on (null values copy nothing). Registers past the 32 are reported and not written.
+// CmdSetPixelShaderConstants' work: copies count four-float values into the pixel constant
+// registers from `first` on (null values copy nothing). Registers past the 32 are reported and
+// not written.
 void storePixelShaderConstants(GlDevice* device, uint32_t first, const float* values,
                                uint32_t count);
 void handleSetPixelShaderConstants(GlDevice* device);

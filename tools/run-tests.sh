@@ -8,6 +8,8 @@ tools/packages.sh
 if [ -z "${DISPLAY:-}" ] && [ -z "${KRUX_IN_XVFB:-}" ]; then
   exec env KRUX_IN_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$@"
 fi
+# Include layering first: a violation fails the run before anything is built.
+tools/layer-check
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR=1
 export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}" ALSOFT_LOGLEVEL=0 SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKRUX_SANITIZE=ON -DKRUX_TESTS=ON >/dev/null

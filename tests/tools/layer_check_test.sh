@@ -22,7 +22,8 @@ tree() {
   printf '#include "objects/pool.h"\n#include "gfx/device.h"\n' > "$t/render/frame.cpp"
   printf '#include "objects/pool.h"\n#include "render/frame.h"\n' > "$t/props/door.cpp"
   printf '#include "gfx/executor.h"\n#include "props/door.h"\n' > "$t/tests/free_test.cpp"
-  cp "$check" "$t/layer-check"
+  # The real tree's accepted loops do not apply here: start from an empty list.
+  sed -e "/^KNOWN_LOOPS_TABLE='\$/,/^'\$/{/^KNOWN_LOOPS_TABLE='\$/!{/^'\$/!d}}" "$check" > "$t/layer-check"
   echo "$t"
 }
 

@@ -1,12 +1,14 @@
 #include "audio/sound_system.h"
 
+#include "audio/ambient_schedule.h"
 #include "audio/direct_sound.h"
-#include "audio/interim/voice_streams.h"
 #include "audio/openal_context.h"
 #include "audio/sound_effects.h"
 #include "audio/sound_hooks.h"
 #include "audio/sound_options.h"
 #include "audio/sound_registry.h"
+#include "audio/stream_channels.h"
+#include "audio/voice_banks.h"
 #include "camera/view.h"
 #include "engine/tweekvalues/tweak_catalogue.h"
 #include "play/play_state.h"
@@ -126,6 +128,9 @@ void shutdownSoundSystem() {
         destroySoundBuffer(v.buffer);
         v = SoundVoice{nullptr, 0, -1, 0};
     }
+    shutdownVoiceStreamChannels();
+    resetVoiceBanks();
+    parseAmbientSchedule(nullptr, 0);
     destroySoundBuffer(g_clock);
     g_clock = nullptr;
     destroyDirectSound();

@@ -1,8 +1,8 @@
 // The legal screen and the movie end test.
 #include "frontend/legal_screen.h"
 
-#include "audio/interim/voice_streams.h"
 #include "audio/sound_system.h"
+#include "audio/stream_channels.h"
 #include "engine/disc/disc_reader.h"
 #include "engine/font/text.h"
 #include "engine/lumps/lump_manager.h"

@@ -3,6 +3,7 @@
 #include "game/game_main.h"
 
 #include "audio/sound_system.h"
+#include "audio/voice_banks.h"
 #include "automap/automap.h"
 #include "camera/camera.h"
 #include "engine/demon.h"
@@ -39,6 +40,7 @@
 #include "render/renderer.h"
 #include "render/view_frustum.h"
 #include "script/game_vars.h"
+#include "script/interim/conversation.h"
 #include "script/interim/cut_scene_flags.h"
 #include "script/script_threads.h"
 #include "world/world_block.h"
@@ -124,6 +126,7 @@ void gameStartUp() {
     loadSaveState = 0;
     loadSaveSubState = 0;
     initSoundSystem();
+    conversationRunningHook = &conversationRunning;
     addDemon(dialogDemon, 110, "Dialog Demon");
     addDemon(scriptDemon, 125, "Script Demon");
     scriptThreadCount = 0;

@@ -1,7 +1,8 @@
 // The play loop and the level change.
 #include "game/play_loop.h"
 
-#include "audio/interim/voice_streams.h"
+#include "audio/stream_channels.h"
+#include "audio/voice_banks.h"
 #include "audio/sound_options.h"
 #include "audio/sound_system.h"
 #include "creatures/interim/boss_meter.h"
@@ -178,17 +179,12 @@ void ambientClip() {
     if (--ambientTimer > 0) return;
     const uint32_t r = gameRandom();
     ambientTimer = int32_t(r % 7200) + (std::strstr(currentLevelName, "burneye") ? 25200 : 14400);
-    if (nameIs(currentLevelName, "tavern") || (getMusicFlags() & 0x20)) return;
-    const uint8_t* index = findDialogIndex();
-    if (!index || musicVolume < 0.05f) return;
-    for (const uint8_t* row = index; row[0]; row += 68) {
-        char name[65] = {};
-        std::memcpy(name, row, 64);
-        if (std::strstr(name, "_env_")) {
-            queueMusicClip(row, 0x22);
-            return;
-        }
-    }
+    if (nameIs(currentLevelName, "tavern") || (getMusicFlags() & kStreamMusic)) return;
+    const ClipIndexView index = findDialogIndex();
+    const int32_t clip = findClipContaining(index, "_env_");
+    if (clip < 0 || musicVolume < 0.05f) return;
+    setMusicChannelFactor();
+    queueMusicClip(index.name(clip), kStreamMusic | kStreamFadeFirst);
 }
 
 bool anyHeldButton() {

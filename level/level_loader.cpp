@@ -1,9 +1,11 @@
 // The level loader and the level teardown.
 #include "level/level_loader.h"
 
-#include "audio/interim/voice_streams.h"
+#include "audio/ambient_schedule.h"
 #include "audio/sound_options.h"
 #include "audio/sound_system.h"
+#include "audio/stream_channels.h"
+#include "audio/voice_banks.h"
 #include "automap/automap.h"
 #include "camera/camera.h"
 #include "camera/view.h"
@@ -120,27 +122,15 @@ void ignoreUnclaimedPartTiles(uint8_t* world) {
     }
 }
 
-// The first clip row of the index whose name contains `part`.
-const uint8_t* findClip(const uint8_t* index, const char* part) {
-    constexpr int32_t kRow = 68, kName = 64;
-    for (const uint8_t* row = index; row && row[0]; row += kRow) {
-        char name[kName + 1] = {};
-        std::memcpy(name, row, kName);
-        if (std::strstr(name, part)) return row;
-    }
-    return nullptr;
-}
-
 void startLevelMusic() {
     if (recallArrival || recallSecondFlag) return;
-    const uint8_t* clip = findClip(findDialogIndex(), "enttag");
-    if (!clip) {
+    const ClipIndexView index = findDialogIndex();
+    const int32_t clip = findClipContaining(index, "enttag");
+    if (clip < 0) {
         queueStreamEnd(2);
         return;
     }
-    char name[65] = {};
-    std::memcpy(name, clip, 64);
-    playMusic(name, 2);
+    playMusic(index.name(clip), 2);
     ambientTimer = 1800 + static_cast<int32_t>(gameRandom() % 1200);
 }
 
@@ -169,8 +159,10 @@ void levelSpecialCases() {
         exploreWholeMap(levelWorldRecord);
     if (std::strcmp(currentLevelName, "chapel") == 0) removeQuestEntry("HornQuestTitle");
     if (std::strcmp(currentLevelName, "sigtower") == 0 &&
-        std::strcmp(previousLevelName, "snowpeak") == 0 && musicVolume >= 0.05f)
-        queueStreamClip(2, "mx_objcomp_burneye4_l.vag", 0x20, 0, -1);
+        std::strcmp(previousLevelName, "snowpeak") == 0 && musicVolume >= 0.05f) {
+        setMusicChannelFactor();
+        queueMusicClip("mx_objcomp_burneye4_l.vag", kStreamMusic);
+    }
 }
 
 } // namespace
@@ -304,7 +296,10 @@ bool loadLevel() {
     queueStreamClip(0, name, 3, 0, -1);
     startLevelMusic();
     const LumpEntry ambient = findLumpEntry(lump, "ambient.bin");
-    parseAmbientSchedule(ambient ? reinterpret_cast<const char*>(ambient.data()) : nullptr);
+    if (ambient && ambient.size() >= 0)
+        parseAmbientSchedule(reinterpret_cast<const char*>(ambient.data()), size_t(ambient.size()));
+    else
+        parseAmbientSchedule(nullptr, 0);
 
     const LevelParams& row = findLevelParams(currentLevelName);
     if (changed) allocWaterPatches(2 * row.waterPatches);

@@ -337,6 +337,8 @@ void releaseTexture(uint8_t* image) {
     }
 }
 
+uint8_t textureCacheReady = 0;
+
 void initTextureCache() {
     CacheState& c = cache();
     if (!c.arena)
@@ -345,6 +347,7 @@ void initTextureCache() {
     for (auto& s : c.cache) s = nullptr;
     c.cursor = 0;
     c.started = true;
+    textureCacheReady = 1;
 }
 
 void resetTextureCache() {

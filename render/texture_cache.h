@@ -25,6 +25,8 @@ void releaseTexture(uint8_t* image);
 
 void initTextureCache();
 void resetTextureCache();
+// Set by initTextureCache and resetTextureCache; the voice streams wait for it.
+extern uint8_t textureCacheReady;
 // Dropped when the ring is full (63 waiting).
 void queueTextureUpload(uint8_t* image);
 void processTextureUploads();

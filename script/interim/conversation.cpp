@@ -1,3 +1,5 @@
 #include "script/interim/conversation.h"
 
 const void* activeConversation = nullptr;
+
+bool conversationRunning() { return activeConversation != nullptr; }

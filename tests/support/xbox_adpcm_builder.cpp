@@ -2,6 +2,7 @@
 
 #include "audio/xbox_adpcm.h"
 #include "tests/support/byte_writer.h"
+#include "tests/support/wave_item_builder.h"
 
 namespace testsupport {
 
@@ -78,6 +79,13 @@ std::vector<uint8_t> rawAdpcmBlock(const std::vector<AdpcmChannelBlock>& channel
     for (int g = 0; g < 8; ++g)
         for (const auto& c : channels) w.u32(c.codes[g]);
     return w.take();
+}
+
+std::vector<uint8_t> adpcmTone(double hertz, uint32_t rate, double seconds, int channels,
+                               int amplitude) {
+    const auto frames = uint32_t(seconds * rate);
+    return encodeXboxAdpcm(sineSamples16(hertz, rate, frames, amplitude, uint16_t(channels)),
+                           channels);
 }
 
 } // namespace testsupport

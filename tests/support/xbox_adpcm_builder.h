@@ -10,6 +10,11 @@ namespace testsupport {
 // block is padded with silence.
 std::vector<uint8_t> encodeXboxAdpcm(const std::vector<int16_t>& pcm, int channels);
 
+// A sine tone as Xbox ADPCM (every channel the same): `seconds` at `rate`, whole blocks, as
+// voice banks and streamed ambience hold it.
+std::vector<uint8_t> adpcmTone(double hertz, uint32_t rate, double seconds, int channels,
+                               int amplitude = 12000);
+
 // One channel's part of a raw block: header sample, index byte, reserved byte, 8 code words.
 struct AdpcmChannelBlock {
     int16_t sample = 0;

@@ -127,6 +127,7 @@ void parseAmbientSchedule(const char* text, size_t size) {
             entry->minSeconds = lo;
             entry->maxSeconds = hi;
             entry->countdown = drawInterval(*entry);
+            entry->lastPlayed = -1;
         }
         numbers = 0;
         state = Numbers;
@@ -142,14 +143,21 @@ void fireAmbientSounds() {
         if (--e.countdown > 0) continue;
         e.countdown = drawInterval(e);
         if (busy) continue;
+        if (e.nameCount <= 0) continue;
+        // A cycle plays every name once in random order. When it is complete a new one
+        // begins, whose first name is never the one played last.
         int32_t unplayed = 0;
         for (int32_t k = 0; k < e.nameCount; ++k) unplayed += e.names[k].played ? 0 : 1;
-        if (unplayed == 0) continue;
-
-        int32_t pick = int32_t(gameRandom() % uint32_t(unplayed));
+        if (unplayed == 0) {
+            for (int32_t k = 0; k < e.nameCount; ++k) e.names[k].played = 0;
+            unplayed = e.nameCount;
+        }
+        const int32_t exclude = unplayed == e.nameCount && e.nameCount > 1 ? e.lastPlayed : -1;
+        const int32_t candidates = unplayed - (exclude >= 0 ? 1 : 0);
+        int32_t pick = int32_t(gameRandom() % uint32_t(candidates));
         int32_t chosen = e.nameCount - 1;
         for (int32_t k = 0; k < e.nameCount; ++k) {
-            if (e.names[k].played) continue;
+            if (e.names[k].played || k == exclude) continue;
             if (--pick < 0) {
                 chosen = k;
                 break;
@@ -165,10 +173,8 @@ void fireAmbientSounds() {
         channelFactors[2] = std::clamp(gain, 0.0f, 1.0f);
         applyStreamVolumes();
         queueMusicClip(e.names[chosen].name, 0);
-        // The last name of a cycle is marked after the reset, so it never opens the next one.
-        if (unplayed <= 1)
-            for (int32_t k = 0; k < e.nameCount; ++k) e.names[k].played = 0;
         e.names[chosen].played = 1;
+        e.lastPlayed = chosen;
         // One sound at a time: a second due entry in the same frame would cut this one off.
         busy = streamChannels[2].queueCount != 0;
     }

@@ -29,6 +29,7 @@ struct AmbientEntry {
     int32_t group;     // index into groupVolumes
     int32_t spread;    // gain spread in semitone steps below full
     AmbientName names[kAmbientNameCount];
+    int32_t lastPlayed; // the name played last (-1: none yet); it never opens a new cycle
 };
 
 extern AmbientEntry ambientEntries[kAmbientEntryCount];

@@ -4,6 +4,8 @@
 #include "audio/sound_effects.h"
 #include "audio/sound_registry.h"
 #include "audio/sound_system.h"
+#include "audio/stream_channels.h"
+#include "audio/voice_banks.h"
 #include "anim/anim_clip.h"
 #include "audio/anim_sounds.h"
 #include "tests/support/anm_cue_builder.h"
@@ -36,7 +38,24 @@ int runSilently() {
     const int32_t h = playEffectOnObject(clip.data(), nullptr, 1);
     for (int i = 0; i < 10; ++i) updateSound();
     stopSound(h);
+    // The stream channels stay inactive: nothing queues, nothing plays, no wait can hang.
+    if (soundDriverActive()) return 15;
+    for (int32_t channel = 0; channel < 3; ++channel) {
+        if (streamChannels[channel].stream) return 16;
+        if (queueStreamClip(channel, "tone.vat", 0, 0, -1) != -1) return 17;
+        queueStreamEnd(channel);
+        releaseHeldClip(channel);
+        if (getStreamStatus(channel) != 0 || getStreamPosition(channel) != 0) return 18;
+    }
+    playMusic("mx_main_l.vag", 2);
+    playSharedMusic("mx_main_l.vag", 0x22);
+    queueMusicByIndex(0);
+    for (int i = 0; i < 10; ++i) updateSound();
     stopAllSounds(0);
+    for (int32_t channel = 0; channel < 3; ++channel) {
+        if (streamChannels[channel].queueCount != 0) return 19;
+        resetStream(channel);
+    }
     shutdownSoundSystem();
     return 0;
 }

@@ -175,18 +175,6 @@ void gauntletClockStep() {
         playerRecords[0].player->takeDamage(int(playerRecords[0].hitPoints), nullptr, 0x50);
 }
 
-void ambientClip() {
-    if (--ambientTimer > 0) return;
-    const uint32_t r = gameRandom();
-    ambientTimer = int32_t(r % 7200) + (std::strstr(currentLevelName, "burneye") ? 25200 : 14400);
-    if (nameIs(currentLevelName, "tavern") || (getMusicFlags() & kStreamMusic)) return;
-    const ClipIndexView index = findDialogIndex();
-    const int32_t clip = findClipContaining(index, "_env_");
-    if (clip < 0 || musicVolume < 0.05f) return;
-    setMusicChannelFactor();
-    queueMusicClip(index.name(clip), kStreamMusic | kStreamFadeFirst);
-}
-
 bool anyHeldButton() {
     return ((padStates[0].held | padStates[1].held) & 0xFF0FFFFFu) != 0;
 }
@@ -281,6 +269,18 @@ void settleAfterLevelChange() {
     }
 }
 
+void environmentMusicStep() {
+    if (--ambientTimer > 0) return;
+    const uint32_t r = gameRandom();
+    ambientTimer = int32_t(r % 7200) + (std::strstr(currentLevelName, "burneye") ? 25200 : 14400);
+    if (nameIs(currentLevelName, "tavern") || (getMusicFlags() & kStreamMusic)) return;
+    const ClipIndexView index = findDialogIndex();
+    const int32_t clip = findClipContaining(index, "_env_");
+    if (clip < 0 || musicVolume < 0.05f) return;
+    setMusicChannelFactor();
+    queueMusicClip(index.name(clip), kStreamMusic | kStreamFadeFirst);
+}
+
 void setUpPlay() {
     gameTick = 0;
     gameSeed = 0;
@@ -322,7 +322,7 @@ void runPlayFrame() {
         if (frameResident == 1 || !textureUploadsPending()) --cutBlackFrames;
         clearToBlack();
     }
-    ambientClip();
+    environmentMusicStep();
     updateSound();
     updateGroupVolumes();
     pollDisc(0);

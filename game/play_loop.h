@@ -17,3 +17,6 @@ void runPlayFrame();
 void endPlay();
 // The settle loop after a level change: until ten quiet frames pass (10 s at most).
 void settleAfterLevelChange();
+// The environment music timer, once per frame: when ambientTimer runs out it is drawn anew and
+// the level's first "_env_" clip starts as music (not in "tavern", not over other music).
+void environmentMusicStep();

@@ -1,5 +1,6 @@
 // The krux program itself under Xvfb: per-user folder before the window, SIGTERM ends it with
-// code 0, a driver without OpenGL ends it with a message and code 1.
+// code 0, a driver without OpenGL ends it with a message and code 1, the sample level's
+// streamed sound reaches OpenAL's wave writer.
 #include "tests/support/files.h"
 #include "tests/support/level_builder.h"
 #include "tests/support/png_builder.h"
@@ -8,9 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -18,6 +23,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -207,6 +213,53 @@ TEST_F(KruxProgram, EntersTheStartLevelWithItsMilestonesInOrder) {
         ASSERT_NE(found, std::string::npos) << milestone << "\n" << o.err;
         at = found;
     }
+}
+
+// The sample installation with the sample level "tutor" started at once: its ambience loop
+// and entry music stream from their banks through OpenAL's wave writer into a file.
+TEST_F(KruxProgram, TheSampleLevelsAmbienceReachesTheWaveWriter) {
+    const std::string sampleData = KRUX_SAMPLE_DATA_PATH;
+    ASSERT_EQ(std::system((sampleData + " " + install.install().string() + " >/dev/null").c_str()), 0);
+    const fs::path wav = install.root() / "out.wav";
+    const fs::path conf = install.root() / "alsoft.conf";
+    testsupport::writeText(conf, "[general]\nsample-type = int16\nchannels = stereo\nfrequency = 48000\n"
+                                 "[wave]\nfile = " + wav.string() + "\n");
+    const fs::path local = install.root() / "appdata";
+    KruxProcess krux({{"LOCALAPPDATA", local.string()}, {"KRUX_START_LEVEL", "tutor"},
+                      {"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", conf.string()}});
+    krux.stopMarker = "krux: level \"tutor\" ready";
+    // The writer runs in real time: wait for four more seconds of sound (or give up after 30).
+    krux.checkBeforeStop = [&] {
+        std::error_code ec;
+        const auto start = fs::file_size(wav, ec);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < until && fs::file_size(wav, ec) < start + 4 * 192000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    };
+    Outcome o = krux.run(true);
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+
+    // The header is finished only when the device closes, which the game never does: the
+    // samples follow the "data" tag.
+    const std::vector<uint8_t> bytes = testsupport::readFileBytes(wav);
+    const std::string text(bytes.begin(), bytes.end());
+    const size_t data = text.find("data");
+    ASSERT_NE(data, std::string::npos);
+    std::vector<int16_t> samples((bytes.size() - data - 8) / 2);
+    std::memcpy(samples.data(), bytes.data() + data + 8, samples.size() * 2);
+    size_t loud = 0, first = SIZE_MAX;
+    for (size_t i = 0; i < samples.size(); ++i)
+        if (std::abs(int(samples[i])) > 1000) {
+            ++loud;
+            first = std::min(first, i);
+        }
+    ASSERT_NE(first, SIZE_MAX) << "silence";
+    // Past the two-second entry music the three-second loop still sounds.
+    const size_t later = first + 2 * 2 * 48000 + 48000;
+    ASSERT_LT(later + 48000, samples.size());
+    double sum = 0;
+    for (size_t i = later; i < later + 48000; ++i) sum += double(samples[i]) * samples[i];
+    EXPECT_GT(std::sqrt(sum / 48000), 500.0);
 }
 
 } // namespace

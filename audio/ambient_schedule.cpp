@@ -1,10 +1,10 @@
 #include "audio/ambient_schedule.h"
 
+#include "audio/anim_sounds.h"
 #include "audio/sound_system.h"
 #include "audio/stream_channels.h"
 #include "audio/voice_banks.h"
 #include "engine/math/gamerandom.h"
-#include "render/anim_clip.h"
 
 #include <algorithm>
 #include <climits>

@@ -5,7 +5,7 @@
 #include "engine/disc/disc_reader.h"
 #include "engine/engine_state.h"
 #include "engine/lumps/lump_manager.h"
-#include "engine/play_state.h"
+#include "play/play_state.h"
 #include "engine/tweekvalues/tweak_catalogue.h"
 #include "port/winemu/handle.h"
 

@@ -1,9 +1,16 @@
 // One updateSound with all 32 effect slots and all 48 voices busy, on the loopback device.
-// Reports the time per call and its share of a 16.7 ms frame ("frame_share").
+// Reports the time per call and its share of a 16.7 ms frame ("frame_share"); with the three
+// voice stream channels reading looping clips from page-cached banks, also the ratio to the
+// same run without streams.
 #include "audio/sound_effects.h"
 #include "bench/engine/bench_timing.h"
 #include "audio/sound_registry.h"
 #include "audio/sound_system.h"
+#include "audio/stream_channels.h"
+#include "engine/disc/disc_reader.h"
+#include "render/texture_cache.h"
+#include "tests/support/files.h"
+#include "tests/support/xbox_adpcm_builder.h"
 #include "anim/anim_clip.h"
 #include "audio/anim_sounds.h"
 #include "tests/support/anm_cue_builder.h"
@@ -13,6 +20,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -67,5 +76,66 @@ void BM_UpdateSoundFrameShare(benchmark::State& state) {
     state.counters["frame_share"] = calls ? seconds / double(calls) / (1.0 / 60.0) : 0.0;
 }
 BENCHMARK(BM_UpdateSoundFrameShare);
+
+// A scratch installation folder (the working directory while it lives) holding the banks.
+struct BankFolder {
+    BankFolder() {
+        std::string path = (std::filesystem::temp_directory_path() / "krux-bench-XXXXXX").string();
+        if (mkdtemp(path.data())) root = path;
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(root);
+        testsupport::writeFile(root / "res" / "amb.va1", testsupport::adpcmTone(110, 48000, 20.0, 2));
+        testsupport::writeFile(root / "res" / "talk.vat", testsupport::adpcmTone(600, 24000, 20.0, 1));
+        testsupport::writeFile(root / "res" / "song.vat", testsupport::adpcmTone(330, 24000, 20.0, 2));
+        // Read once, so the reads come from the page cache.
+        for (const char* f : {"amb.va1", "talk.vat", "song.vat"}) testsupport::readFileBytes(root / "res" / f);
+    }
+    ~BankFolder() {
+        resetDiscReader();
+        std::error_code ec;
+        std::filesystem::current_path(previous, ec);
+        std::filesystem::remove_all(root, ec);
+    }
+    std::filesystem::path root, previous;
+};
+
+// One frame of the busy sound system: the disc reader's poll and the update (timed), then one
+// frame of mixing (not timed) so the streams consume what they read.
+double timedFrame(BusySound& sound) {
+    pollDisc(0);
+    const double s = benchSeconds([] { updateSound(); });
+    sound.audio.renderGameFrame();
+    sound.audio.clear();
+    return s;
+}
+
+// Ours: updateSound with all three channels streaming looping clips. Reference: the same busy
+// sound system in the same run once the channels are reset.
+void BM_UpdateSoundWithStreams(benchmark::State& state) {
+    BankFolder banks;
+    BusySound sound;
+    textureCacheReady = 1;
+    for (int s = 0; s < kEffectSlotCount; ++s)
+        repeatSound(playEffectOnObject(sound.clip.data(), nullptr, 1.0f));
+    queueStreamClip(0, "amb.va1", kStreamLoop, 0, -1);
+    queueStreamClip(1, "talk.vat", kStreamLoop, 0, -1);
+    queueStreamClip(2, "song.vat", kStreamLoop | kStreamMusic, 0, -1);
+    for (int i = 0; i < 16; ++i) timedFrame(sound); // the first reads and starts
+    int64_t calls = 0;
+    double streaming = 0;
+    for (auto _ : state) {
+        streaming += timedFrame(sound);
+        ++calls;
+    }
+    int playing = 0;
+    for (int c = 0; c < kStreamChannelCount; ++c) playing += streamChannels[c].file[0] != 0;
+    for (int c = 0; c < kStreamChannelCount; ++c) resetStream(c);
+    double plain = 0;
+    for (int64_t i = 0; i < calls; ++i) plain += timedFrame(sound);
+    state.counters["frame_share"] = calls ? streaming / double(calls) / (1.0 / 60.0) : 0.0;
+    state.counters["playing_channels"] = playing;
+    reportRatio(state, double(calls ? calls : 1), 1e6, "us_with_streams", streaming, "us_without_streams", plain);
+}
+BENCHMARK(BM_UpdateSoundWithStreams);
 
 } // namespace

@@ -92,8 +92,8 @@ struct ChannelStatus {
 };
 
 extern StreamChannel streamChannels[kStreamChannelCount];
-// Refreshed by kDriverRefreshStatus; read-only for callers.
-extern ChannelStatus channelStatus[kStreamChannelCount];
+// The driver's status records, refreshed by kDriverRefreshStatus (read-only).
+extern const ChannelStatus (&channelStatus)[kStreamChannelCount];
 // Per channel: the factor set by the game (the music factor or ambient gain on channel 2) and
 // the level factor (current level / 16384).
 extern float channelFactors[kStreamChannelCount];

@@ -13,8 +13,12 @@
 #include <cmath>
 #include <cstring>
 
+namespace {
+ChannelStatus g_status[kStreamChannelCount];
+} // namespace
+
 StreamChannel streamChannels[kStreamChannelCount];
-ChannelStatus channelStatus[kStreamChannelCount];
+const ChannelStatus (&channelStatus)[kStreamChannelCount] = g_status;
 float channelFactors[kStreamChannelCount] = {1.0f, 1.0f, 1.0f};
 float channelLevelFactors[kStreamChannelCount] = {};
 
@@ -101,7 +105,7 @@ void submit(StreamChannel& ch, int32_t bytes) {
 void refreshStatus() {
     for (int c = 0; c < kStreamChannelCount; ++c) {
         StreamChannel& ch = streamChannels[c];
-        ChannelStatus& st = channelStatus[c];
+        ChannelStatus& st = g_status[c];
         if (ch.ringSize <= 0) {
             st = ChannelStatus{};
             continue;
@@ -204,7 +208,7 @@ void initVoiceStreamChannels() {
     bool any = false;
     for (int c = 0; c < kStreamChannelCount; ++c) {
         createChannel(c, device);
-        channelStatus[c] = ChannelStatus{};
+        g_status[c] = ChannelStatus{};
         channelFactors[c] = 1.0f;
         channelLevelFactors[c] = 0.0f;
         any = any || streamChannels[c].stream;
@@ -222,7 +226,7 @@ void shutdownVoiceStreamChannels() {
         if (ch.allocation) memFree(ch.allocation);
         ch = StreamChannel{};
     }
-    for (ChannelStatus& st : channelStatus) st = ChannelStatus{};
+    for (ChannelStatus& st : g_status) st = ChannelStatus{};
     forgetStreamReads();
     g_driverActive = false;
 }
@@ -247,7 +251,7 @@ int32_t soundDriverCommand(int32_t code, const void* args, int32_t argBytes) {
         break;
     default: break;
     }
-    return channelStatus[0].submitPosition;
+    return g_status[0].submitPosition;
 }
 
 void applyStreamVolumes() {

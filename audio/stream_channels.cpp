@@ -5,10 +5,11 @@
 #include "audio/direct_sound.h"
 #include "engine/disc/disc_reader.h"
 #include "port/winemu/handle.h"
-#include "render/texture_cache.h"
 
 #include <algorithm>
 #include <cstring>
+
+bool (*textureCacheReadyHook)() = nullptr;
 
 namespace {
 
@@ -242,7 +243,7 @@ int32_t getStreamPosition(int32_t channel) {
 void updateVoiceStreams() {
     if (readState != kReadIdle || archiveOpen) return;
     if (g_reader.inFlight && !g_reader.done) return;
-    if (!textureCacheReady) return;
+    if (textureCacheReadyHook && !textureCacheReadyHook()) return;
     if (g_reader.inFlight) completeRead();
     soundDriverCommand(kDriverRefreshStatus, nullptr, 0);
     ChannelStatus status[kStreamChannelCount];

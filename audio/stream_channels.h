@@ -133,6 +133,8 @@ int32_t getStreamPosition(int32_t channel);
 // Sets each channel's volume from its factor and level factor.
 void applyStreamVolumes();
 // Every 4th sound frame: completes the last read, starts queued clips, issues the next read.
+// Nothing happens until the texture cache is ready: the game installs the query (none: ready).
 void updateVoiceStreams();
+extern bool (*textureCacheReadyHook)();
 // Once per sound update: levels toward their targets, the ambient loop's factor, volumes.
 void updateStreamChannelLevels();

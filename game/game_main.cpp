@@ -3,6 +3,7 @@
 #include "game/game_main.h"
 
 #include "audio/sound_system.h"
+#include "audio/stream_channels.h"
 #include "audio/voice_banks.h"
 #include "automap/automap.h"
 #include "camera/camera.h"
@@ -38,6 +39,7 @@
 #include "render/interim/level_render.h"
 #include "render/interim/movie_loop.h"
 #include "render/renderer.h"
+#include "render/texture_cache.h"
 #include "render/view_frustum.h"
 #include "script/game_vars.h"
 #include "script/interim/conversation.h"
@@ -92,6 +94,11 @@ void playEndingMovie() {
 
 } // namespace
 
+void installSoundQueries() {
+    textureCacheReadyHook = [] { return textureCacheReady != 0; };
+    conversationRunningHook = &conversationRunning;
+}
+
 int32_t readArmorTable() {
     equipmentModelsRead = 0;
     const int32_t result = readDiscAsync("armor.yak", equipmentModelBuffer, &equipmentModelsRead,
@@ -126,7 +133,7 @@ void gameStartUp() {
     loadSaveState = 0;
     loadSaveSubState = 0;
     initSoundSystem();
-    conversationRunningHook = &conversationRunning;
+    installSoundQueries();
     addDemon(dialogDemon, 110, "Dialog Demon");
     addDemon(scriptDemon, 125, "Script Demon");
     scriptThreadCount = 0;

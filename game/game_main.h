@@ -19,3 +19,7 @@ int gameMain(int argc, char** argv);
 void gameStartUp();
 void mainMenuIteration();
 int32_t readArmorTable();
+
+// Hands the sound layer what it asks of the renderer and the story: whether the texture cache
+// is ready (the voice streams wait for it) and whether a conversation runs (the music ducks).
+void installSoundQueries();

@@ -30,6 +30,7 @@ protected:
         installWorldHooks();
         testsupport::prepareLevelLoad();
         SoundTest::SetUp(); // after the hooks: the sound layer installs its own
+        installSoundQueries();
         textureCacheReady = 1;
         musicVolume = 1.0f;
         currentLevelName[0] = previousLevelName[0] = 0;
@@ -42,8 +43,7 @@ protected:
         closeLoadingScreenThread();
         resetLevelState(1);
         destroyAllObjects();
-        SoundTest::TearDown();
-        install.reset();
+        StreamTest::TearDown();
         resetEngineHooks();
     }
     // "<name>.gob" with the clip index and schedule in its lump, "<name>.va1" and the bank.

@@ -239,3 +239,16 @@ TEST_F(StreamTest, RingsNeverHoldMoreThanTheirSizeLessOneChunk) {
     }
     EXPECT_GT(queued, 30);
 }
+
+TEST_F(StreamTest, NothingStartsBeforeTheTextureCacheIsReady) {
+    writeBank("a.vat", adpcmTone(700, 24000, 0.5, 1));
+    textureCacheReady = 0;
+    ASSERT_GT(queueStreamClip(1, "a.vat", 0, 0, -1), 0);
+    frames(20);
+    EXPECT_EQ(streamChannels[1].file[0], 0);
+    EXPECT_EQ(streamChannels[1].queueCount, 1);
+    resetTextureCache();
+    EXPECT_EQ(textureCacheReady, 1);
+    frames(4);
+    EXPECT_STREQ(streamChannels[1].file, "a.vat");
+}

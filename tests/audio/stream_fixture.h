@@ -4,7 +4,9 @@
 // clip indexes. One frame: the disc reader's poll, the sound update, 800 rendered frames.
 #include "audio/stream_channels.h"
 #include "engine/disc/disc_reader.h"
+#include "audio/voice_banks.h"
 #include "engine/engine_state.h"
+#include "game/game_main.h"
 #include "render/texture_cache.h"
 #include "sound_fixture.h"
 #include "tests/support/testing/lump_install.h"
@@ -19,12 +21,15 @@ protected:
     void SetUp() override {
         install = std::make_unique<testsupport::LumpInstall>(8 << 20);
         SoundTest::SetUp();
+        installSoundQueries();
         textureCacheReady = 1;
         currentLanguage = kLanguageEnglish;
         std::snprintf(currentLevelName, kLevelNameBytes, "%s", "lvl");
     }
     void TearDown() override {
         SoundTest::TearDown();
+        textureCacheReadyHook = nullptr;
+        conversationRunningHook = nullptr;
         install.reset();
     }
     void frames(int n) {

@@ -26,7 +26,6 @@ protected:
     }
     void TearDown() override {
         activeConversation = nullptr;
-        conversationRunningHook = nullptr;
         StreamTest::TearDown();
     }
     // Writes "lvl.lmp" with the index under `entry` and the bank as "lvl.<extension>", and
@@ -140,7 +139,6 @@ TEST_F(VoiceBankTest, AConversationDucksTheMusicToSeventyPercentAndBack) {
     DialogIndexBuilder index;
     index.add("mx_song.vag", adpcmTone(1000, 24000, 8.0, 2, 10000));
     level(index);
-    conversationRunningHook = &conversationRunning;
     playMusic("mx_song.vag", 2);
     frames(60);
     const size_t window = 800 * 20;

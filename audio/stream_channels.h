@@ -21,15 +21,17 @@ inline constexpr int32_t kStreamClipGrain = 72;
 inline constexpr int32_t kStreamLevelFull = 16383;
 inline constexpr int32_t kStreamLevelStep = 512;
 
-// StreamFlags of a clip.
-inline constexpr int32_t kStreamLoop = 0x1;
-// Fade the channel out and stop it before the clip starts; with an empty name: an end entry.
-inline constexpr int32_t kStreamFadeFirst = 0x2;
-// Start only once the current clip has been read completely.
-inline constexpr int32_t kStreamWait = 0x4;
-// Held until releaseHeldClip.
-inline constexpr int32_t kStreamHeld = 0x8;
-inline constexpr int32_t kStreamMusic = 0x20;
+// The flags of a clip; the ones not named here are the callers' own marks, stored and reported.
+enum StreamFlags : int32_t {
+    kStreamLoop = 0x1,
+    // Fade the channel out and stop it before the clip starts; with an empty name: an end entry.
+    kStreamFadeFirst = 0x2,
+    // Start only once the current clip has been read completely.
+    kStreamWait = 0x4,
+    // Held until releaseHeldClip.
+    kStreamHeld = 0x8,
+    kStreamMusic = 0x20,
+};
 
 // Driver codes of soundDriverCommand.
 enum SoundDriverCode : int32_t {

@@ -67,7 +67,9 @@ TEST_F(AmbientTest, ASingleNumberHeaderGivesTheSameIntervalEveryTime) {
     int last = -1;
     for (int frame = 1; frame <= 3 * 600; ++frame) {
         if (fire() < 0) continue;
-        if (last >= 0) EXPECT_EQ(frame - last, 600);
+        if (last >= 0) {
+            EXPECT_EQ(frame - last, 600);
+        }
         last = frame;
         EXPECT_EQ(ambientEntries[0].countdown, 600);
     }
@@ -96,7 +98,9 @@ TEST_F(AmbientTest, EachNamePlaysOncePerCycleAndTheLastNeverOpensTheNext) {
     for (size_t cycle = 0; cycle < 10; ++cycle) {
         const std::vector<int> order(played.begin() + long(3 * cycle), played.begin() + long(3 * cycle + 3));
         EXPECT_EQ(std::set<int>(order.begin(), order.end()), (std::set<int>{0, 1, 2})) << "cycle " << cycle;
-        if (cycle > 0) EXPECT_NE(order[0], played[3 * cycle - 1]) << "cycle " << cycle;
+        if (cycle > 0) {
+            EXPECT_NE(order[0], played[3 * cycle - 1]) << "cycle " << cycle;
+        }
         orders.insert(order);
     }
     EXPECT_GT(orders.size(), 1u) << "the order is random";

@@ -107,7 +107,9 @@ TEST_F(StreamTest, AnEndEntryFadesTheChannelOutForThirtyTwoFramesThenFlushesIt) 
     EXPECT_EQ(flushed - seen, 32);
     EXPECT_EQ(ch.file[0], 0);
     for (const PacketSlot& s : ch.slots)
-        if (s.state != 0) EXPECT_EQ(s.completedBytes, s.bytes);
+        if (s.state != 0) {
+            EXPECT_EQ(s.completedBytes, s.bytes);
+        }
     EXPECT_EQ(getStreamStatus(2), 0);
     EXPECT_TRUE(idle(2));
     // The flushed packets never count as played.
@@ -146,7 +148,9 @@ TEST_F(StreamTest, AWaitingClipStartsOnlyOnceTheCurrentOneIsRead) {
         const bool onFirst = std::string(ch.file) == "long.vat";
         if (onFirst && ch.bytesLeft > 0) lastRead = f;
         if (std::string(ch.file) == "next.vat") started = f;
-        if (started < 0 && f > 8) ASSERT_STREQ(ch.file, "long.vat");
+        if (started < 0 && f > 8) {
+            ASSERT_STREQ(ch.file, "long.vat");
+        }
     }
     ASSERT_GE(started, 0);
     EXPECT_GT(started, lastRead) << "started while the first clip still had bytes to read";

@@ -20,8 +20,8 @@
 #include "props/interim/effects.h"
 #include "props/prop.h"
 #include "props/push_physics_prop.h"
-#include "render/interim/glow_sprites.h"
-#include "render/interim/missile_emitters.h"
+#include "render/emitter_defs.h"
+#include "render/glow_sprites.h"
 #include "render/interim/model_draw.h"
 #include "render/scene_light.h"
 
@@ -158,7 +158,7 @@ void MissileWeapon::impact(int result) {
         for (int i = 0; i < 100; ++i) {
             Vec3 q;
             randomInUnitSphere(q);
-            emitParticle(&shockEmitter, position,
+            emitParticle(&arrowShockEmitter, position,
                          Vec3{q.x * 21.6f, q.y * 21.6f, q.z * 21.6f + 1.633f}, 0.0f);
         }
         impactLight(&position, 0, 155, 255);
@@ -188,8 +188,8 @@ void MissileWeapon::trail() {
                           p.y + v.y * 0.06f + float(ny) / 10.0f + v.y * 0.01f * q.y,
                           p.z + v.z * 0.06f + float(nz) / 10.0f + v.z * 0.01f * q.z};
             const Vec3 speed{spark.x * 4.0f, spark.y * 4.0f, spark.z * 4.0f};
-            emitParticle(&fireEmitter, at, speed, 0.0f);
-            emitParticle(&emberEmitter,
+            emitParticle(&arrowFlameEmitter, at, speed, 0.0f);
+            emitParticle(&arrowEmberEmitter,
                          Vec3{at.x - v.x * 0.06f, at.y - v.y * 0.06f, at.z - v.z * 0.06f}, speed,
                          0.0f);
         }
@@ -199,7 +199,7 @@ void MissileWeapon::trail() {
             Vec3 a, b;
             randomInUnitSphere(a);
             randomInUnitSphere(b);
-            emitParticle(&iceEmitter,
+            emitParticle(&arrowFrostEmitter,
                          Vec3{p.x + v.x * 0.08f + a.x * 10.0f, p.y + v.y * 0.08f + a.y * 10.0f,
                               p.z + v.z * 0.08f + a.z * 10.0f},
                          Vec3{b.x * 12.129f, b.y * 12.129f, b.z * 12.129f}, 0.0f);

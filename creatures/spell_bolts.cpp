@@ -9,8 +9,8 @@
 #include "objects/object_flags.h"
 #include "objects/object_tasks.h"
 #include "props/interim/effects.h"
-#include "render/interim/glow_sprites.h"
-#include "render/interim/missile_emitters.h"
+#include "render/emitter_defs.h"
+#include "render/glow_sprites.h"
 
 #include <cstdio>
 
@@ -115,7 +115,7 @@ void SpellBolt::update() {
         Vec3 q;
         randomInUnitSphere(q);
         if (!kind_.fire) randomInUnitSphere(q); // the frost trail uses the second point
-        emitParticle(kind_.fire ? &fireBoltTrailEmitter : &frostTrailEmitter, position,
+        emitParticle(kind_.fire ? &sparksEmitter : &iceBallEmitter, position,
                      Vec3{q.x * 9.6f, q.y * 9.6f, q.z * 9.6f}, 0.0f);
     }
     light.position = position;

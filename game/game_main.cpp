@@ -36,8 +36,11 @@
 #include "port/window/platform_window.h"
 #include "audio/anim_sounds.h"
 #include "render/frame.h"
+#include "render/floor_sprites.h"
 #include "render/interim/level_render.h"
 #include "render/interim/movie_loop.h"
+#include "render/particles.h"
+#include "render/render_hooks.h"
 #include "render/renderer.h"
 #include "render/texture_cache.h"
 #include "render/view_frustum.h"
@@ -148,6 +151,7 @@ void gameStartUp() {
     initPatchGridBuffers();
     initFloorSprites();
     addDemon(drawFloorSprites, 28, "drawFloorSprites (must be before drawworld)");
+    gamePausedHook = isGamePaused;
     readArmorTable();
     initParticles();
     initSceneLight();

@@ -10,8 +10,9 @@
 #include "player/interim/recall.h"
 #include "port/winemu/windows_thread.h"
 #include "render/frame.h"
+#include "render/emitter_defs.h"
 #include "render/interim/level_render.h"
-#include "render/interim/particles.h"
+#include "render/particles.h"
 
 #include <algorithm>
 #include <pthread.h>
@@ -44,7 +45,10 @@ void bindToThirdProcessor() {
 const float kLoadingTransform[12] = {0.94f, 0.0f, -0.34f, 0.0f, 1.0f, 0.0f,
                                      0.34f, 0.0f, 0.94f,  0.0f, 0.0f, 496.0f};
 
-EmitterDef loadingSparkEmitters[2] = {{"loadingSpark"}, {"loadingSparkGlow"}};
+// The sparks are placed in the loading view's own space: the particles see it through an
+// identity camera.
+const Matrix43 kLoadingCamera = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}}};
+EmitterDef* const kLoadingSparkEmitters[2] = {&loadingScreenSparkEmitter, &loadingScreenRiseEmitter};
 
 float uniform(LoadingSparks& s) {
     s.seed = s.seed * 1664525u + 1013904223u;
@@ -72,7 +76,7 @@ void drawLoadingFrame(LoadingSparks& sparks, int32_t framesDrawn) {
     if (!drawing) return;
     if (loadingModel) drawLoadingModel(loadingModel, loadingTexture, kLoadingTransform, alpha);
     updateParticles();
-    renderParticles();
+    renderParticles(kLoadingCamera);
     updatePadStates();
     endFrame(kEndFrameNoWait);
 }
@@ -105,7 +109,7 @@ int32_t emitLoadingSparks(LoadingSparks& s, const LoadingVertex* vertices, int32
             const Vec3 velocity{base.x + (uniform(s) * 2.0f - 1.0f) * 5.3f,
                                 base.y + (uniform(s) * 2.0f - 1.0f) * 5.3f,
                                 base.z + (uniform(s) * 2.0f - 1.0f) * 5.3f};
-            emitParticle(&loadingSparkEmitters[emitter], at, velocity, 0.0f);
+            emitParticle(kLoadingSparkEmitters[emitter], at, velocity, 0.0f);
             ++emitted;
         }
     }

@@ -40,6 +40,7 @@
 #include "render/draw_list.h"
 #include "render/frame.h"
 #include "render/interim/level_render.h"
+#include "render/particles.h"
 #include "render/interim/movie_loop.h"
 #include "script/action_string.h"
 #include "script/game_vars.h"

@@ -18,7 +18,7 @@
 #include "props/ph_prop.h"
 #include "props/user_param_prop.h"
 #include "anim/anim_clip.h"
-#include "render/interim/glow_sprites.h"
+#include "render/glow_sprites.h"
 #include "render/interim/model_draw.h"
 
 #include <cmath>

@@ -9,8 +9,8 @@
 #include "objects/object_grid.h"
 #include "objects/object_motion.h"
 #include "objects/object_tasks.h"
+#include "render/emitter_defs.h"
 #include "render/interim/model_draw.h"
-#include "render/interim/particles.h"
 #include "render/scene_light.h"
 #include "world/collision_queries.h"
 
@@ -217,8 +217,8 @@ void ParticleProp::update() {
     randomInUnitSphere(q);
     const Vec3 p{position.x + (2.0f * q.x), position.y + (2.0f * q.y),
                  position.z + std::fabs(2.0f * q.z)};
-    emitParticle(&emberFireEmitter, p, v, 0.0f);
-    emitParticle(&emberSmokeEmitter, vecAdd(p, vecScale(v, 4.0f)), v, 0.0f);
+    emitParticle(&particlePropFlameEmitter, p, v, 0.0f);
+    emitParticle(&arrowEmberEmitter, vecAdd(p, vecScale(v, 4.0f)), v, 0.0f);
     Prop::update();
     if (restCountdown < 10) delete this;
 }

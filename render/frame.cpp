@@ -10,6 +10,7 @@
 #include "camera/view.h"
 #include "render/draw2d.h"
 #include "render/draw_list.h"
+#include "render/particles.h"
 #include "render/render_commands.h"
 #include "render/texture_hold.h"
 
@@ -66,7 +67,7 @@ void buildGammaRamp(uint8_t out[768], float exponent, float fade) {
 }
 
 void beginFrame() {
-    // The particle buffer's lock comes with the particles.
+    lockParticleBuffer();
     if (screenFade > 136)
         screenFade -= 8;
     else if (screenFade < 120)

@@ -14,6 +14,7 @@
 #include "render/draw2d.h"
 #include "render/draw_list.h"
 #include "render/frame.h"
+#include "render/particles.h"
 #include "render/render_commands.h"
 #include "render/texture_cache.h"
 
@@ -219,6 +220,7 @@ bool initRenderer() {
 }
 
 void shutDownRenderer() {
+    shutDownParticles(); // its buffer goes while the device runs
     if (GlDevice* d = gDevice) destroyDevice(d);
     for (const PixelShaderRow& row : kPixelShaders) {
         auto* record = reinterpret_cast<PixelShaderRecord*>(row.slot->record);

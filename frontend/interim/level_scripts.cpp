@@ -4,9 +4,11 @@
 #include "engine/lumps/lump_manager.h"
 #include "level/level_markers.h"
 #include "objects/object_block.h"
+#include "render/floor_sprites.h"
 #include "script/script_threads.h"
 
 void startLevelScripts(uint8_t* levelLump) {
+    initFloorSprites();
     startPointState = 0;
     playerStart[0] = playerStart[1] = PlayerStart{Vec3{0, 0, 0}, 0};
     bindLevelScriptFromLump(levelLump);

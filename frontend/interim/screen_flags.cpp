@@ -2,3 +2,4 @@
 
 int32_t fullScreenFlag = 0;
 int32_t frontEndActive = 0;
+uint8_t frontEndBusy = 0;

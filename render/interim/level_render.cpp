@@ -4,16 +4,8 @@
 int32_t waterPatchRecords = 0;
 
 void initPatchGridBuffers() {}
-void initFloorSprites() {}
-void initParticles() {}
 void initSceneLight() {}
 void updateSceneLight() {}
-void clearParticles() {}
-void updateParticles() {}
-void renderParticles() {}
 void allocWaterPatches(int32_t count) { waterPatchRecords = count > 0 ? count : 0; }
 void drawLoadingModel(const uint8_t*, const uint8_t*, const float*, float) {}
 void runWater() {}
-void updateParticlesTask() {}
-void drawFloorSprites() {}
-void drawParticles() {}

@@ -10,13 +10,15 @@
 #include "props/interim/effects.h"
 #include "props/push_physics_prop.h"
 #include "props/prop.h"
-#include "render/interim/glow_sprites.h"
-#include "render/interim/particles.h"
+#include "render/emitter_defs.h"
+#include "render/glow_sprites.h"
 #include "render/interim/water_probe.h"
 #include "tests/support/fake_world.h"
+#include "tests/support/testing/particle_store.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 using namespace testsupport;
@@ -42,11 +44,12 @@ protected:
         }
         playerCount = 2;
         glowSpriteCount = 0;
-        emittedParticleCount = 0;
+        particles = std::make_unique<ParticleStore>();
         std::memset(spawnedEffectCounts, 0, sizeof spawnedEffectCounts);
         world.addFloor(0);
     }
     void TearDown() override {
+        particles.reset();
         setWaterProbeHook(nullptr);
         CreatureTest::TearDown();
     }
@@ -88,6 +91,7 @@ protected:
     }
 
     FakeWorld world;
+    std::unique_ptr<ParticleStore> particles;
 };
 
 TEST_F(ProjectileTest, SetUpMakesAnOwnedUnsavedNonSolidMissile) {
@@ -299,14 +303,16 @@ TEST_F(ProjectileTest, GroundImpactsBurstByType) {
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "type " << k.type);
         std::memset(spawnedEffectCounts, 0, sizeof spawnedEffectCounts);
-        emittedParticleCount = 0;
+        clearParticles();
         levelFlags = k.level;
         MissileWeapon* m = missile(k.type, nullptr, v3(0, 0, 5), v3(0, 0, -1200));
         m->update(); // meets the floor and deletes itself
         int bursts = 0;
         for (int n : spawnedEffectCounts) bursts += n;
         EXPECT_EQ(bursts, k.effect < 0 ? 0 : 1);
-        if (k.effect >= 0) EXPECT_EQ(spawnedEffectCounts[k.effect], 1);
+        if (k.effect >= 0) {
+            EXPECT_EQ(spawnedEffectCounts[k.effect], 1);
+        }
         const int embers = countOf<ParticleProp>();
         if (k.embers < 0) {
             EXPECT_GE(embers, 3);
@@ -315,7 +321,7 @@ TEST_F(ProjectileTest, GroundImpactsBurstByType) {
             EXPECT_EQ(embers, 0);
         }
         EXPECT_EQ(countOf<LightEffect>(), k.lights);
-        if (k.type == MissileShock) EXPECT_EQ(emittedParticleCount, 100);
+        EXPECT_EQ(arrowShockEmitter.liveCount, k.type == MissileShock ? 100 : 0);
         destroyAllObjects();
     }
 }
@@ -432,10 +438,11 @@ TEST_F(ProjectileTest, SpellBoltsBurstWithAreaDamage) {
         SpellBolt* bolt = k.fireBolt
                               ? static_cast<SpellBolt*>(createPooledObject<Sparks>(&at, &v, shooter, 0, 0, 40, 10))
                               : createPooledObject<IceBall>(&at, &v, shooter, 0, 0, 40);
-        const int particles = emittedParticleCount;
+        EmitterDef& trail = k.fireBolt ? sparksEmitter : iceBallEmitter;
+        const int before = trail.liveCount;
         runObjects();
         EXPECT_FALSE(alive(bolt));
-        EXPECT_EQ(emittedParticleCount, particles + 3);
+        EXPECT_EQ(trail.liveCount, before + 3);
         EXPECT_EQ(countOf<LightEffect>(), 1);
         // Area damage reaches every object around, the bolt and its light too; count creatures.
         size_t creatureHits = 0;

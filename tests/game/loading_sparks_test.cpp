@@ -2,7 +2,8 @@
 // beyond the front, and their own generator (the shared game seed is never touched).
 #include "engine/math/gamerandom.h"
 #include "game/loading_screen.h"
-#include "render/interim/particles.h"
+#include "render/emitter_defs.h"
+#include "tests/support/testing/particle_store.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@ TEST(LoadingSparksTest, TheFrontSweepsAndVerticesBeyondItWait) {
     const std::vector<LoadingVertex> behind(8, LoadingVertex{-32000, 0, 0, 1.0f});
     const std::vector<LoadingVertex> ahead(8, LoadingVertex{32000, 0, 0, 1.0f}); // x = 2000
     gameSeed = 1234;
+    testsupport::ParticleStore store;
     LoadingSparks sparks;
     EXPECT_EQ(emitLoadingSparks(sparks, behind.data(), 8, kIdentity), 900 + 236);
     EXPECT_FLOAT_EQ(sparks.front, -170.0f);
@@ -25,9 +27,10 @@ TEST(LoadingSparksTest, TheFrontSweepsAndVerticesBeyondItWait) {
     for (int frame = 1; frame < 300; ++frame) emitLoadingSparks(fresh, nullptr, 0, kIdentity);
     EXPECT_FLOAT_EQ(fresh.chance, 0.4f);
     EXPECT_GT(fresh.front, 2000.0f);
-    const int32_t before = emittedParticleCount;
+    clearParticles();
     EXPECT_EQ(emitLoadingSparks(fresh, ahead.data(), 8, kIdentity), 900 + 236);
-    EXPECT_EQ(emittedParticleCount - before, 900 + 236);
+    EXPECT_EQ(loadingScreenSparkEmitter.liveCount, 900);
+    EXPECT_EQ(loadingScreenRiseEmitter.liveCount, 236);
     EXPECT_EQ(gameSeed, 1234u);
 }
 

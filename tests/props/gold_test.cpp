@@ -9,7 +9,7 @@
 #include "player/player_record.h"
 #include "props/gold.h"
 #include "props/prop.h"
-#include "render/interim/glow_sprites.h"
+#include "render/glow_sprites.h"
 #include "tests/support/anm_cue_builder.h"
 
 #include <cstring>

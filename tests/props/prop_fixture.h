@@ -9,10 +9,11 @@
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/gamerandom.h"
 #include "render/interim/model_draw.h"
-#include "render/interim/particles.h"
+#include "render/particles.h"
 #include "tests/support/current_world.h"
 #include "tests/support/lump_builder.h"
 #include "tests/support/testing/lump_install.h"
+#include "tests/support/testing/particle_store.h"
 #include "tests/support/vif_builder.h"
 #include "tests/support/world_builder.h"
 #include "world/world_block.h"
@@ -33,10 +34,11 @@ protected:
         gameSeed = 12345;
         modelDrawRecord = ModelDrawRecord{};
         resetModelDrawParams();
-        emittedParticleCount = 0;
+        particles = std::make_unique<testsupport::ParticleStore>();
     }
     void TearDown() override {
         ObjectTest::TearDown();
+        particles.reset();
         unloadWorld();
         install.reset();
     }
@@ -70,6 +72,7 @@ protected:
     }
 
     std::unique_ptr<testsupport::LumpInstall> install;
+    std::unique_ptr<testsupport::ParticleStore> particles;
 };
 
 // True while the object is still in some update list.

@@ -2,6 +2,7 @@
 #include "prop_fixture.h"
 
 #include "props/prop.h"
+#include "render/emitter_defs.h"
 #include "render/scene_light.h"
 
 #include <cmath>
@@ -255,10 +256,14 @@ TEST_F(PropMotionTest, AnEmberTrailsParticlesFor171Updates) {
     EXPECT_TRUE(isScheduled(ember));
     runFrames(170);
     EXPECT_EQ(listObjects(alwaysList).size(), 1u);
-    EXPECT_EQ(emittedParticleCount, 340);
+    // No particle retires here (the particle clock stands still), so the live counts are the
+    // particles emitted: one flame and one ember per update.
+    EXPECT_EQ(particlePropFlameEmitter.liveCount, 170);
+    EXPECT_EQ(arrowEmberEmitter.liveCount, 170);
     runFrames(1);
     EXPECT_TRUE(listObjects(alwaysList).empty());
-    EXPECT_EQ(emittedParticleCount, 342);
+    EXPECT_EQ(particlePropFlameEmitter.liveCount, 171);
+    EXPECT_EQ(arrowEmberEmitter.liveCount, 171);
 }
 
 } // namespace

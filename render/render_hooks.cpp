@@ -1,0 +1,3 @@
+#include "render/render_hooks.h"
+
+int32_t (*gamePausedHook)() = nullptr;

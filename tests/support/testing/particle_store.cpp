@@ -1,0 +1,11 @@
+#include "tests/support/testing/particle_store.h"
+
+#include "render/particles.h"
+
+namespace testsupport {
+
+ParticleStore::ParticleStore() { initParticleStore(); }
+
+ParticleStore::~ParticleStore() { shutDownParticles(); }
+
+} // namespace testsupport

@@ -1,6 +1,7 @@
 #include "render/floor_sprites.h"
 
 #include "camera/view.h"
+#include "gfx/gl_device.h"
 #include "gfx/render_states.h"
 #include "player/interim/shop_view.h"
 #include "render/fx_images.h"
@@ -202,7 +203,7 @@ void drawFloorSprites() {
     writeRenderState(kRsDepthBias, 16);
     writeVertexShader(normalShader);
     writePixelShader(pixelShaderRecord(normalPixelShader));
-    setVertexShaderConstants(97, viewProjection.m, 4);
+    if (gDevice) setVertexShaderConstants(97, viewProjection.m, 4);
     // The atlas cells are used as they stand, without the power-of-two scaling.
     bindImageToStage(0, fxImage(FxImage::FloorSprite));
 

@@ -32,10 +32,16 @@ int32_t boltRand() {
     return int32_t((boltRandSeed >> 16) & 0x7FFF);
 }
 
-// One step of GameRandom mapped to [-a, a).
-float randomSpread(float a) {
-    return (float(gameRandom()) / 65536.0f * 2.0f - 1.0f) * a;
+// The wander runs in the draw pass: its draws step a seed of its own with the game's
+// generator, so the game's sequence does not depend on how many frames were drawn.
+uint32_t boltWanderSeed = 0x5EED;
+
+// One step of the generator on the seed, mapped to [-a, a).
+float randomSpread(uint32_t& seed, float a) {
+    seed = GameRandom::step(seed);
+    return (float(GameRandom::value(seed)) / 65536.0f * 2.0f - 1.0f) * a;
 }
+float randomSpread(float a) { return randomSpread(gameSeed, a); }
 
 BoltPathNode* nextNode(LightningBolt& bolt) {
     if (boltNodeCounter >= kBoltNodes) return nullptr;
@@ -66,8 +72,9 @@ void wanderNode(LightningBolt& bolt, float a) {
     for (int i = 0; i < 3; ++i) node->offset[i] += node->drift[i];
     node->countdown = before - 1;
     if (before <= 0) {
-        for (int i = 0; i < 3; ++i) node->drift[i] = (randomSpread(a) - node->offset[i]) * 0.1f;
-        node->countdown = int32_t((gameSeed >> 21) & 7); // the third draw's seed
+        for (int i = 0; i < 3; ++i)
+            node->drift[i] = (randomSpread(boltWanderSeed, a) - node->offset[i]) * 0.1f;
+        node->countdown = int32_t((boltWanderSeed >> 21) & 7); // the third draw's seed
     }
 }
 

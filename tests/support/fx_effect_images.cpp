@@ -1,0 +1,84 @@
+#include "tests/support/fx_effect_images.h"
+
+#include "render/floor_sprites.h"
+#include "tests/support/tex_builder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace testsupport {
+
+namespace {
+
+TexSpec rgbaSpec(int16_t width, int16_t height) {
+    TexSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.flags = kTexHasTexture | kTex32Bit | kTexBlended;
+    spec.rgba.assign(size_t(width) * size_t(height) * 4, 0);
+    return spec;
+}
+
+void put(TexSpec& spec, int x, int y, uint32_t rgba) {
+    uint8_t* t = &spec.rgba[(size_t(y) * size_t(spec.width) + size_t(x)) * 4];
+    for (int k = 0; k < 4; ++k) t[k] = uint8_t(rgba >> (8 * k));
+}
+
+} // namespace
+
+std::vector<uint8_t> particleDotImage() {
+    TexSpec spec = rgbaSpec(kParticleImageSide, kParticleImageSide);
+    const float centre = kParticleImageSide / 2.0f;
+    for (int y = 0; y < kParticleImageSide; ++y)
+        for (int x = 0; x < kParticleImageSide; ++x) {
+            const float r = std::hypot(x + 0.5f - centre, y + 0.5f - centre);
+            const float a = std::clamp((centre - r) / 2.0f, 0.0f, 1.0f);
+            put(spec, x, y, 0x00FFFFFFu | uint32_t(a * 255.0f + 0.5f) << 24);
+        }
+    return buildTexImage(spec);
+}
+
+std::vector<uint8_t> trailImage() {
+    TexSpec spec = rgbaSpec(kTrailImageWidth, kTrailImageHeight);
+    for (int y = 0; y < kTrailImageHeight; ++y) {
+        const int inRow = y % 16; // opaque across the middle, fading to both edges
+        const float a = std::clamp(std::min(inRow, 15 - inRow) / 4.0f, 0.0f, 1.0f);
+        for (int x = 0; x < kTrailImageWidth; ++x)
+            put(spec, x, y, 0x00FFFFFFu | uint32_t(a * 255.0f + 0.5f) << 24);
+    }
+    return buildTexImage(spec);
+}
+
+uint32_t floorAtlasColour(int kind) {
+    static const uint32_t colours[kFloorSpriteKinds] = {
+        0xFF2020C0u, 0xFF20C020u, 0xFFC02020u, 0xFF20C0C0u, 0xFFC020C0u, 0xFFC0C020u,
+        0xFF8080FFu, 0xFF80FF80u, 0xFFFF8080u, 0xFF404040u, 0xFFFFFFFFu};
+    return colours[std::clamp(kind, 0, kFloorSpriteKinds - 1)];
+}
+
+std::vector<uint8_t> floorAtlasImage() {
+    TexSpec spec = rgbaSpec(kFloorAtlasWidth, kFloorAtlasHeight);
+    for (int kind = 0; kind < kFloorSpriteKinds; ++kind) {
+        const float* uv = kFloorSpriteUV[kind];
+        const int x0 = int(uv[0] * kFloorAtlasWidth), y0 = int(uv[1] * kFloorAtlasHeight);
+        const int x1 = int(std::ceil(uv[2] * kFloorAtlasWidth)),
+                  y1 = int(std::ceil(uv[3] * kFloorAtlasHeight));
+        for (int y = y0 + 1; y < y1 - 1; ++y)
+            for (int x = x0 + 1; x < x1 - 1; ++x) put(spec, x, y, floorAtlasColour(kind));
+    }
+    return buildTexImage(spec);
+}
+
+void addFxEffectImages(LumpBuilder& lump, uint32_t particleGroups) {
+    for (int group = 0; group < 10; ++group) {
+        if (!(particleGroups & (1u << group))) continue;
+        const std::string name =
+            group == 0 ? "particletex.tex" : "particletex" + std::to_string(group) + ".tex";
+        lump.add(name, particleDotImage());
+    }
+    lump.add("trail.tex", trailImage());
+    lump.add("floorsprite.tex", floorAtlasImage());
+}
+
+} // namespace testsupport

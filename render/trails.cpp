@@ -7,8 +7,8 @@
 #include "render/fx_images.h"
 #include "render/image_binding.h"
 #include "render/particles.h"
-#include "render/render_hooks.h"
 #include "render/render_commands.h"
+#include "render/render_hooks.h"
 #include "render/renderer.h"
 
 #include <algorithm>

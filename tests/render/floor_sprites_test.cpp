@@ -1,10 +1,12 @@
 // Floor decals: the cell grid's edges, full cells, growth by mode and the pause, one quad
 // list per visible cell, thinning of the fullest cell, scorch marks never thinned, and the
 // growth slots that follow their decals when thinning moves them and go with a clear.
+#include "camera/view.h"
 #include "frontend/interim/menu_pause.h"
+#include "game/play_tasks.h"
 #include "player/interim/shop_view.h"
-#include "render/camera.h"
 #include "render/floor_sprites.h"
+#include "render/render_hooks.h"
 #include "render/scene_light.h"
 #include "render/view_frustum.h"
 #include "tests/render/effect_commands.h"
@@ -24,6 +26,7 @@ protected:
     void SetUp() override {
         menuPaused = 0;
         gameMenuOpen = 0;
+        gamePausedHook = isGamePaused; // as the game's start-up installs it
         initFloorSprites();
         cameraEye = Vec3{0, 0, 500};
         viewProjection = projectionMatrix;
@@ -34,6 +37,7 @@ protected:
     void TearDown() override {
         initFloorSprites();
         menuPaused = 0;
+        gamePausedHook = nullptr;
         std::memset(sceneLight.baseAmbient, 0, sizeof sceneLight.baseAmbient);
     }
     void frames(int n) {

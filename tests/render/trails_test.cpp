@@ -1,13 +1,15 @@
 // Trails and lightning bolts: ageing on the particle clock, held trails, the strips drawn,
 // bolt paths by depth (the depth kept within the 64 nodes), expiry, the pause, the pool
 // limits and the game's random sequence left alone.
+#include "camera/view.h"
 #include "engine/engine_state.h"
 #include "engine/math/gamerandom.h"
-#include "engine/play_state.h"
 #include "frontend/interim/menu_pause.h"
 #include "frontend/interim/screen_flags.h"
-#include "render/camera.h"
+#include "game/play_tasks.h"
+#include "play/play_state.h"
 #include "render/particles.h"
+#include "render/render_hooks.h"
 #include "render/trails.h"
 #include "tests/render/effect_commands.h"
 
@@ -25,6 +27,7 @@ protected:
     void SetUp() override {
         frontEndBusy = 0;
         menuPaused = 0;
+        gamePausedHook = isGamePaused; // as the game's start-up installs it
         resetTrailsAndBolts();
         particleClock = 0;
         gameTick = 1000;
@@ -35,6 +38,7 @@ protected:
     void TearDown() override {
         resetTrailsAndBolts();
         menuPaused = 0;
+        gamePausedHook = nullptr;
         particleClock = 0;
     }
     void ticks(int n) {

@@ -11,8 +11,8 @@ namespace testsupport {
 
 namespace {
 
-TexSpec rgbaSpec(int16_t width, int16_t height) {
-    TexSpec spec;
+TexDesc rgbaSpec(int16_t width, int16_t height) {
+    TexDesc spec;
     spec.width = width;
     spec.height = height;
     spec.flags = kTexHasTexture | kTex32Bit | kTexBlended;
@@ -20,7 +20,7 @@ TexSpec rgbaSpec(int16_t width, int16_t height) {
     return spec;
 }
 
-void put(TexSpec& spec, int x, int y, uint32_t rgba) {
+void put(TexDesc& spec, int x, int y, uint32_t rgba) {
     uint8_t* t = &spec.rgba[(size_t(y) * size_t(spec.width) + size_t(x)) * 4];
     for (int k = 0; k < 4; ++k) t[k] = uint8_t(rgba >> (8 * k));
 }
@@ -28,7 +28,7 @@ void put(TexSpec& spec, int x, int y, uint32_t rgba) {
 } // namespace
 
 std::vector<uint8_t> particleDotImage() {
-    TexSpec spec = rgbaSpec(kParticleImageSide, kParticleImageSide);
+    TexDesc spec = rgbaSpec(kParticleImageSide, kParticleImageSide);
     const float centre = kParticleImageSide / 2.0f;
     for (int y = 0; y < kParticleImageSide; ++y)
         for (int x = 0; x < kParticleImageSide; ++x) {
@@ -40,7 +40,7 @@ std::vector<uint8_t> particleDotImage() {
 }
 
 std::vector<uint8_t> trailImage() {
-    TexSpec spec = rgbaSpec(kTrailImageWidth, kTrailImageHeight);
+    TexDesc spec = rgbaSpec(kTrailImageWidth, kTrailImageHeight);
     for (int y = 0; y < kTrailImageHeight; ++y) {
         const int inRow = y % 16; // opaque across the middle, fading to both edges
         const float a = std::clamp(std::min(inRow, 15 - inRow) / 4.0f, 0.0f, 1.0f);
@@ -58,7 +58,7 @@ uint32_t floorAtlasColour(int kind) {
 }
 
 std::vector<uint8_t> floorAtlasImage() {
-    TexSpec spec = rgbaSpec(kFloorAtlasWidth, kFloorAtlasHeight);
+    TexDesc spec = rgbaSpec(kFloorAtlasWidth, kFloorAtlasHeight);
     for (int kind = 0; kind < kFloorSpriteKinds; ++kind) {
         const float* uv = kFloorSpriteUV[kind];
         const int x0 = int(uv[0] * kFloorAtlasWidth), y0 = int(uv[1] * kFloorAtlasHeight);

@@ -2,6 +2,7 @@
 // level changes through the play loop (redirections, hero placement, the gauntlet clock), a
 // missing level, and the armour table read.
 #include "engine/block_heap.h"
+#include "engine/demon.h"
 #include "engine/disc/disc_reader.h"
 #include "engine/engine_hooks.h"
 #include "engine/engine_state.h"
@@ -26,7 +27,10 @@
 #include "port/window/platform_window.h"
 #include "port/winemu/windows_thread.h"
 #include "render/draw_list.h"
+#include "render/emitter_defs.h"
+#include "render/particles.h"
 #include "render/renderer.h"
+#include "render/trails.h"
 #include "script/game_vars.h"
 #include "tests/support/font_builder.h"
 #include "tests/support/level_builder.h"
@@ -38,6 +42,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -208,6 +214,55 @@ TEST_F(GameFlowTest, TwentyLevelChangesInARow) {
         ASSERT_STREQ(currentLevelName, i % 2 ? "other" : "sample");
         ASSERT_EQ(loadStopByte.load(), 2);
     }
+}
+
+// The loading model's vertices for the sparks: a row along x in 1/16 units. The hook runs on
+// the loading-screen thread under the render lock; it also notes the sparks already stored.
+const LoadingVertex kSparkVertices[4] = {
+    {-1600, 0, 0, 1.0f}, {-800, 0, 0, 1.0f}, {0, 0, 0, 1.0f}, {800, 0, 0, 1.0f}};
+std::atomic<int32_t> sparkFramesSeen{0}, sparksStored{0};
+int32_t sparkVertices(const uint8_t*, const LoadingVertex** out) {
+    *out = kSparkVertices;
+    sparkFramesSeen.fetch_add(1);
+    sparksStored.store(std::max(sparksStored.load(), loadingScreenSparkEmitter.liveCount));
+    return 4;
+}
+
+TEST_F(GameFlowTest, LoadingSparksAndTwentyChangesLeaveNoParticleSlotOrTrailBehind) {
+    initParticles();
+    setUpPlay();
+    uint8_t model[16] = {};
+    loadingModel = model;
+    loadingModelVertices = sparkVertices;
+    // The loading screen by itself for a few frames: the hook sees the sparks of the frames
+    // before it (a level load here is over after the first frame).
+    startLoadingScreen();
+    while (sparkFramesSeen.load() < 4) WINEMU::Sleep(1);
+    stopLoadingScreen();
+    EXPECT_GT(sparksStored.load(), 0) << "the thread's sparks were stored";
+    EXPECT_GT(particleClock, 3) << "and aged by the thread";
+    changeTo("sample");
+    // Effects in play: a trail, a bolt, particles that hold slots.
+    ASSERT_NE(createTrail(Vec3{0, 0, 50}, 0, 16, 1.0f, kTrailHeld, 255, 255, 255, 128), nullptr);
+    ASSERT_NE(createLightningBolt(Vec3{0, 0, 50}, Vec3{100, 0, 50}, 16, 5, 5, 4), nullptr);
+    for (int i = 0; i < 300; ++i) emitParticle(&hitSparkEmitter, Vec3{0, 0, 50}, Vec3{1, 0, 0}, 0.0f);
+    for (int i = 0; i < 5; ++i) runPlayFrame();
+    EXPECT_EQ(hitSparkEmitter.liveCount, 300);
+    for (int i = 0; i < 20; ++i) {
+        changeTo(i % 2 ? "sample" : "other");
+        ASSERT_EQ(loadStopByte.load(), 2);
+    }
+    loadingModelVertices = [](const uint8_t*, const LoadingVertex**) { return int32_t(0); };
+    loadingModel = nullptr;
+    EXPECT_EQ(freeParticlePages(), kParticlePages);
+    for (int s = 1; s < kEmitterSlots; ++s) EXPECT_FALSE(emitterSlotUsed(s)) << s;
+    EXPECT_EQ(emitterSlotHolder(0), &defaultEmitter);
+    EXPECT_EQ(hitSparkEmitter.liveCount, 0);
+    EXPECT_EQ(loadingScreenSparkEmitter.liveCount, 0);
+    for (const TrailRibbon& t : trailRibbons) EXPECT_EQ(t.active, 0);
+    for (const LightningBolt& b : lightningBolts) EXPECT_EQ(b.active, 0);
+    removeDemon(updateParticles);
+    removeDemon(drawParticles);
 }
 
 TEST_F(GameFlowTest, TheArmourTableIsReadAndAMissingOneIsNotAwaited) {

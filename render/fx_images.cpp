@@ -12,13 +12,9 @@ LumpEntryRef fxRefs[] = {{-1, "fx.lmp", "trail.tex", nullptr},
 
 uint8_t* fxImage(FxImage which) {
     LumpEntryRef& ref = fxRefs[int(which)];
-    if (ref.generation == lumpGeneration) return ref.data;
-    if (loadingScreenActive.load()) {
-        // The main thread is loading: no disc work from here, and the reference stays stale
-        // so the first frame after the load resolves it properly.
-        uint8_t* lump = findLoadedLump(ref.lumpName);
-        const LumpEntry entry = lump ? findLumpEntry(lump, ref.entryName) : LumpEntry();
-        return entry ? entry.data() : nullptr;
-    }
+    // While the loading screen runs the main thread loads lumps: the loading-screen thread
+    // keeps what was resolved before ("fx.lmp" stays loaded), and the first frame after the
+    // load resolves again.
+    if (ref.generation == lumpGeneration || loadingScreenActive.load()) return ref.data;
     return resolveLumpEntryRef(ref);
 }

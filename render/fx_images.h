@@ -5,6 +5,6 @@
 
 enum class FxImage { Trail, FloorSprite };
 
-// The image, or null when "fx.lmp" or the entry is missing. The loading-screen thread never
-// loads: while the loading screen runs, only a lump already loaded is looked into.
+// The image, or null when "fx.lmp" or the entry is missing. While the loading screen runs
+// nothing is looked up (the main thread is loading): the image resolved before is kept.
 uint8_t* fxImage(FxImage which);

@@ -51,7 +51,8 @@ PageList suspendedLists[kPageListCount] = {};
 int16_t suspendedClock = 0;
 
 // The particle textures of "fx.lmp", looked up again (without loading) whenever the lumps
-// changed, so a texture never outlives its lump.
+// changed, so a texture never outlives its lump; not while the loading screen runs (the main
+// thread is loading, and "fx.lmp" stays loaded).
 const char* const kParticleTextureNames[kParticleTextureGroups] = {
     "particletex.tex",  "particletex1.tex", "particletex2.tex", "particletex3.tex",
     "particletex4.tex", "particletex5.tex", "particletex6.tex", "particletex7.tex",
@@ -180,7 +181,7 @@ void rebaseClock() {
 }
 
 const uint8_t* particleTexture(int32_t group) {
-    if (particleTextureGeneration != lumpGeneration) {
+    if (particleTextureGeneration != lumpGeneration && !loadingScreenActive.load()) {
         uint8_t* lump = findLoadedLump("fx.lmp");
         for (int32_t i = 0; i < kParticleTextureGroups; ++i) {
             const LumpEntry entry = lump ? findLumpEntry(lump, kParticleTextureNames[i]) : LumpEntry();

@@ -1,8 +1,7 @@
 #include "render/floor_sprites.h"
 
 #include "camera/view.h"
-#include "gfx/gl_device.h"
-#include "gfx/render_states.h"
+#include "gfx/device.h"
 #include "player/interim/shop_view.h"
 #include "render/fx_images.h"
 #include "render/image_binding.h"

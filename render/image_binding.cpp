@@ -1,7 +1,6 @@
 #include "render/image_binding.h"
 
-#include "gfx/gl_device.h"
-#include "gfx/resource.h"
+#include "gfx/device.h"
 #include "port/pointer_handle_map.h"
 #include "render/render_commands.h"
 #include "render/tex_image.h"

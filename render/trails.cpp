@@ -265,7 +265,7 @@ void updateLightningBolt(LightningBolt* bolt, const Vec3& from, const Vec3& to, 
     bolt->to = to;
     for (TrailRibbon* t : {bolt->oddTrail, bolt->evenTrail}) {
         t->alpha = uint8_t(alpha);
-        if (width >= 0) t->width = uint8_t(width);
+        if (width >= 0) t->width = uint8_t(width >> 2); // a width argument, as at creation
     }
     bolt->expiryTick = gameTick + 2;
 }

@@ -70,7 +70,8 @@ void ageTrails();
 // Null when all 20 bolts, or two trails, are taken. The depth is kept within 0-5.
 LightningBolt* createLightningBolt(const Vec3& from, const Vec3& to, int32_t width, int32_t depth,
                                    float wanderAmplitude, float jitterScale);
-// Moves the endpoints, sets both trails' alpha (and width when width >= 0) and keeps the bolt
+// Moves the endpoints, sets both trails' alpha (and width when width >= 0, a width argument
+// as createLightningBolt takes: the trails keep a quarter of it) and keeps the bolt
 // alive until gameTick + 2. Nothing for a null, inactive or trail-less bolt.
 void updateLightningBolt(LightningBolt* bolt, const Vec3& from, const Vec3& to, int32_t alpha,
                          int32_t width);

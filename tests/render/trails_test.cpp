@@ -164,12 +164,13 @@ TEST_F(Trails, ABoltEndsWithItsTrailsOnceTheTickPassesItsExpiry) {
     gameTick = 1010;
     drawTrailsAndBolts();
     EXPECT_EQ(b->active, 1);
-    updateLightningBolt(b, Vec3{0, 0, 100}, Vec3{60, 0, 100}, 50, 20);
+    updateLightningBolt(b, Vec3{0, 0, 100}, Vec3{60, 0, 100}, 50, 360);
     EXPECT_EQ(b->expiryTick, 1012);
     EXPECT_EQ(odd->alpha, 50);
-    EXPECT_EQ(odd->width, 20);
+    EXPECT_EQ(odd->width, 90) << "a width argument like the creation's: a quarter is kept";
+    EXPECT_EQ(b->evenTrail->width, 90);
     updateLightningBolt(b, Vec3{}, Vec3{}, 60, -1);
-    EXPECT_EQ(odd->width, 20) << "a negative width keeps the width";
+    EXPECT_EQ(odd->width, 90) << "a negative width keeps the width";
     gameTick = 1013;
     drawTrailsAndBolts();
     EXPECT_EQ(b->active, 0);

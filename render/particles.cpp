@@ -355,7 +355,8 @@ void renderParticles(const Matrix43& camera) {
     setVertexShaderConstants(kSlotConstantBase, slotRecords, kEmitterSlots * 3);
     writeStreamSource(particleBuffer, sizeof(ParticleRecord));
     writeVertexShader(particleShader);
-    writePixelShader(pixelShaderRecord(pointPixelShader));
+    const void* pixelShader = pixelShaderRecord(pointPixelShader);
+    writePixelShader(pixelShader);
     writeVertexData(3, 2.0f, 0.0f, 0.0f, 1.0f);
     writeVertexData(2, 0.0f, 0.0f, 1.0f, 1.0f);
     for (int32_t group = 0; group < kParticleTextureGroups; ++group) {
@@ -365,7 +366,16 @@ void renderParticles(const Matrix43& camera) {
             for (int32_t life = 0; life < kLifetimeClasses; ++life) {
                 const PageList& list = particlePageLists[(group * kParticleModes + mode) * kLifetimeClasses + life];
                 if (!listHasRecords(list)) continue;
-                if (!bound) bindImageToStage(3, particleTexture(group));
+                if (!bound) {
+                    // A group whose texture is missing is drawn without one: the vertex
+                    // colour alone.
+                    const uint8_t* image = particleTexture(group);
+                    bindImageToStage(3, image);
+                    const void* wanted = imageTextureObject(image)
+                                             ? pixelShaderRecord(pointPixelShader)
+                                             : pixelShaderRecord(notexturePixelShader);
+                    if (wanted != pixelShader) writePixelShader(pixelShader = wanted);
+                }
                 if (!blended) blendForMode(mode);
                 bound = blended = true;
                 drawList(list);

@@ -31,7 +31,7 @@ namespace {
 using rendertest::FramePixels;
 using Colour = std::array<int, 3>;
 
-EmitterDef redSpark;
+EmitterDef redSpark, greenUntextured;
 
 // The camera 400 behind and 400 above the origin, looking along +y and 45 degrees down.
 void placeCamera() {
@@ -117,6 +117,14 @@ TEST_F(EffectPixels, EachEffectLandsWhereItsFormulasPutIt) {
     probes.push_back({spark[0], spark[1], {255, 64, 0}, "particle centre"});
     const float sparkRadius = 12.0f * 496.0f / spark[2] / 2.0f;
     probes.push_back({spark[0] + sparkRadius + 3, spark[1], {0, 0, 0}, "right of the particle"});
+
+    // A particle of group 2, whose texture this "fx.lmp" lacks: drawn with its colour alone,
+    // a square of the point's size.
+    initEmitterDef(&greenUntextured, 0, 256, 0, 256, 0, 256, 0, 256, 12, 12, 0, 3, 1, 2, nullptr);
+    emitParticle(&greenUntextured, Vec3{100, -150, 0}, Vec3{}, 0.0f);
+    const auto plain = screenOf(100, -150, 0);
+    probes.push_back({plain[0], plain[1], {0, 255, 0}, "untextured particle centre"});
+    probes.push_back({plain[0] + 4, plain[1] + 4, {0, 255, 0}, "near its corner: no dot, a square"});
 
     // Trail: four points along x, row 1 of "trail.tex", width 400 (a byte of 100), green.
     TrailRibbon* trail = createTrail(Vec3{-120, 150, 100}, 1, 400, 2.0f, 0, 0, 255, 0, 128);

@@ -8,6 +8,7 @@
 #include "render/emitter_defs.h"
 #include "render/glow_sprites.h"
 #include "render/particles.h"
+#include "render/renderer.h"
 #include "tests/render/effect_commands.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,13 @@ TEST_F(ParticleDraw, OnePointDrawPerPageRunByGroupModeAndClass) {
     EXPECT_EQ(log.renderStates(64), (std::vector<uint32_t>{0, 1}));
     // Stage 3 taken per drawn group and let go at the end.
     EXPECT_EQ(log.stageTextures(3).size(), 3u);
+    // Without "fx.lmp" no group has its texture: drawn with the colour alone.
+    std::vector<const void*> pixelShaders;
+    for (const auto& c : log.commands())
+        if (c.opcode == CmdSetPixelShaderProgram) pixelShaders.push_back(c.payload().ptr<const void>());
+    EXPECT_EQ(pixelShaders, (std::vector<const void*>{pixelShaderRecord(pointPixelShader),
+                                                      pixelShaderRecord(notexturePixelShader),
+                                                      pixelShaderRecord(normalPixelShader)}));
 
     bool uploaded = false, clock = false, slots = false;
     for (const auto& c : log.commands()) {

@@ -228,37 +228,48 @@ TEST_F(KruxProgram, TheSampleLevelsAmbienceReachesTheWaveWriter) {
     KruxProcess krux({{"LOCALAPPDATA", local.string()}, {"KRUX_START_LEVEL", "tutor"},
                       {"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", conf.string()}});
     krux.stopMarker = "krux: level \"tutor\" ready";
-    // The writer runs in real time: wait for four more seconds of sound (or give up after 30).
+
+    // The header is finished only when the device closes, which the game never does: the
+    // samples follow the "data" tag. Stereo 16-bit at 48 kHz.
+    struct Sound {
+        std::vector<int16_t> samples;
+        size_t first = SIZE_MAX; // first loud sample
+    };
+    const auto readSound = [&] {
+        Sound s;
+        const std::vector<uint8_t> bytes = testsupport::readFileBytes(wav);
+        const std::string text(bytes.begin(), bytes.end());
+        const size_t data = text.find("data");
+        if (data == std::string::npos || bytes.size() < data + 8) return s;
+        s.samples.resize((bytes.size() - data - 8) / 2);
+        std::memcpy(s.samples.data(), bytes.data() + data + 8, s.samples.size() * 2);
+        for (size_t i = 0; i < s.samples.size() && s.first == SIZE_MAX; ++i)
+            if (std::abs(int(s.samples[i])) > 1000) s.first = i;
+        return s;
+    };
+    // Past the two-second entry music the three-second loop still sounds: the check below
+    // reads half a second of it, half a second into the loop.
+    const auto loopWindow = [](const Sound& s) { return s.first + 2 * 2 * 48000 + 48000; };
+    const auto loopWindowEnd = [&](const Sound& s) { return loopWindow(s) + 48000; };
+    // The writer runs in real time and a loaded machine starts the sound late: wait until the
+    // file holds the whole window after the first loud sample (or give up after 60 s).
     krux.checkBeforeStop = [&] {
-        std::error_code ec;
-        const auto start = fs::file_size(wav, ec);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < until && fs::file_size(wav, ec) < start + 4 * 192000)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < until) {
+            const Sound s = readSound();
+            if (s.first != SIZE_MAX && s.samples.size() > loopWindowEnd(s)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
     };
     Outcome o = krux.run(true);
     EXPECT_EQ(o.exitCode, 0) << o.err;
 
-    // The header is finished only when the device closes, which the game never does: the
-    // samples follow the "data" tag.
-    const std::vector<uint8_t> bytes = testsupport::readFileBytes(wav);
-    const std::string text(bytes.begin(), bytes.end());
-    const size_t data = text.find("data");
-    ASSERT_NE(data, std::string::npos);
-    std::vector<int16_t> samples((bytes.size() - data - 8) / 2);
-    std::memcpy(samples.data(), bytes.data() + data + 8, samples.size() * 2);
-    size_t loud = 0, first = SIZE_MAX;
-    for (size_t i = 0; i < samples.size(); ++i)
-        if (std::abs(int(samples[i])) > 1000) {
-            ++loud;
-            first = std::min(first, i);
-        }
-    ASSERT_NE(first, SIZE_MAX) << "silence";
-    // Past the two-second entry music the three-second loop still sounds.
-    const size_t later = first + 2 * 2 * 48000 + 48000;
-    ASSERT_LT(later + 48000, samples.size());
+    const Sound sound = readSound();
+    ASSERT_NE(sound.first, SIZE_MAX) << "silence";
+    ASSERT_LT(loopWindowEnd(sound), sound.samples.size());
     double sum = 0;
-    for (size_t i = later; i < later + 48000; ++i) sum += double(samples[i]) * samples[i];
+    for (size_t i = loopWindow(sound); i < loopWindowEnd(sound); ++i)
+        sum += double(sound.samples[i]) * sound.samples[i];
     EXPECT_GT(std::sqrt(sum / 48000), 500.0);
 }
 

@@ -1,6 +1,8 @@
 #include "anim/anim_channels.h"
 
 #include "anim/anim_clip.h"
+#include "anim/anim_pose.h"
+#include "engine/math/gamerandom.h"
 #include "kot/system/bytes.h"
 #include "play/play_state.h"
 
@@ -18,9 +20,8 @@ struct ThrottleEntry {
 };
 ThrottleEntry g_soundGroupThrottle[256];
 
-// Keyframe caches and poses come from pools owned by the pose code; a stack only lets go of
-// them here.
-void detachCache(AnimChannel& ch) { ch.cache = nullptr; }
+// Keyframe caches and poses come from the pose code's pools; a stack lets go of them before
+// its channels move or its memory goes, so that no pool record points into it.
 void detachAllCaches(AnimChannelStack& s) {
     for (auto& ch : s.channels) detachCache(ch);
 }
@@ -46,11 +47,6 @@ void startChannel(AnimChannelStack& s, AnimChannel& ch, const uint8_t* clip, uin
     ch.flags = flags;
     ch.time = 0;
     ch.soundCursor = 0;
-}
-
-float effectiveWeight(const AnimChannel& ch) {
-    float w = ch.inWeight < ch.outWeight ? ch.inWeight : ch.outWeight;
-    return w < 0 ? 0 : (w > 1 ? 1 : w);
 }
 
 uint8_t timedEventFlags(const uint8_t* clip, float t0, float dt) {
@@ -143,8 +139,27 @@ AnimChannelStack::AnimChannelStack(int cap)
 AnimChannelStack::~AnimChannelStack() { releaseAnimChannels(*this); }
 
 void releaseAnimChannels(AnimChannelStack& s) {
-    s.pose = nullptr;
+    detachPose(s);
     detachAllCaches(s);
+}
+
+float effectiveWeight(const AnimChannel& ch) {
+    const float w = ch.inWeight < ch.outWeight ? ch.inWeight : ch.outWeight;
+    return w < 0 ? 0 : (w > 1 ? 1 : w);
+}
+
+void syncLoopingChannels(AnimChannelStack& s) {
+    for (int i = 0; i < s.count; ++i) {
+        AnimChannel& ch = s.channels[i];
+        const int32_t length = anmClipLength(ch.clip);
+        ch.time = length > 0 ? float(std::fmod(double(frameCounter), double(length))) : 0.0f;
+    }
+}
+
+void randomizeAnimationPhase(AnimChannelStack& s) {
+    if (s.count == 0) return;
+    AnimChannel& top = s.channels[s.count - 1];
+    top.time = (float(gameRandom()) / 65536.0f) * float(anmClipLength(top.clip));
 }
 
 void pushAnimationInstant(AnimChannelStack& s, const uint8_t* clip, uint16_t flags) {
@@ -184,7 +199,7 @@ void queueAnimation(AnimChannelStack& s, const uint8_t* clip, uint16_t flags) {
 void resetSoundGroupThrottle() { std::memset(g_soundGroupThrottle, 0, sizeof g_soundGroupThrottle); }
 
 uint8_t advanceAnimations(AnimChannelStack& s, float dt, Vec3 position) {
-    s.pose = nullptr;
+    detachPose(s); // a pose holds only until the next advance
     if (dt == 0) return 0;
     uint16_t word = 0;
     uint8_t result = 0;

@@ -1,7 +1,8 @@
 #pragma once
 // Animation channel stacks: small stacks of playing clips with blend weights, advanced once
-// per frame (which fires the clips' sound events and timed flags). Poses and keyframe
-// decoding are built on top elsewhere; here a channel's keyframe cache is only detached.
+// per frame (which fires the clips' sound events and timed flags). Poses and keyframe caches
+// come from the pools of the pose code (anim_pose.h); a stack lets go of them whenever its
+// channels move and when it is released or destroyed.
 #include "engine/math/vector.h"
 
 #include <cstdint>
@@ -58,6 +59,13 @@ void queueAnimation(AnimChannelStack& stack, const uint8_t* clip, uint16_t flags
 uint8_t advanceAnimations(AnimChannelStack& stack, float dt, Vec3 position);
 // Detaches the stack's pose and its channels' caches.
 void releaseAnimChannels(AnimChannelStack& stack);
+// min(in weight, out weight) held to 0..1.
+float effectiveWeight(const AnimChannel& channel);
+// Every channel's time becomes frameCounter modulo its clip's length (0 for a clip of length
+// 0), so that looping scenery keeps step with the frame count.
+void syncLoopingChannels(AnimChannelStack& stack);
+// The top channel's time becomes a random point of its clip (one draw); nothing when empty.
+void randomizeAnimationPhase(AnimChannelStack& stack);
 // Plays the sound events first .. last-1 of a clip at a position as a channel passes them; the
 // sound code sets it (installAnimationClipHooks). Null: the events pass silently.
 extern void (*animSoundEvents)(const uint8_t* clip, int32_t first, int32_t last,

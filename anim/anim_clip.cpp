@@ -1,9 +1,13 @@
 #include "anim/anim_clip.h"
 
+#include "anim/anim_skeleton.h"
 #include "kot/system/bytes.h"
 
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
+
+int32_t anmSkeletonRefusals = 0;
 
 namespace {
 
@@ -57,14 +61,30 @@ bool namesFit(const uint8_t* clip, size_t size, const Span& rows, const Span& ev
     return true;
 }
 
+// One line per kind of damage; every refusal counts.
+void reportRefusedSkeleton(AnmSkeletonCheck why) {
+    static bool reported[8] = {};
+    ++anmSkeletonRefusals;
+    bool& once = reported[size_t(why) & 7];
+    if (once) return;
+    once = true;
+    std::fprintf(stderr, "krux: animation skeleton refused (%s): the clip poses nothing\n",
+                 anmSkeletonCheckText(why));
+}
+
 } // namespace
 
 bool fixUpAnimation(uint8_t* clip, size_t size) {
     if (!clip || size < kAnmHeaderSize) return false;
-    // The skeletal offsets are converted whatever they hold (wrapping, as 32-bit words do);
-    // the keyframe code checks them before use.
+    // The skeleton is checked whole while its offsets still count from the entry start; the
+    // mark it leaves is all the keyframe code trusts. A refused skeleton keeps the sound cues.
+    const AnmSkeletonCheck skeleton = checkAnmSkeleton(clip, size);
+    if (skeleton != AnmSkeletonCheck::Ok && skeleton != AnmSkeletonCheck::NoBones)
+        reportRefusedSkeleton(skeleton);
+    // The offsets are converted whatever they hold (wrapping, as 32-bit words do).
     for (size_t field : {size_t(8), size_t(16), size_t(12)})
         KOT::storeU32LE(clip + field, KOT::loadU32LE(clip + field) - uint32_t(field));
+    markAnmSkeleton(clip, skeleton == AnmSkeletonCheck::Ok);
 
     // The sound tables are checked as a whole before anything is rewritten, so that no
     // rewrite can land in a part that was checked as something else.

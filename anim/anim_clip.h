@@ -1,7 +1,8 @@
 #pragma once
 // The animation clip format (".anm" entries): the header, the fix-up of its offsets and the
 // readers of its length, group, sound names and sound events. The sound side (binding the
-// names, playing the events) is audio/anim_sounds.h; keyframes are decoded elsewhere.
+// names, playing the events) is audio/anim_sounds.h; the skeleton is anim_skeleton.h, its
+// decoding anim_keyframes.h.
 //
 // Header (little-endian): bone count 0, length in frames 4, initial keys 8, rest offsets 12,
 // depth table 16, four timed events {float seconds, int32 flags} at 20, sound-name table 52,
@@ -30,7 +31,10 @@ constexpr size_t kAnmEventDelay = 14;
 // every name terminated, and no name, row or event table on top of another (binding writes
 // into the rows and the events). A table that fails is removed (its offset becomes 0).
 // False when the entry is shorter than the header (nothing is changed).
+// The skeleton is checked too (anim_skeleton.h): one that fails is marked unusable (it poses
+// nothing) and counted in anmSkeletonRefusals; its sound tables still work.
 bool fixUpAnimation(uint8_t* clip, size_t size);
+extern int32_t anmSkeletonRefusals;
 
 // Header accessors of a fixed-up clip.
 int32_t anmClipLength(const uint8_t* clip);

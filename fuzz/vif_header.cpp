@@ -1,7 +1,7 @@
 // A model entry of arbitrary bytes read through the header accessor the props use: part
 // boxes under every mask, variants, hull points. Nothing may be read outside the entry.
 #include "props/prop.h"
-#include "render/interim/model_header.h"
+#include "render/vif_model.h"
 
 #include <cstddef>
 #include <cstdint>

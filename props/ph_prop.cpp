@@ -15,6 +15,7 @@
 #include "player/equipment_models.h"
 #include "player/item_values.h"
 #include "render/interim/model_draw.h"
+#include "anim/anim_pose.h"
 #include "render/interim/water_probe.h"
 #include "world/collision_queries.h"
 
@@ -66,17 +67,19 @@ PhProp::PhProp(const Vec3* position, const char* lump, const char* modelEntry,
 }
 
 PhProp::PhProp(AtBone, const Vec3& origin, int16_t turn, const VifHeader& posedModel,
-               AnimChannelStack*, const char* lump, const char* modelEntry,
+               AnimChannelStack* posedAnimation, const char* lump, const char* modelEntry,
                const char* textureEntry, uint64_t mask, int32_t creation)
     : Prop(&origin, lump, modelEntry, textureEntry, mask, creation | PropCreate::Centred) {
     flags |= NotSaved;
     mainPart = mainPartOf(modelHeader(), partMask);
-    // The bone of the main part in the posed model. Poses come with the animation code:
-    // until then every bone stands in with the identity pose, so the bone index is only
-    // checked here.
-    VifPartBox box;
-    if (mainPart >= 0) vifPartBox(posedModel, mainPart, &box);
+    // The bone of the main part (byte 6 of its part record in the posed model) in the posed
+    // object's pose; the identity when the part, the bone or a pose is missing.
     Matrix43 bone = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}}};
+    VifPartBox box;
+    if (mainPart >= 0 && vifPartBox(posedModel, mainPart, &box)) {
+        const PoseBuffer* pose = getObjectPose(posedAnimation);
+        if (box.bone < pose->boneCount) bone = pose->bones[box.bone];
+    }
     Matrix43 byHeading;
     headingTransform(byHeading, turn, Vec3{0, 0, 0});
     Matrix43 m;

@@ -4,7 +4,7 @@
 // rest after 180 updates and, when it stays scheduled, sinks into the floor and goes.
 #include "engine/math/matrix.h"
 #include "objects/game_object.h"
-#include "render/interim/model_header.h"
+#include "render/vif_model.h"
 
 #include <cstdint>
 

@@ -36,32 +36,20 @@ UserParamProp::UserParamProp(const Vec3* position, int16_t headingIn, ObjectPara
         if (clip && animation.count < animation.capacity) {
             pushAnimationInstant(animation, clip, kAnimLoop);
             animation.flags |= 0x1;
-            AnimChannel& top = animation.channels[animation.count - 1];
-            top.time = (static_cast<float>(gameRandom()) / 65536.0f) *
-                       static_cast<float>(anmClipLength(clip));
+            randomizeAnimationPhase(animation);
         }
         scheduleEvery60th();
     }
-    partMask = variantPartMask(header, findParam(params, "animMask"));
+    // "animMask" holds the variant bits (strtol's value as 32 bits: -1 is every bit).
+    const char* animMask = findParam(params, "animMask");
+    partMask = modelDrawPartMask(
+        header, animMask ? uint32_t(std::strtol(animMask, nullptr, 10)) : uint32_t(0));
     if (lump && anim && std::strcmp(lump, "dwarf_f.lmp") == 0 && std::strcmp(anim, "frozen.anm") == 0)
         vifSetFlags(header, kVifFrozenDwarf); // shared by every user of the loaded model
 }
 
 UserParamProp::~UserParamProp() { releaseAnimChannels(animation); }
 
-uint64_t UserParamProp::variantPartMask(const VifHeader& model, const char* animMask) {
-    uint64_t mask = ~vifHiddenMask(model);
-    if (!animMask) return mask;
-    const uint32_t m = static_cast<uint32_t>(std::strtol(animMask, nullptr, 10));
-    if (!(vifFlags(model) & kVifHasVariants) || m == 0) return mask;
-    for (int i = 0; i < 32; ++i) {
-        if (!(m & (uint32_t(1) << i))) continue;
-        uint64_t show, hide;
-        // A variant the model has no record for changes nothing.
-        if (vifVariant(model, i, &show, &hide)) mask = (mask | show) & ~hide;
-    }
-    return mask;
-}
 
 void UserParamProp::update() {
     advanceAnimations(animation, 1.0f, position);

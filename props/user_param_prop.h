@@ -6,7 +6,7 @@
 #include "objects/game_object.h"
 #include "props/prop.h"
 #include "anim/anim_channels.h"
-#include "render/interim/model_header.h"
+#include "render/vif_model.h"
 
 #include <cstdint>
 
@@ -22,9 +22,6 @@ public:
     int saveState(void*) override { return 0; }
     int interactPrompt(uint16_t* text) override;
     void interact(int player) override;
-
-    // The part mask from the model's hidden parts and the "animMask" variants.
-    static uint64_t variantPartMask(const VifHeader& model, const char* animMask);
 
     uint8_t* model = nullptr;
     int32_t modelSize = 0;

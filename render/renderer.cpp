@@ -17,6 +17,7 @@
 #include "render/particles.h"
 #include "render/render_commands.h"
 #include "render/texture_cache.h"
+#include "render/vif_model.h"
 
 #include <cstdio>
 #include <cstring>
@@ -149,10 +150,12 @@ bool initRenderer() {
         initBlockHeap(blockHeapArena, kBlockHeapArenaSize);
     }
     resetDrawList();
-    // The renderer answers the text code's draw-list calls and the lumps' texture fix-ups.
+    // The renderer answers the text code's draw-list calls and the lumps' texture and model
+    // fix-ups.
     installTextItemHooks();
     engineHooks.fixUpTexture = &fixUpTexture;
     engineHooks.releaseTexture = &releaseTexture;
+    installModelHooks();
 
     DeviceCreationParams params{};
     if (!PlatformWindow::s_pInstance) {

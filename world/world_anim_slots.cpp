@@ -3,5 +3,9 @@
 WorldAnimSlot worldAnimSlots[kWorldAnimSlotCount];
 
 void emptyWorldAnimSlots() {
-    for (WorldAnimSlot& slot : worldAnimSlots) slot.count = 0;
+    for (WorldAnimSlot& slot : worldAnimSlots) {
+        // The slot lets go of its pose and cache before its channels are forgotten.
+        releaseAnimChannels(slot);
+        slot.count = 0;
+    }
 }

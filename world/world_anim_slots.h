@@ -12,5 +12,6 @@ struct WorldAnimSlot : AnimChannelStack {
 
 extern WorldAnimSlot worldAnimSlots[kWorldAnimSlotCount];
 
-// Every slot free again (channel count 0); the level reset and the world view reset do this.
+// Every slot free again (channel count 0, pose and caches let go); the level reset and the
+// world view reset do this.
 void emptyWorldAnimSlots();

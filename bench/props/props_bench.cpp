@@ -6,7 +6,7 @@
 #include "objects/object_pool.h"
 #include "props/ph_prop.h"
 #include "props/push_physics_prop.h"
-#include "render/interim/model_header.h"
+#include "render/vif_model.h"
 #include "tests/support/vif_builder.h"
 #include "tests/support/world_builder.h"
 #include "world/collision_queries.h"

@@ -3,6 +3,9 @@
 #include "creature_fixture.h"
 
 #include "objects/object_grid.h"
+#include "anim/anim_clip.h"
+#include "anim/anim_pose.h"
+#include "tests/support/anm_cue_builder.h"
 
 #include <cmath>
 
@@ -352,6 +355,31 @@ TEST_F(CreatureTest, BlinkWithNowhereLevelStaysPut) {
     EXPECT_EQ(c->position.x, 480.0f);
     EXPECT_EQ(c->position.y, 480.0f);
     EXPECT_EQ(c->heading, 0x100);
+}
+
+TEST_F(CreatureTest, ADeletedCreatureLeavesNoPoolRecordPointingIntoIt) {
+    initAnimationPools();
+    frameCounter = 50;
+    testsupport::AnmCueDesc desc;
+    desc.bones.resize(3);
+    desc.bones[1].depth = 1;
+    std::vector<uint8_t> clip = testsupport::buildAnmCue(desc);
+    fixUpAnimation(clip.data(), clip.size());
+    Creature* c = creature(v3(0, 0), 0);
+    pushAnimationInstant(c->anim, clip.data(), 0);
+    pushAnimation(c->anim, clip.data(), 0.5f, 0, 0);
+    advanceAnimations(c->anim, 5, c->position);
+    ASSERT_NE(getObjectPose(&c->anim), &identityPose);
+    ASSERT_NE(c->anim.channels[0].cache, nullptr);
+    const auto* begin = reinterpret_cast<const uint8_t*>(c);
+    const auto* end = begin + sizeof(Creature);
+    delete c;
+    auto inside = [&](const void* p) {
+        return static_cast<const uint8_t*>(p) >= begin && static_cast<const uint8_t*>(p) < end;
+    };
+    for (const PoseBuffer& p : poseBufferPool) EXPECT_FALSE(inside(p.owner));
+    for (const KeyframeCache& k : keyframeCachePool) EXPECT_FALSE(inside(k.owner));
+    frameCounter = 0;
 }
 
 } // namespace

@@ -112,12 +112,12 @@ TEST_F(UserParamPropTest, VariantsNeedTheModelsVariantFlag) {
     std::vector<uint8_t> bytes = VifBuilder().hiddenMask(1).cubePart(0, 1).variant(0x1, 0x2).build();
     model.data = bytes.data();
     model.size = int32_t(bytes.size());
-    EXPECT_EQ(UserParamProp::variantPartMask(model, "1"), ~uint64_t(1));
+    EXPECT_EQ(modelDrawPartMask(model, 1), ~uint64_t(1));
     bytes[16] = 0x2;
-    EXPECT_EQ(UserParamProp::variantPartMask(model, "1"), ~uint64_t(2));
+    EXPECT_EQ(modelDrawPartMask(model, 1), ~uint64_t(2));
     // A table offset of 0 is no table.
     bytes[164] = 0;
-    EXPECT_EQ(UserParamProp::variantPartMask(model, "1"), ~uint64_t(1));
+    EXPECT_EQ(modelDrawPartMask(model, 1), ~uint64_t(1));
 }
 
 TEST_F(UserParamPropTest, APromptNeedsAMessage) {

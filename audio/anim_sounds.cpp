@@ -7,12 +7,12 @@
 #include "engine/engine_hooks.h"
 #include "engine/math/gamerandom.h"
 #include "kot/system/bytes.h"
-#include "objects/interim/random_effect_anim.h"
 #include "port/pointer_handle_map.h"
 
 #include <cmath>
 #include <cstring>
 
+void (*playRandomEffectAnim)(const Vec3& position, int32_t kind) = nullptr;
 float semitoneTable[128];
 
 void buildSemitoneTable() {
@@ -91,7 +91,7 @@ void fireAnimationSounds(const uint8_t* clip, int32_t first, int32_t last, const
             auto* sample = static_cast<const uint8_t*>(
                 resolveHandle(KOT::loadU32LE(anmSoundNameRow(names, sound) + 4)));
             playAnimationSound(sample, position, ev, anmClipGroup(clip));
-        } else if (sound == -2) {
+        } else if (sound == -2 && playRandomEffectAnim) {
             playRandomEffectAnim(position, 0);
         }
     }

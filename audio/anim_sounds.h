@@ -15,6 +15,10 @@ void buildSemitoneTable();
 // and 1 (when there is one) and "none" otherwise. Entries shorter than the header are skipped.
 void bindAnimationSounds(uint8_t* clip, size_t size);
 
+// What a sound event with sound index -2 plays instead of a sample: one of the effect clips at
+// random at the position (the game sets it: a footstep of the level's surface). Null: nothing.
+extern void (*playRandomEffectAnim)(const Vec3& position, int32_t kind);
+
 // Plays the sound events first .. last-1 of a clip at a position.
 void fireAnimationSounds(const uint8_t* clip, int32_t first, int32_t last, const Vec3& position);
 // Plays one event's sample (nothing when null) through playPositionalSound.

@@ -20,6 +20,7 @@
 #include "frontend/interim/front_end.h"
 #include "frontend/interim/load_save_task.h"
 #include "frontend/legal_screen.h"
+#include "game/loading_screen.h"
 #include "game/play_loop.h"
 #include "play/play_state.h"
 #include "game/play_tasks.h"
@@ -34,6 +35,7 @@
 #include "port/running_flag.h"
 #include "port/store/language.h"
 #include "port/window/platform_window.h"
+#include "anim/anim_pose.h"
 #include "audio/anim_sounds.h"
 #include "render/frame.h"
 #include "render/floor_sprites.h"
@@ -143,7 +145,10 @@ void gameStartUp() {
     scriptOwnsCamera = 0;
     currentScript = nullptr;
     for (GameVar* v = GameVarTable; v->name; ++v) addGameVarTweak(v->name, &v->value);
+    initAnimationPools();
     for (int i = 0; i < 128; ++i) semitoneTable[i] = std::pow(1.0594631f, float(i - 64));
+    installRandomEffectAnim();
+    loadingModelVertices = &loadingVerticesOfModel;
     initObjectManager();
     farClipDistance = 3000.0f;
     if (PlatformWindow* w = PlatformWindow::s_pInstance; w && w->windowHeight > 0)

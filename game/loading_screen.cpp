@@ -13,11 +13,14 @@
 #include "render/emitter_defs.h"
 #include "render/interim/level_render.h"
 #include "render/particles.h"
+#include "render/vif_model.h"
+#include "kot/system/bytes.h"
 
 #include <algorithm>
 #include <pthread.h>
 #include <sched.h>
 #include <thread>
+#include <vector>
 
 std::atomic<uint8_t> loadStopByte{0};
 std::atomic<int32_t> loadFadeFrames{0};
@@ -84,6 +87,31 @@ void drawLoadingFrame(LoadingSparks& sparks, int32_t framesDrawn) {
 } // namespace
 
 int32_t (*loadingModelVertices)(const uint8_t*, const LoadingVertex**) = noVertices;
+
+int32_t loadingVerticesOfModel(const uint8_t* model, const LoadingVertex** out) {
+    // Only the loading-screen thread asks, holding the render lock.
+    static const uint8_t* cachedData = nullptr;
+    static std::vector<LoadingVertex> converted;
+    int32_t count = 0, stride = 0;
+    const uint8_t* data = model ? modelVertices(model, &count, &stride) : nullptr;
+    if (!data || count <= 0) {
+        *out = nullptr;
+        return 0;
+    }
+    if (data != cachedData || converted.size() != size_t(count)) {
+        converted.resize(size_t(count));
+        for (int32_t i = 0; i < count; ++i) {
+            const uint8_t* v = data + size_t(i) * size_t(stride);
+            // Position (three int16 in 1/16 units), then normal and texture coordinates; the
+            // skin weights start at byte 16.
+            converted[size_t(i)] = LoadingVertex{int16_t(KOT::loadU16LE(v)), int16_t(KOT::loadU16LE(v + 2)),
+                                                 int16_t(KOT::loadU16LE(v + 4)), KOT::loadF32LE(v + 16)};
+        }
+        cachedData = data;
+    }
+    *out = converted.data();
+    return count;
+}
 
 int32_t emitLoadingSparks(LoadingSparks& s, const LoadingVertex* vertices, int32_t count,
                           const float t[12]) {

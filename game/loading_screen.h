@@ -27,8 +27,11 @@ struct LoadingVertex {
     int16_t x, y, z;
     float weight;
 };
-// The loading model's vertices (the model format's owner installs it; none by default).
+// The loading model's vertices (none by default; the game start-up installs the one below).
 extern int32_t (*loadingModelVertices)(const uint8_t* model, const LoadingVertex** vertices);
+// The vertices of a fixed-up model: positions and the first bone weight, converted once per
+// model and kept until another model is asked for. 0 without a vertex buffer.
+int32_t loadingVerticesOfModel(const uint8_t* model, const LoadingVertex** vertices);
 // One frame of sparks: up to 900 of the first emitter, then up to 236 of the second, at
 // randomly chosen vertices placed by the transform (rows x, y, z, then the translation).
 // Returns the sparks emitted.

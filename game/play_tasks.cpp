@@ -1,5 +1,6 @@
 #include "game/play_tasks.h"
 
+#include "audio/anim_sounds.h"
 #include "audio/sound_effects.h"
 #include "audio/sound_options.h"
 #include "automap/automap.h"
@@ -135,6 +136,12 @@ void playFootstepSound(const Vec3* position, int32_t inWater) {
     uint8_t* lump = requireLump("fx.lmp");
     const LumpEntry entry = lump ? findLumpEntry(lump, name) : LumpEntry();
     playEffectAt(entry ? entry.data() : nullptr, position, 1.0f);
+}
+
+void installRandomEffectAnim() {
+    playRandomEffectAnim = [](const Vec3& position, int32_t inWater) {
+        playFootstepSound(&position, inWater);
+    };
 }
 
 int32_t countLivingPlayers() {

@@ -40,6 +40,9 @@ void resetNewGame();
 // One of four footstep sounds at the position: the water pattern when inWater is non-zero,
 // else the level's surface kind. Advances the game random seed once.
 void playFootstepSound(const Vec3* position, int32_t inWater);
+// Clip sound events that play a random effect animation play a footstep from now on (the
+// kind they pass is the in-water flag: 0).
+void installRandomEffectAnim();
 // The entry name of the next footstep (advances the seed once).
 void footstepEntryName(int32_t inWater, char* out, size_t size);
 // Players (up to the player count) whose record has hit points above 0.

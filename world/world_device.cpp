@@ -6,6 +6,7 @@
 #include "world/world_block.h"
 #include "port/mem/heap.h"
 #include "port/pointer_handle_map.h"
+#include "render/device_buffers.h"
 #include "render/tex_image.h"
 #include "render/texture_cache.h"
 #include "render/texture_stream.h"
@@ -15,43 +16,20 @@
 
 namespace {
 
-constexpr uint32_t kIndexFormat16 = 101;
 constexpr uint32_t kListTextureFormat = 139; // 8-bit palette indexes, plain rows
 
 } // namespace
 
+// The world's buffers are made the way the models make theirs, without evicting textures.
 void* createWorldVertexBuffer(const uint8_t* bytes, uint32_t byteCount) {
-    if (!gDevice) return nullptr;
-    VertexBufferHeader* buffer = createVertexBuffer(byteCount);
-    if (!buffer) return nullptr;
-    std::memcpy(lockVertexBuffer(buffer, 0, byteCount), bytes, byteCount);
-    unlockVertexBuffer(buffer);
-    return buffer;
+    return createFilledVertexBuffer(bytes, byteCount, BufferRetry::None);
 }
 
 void* createWorldIndexBuffer(const uint8_t* indices, uint32_t count) {
-    if (!gDevice) return nullptr;
-    const uint32_t bytes = 2 * count;
-    auto* header = static_cast<IndexBufferHeader*>(
-        memAllocAligned(sizeof(IndexBufferHeader) + bytes, 0, 4, "unnamed_allocation"));
-    if (!header) return nullptr;
-    header->resource.word = kResourceIndexBuffer | 1;
-    header->reserved[0] = 0; // lock count
-    header->reserved[1] = kIndexFormat16;
-    header->byteSize = bytes;
-    auto* data = reinterpret_cast<uint16_t*>(header + 1);
-    for (uint32_t i = 0; i < count; ++i) data[i] = KOT::loadU16LE(indices + 2 * i);
-    if (!createIndexBuffer(header, data)) {
-        memFree(header);
-        return nullptr;
-    }
-    refillIndexBuffer(header); // CmdRefillIndexBuffer: the indices go up with their byte count
-    return header;
+    return createFilledIndexBuffer(indices, count, BufferRetry::None);
 }
 
-void releaseWorldBuffer(void* resource) {
-    if (resource && gDevice) releaseResource(static_cast<ResourceHeader*>(resource));
-}
+void releaseWorldBuffer(void* resource) { releaseDeviceBuffer(resource); }
 
 namespace {
 

@@ -125,8 +125,7 @@ const char* checkModel(const uint8_t* e, int64_t size, Layout& L) {
 // before that; 0 (all) otherwise.
 int32_t keptBytes(const uint8_t* e, int64_t size, const Layout& L) {
     const int64_t indexAt = L.indexAt >= 0 ? L.indexAt : kVifIndexField;
-    const int64_t kept = (indexAt + 63) / 64 * 64;
-    if (kept >= size) return 0;
+    const int64_t kept = (indexAt + 63) / 64 * 64; // may reach past the entry: nothing freed
     const int64_t ends[] = {
         kVifPartBoxBase + 8 * int64_t(L.parts) + kVifPartBoxSize * int64_t(L.parts),
         L.pointAt ? L.pointAt + kVifPointHeaderSize + kVifPointSize * L.pointCount : 0,
@@ -228,7 +227,7 @@ int32_t fixUpModel(uint8_t* e, int32_t size) {
         }
     }
     const int32_t kept = keptBytes(e, size, L);
-    record.kept = kept ? kept : size;
+    record.kept = kept && kept < size ? kept : size;
     fixedUpModels()[e] = record;
     return kept;
 }

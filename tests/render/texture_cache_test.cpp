@@ -6,16 +6,20 @@
 #include "gfx/texture.h"
 #include "port/pointer_handle_map.h"
 #include "engine/font/font_format.h"
+#include "kot/system/bytes.h"
+#include "render/device_buffers.h"
 #include "render/draw_list.h"
 #include "render/tex_image.h"
 #include "render/texture_cache.h"
 #include "render/texture_hold.h"
 #include "render/texture_stream.h"
+#include "render/vif_model.h"
 #include "tests/gfx/device_fixture.h"
 #include "tests/support/font_builder.h"
 #include "tests/support/tex_builder.h"
 #include "tests/support/testing/gl_texture_probe.h"
 #include "tests/support/texture_stream_builder.h"
+#include "tests/support/vif_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -469,3 +473,31 @@ TEST_F(TextureCacheTest, FontTextureRecordGetsItsDeviceTexture) {
 }
 
 } // namespace
+
+TEST_F(TextureCacheTest, AModelBufferTheDeviceRefusesEvictsACachedTextureAndTriesAgain) {
+    StreamedWorld& w = world(1);
+    setWorldTextureData(w.data.data(), w.data.size());
+    frameCounter = 50;
+    queueTextureUpload(w.image(0));
+    upload();
+    ASSERT_EQ(textureCacheSlot(0), w.image(0));
+    frameCounter = 60;
+    // The device refuses the first vertex buffer: the image's texture makes room, the retry
+    // gets the buffer. Later buffers are granted at once.
+    static int refusals;
+    refusals = 1;
+    deviceCreateVertexBuffer = [](uint32_t length) -> VertexBufferHeader* {
+        return refusals-- > 0 ? nullptr : createVertexBuffer(length);
+    };
+    std::vector<uint8_t> model = testsupport::skinnedBoxModel().build();
+    const int32_t failures = modelBufferFailures;
+    fixUpModel(model.data(), int32_t(model.size()));
+    deviceCreateVertexBuffer = &createVertexBuffer;
+    EXPECT_EQ(textureCacheSlot(0), nullptr);
+    EXPECT_EQ(texWord(w.image(0), kTexStreamTexture), 0u);
+    EXPECT_NE(KOT::loadU32LE(model.data() + kVifVertexField), 0u);
+    EXPECT_EQ(modelBufferFailures, failures);
+    device->run();
+    releaseModel(model.data(), int32_t(model.size()));
+    device->run();
+}

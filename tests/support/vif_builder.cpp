@@ -1,15 +1,55 @@
-// Model entry headers for the prop tests.
+// Model entries for the model and prop tests.
 #include "tests/support/vif_builder.h"
 
-#include "tests/support/byte_writer.h"
+#include <cstring>
+#include <stdexcept>
 
 namespace testsupport {
+
+namespace {
+
+size_t align16(size_t v) { return (v + 15) / 16 * 16; }
+
+class Bytes {
+public:
+    explicit Bytes(size_t n) : b_(n, 0) {}
+    void u8(size_t at, uint8_t v) { b_.at(at) = v; }
+    void u16(size_t at, uint16_t v) { le(at, v, 2); }
+    void u32(size_t at, uint32_t v) { le(at, v, 4); }
+    void u64(size_t at, uint64_t v) { le(at, v, 8); }
+    void f32(size_t at, float v) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        u32(at, bits);
+    }
+    std::vector<uint8_t> take() { return std::move(b_); }
+
+private:
+    void le(size_t at, uint64_t v, int n) {
+        for (int i = 0; i < n; ++i) b_.at(at + size_t(i)) = uint8_t(v >> (8 * i));
+    }
+    std::vector<uint8_t> b_;
+};
+
+// A table offset byte holds offset / 16.
+uint8_t offsetByte(size_t at) {
+    if (at % 16 || at / 16 > 255) throw std::logic_error("model table beyond the offset byte's reach");
+    return uint8_t(at / 16);
+}
+
+} // namespace
 
 std::array<std::array<int8_t, 3>, 8> boxCorners(const VifPart& p) {
     std::array<std::array<int8_t, 3>, 8> out{};
     for (int i = 0; i < 8; ++i)
-        for (int a = 0; a < 3; ++a) out[i][a] = (i >> a) & 1 ? p.max[a] : p.min[a];
+        for (int a = 0; a < 3; ++a) out[size_t(i)][size_t(a)] = (i >> a) & 1 ? p.max[size_t(a)] : p.min[size_t(a)];
     return out;
+}
+
+std::array<std::array<int8_t, 64>, 2> VifBuilder::filledPalettes() {
+    std::array<std::array<int8_t, 64>, 2> p;
+    for (auto& row : p) row.fill(-1);
+    return p;
 }
 
 VifBuilder& VifBuilder::cubePart(int8_t lo, int8_t hi, uint8_t bone) {
@@ -26,49 +66,180 @@ VifBuilder& VifBuilder::hullPoints(int part, const std::array<std::array<int8_t,
     return *this;
 }
 
-std::vector<uint8_t> VifBuilder::build() const {
-    const size_t n = parts_.size();
-    const size_t boxes = 180 + 8 * n;
-    size_t end = boxes + 10 * n;
-    auto align16 = [](size_t v) { return (v + 15) / 16 * 16; };
-    const size_t variantsAt = variants_.empty() ? 0 : align16(end);
-    if (variantsAt) end = variantsAt + 16 * variants_.size();
-    const size_t hullAt = hull_ && n ? align16(end) : 0;
-    if (hullAt) end = hullAt + 24 * n;
+VifBuilder& VifBuilder::strip(int part, int pass, std::vector<uint16_t> indices) {
+    if (strips_.size() <= size_t(part)) strips_.resize(size_t(part) + 1);
+    auto& s = strips_[size_t(part)][size_t(pass)];
+    s.insert(s.end(), indices.begin(), indices.end());
+    return *this;
+}
 
-    ByteWriter w;
-    w.zeros(end);
-    std::vector<uint8_t> out = w.take();
-    auto put64 = [&](size_t at, uint64_t v) {
-        for (int i = 0; i < 8; ++i) out[at + i] = uint8_t(v >> (8 * i));
-    };
-    put64(8, hidden_);
-    out[16] = flags_;
-    out[18] = uint8_t(count_ ? *count_ : int8_t(n));
-    out[164] = variantByte_ ? *variantByte_ : uint8_t(variantsAt / 16);
-    out[168] = hullByte_ ? *hullByte_ : uint8_t(hullAt / 16);
-    for (size_t i = 0; i < n; ++i) {
-        uint8_t* r = &out[boxes + 10 * i];
-        for (int a = 0; a < 3; ++a) {
-            r[a] = uint8_t(parts_[i].min[a]);
-            r[3 + a] = uint8_t(parts_[i].max[a]);
+VifBuilder& VifBuilder::palette(int which, int slot, int8_t bone) {
+    palettes_.at(size_t(which)).at(size_t(slot)) = bone;
+    return *this;
+}
+
+VifBuilder& VifBuilder::point(const VifPoint& p, bool secondPalette) {
+    (secondPalette ? secondPoints_ : firstPoints_).push_back(p);
+    return *this;
+}
+
+std::vector<uint8_t> VifBuilder::build(VifLayout* layoutOut) const {
+    const size_t n = parts_.size();
+    const size_t stride = (flags_ & 0x20) ? 38 : 32;
+    VifLayout L;
+    L.boundaries = 172;
+    L.boxes = 180 + 8 * n;
+    size_t end = L.boxes + 10 * n;
+
+    // Index list: every part's first-pass strip, then every part's second-pass strip.
+    std::vector<uint16_t> indices;
+    std::vector<int32_t> bounds(2 * n + 2, 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        bounds[size_t(pass) * (n + 1)] = int32_t(indices.size());
+        for (size_t i = 0; i < n; ++i) {
+            if (i < strips_.size()) {
+                const auto& s = strips_[i][size_t(pass)];
+                indices.insert(indices.end(), s.begin(), s.end());
+            }
+            bounds[size_t(pass) * (n + 1) + i + 1] = int32_t(indices.size());
         }
-        r[6] = parts_[i].bone;
+    }
+    for (const auto& [i, v] : boundaryOverrides_) bounds.at(i) = v;
+    L.indexCount = indices.size();
+    const bool hasBlocks = !vertices_.empty() || !indices.empty();
+
+    auto placeTables = [&](size_t at) {
+        if (!variants_.empty()) {
+            L.variants = align16(at);
+            at = L.variants + 16 * variants_.size();
+        }
+        if (!attachments_.empty()) {
+            L.attachments = align16(at);
+            at = L.attachments + 52 * attachments_.size();
+        }
+        if (hull_ && n) {
+            L.hull = align16(at);
+            at = L.hull + 24 * n;
+        }
+        if (!firstPoints_.empty() || !secondPoints_.empty()) {
+            L.points = align16(at);
+            at = L.points + 12 + 10 * (firstPoints_.size() + secondPoints_.size());
+        }
+        return at;
+    };
+    auto placeBlocks = [&](size_t at) {
+        if (!hasBlocks) return at;
+        L.vertexBlock = at;
+        at += 4 + stride * vertices_.size();
+        if (indexAt_ && *indexAt_ > at) at = *indexAt_;
+        L.indexBlock = at;
+        return at + 2 * indices.size();
+    };
+    if (tablesAfter_) {
+        end = placeTables(placeBlocks(end));
+    } else {
+        end = placeBlocks(placeTables(end));
+    }
+    L.size = end;
+
+    Bytes out(end);
+    out.u64(8, hidden_);
+    out.u8(16, flags_);
+    out.u8(18, uint8_t(count_ ? *count_ : int8_t(n)));
+    out.u8(19, uint8_t(attachIndex_));
+    out.u32(24, uint32_t(L.vertexBlock ? L.vertexBlock : 24));
+    out.u32(28, uint32_t(L.indexBlock ? L.indexBlock : 28));
+    for (size_t k = 0; k < 2; ++k)
+        for (size_t s = 0; s < 64; ++s) out.u8(36 + 64 * k + s, uint8_t(palettes_[k][s]));
+    out.u8(164, variantByte_ ? *variantByte_ : offsetByte(L.variants));
+    out.u8(165, attachmentByte_ ? *attachmentByte_ : offsetByte(L.attachments));
+    out.u8(167, pointByte_ ? *pointByte_ : offsetByte(L.points));
+    out.u8(168, hullByte_ ? *hullByte_ : offsetByte(L.hull));
+    for (size_t i = 0; i < bounds.size(); ++i) out.u32(172 + 4 * i, uint32_t(bounds[i]));
+    for (size_t i = 0; i < n; ++i) {
+        const size_t r = L.boxes + 10 * i;
+        for (size_t a = 0; a < 3; ++a) {
+            out.u8(r + a, uint8_t(parts_[i].min[a]));
+            out.u8(r + 3 + a, uint8_t(parts_[i].max[a]));
+        }
+        out.u8(r + 6, parts_[i].bone);
     }
     for (size_t v = 0; v < variants_.size(); ++v) {
-        put64(variantsAt + 16 * v, variants_[v].show);
-        put64(variantsAt + 16 * v + 8, variants_[v].hide);
+        out.u64(L.variants + 16 * v, variants_[v].show);
+        out.u64(L.variants + 16 * v + 8, variants_[v].hide);
     }
-    if (hullAt) {
+    for (size_t k = 0; k < attachments_.size(); ++k) {
+        const size_t r = L.attachments + 52 * k;
+        out.u32(r, uint32_t(attachments_[k].bone));
+        for (size_t j = 0; j < 12; ++j) out.f32(r + 4 + 4 * j, attachments_[k].matrix[j]);
+    }
+    if (L.hull) {
         for (size_t i = 0; i < n; ++i) {
-            auto points = i < hullPoints_.size() && hullPoints_[i] ? *hullPoints_[i]
-                                                                  : boxCorners(parts_[i]);
-            for (int k = 0; k < 8; ++k)
-                for (int a = 0; a < 3; ++a) out[hullAt + 24 * i + 3 * k + a] = uint8_t(points[k][a]);
+            auto points = i < hullPoints_.size() && hullPoints_[i] ? *hullPoints_[i] : boxCorners(parts_[i]);
+            for (size_t k = 0; k < 8; ++k)
+                for (size_t a = 0; a < 3; ++a) out.u8(L.hull + 24 * i + 3 * k + a, uint8_t(points[k][a]));
         }
     }
-    if (truncate_ && *truncate_ < out.size()) out.resize(*truncate_);
-    return out;
+    if (L.points) {
+        const auto counts = pointCounts_.value_or(
+            std::pair<int32_t, int32_t>{int32_t(firstPoints_.size()), int32_t(secondPoints_.size())});
+        out.u32(L.points, uint32_t(counts.first));
+        out.u32(L.points + 4, uint32_t(counts.second));
+        size_t at = L.points + 12;
+        for (const auto* list : {&firstPoints_, &secondPoints_})
+            for (const VifPoint& p : *list) {
+                for (size_t a = 0; a < 3; ++a) out.u16(at + 2 * a, uint16_t(p.position[a]));
+                out.u16(at + 6, uint16_t(p.paletteOffset));
+                out.u16(at + 8, uint16_t(p.size));
+                at += 10;
+            }
+    }
+    if (hasBlocks) {
+        out.u32(L.vertexBlock, uint32_t(vertexBytes_.value_or(int32_t(stride * vertices_.size()))));
+        for (size_t i = 0; i < vertices_.size(); ++i) {
+            const VifVertex& v = vertices_[i];
+            const size_t at = L.vertexBlock + 4 + stride * i;
+            for (size_t a = 0; a < 3; ++a) {
+                out.u16(at + 2 * a, uint16_t(v.position[a]));
+                out.u16(at + 6 + 2 * a, uint16_t(v.normal[a]));
+            }
+            out.u16(at + 12, uint16_t(v.uv[0]));
+            out.u16(at + 14, uint16_t(v.uv[1]));
+            for (size_t k = 0; k < 4; ++k) out.f32(at + 16 + 4 * k, v.skin[k]);
+            if (stride == 38)
+                for (size_t a = 0; a < 3; ++a) out.u16(at + 32 + 2 * a, uint16_t(v.halo[a]));
+        }
+        for (size_t i = 0; i < indices.size(); ++i) out.u16(L.indexBlock + 2 * i, indices[i]);
+    }
+    std::vector<uint8_t> bytes = out.take();
+    if (truncate_ && *truncate_ < bytes.size()) bytes.resize(*truncate_);
+    if (layoutOut) *layoutOut = L;
+    return bytes;
+}
+
+VifBuilder skinnedBoxModel() {
+    VifBuilder b;
+    b.flags(0x02).hiddenMask(0x2);
+    b.cubePart(-8, 0, 0).cubePart(0, 8, 1);
+    // Eight corners of a box 16 units wide (positions in 1/16 units): the lower four on bone
+    // 0 (slot 0, register 10), the upper four on bone 1 (slot 1, register 14).
+    for (int i = 0; i < 8; ++i) {
+        VifVertex v;
+        v.position = {int16_t(i & 1 ? 128 : -128), int16_t(i & 2 ? 128 : -128), int16_t(i & 4 ? 128 : -128)};
+        v.uv = {int16_t(i & 1 ? 32767 : 0), int16_t(i & 2 ? 32767 : 0)};
+        v.skin = {1.0f, 0.0f, i & 4 ? 14.0f : 10.0f, 10.0f};
+        b.vertex(v);
+    }
+    b.palette(0, 0, 0).palette(0, 1, 1).palette(1, 0, 1);
+    b.strip(0, 0, {0, 1, 2, 3}).strip(1, 0, {4, 5, 6, 7}).strip(1, 1, {6, 7, 2, 3});
+    b.variant(0x2, 0x0).variant(0x0, 0x1);
+    VifAttachment hand;
+    hand.bone = 1;
+    hand.matrix = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 4};
+    b.attachment(hand).attachment(VifAttachment{});
+    b.point({{0, 0, -128}, 0, 4}).point({{0, 0, 128}, 4, 6}).point({{128, 0, 0}, 4, 2});
+    b.point({{0, 0, 64}, 0, 8}, true);
+    return b;
 }
 
 } // namespace testsupport

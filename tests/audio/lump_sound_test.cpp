@@ -6,6 +6,9 @@
 #include "engine/disc/disc_reader.h"
 #include "engine/engine_hooks.h"
 #include "engine/lumps/lump_manager.h"
+#include "engine/math/gamerandom.h"
+#include "game/play_tasks.h"
+#include "level/level_params.h"
 #include "kot/system/bytes.h"
 #include "port/pointer_handle_map.h"
 #include "tests/support/anm_cue_builder.h"
@@ -140,4 +143,38 @@ TEST_F(LumpSoundTest, SampleFxLumpCuesPlayTheirTones) {
         for (auto& v : soundVoices) started += (v.flags & kVoiceStarted) ? 1 : 0;
         EXPECT_GE(started, 1) << c.name;
     }
+}
+
+TEST_F(LumpSoundTest, ARandomEffectEventPlaysAFootstepOfTheLevelsSurface) {
+    // Four dirt footsteps, each its own tone; a cue whose only event plays a random effect.
+    const double tones[4] = {300.0, 500.0, 700.0, 900.0};
+    LumpBuilder fx;
+    for (int v = 1; v <= 4; ++v) {
+        const std::string sample = "dirt" + std::to_string(v) + ".vag";
+        fx.add("fs_boot_dirt" + std::to_string(v) + ".anm", cueOf({sample}))
+            .add(sample, testsupport::toneWaveItem(tones[v - 1], 22050, 1.0));
+    }
+    AnmCueDesc stomp;
+    stomp.events = {{0, -2}};
+    stomp.forceNameTable = true;
+    fx.add("stomp.anm", buildAnmCue(stomp));
+    writeRes("fx.lmp", fx);
+    installRandomEffectAnim();
+    surfaceKind = 2;
+    for (uint32_t seed : {7u, 1234u, 99999u}) {
+        audio.clear();
+        endAllEffects();
+        gameSeed = seed;
+        const int variant = int(GameRandom::value(GameRandom::step(seed)) & 3);
+        uint8_t* cue = requireLumpEntry("fx.lmp", "stomp.anm");
+        ASSERT_NE(cue, nullptr);
+        ASSERT_NE(playEffectAt(cue, &cameraEye, 1.0f), -1);
+        frames(40);
+        EXPECT_EQ(gameSeed, GameRandom::step(seed)) << "one draw: the footstep's variant";
+        EXPECT_NEAR(testsupport::channelFrequency(audio.samples(), 4000, 24000, 0, 48000), tones[variant], 5.0)
+            << seed;
+    }
+    playRandomEffectAnim = nullptr;
+    surfaceKind = 0;
+    endAllEffects();
 }

@@ -53,4 +53,43 @@ KRUX_FUZZ_SEEDS(anm_sound_cue) {
     AnmCueDesc zeroLength = cue;
     zeroLength.length = 0;
     sink.add("zero_length", buildAnmCue(zeroLength));
+
+    // Skeletons: a moving two-bone chain, a long clip with bridged gaps in long records, and
+    // each kind of damage the skeleton check refuses.
+    AnmCueDesc walk;
+    walk.names = {"a.vag"};
+    walk.events = {{5, 0}, {20, -2}};
+    walk.bones.resize(2);
+    walk.bones[0].positionSlopes = {{0, {100, -3, 0}}, {12, {0, 0, 60}}};
+    walk.bones[1].depth = 1;
+    walk.bones[1].rotation = {2896, 0, 0, 2896};
+    walk.bones[1].rotationSlopes = {{3, {-40, 20, 0, 9}}};
+    walk.bones[1].rest = {64, 0, 0};
+    sink.add("skeleton_walk", buildAnmCue(walk));
+    AnmCueDesc longWalk = walk;
+    longWalk.length = 900;
+    longWalk.longForm = true;
+    longWalk.bones[0].positionSlopes.push_back({700, {-300, 1000, 2}});
+    sink.add("skeleton_long", buildAnmCue(longWalk));
+    struct Damage {
+        const char* name;
+        void (*apply)(AnmCueDesc&);
+    } damages[] = {
+        {"skeleton_no_closing_step", [](AnmCueDesc& d) { d.closingStep = false; }},
+        {"skeleton_65_bones", [](AnmCueDesc& d) { d.boneCountOverride = 65; }},
+        {"skeleton_depth_63", [](AnmCueDesc& d) { d.bones[1].depth = 63; }},
+        {"skeleton_depths_0_2", [](AnmCueDesc& d) { d.bones[1].depth = 2; }},
+        {"skeleton_keys_past_entry", [](AnmCueDesc& d) { d.keysOffset = 5000; }},
+        {"skeleton_rest_past_entry", [](AnmCueDesc& d) { d.restOffset = 5000; }},
+        {"skeleton_depths_past_entry", [](AnmCueDesc& d) { d.depthOffset = 5000; }},
+        {"skeleton_length_32768", [](AnmCueDesc& d) { d.length = 32768; }},
+    };
+    for (const Damage& damage : damages) {
+        AnmCueDesc d = walk;
+        damage.apply(d);
+        sink.add(damage.name, buildAnmCue(d));
+    }
+    AnmCueDesc namesWithoutEvents;
+    namesWithoutEvents.names = {"a.vag", "b.vag"};
+    sink.add("names_without_events", buildAnmCue(namesWithoutEvents));
 }

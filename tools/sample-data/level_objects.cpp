@@ -1,4 +1,5 @@
-// The sample level's objects: two start points and the three character light markers.
+// The sample level's objects: two start points, the three character light markers and the
+// swaying box (level_models.cpp).
 #include "tests/support/object_block_builder.h"
 #include "tests/support/sample_lumps.h"
 #include "tests/support/sample_script.h"
@@ -26,6 +27,9 @@ KRUX_SAMPLE_LUMP(level_objects, testsupport::kSampleLevelLump) {
         .record(sampleMarker("Player1", 256, -128, 0, 16384, {"from=tower"}))
         .record(sampleMarker("charAmbient_Light", 80, 80, 96, 0, {}))
         .record(sampleMarker("charDirectional_Light", 160, 150, 140, 0, {}))
-        .record(sampleMarker("charDirectional_LightD", -1, -1, 1, 0, {}));
+        .record(sampleMarker("charDirectional_LightD", -1, -1, 1, 0, {}))
+        .record(sampleMarker("UserParamProp", 96, -64, 0, 8192,
+                             {"lump=tutor.lmp", "model=sample_box.vif", "texture=sample_box.tex",
+                              "anim=sample_box_sway.anm"}));
     lump.add("objects.ob", b.build());
 }

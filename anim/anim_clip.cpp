@@ -76,16 +76,6 @@ void reportRefusedSkeleton(AnmSkeletonCheck why) {
 
 bool fixUpAnimation(uint8_t* clip, size_t size) {
     if (!clip || size < kAnmHeaderSize) return false;
-    // The skeleton is checked whole while its offsets still count from the entry start; the
-    // mark it leaves is all the keyframe code trusts. A refused skeleton keeps the sound cues.
-    const AnmSkeletonCheck skeleton = checkAnmSkeleton(clip, size);
-    if (skeleton != AnmSkeletonCheck::Ok && skeleton != AnmSkeletonCheck::NoBones)
-        reportRefusedSkeleton(skeleton);
-    // The offsets are converted whatever they hold (wrapping, as 32-bit words do).
-    for (size_t field : {size_t(8), size_t(16), size_t(12)})
-        KOT::storeU32LE(clip + field, KOT::loadU32LE(clip + field) - uint32_t(field));
-    markAnmSkeleton(clip, skeleton == AnmSkeletonCheck::Ok);
-
     // The sound tables are checked as a whole before anything is rewritten, so that no
     // rewrite can land in a part that was checked as something else.
     const int32_t names = i32At(clip + kSoundNamesField);
@@ -96,6 +86,19 @@ bool fixUpAnimation(uint8_t* clip, size_t size) {
     if (namesOk && eventsOk && rows.overlaps(table)) eventsOk = false;
     if (!eventsOk) table = {};
     if (namesOk && !namesFit(clip, size, rows, table)) namesOk = false;
+    if (!namesOk) rows = {};
+
+    // The skeleton is checked whole while its offsets still count from the entry start, clear
+    // of the rows and events that the fix-up and the binding rewrite; the mark it leaves is
+    // all the keyframe code trusts. A refused skeleton keeps the sound cues.
+    const AnmByteSpan written[2] = {{rows.begin, rows.end}, {table.begin, table.end}};
+    const AnmSkeletonCheck skeleton = checkAnmSkeleton(clip, size, written, 2);
+    if (skeleton != AnmSkeletonCheck::Ok && skeleton != AnmSkeletonCheck::NoBones)
+        reportRefusedSkeleton(skeleton);
+    // The offsets are converted whatever they hold (wrapping, as 32-bit words do).
+    for (size_t field : {size_t(8), size_t(16), size_t(12)})
+        KOT::storeU32LE(clip + field, KOT::loadU32LE(clip + field) - uint32_t(field));
+    markAnmSkeleton(clip, skeleton == AnmSkeletonCheck::Ok);
 
     if (namesOk) {
         for (size_t row = rows.begin; row + kAnmSoundNameRowSize < rows.end;

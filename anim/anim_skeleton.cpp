@@ -22,12 +22,15 @@ bool tableFits(const uint8_t* clip, size_t size, size_t field, size_t bytes) {
 }
 
 // Walks the delta stream once: every record inside the entry, and a time step that passes the
-// length before the entry ends.
-bool streamEnds(const uint8_t* clip, size_t size, size_t at, int32_t length) {
+// length before the entry ends. `end` gets the byte after that closing step.
+bool streamEnds(const uint8_t* clip, size_t size, size_t at, int32_t length, size_t& end) {
     int64_t time = 0;
     while (at < size) {
         time += clip[at];
-        if (time > length) return true;
+        if (time > length) {
+            end = at + 1;
+            return true;
+        }
         if (++at >= size) return false;
         const uint8_t head = clip[at++];
         const size_t values = (head & kAnmDeltaRotation) ? 4 : 3;
@@ -38,9 +41,16 @@ bool streamEnds(const uint8_t* clip, size_t size, size_t at, int32_t length) {
     return false;
 }
 
+bool overlaps(size_t begin, size_t end, const AnmByteSpan* spans, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (begin < spans[i].end && spans[i].begin < end) return true;
+    return false;
+}
+
 } // namespace
 
-AnmSkeletonCheck checkAnmSkeleton(const uint8_t* clip, size_t size) {
+AnmSkeletonCheck checkAnmSkeleton(const uint8_t* clip, size_t size, const AnmByteSpan* written,
+                                  size_t writtenCount) {
     if (!clip || size < kHeaderSize) return AnmSkeletonCheck::TablePlace;
     const int32_t bones = i32At(clip + kBoneCountField);
     if (bones == 0) return AnmSkeletonCheck::NoBones;
@@ -58,8 +68,15 @@ AnmSkeletonCheck checkAnmSkeleton(const uint8_t* clip, size_t size) {
         const int limit = i == 0 ? 0 : int8_t(depths[i - 1]) + 1;
         if (d < 0 || d > kAnmMaxDepth || d > limit) return AnmSkeletonCheck::Depths;
     }
-    const size_t stream = size_t(i32At(clip + kKeysField)) + n * kAnmInitialKeySize;
-    if (!streamEnds(clip, size, stream, length)) return AnmSkeletonCheck::StreamCut;
+    const size_t keys = size_t(i32At(clip + kKeysField));
+    const size_t stream = keys + n * kAnmInitialKeySize;
+    size_t streamEnd = 0;
+    if (!streamEnds(clip, size, stream, length, streamEnd)) return AnmSkeletonCheck::StreamCut;
+    const size_t rest = size_t(i32At(clip + kRestField)), depth = size_t(i32At(clip + kDepthField));
+    if (overlaps(keys, streamEnd, written, writtenCount) ||
+        overlaps(rest, rest + n * kAnmRestOffsetSize, written, writtenCount) ||
+        overlaps(depth, depth + n, written, writtenCount))
+        return AnmSkeletonCheck::Overlap;
     return AnmSkeletonCheck::Ok;
 }
 
@@ -72,6 +89,7 @@ const char* anmSkeletonCheckText(AnmSkeletonCheck check) {
     case AnmSkeletonCheck::TablePlace: return "keys, rest offsets or depths outside the entry";
     case AnmSkeletonCheck::Depths: return "depth table out of order";
     case AnmSkeletonCheck::StreamCut: return "delta stream does not end inside the entry";
+    case AnmSkeletonCheck::Overlap: return "skeleton lies on the sound tables";
     }
     return "?";
 }

@@ -35,10 +35,19 @@ enum class AnmSkeletonCheck {
     TablePlace,     // keys, rest offsets or depths not wholly inside the entry
     Depths,         // first not 0, outside 0..62, or a jump of more than one level
     StreamCut,      // a record or the closing step past the entry's end
+    Overlap,        // keys, stream, rest offsets or depths on bytes the fix-up rewrites
+};
+
+// Bytes [begin, end) of an entry; empty when begin == end.
+struct AnmByteSpan {
+    size_t begin, end;
 };
 
 // Checks the skeletal part of a clip whose offsets are still counted from the entry start.
-AnmSkeletonCheck checkAnmSkeleton(const uint8_t* clip, size_t size);
+// None of it may lie on the `written` spans (the sound tables the fix-up and the binding
+// rewrite after this check).
+AnmSkeletonCheck checkAnmSkeleton(const uint8_t* clip, size_t size,
+                                  const AnmByteSpan* written = nullptr, size_t writtenCount = 0);
 const char* anmSkeletonCheckText(AnmSkeletonCheck check);
 
 // Writes the skeleton mark of a fixed-up clip (byte 62, which the file does not use).

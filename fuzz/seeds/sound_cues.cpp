@@ -84,6 +84,9 @@ KRUX_FUZZ_SEEDS(anm_sound_cue) {
         {"skeleton_depths_past_entry", [](AnmCueDesc& d) { d.depthOffset = 5000; }},
         {"skeleton_length_32768", [](AnmCueDesc& d) { d.length = 32768; }},
     };
+    AnmCueDesc onEvents = walk;
+    onEvents.restOffset = int32_t(buildAnmCue(walk)[56]) | int32_t(buildAnmCue(walk)[57]) << 8;
+    sink.add("skeleton_on_event_table", buildAnmCue(onEvents));
     for (const Damage& damage : damages) {
         AnmCueDesc d = walk;
         damage.apply(d);

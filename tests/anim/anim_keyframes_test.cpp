@@ -213,6 +213,20 @@ TEST_F(Keyframes, DamagedSkeletonsAreRefusedOnceEachAndPoseNothing) {
         EXPECT_EQ(getObjectPose(&stack), &identityPose) << c.name;
         EXPECT_FALSE(decodeKeyframes(stack.channels[0]));
     }
+    // A skeleton on bytes the fix-up and the binding rewrite afterwards (here the rest offsets
+    // on the event table) could change under the decoder: refused.
+    AnmCueDesc onEvents = oneBone();
+    onEvents.names = {"a.vag"};
+    onEvents.events = {{5, 0}, {9, 0}};
+    onEvents.restOffset = int32_t(uint32_t(buildAnmCue(onEvents)[56]) | uint32_t(buildAnmCue(onEvents)[57]) << 8);
+    std::vector<uint8_t> overlapping = buildAnmCue(onEvents);
+    const int32_t beforeOverlap = anmSkeletonRefusals;
+    ASSERT_TRUE(fixUpAnimation(overlapping.data(), overlapping.size()));
+    EXPECT_EQ(anmSkeletonRefusals, beforeOverlap + 1);
+    EXPECT_FALSE(anmSkeletonUsable(overlapping.data()));
+    EXPECT_NE(anmSoundEvents(overlapping.data()), nullptr);
+    EXPECT_EQ(checkAnmSkeleton(buildAnmCue(oneBone()).data(), buildAnmCue(oneBone()).size()), AnmSkeletonCheck::Ok);
+
     // A sound cue without bones is not a refusal, only nothing to pose.
     AnmCueDesc cue;
     cue.names = {"a.vag"};

@@ -1,6 +1,9 @@
 // Physics props: the rigid body, hull contacts, settling, landing sounds and picking up.
 #include "prop_fixture.h"
 
+#include "anim/anim_channels.h"
+#include "anim/anim_clip.h"
+#include "anim/anim_pose.h"
 #include "objects/interim/dagger_pickup.h"
 #include "objects/interim/objects.h"
 #include "objects/name_table.h"
@@ -14,6 +17,7 @@
 #include "props/rigid_body.h"
 #include "props/user_param_prop.h"
 #include "render/interim/water_probe.h"
+#include "tests/support/anm_cue_builder.h"
 
 #include <cmath>
 #include <cstring>
@@ -391,6 +395,33 @@ TEST_F(PhPropTest, APieceFliesOffItsBoneTurnedByTheHeading) {
     EXPECT_EQ(p->body.centre.y, p->position.y);
     EXPECT_EQ(p->mainPart, 0);
     EXPECT_EQ(p->flags & (Leftover | NotSaved), Leftover | NotSaved);
+}
+
+TEST_F(PhPropTest, APieceFliesOffItsBoneInThePose) {
+    initAnimationPools();
+    frameCounter = 100;
+    LumpBuilder parts;
+    parts.add("arm.vif", VifBuilder().part({{8, -2, -2}, {12, 2, 2}, 3}).build());
+    writeLump("gore.lmp", parts);
+    // Bone 3 stands 20 units up in the posed object's pose.
+    testsupport::AnmCueDesc desc;
+    desc.bones.resize(4);
+    desc.bones[3].position = {0, 0, 1280};
+    std::vector<uint8_t> clip = testsupport::buildAnmCue(desc);
+    fixUpAnimation(clip.data(), clip.size());
+    AnimChannelStack stack(8);
+    pushAnimationInstant(stack, clip.data(), 0);
+    const VifHeader posed = requireModelEntry("gore.lmp", "arm.vif");
+    PhProp* p = PhProp::spawnAtBone(v3(100, 100, 40), 0, posed, &stack, "gore.lmp", "arm.vif",
+                                    "arm.tex", 0x1, PropCreate::Toss);
+    ASSERT_NE(p, nullptr);
+    // (10, 0, 0) from the origin, moved by the bone, then turned by heading 0.
+    EXPECT_NEAR(p->position.x, 100.0f, 1e-4f);
+    EXPECT_NEAR(p->position.y, 110.0f, 1e-4f);
+    EXPECT_NEAR(p->position.z, 60.0f, 1e-4f);
+    ASSERT_NE(stack.pose, nullptr); // evaluated for the piece and marked used
+    EXPECT_EQ(stack.pose->lastUsedFrame, 100);
+    frameCounter = 0;
 }
 
 TEST_F(PhPropTest, WaterSplashesOnceAndSilencesTheLanding) {

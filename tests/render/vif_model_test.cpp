@@ -4,6 +4,8 @@
 #include "anim/anim_channels.h"
 #include "anim/anim_clip.h"
 #include "anim/anim_pose.h"
+#include "engine/engine_hooks.h"
+#include "engine/lumps/lump_manager.h"
 #include "gfx/command_opcode.h"
 #include "gfx/executor.h"
 #include "gfx/gl.h"
@@ -17,6 +19,8 @@
 #include "tests/gfx/device_fixture.h"
 #include "tests/support/anm_cue_builder.h"
 #include "tests/support/command_stream.h"
+#include "tests/support/lump_builder.h"
+#include "tests/support/testing/lump_install.h"
 #include "tests/support/vif_builder.h"
 
 #include <gtest/gtest.h>
@@ -410,5 +414,43 @@ TEST_F(ModelTest, AttachmentsAndPointsFollowThePoseTheHeadingAndTheScale) {
     EXPECT_EQ(size, 0.0f);
     frameCounter = 0;
     releaseAll();
+    d.run();
+}
+
+TEST_F(ModelTest, ALumpKeepsWhatItsModelsNeedAndItsUnloadReleasesTheirBuffers) {
+    TestDevice d(false);
+    const int32_t freeBefore = d->handles.count;
+    installModelHooks();
+    {
+        LumpInstall install(4 << 20);
+        // A long index block after the tables: the lump gives back everything from it on.
+        VifBuilder big = skinnedBoxModel();
+        std::vector<uint16_t> strip;
+        for (int i = 0; i < 600; ++i) strip.push_back(uint16_t(i % 8));
+        big.strip(0, 1, strip);
+        VifLayout L;
+        const std::vector<uint8_t> file = big.build(&L);
+        LumpBuilder lump;
+        lump.add("box.vif", file).addShared("box_shared.vif").add("zz.vif", skinnedBoxModel().build());
+        install.writeLump("models.lmp", lump);
+        const int32_t wholeSize = int32_t(lump.build().size());
+        ASSERT_NE(requireLump("models.lmp"), nullptr);
+        EXPECT_LT(loadedLumps.rows[0].keptSize, wholeSize - 800); // most of the 1.2 KB index block
+        const VifHeader box = requireModelEntry("models.lmp", "box.vif");
+        const int32_t kept = int32_t((L.indexBlock + 63) / 64 * 64);
+        EXPECT_EQ(box.size, kept);
+        EXPECT_EQ(requireModelEntry("models.lmp", "box_shared.vif").data, box.data);
+        EXPECT_EQ(d->handles.count, freeBefore - 6); // three buffers per model, once per data
+        // The model after the reclaimed bytes moved down and still has its buffers.
+        const VifHeader zz = requireModelEntry("models.lmp", "zz.vif");
+        ASSERT_TRUE(zz);
+        auto* vertices = static_cast<VertexBufferHeader*>(resolveHandle(KOT::loadU32LE(zz.data + kVifVertexField)));
+        ASSERT_NE(vertices, nullptr);
+        EXPECT_EQ(std::memcmp(vertexData(vertices), file.data() + L.vertexBlock + 4, 8 * 32), 0);
+        EXPECT_EQ(modelPointCount(box), 4);
+        freeLumpsDownTo(0); // both rows of the shared data are released: the second changes nothing
+        EXPECT_EQ(d->handles.count, freeBefore);
+    }
+    resetEngineHooks();
     d.run();
 }

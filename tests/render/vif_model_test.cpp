@@ -6,6 +6,7 @@
 #include "anim/anim_pose.h"
 #include "engine/engine_hooks.h"
 #include "engine/lumps/lump_manager.h"
+#include "game/loading_screen.h"
 #include "gfx/command_opcode.h"
 #include "gfx/executor.h"
 #include "gfx/gl.h"
@@ -452,5 +453,29 @@ TEST_F(ModelTest, ALumpKeepsWhatItsModelsNeedAndItsUnloadReleasesTheirBuffers) {
         EXPECT_EQ(d->handles.count, freeBefore);
     }
     resetEngineHooks();
+    d.run();
+}
+
+TEST_F(ModelTest, TheLoadingSparksFindTheModelsVertices) {
+    TestDevice d(false);
+    VifLayout L;
+    uint8_t* m = nullptr;
+    fixUp(skinnedBoxModel().flags(0x22).build(&L), &m); // 38-byte vertices
+    const LoadingVertex* vertices = nullptr;
+    ASSERT_EQ(loadingVerticesOfModel(m, &vertices), 8);
+    ASSERT_NE(vertices, nullptr);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(vertices[i].x, i & 1 ? 128 : -128) << i;
+        EXPECT_EQ(vertices[i].y, i & 2 ? 128 : -128) << i;
+        EXPECT_EQ(vertices[i].z, i & 4 ? 128 : -128) << i;
+        EXPECT_EQ(vertices[i].weight, 1.0f) << i; // the weight of the first bone
+    }
+    // A model the fix-up has not seen, or one without vertices, gives none.
+    std::vector<uint8_t> raw = skinnedBoxModel().build();
+    EXPECT_EQ(loadingVerticesOfModel(raw.data(), &vertices), 0);
+    uint8_t* bare = nullptr;
+    fixUp(VifBuilder().cubePart(-4, 4).build(), &bare);
+    EXPECT_EQ(loadingVerticesOfModel(bare, &vertices), 0);
+    releaseAll();
     d.run();
 }

@@ -1,6 +1,6 @@
 #include "render/device_buffers.h"
 
-#include "gfx/gl_device.h"
+#include "gfx/device.h"
 #include "kot/system/bytes.h"
 #include "port/mem/heap.h"
 #include "render/texture_cache.h"

@@ -3,8 +3,7 @@
 // buffer), or built over a heap copy and uploaded with the index data command (an index
 // buffer). With EvictTextures a refusal evicts a cached texture and tries again until the
 // cache has nothing left to give.
-#include "gfx/index_buffer.h"
-#include "gfx/vertex_buffer.h"
+#include "gfx/device.h"
 
 #include <cstdint>
 

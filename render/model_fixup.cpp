@@ -6,7 +6,7 @@
 
 #include "engine/engine_hooks.h"
 #include "engine/render_lock.h"
-#include "gfx/gl_device.h"
+#include "gfx/device.h"
 #include "kot/system/bytes.h"
 #include "port/pointer_handle_map.h"
 #include "render/device_buffers.h"

@@ -3,7 +3,7 @@
 #include "render/vif_model.h"
 
 #include "engine/lumps/lump_manager.h"
-#include "gfx/vertex_buffer.h"
+#include "gfx/device.h"
 #include "kot/system/bytes.h"
 #include "port/pointer_handle_map.h"
 #include "anim/anim_pose.h"

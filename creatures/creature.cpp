@@ -5,7 +5,6 @@
 #include "frontend/interim/difficulty.h"
 #include "play/play_state.h"
 #include "level/level_params.h"
-#include "objects/interim/activation.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"
 #include "player/player_record.h"
@@ -20,7 +19,6 @@
 #include <algorithm>
 #include <cmath>
 
-uint8_t creatureSerialCounter = 0;
 uint8_t keepTintedLighting = 0;
 
 namespace {
@@ -44,6 +42,7 @@ Creature::Creature(const Vec3* position, int16_t heading, AssetTable* assets, in
     this->heading = heading;
     hitPoints = hp;
     waypoints[0] = Waypoint{kNoWaypoint, kNoWaypoint};
+    clearModelShockArcs(modelEffectState.shockArcs);
     flags |= IsCreature;
     aiSerial = creatureSerialCounter++;
 
@@ -61,12 +60,32 @@ Creature::~Creature() {
     releaseAnimChannels(anim);
 }
 
-int Creature::updateActivation(int radius) {
-    active = static_cast<uint8_t>(::updateActivation(this, active, radius));
-    return active;
+void Creature::setState(int state) { aiState = static_cast<int16_t>(state); }
+
+uint8_t* Creature::hitLatch() { return nullptr; }
+
+const CreatureTraits& Creature::traits() {
+    // The class name is fixed once the object is built: look it up on first use.
+    if (!traits_) traits_ = &creatureTraitsOf(className());
+    return *traits_;
 }
 
-void Creature::setState(int state) { aiState = static_cast<int16_t>(state); }
+const uint8_t* Creature::classModel() const {
+    if (!assets || !assets[0].name || !assets[1].name) return nullptr;
+    return static_cast<const uint8_t*>(assets[1].data);
+}
+
+float Creature::freezeFactor() const {
+    if (freezeLevel >= 1 && freezeLevel <= 60) return (60 - freezeLevel) / 60.0f;
+    return 1.0f;
+}
+
+int16_t headingOfOffset(float dx, float dy) {
+    const float a = std::atan2(dx, dy);
+    if (a != a) return 0;
+    // |a| <= pi, so the product stays within the int range.
+    return static_cast<int16_t>(0x4000 - static_cast<int>(a * 65536.0f / 6.2831855f));
+}
 
 void Creature::runDeathScript() {
     if (const char* script = findParam(params, "deathScript")) runActionNow(script);

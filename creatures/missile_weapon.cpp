@@ -11,7 +11,7 @@
 #include "play/play_state.h"
 #include "level/level_params.h"
 #include "objects/area_queries.h"
-#include "objects/interim/hit.h"
+#include "objects/hit.h"
 #include "objects/object_flags.h"
 #include "objects/object_tasks.h"
 #include "player/feats.h"

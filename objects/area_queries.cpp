@@ -1,8 +1,7 @@
 #include "objects/area_queries.h"
 
 #include "objects/game_object.h"
-#include "creatures/creature.h"
-#include "objects/interim/hit.h"
+#include "objects/hit.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"
 #include "player/interim/player.h"
@@ -46,7 +45,7 @@ void areaDamage(GameObject* attacker, const Vec3* centre, int maxDamage, float i
         const int damage = std::min(truncateAmount(amount), maxDamage);
         if ((o->flags & IsCreature) && (hitFlags & HitFire) &&
             (withMinimum || !(o->flags & Peaceful)))
-            static_cast<Creature*>(o)->burnTime = kBurnSeconds;
+            o->setBurnTime(kBurnSeconds);
         resolveHit(o, attacker, damage, damage, kAreaAttack, 0, 0,
                    hitFlags | (withMinimum ? kAreaHitFlagsWithMinimum : kAreaHitFlags));
     }
@@ -63,6 +62,14 @@ int countCreaturesNear(const Vec3* centre, float r) {
     for (int i = 0; i < n; ++i)
         if (found[i]->flags & IsCreature) ++count;
     return count;
+}
+
+void broadcastNotify(int kind, float radius, const Vec3* point) {
+    GameObject* found[kQueryCapacity];
+    const Vec3 lo = {point->x - radius, point->y - radius, point->z - radius};
+    const Vec3 hi = {point->x + radius, point->y + radius, point->z + radius};
+    const int n = queryObjectsInBox(&lo, &hi, found, kQueryCapacity);
+    for (int i = 0; i < n; ++i) found[i]->notify(kind, radius, point, found[i]);
 }
 
 GameObject* findNearestPlayer(const Vec3* point) {

@@ -9,6 +9,9 @@ class GameObject;
 
 // Objects with IsCreature within the cube centre +- r (at most 127 are looked at).
 int countCreaturesNear(const Vec3* centre, float r);
+// GameObject::notify(kind, radius, point, the object itself) on every object of the ActorGrid
+// in the cube point +- radius (at most 127, in query order): the alarm a hurt creature raises.
+void broadcastNotify(int kind, float radius, const Vec3* point);
 // The live hero of the first playerCount records nearest in three dimensions; the first
 // record wins a tie. Null when there is none.
 GameObject* findNearestPlayer(const Vec3* point);

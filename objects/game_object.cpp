@@ -68,6 +68,16 @@ int GameObject::saveState(void*) { return 0; }
 int GameObject::interactPrompt(uint16_t*) { return 0; }
 void GameObject::interact(int) {}
 const char* GameObject::className() const { return "GameObject"; }
+void GameObject::setBurnTime(float) {}
+void GameObject::holdForScene() {}
+void GameObject::releaseFromScene() {}
+
+void holdCreatureForScene(GameObject* object) {
+    if (object) object->holdForScene();
+}
+void releaseCreatureFromScene(GameObject* object) {
+    if (object) object->releaseFromScene();
+}
 
 void GameObject::bindResources(AssetTable* table) {
     assets = table;

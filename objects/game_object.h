@@ -64,6 +64,16 @@ public:
     // The class name the object block writer stores ("class " is put in front of it); a
     // class without a factory row under this name is written but not made again.
     virtual const char* className() const;
+    // The target side of resolveHit (objects/hit.h): a plain object takes the rolled damage
+    // and counts as hit; creatures resolve the hit in full.
+    virtual int receiveHit(GameObject* attacker, int minDamage, int maxDamage, int attack,
+                           int bonus, uint32_t weaponFlags, uint32_t hitFlags);
+    // Area fire sets a creature burning for that many seconds before its hit; others ignore it.
+    virtual void setBurnTime(float seconds);
+    // Cut scenes and conversations hold every scheduled object still and let it go again;
+    // only creatures that are no heroes take part.
+    virtual void holdForScene();
+    virtual void releaseFromScene();
 
     // Writes the object's block record at the address (room for at least the measuring
     // scratch) and returns its length; the string area being written must be open.
@@ -76,6 +86,11 @@ public:
     // Fires every "action=" parameter in list order through the action-string runner, on
     // (non-zero) or off (each value negated by a leading "!"). Sources set activePlayer first.
     void runActions(int on);
+
+    // Activation near the view: active while the object lies strictly within the radius of
+    // the view focus point (three-dimensional). Only a change moves it: to the AlwaysList when
+    // it became active, into the next SlowBucket when it became inactive. Gives the new state.
+    static bool updateActivation(GameObject* object, bool wasActive, int radius);
 
     // Scheduling (the object tasks): into the next SlowBucket; out of every update list and
     // onto the KillList.
@@ -115,6 +130,12 @@ T* createPooledObject(Args&&... args) {
     if (!block) return nullptr;
     return new (block) T(std::forward<Args>(args)...);
 }
+
+// Applied to every scheduled object (forEachScheduledObject) when a cut scene is set up or a
+// conversation starts, and when they let the creatures go: a creature that is no hero and not
+// waiting for another reason is held still (ignores hits, picks no target) and released.
+void holdCreatureForScene(GameObject* object);
+void releaseCreatureFromScene(GameObject* object);
 
 // The text behind "key=" of the n-th parameter with that key, or null.
 const char* findParam(ObjectParams params, const char* key, int n = 0);

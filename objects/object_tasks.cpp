@@ -2,7 +2,6 @@
 
 #include "camera/camera.h"
 #include "camera/view.h"
-#include "creatures/creature.h"
 #include "engine/demon.h"
 #include "frontend/interim/screen_flags.h"
 #include "play/play_state.h"
@@ -18,6 +17,7 @@
 #include "render/view_frustum.h"
 
 ListHead alwaysList;
+uint8_t creatureSerialCounter = 0;
 ListHead partBuckets[kPartBuckets];
 ListHead slowBuckets[kSlowBuckets];
 ListHead killList;

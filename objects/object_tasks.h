@@ -21,6 +21,9 @@ extern int32_t partBucketCursor;   // last PartBucket handed out
 extern int32_t slowBucketCursor;   // last SlowBucket handed out
 extern int32_t transientPropCount; // raised by transient prop constructors
 extern int32_t thinColumn, thinRow; // PropGrid cell last visited by the thinning
+// The AI serial of the next creature built; raised by one per creature (wrapping at 256) and
+// reset by destroyAllObjects.
+extern uint8_t creatureSerialCounter;
 
 // Objects with DeferredDraw found visible this frame; the play loop draws and empties it.
 struct DeferredDrawList {

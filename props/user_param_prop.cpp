@@ -7,7 +7,6 @@
 #include "engine/math/gamerandom.h"
 #include "engine/text_table.h"
 #include "play/play_state.h"
-#include "objects/interim/activation.h"
 #include "objects/object_flags.h"
 #include "props/prop.h"
 #include "anim/anim_clip.h"
@@ -53,7 +52,7 @@ UserParamProp::~UserParamProp() { releaseAnimChannels(animation); }
 
 void UserParamProp::update() {
     advanceAnimations(animation, 1.0f, position);
-    active = updateActivation(this, active, 480);
+    active = GameObject::updateActivation(this, active != 0, 480);
 }
 
 void UserParamProp::draw() {

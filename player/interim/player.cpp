@@ -11,7 +11,8 @@ const Vec3 kOrigin = {0, 0, 0};
 Player::Player() : Creature(&kOrigin, 0, nullptr, 0, nullptr) { flags |= IsHero; }
 
 Player::Player(const Vec3* at, int16_t facing, int32_t index)
-    : Creature(at, facing, nullptr, 0, nullptr), playerIndex(index) {
+    : Creature(at, facing, nullptr, 0, nullptr) {
+    playerIndex = index;
     flags |= IsHero;
 }
 

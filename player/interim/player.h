@@ -13,8 +13,8 @@ struct Player : public Creature {
     // The hero's block effect when it deflects a missile (nothing yet).
     void playBlockSparks();
     int8_t abilityModifiers[6] = {}; // STR, INT, WIS, DEX, CON, CHA
-    int32_t playerIndex = 0;
     float moveDirection[2] = {0, 0}; // this frame's movement direction (not normalised)
+    float moveVelocity[2] = {0, 0};  // horizontal velocity, units per second
     // The kinds of the last hit (the creature part books the rest; the real hero's reaction
     // comes with the hero update).
     uint32_t lastDamageKinds = 0;

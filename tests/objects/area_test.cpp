@@ -5,7 +5,7 @@
 
 #include "creatures/creature.h"
 #include "objects/area_queries.h"
-#include "objects/interim/hit.h"
+#include "objects/hit.h"
 #include "objects/object_motion.h"
 #include "player/interim/player.h"
 #include "player/player_record.h"

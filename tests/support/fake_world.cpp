@@ -1,7 +1,7 @@
 #include "tests/support/fake_world.h"
 
 #include "camera/view.h"
-#include "objects/interim/hit.h"
+#include "objects/hit.h"
 #include "render/view_frustum.h"
 #include "tests/support/world_builder.h"
 #include "world/collision_queries.h"
@@ -19,10 +19,10 @@ FakeWorld* current = nullptr;
 constexpr int kWallTileBase = -2000;
 
 int recordHit(GameObject* target, GameObject* attacker, int minDamage, int maxDamage,
-              int attack, int bonus, int weaponFlags, uint32_t hitFlags) {
+              int attack, int bonus, uint32_t weaponFlags, uint32_t hitFlags) {
     if (!current) return 0;
-    current->hits.push_back(
-        {target, attacker, minDamage, maxDamage, attack, bonus, weaponFlags, hitFlags});
+    current->hits.push_back({target, attacker, minDamage, maxDamage, attack, bonus,
+                             int(weaponFlags), hitFlags});
     return current->hitResult;
 }
 

@@ -1,0 +1,140 @@
+#pragma once
+// Shared set-up for the creature toolkit tests: test creature classes named after the game's
+// classes that the shared rules single out, heroes tied to player records, a temporary
+// installation for "fx.lmp" and the class lumps, the damage display, and the logs of the
+// effect stand-ins cleared.
+#include "creature_fixture.h"
+
+#include "audio/sound_effects.h"
+#include "engine/lumps/lump_manager.h"
+#include "frontend/live_options.h"
+#include "props/interim/effect_toolkit.h"
+#include "props/interim/effects.h"
+#include "props/interim/ice_chunks.h"
+#include "render/interim/water_probe.h"
+#include "tests/support/anm_cue_builder.h"
+#include "tests/support/lump_builder.h"
+#include "tests/support/testing/lump_install.h"
+#include "world/path_search.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A creature of a named class; it logs its state changes, wall hits, bumps and touches.
+class NamedCreature : public Creature {
+public:
+    NamedCreature(const Vec3* p, int16_t heading, const char* name, AssetTable* table = nullptr,
+                  ObjectParams params = nullptr, int16_t hp = 10)
+        : Creature(p, heading, table, hp, params), name_(name) {
+        if (table) bindResources(table);
+    }
+    const char* className() const override { return name_; }
+    void setState(int state) override {
+        states.push_back(state);
+        Creature::setState(state);
+    }
+    void hitWall(const Vec3* normal) override {
+        ++wallHits;
+        lastNormal = *normal;
+    }
+    void bumped(GameObject** list) override {
+        std::vector<GameObject*> seen;
+        for (GameObject** o = list; o && *o; ++o) seen.push_back(*o);
+        bumps.push_back(seen);
+        Creature::bumped(list);
+    }
+    void touch(GameObject* other) override { touchedBy.push_back(other); }
+    void notify(int kind, float r, const Vec3* point, GameObject* self) override {
+        notices.push_back(kind);
+        (void)r, (void)point, (void)self;
+    }
+    uint8_t* hitLatch() override { return latched ? latch : nullptr; }
+
+    std::vector<int> states;
+    int wallHits = 0;
+    Vec3 lastNormal{0, 0, 0};
+    std::vector<std::vector<GameObject*>> bumps;
+    std::vector<GameObject*> touchedBy;
+    std::vector<int> notices;
+    bool latched = false;
+    uint8_t* latch = nullptr;
+
+private:
+    const char* name_;
+};
+
+// The draws GameRandom makes from a seed, in order.
+struct Draws {
+    uint32_t seed;
+    uint32_t next() {
+        seed = GameRandom::step(seed);
+        return GameRandom::value(seed);
+    }
+};
+
+class ToolkitTest : public CreatureTest {
+protected:
+    static constexpr int32_t kArenaBytes = 8 << 20;
+    void SetUp() override {
+        CreatureTest::SetUp();
+        static int32_t generation = 5000;
+        install = std::make_unique<testsupport::LumpInstall>(kArenaBytes, ++generation);
+        endAllEffects();
+        damageDisplay = 1;
+        flyingTextLog = FlyingTextLog{};
+        modelEffectCounts = ModelEffectCounts{};
+        iceShatterCount = 0;
+        for (int32_t& n : spawnedEffectCounts) n = 0;
+        std::memset(playerRecords, 0, sizeof playerRecords);
+        for (PlayerRecord& r : playerRecords) {
+            r.level = 1;
+            r.hitPoints = 10;
+            for (ItemRef& e : r.equipment) e = -1;
+        }
+        resetPathSearches();
+    }
+    void TearDown() override {
+        endAllEffects();
+        setWaterProbeHook(nullptr);
+        resetPathSearches();
+        CreatureTest::TearDown();
+        install.reset();
+        damageDisplay = 0;
+    }
+
+    NamedCreature* named(const char* name, const Vec3& at, int16_t hp = 10, int16_t heading = 0,
+                         AssetTable* table = nullptr, ObjectParams params = nullptr) {
+        return createPooledObject<NamedCreature>(&at, heading, name, table, params, hp);
+    }
+    // A hero of the player index, tied to its record.
+    Player* hero(int index, const Vec3& at) {
+        Player* p = createPooledObject<Player>(&at, int16_t(0), index);
+        playerRecords[index].player = p;
+        return p;
+    }
+    void writeLump(const std::string& name, const testsupport::LumpBuilder& lump) {
+        install->writeLump(name, lump);
+    }
+    // Runs the object task n times, advancing the game clock as the play loop does.
+    void runFrames(int n) {
+        for (int i = 0; i < n; ++i) {
+            runObjects();
+            ++gameTick;
+        }
+    }
+    // The "fx.lmp" entries playing in effect slots, with the object each follows.
+    std::vector<std::pair<std::string, GameObject*>> playing(const std::vector<std::string>& names) {
+        std::vector<std::pair<std::string, GameObject*>> out;
+        for (EffectSlot& s : effectSlots) {
+            if (s.stack.count == 0) continue;
+            for (const std::string& n : names)
+                if (requireLumpEntry("fx.lmp", n.c_str()) == s.stack.channels[0].clip)
+                    out.emplace_back(n, s.objectLink.get());
+        }
+        return out;
+    }
+
+    std::unique_ptr<testsupport::LumpInstall> install;
+};

@@ -7,6 +7,7 @@
 #include "level/level_params.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"
+#include "objects/object_tasks.h"
 #include "player/player_record.h"
 #include "render/interim/model_draw.h"
 #include "render/interim/scene_light_scale.h"

@@ -5,9 +5,14 @@
 #include "objects/object_tasks.h"
 
 int32_t spawnedEffectCounts[16] = {};
+SpawnedEffectLog spawnedEffectLog = {};
 
-void spawnEffect(int type, const Vec3*) {
+void spawnEffect(int type, const Vec3* position) {
     if (type > 0 && type < 16) ++spawnedEffectCounts[type];
+    const int32_t at = spawnedEffectLog.calls % 32;
+    spawnedEffectLog.types[at] = type;
+    spawnedEffectLog.positions[at] = position ? *position : Vec3{0, 0, 0};
+    ++spawnedEffectLog.calls;
 }
 
 void spawnExplosionBurst(const Vec3*) { ++spawnedEffectCounts[0]; }

@@ -14,6 +14,14 @@ void spawnEffect(int type, const Vec3* position);
 void spawnExplosionBurst(const Vec3* position);
 // Bursts since start-up by effect number (0..15; the explosion counts under 0); tests reset.
 extern int32_t spawnedEffectCounts[16];
+// Every spawnEffect call since the last reset, Blood included: the number of calls and the
+// types and positions of the last 32 (tests read and reset it).
+struct SpawnedEffectLog {
+    int32_t calls;
+    int32_t types[32];
+    Vec3 positions[32];
+};
+extern SpawnedEffectLog spawnedEffectLog;
 
 // A timed point light whose colour and radius ramp from start to end over the duration.
 class LightEffect : public GameObject {

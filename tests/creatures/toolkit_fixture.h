@@ -87,6 +87,7 @@ protected:
         modelEffectCounts = ModelEffectCounts{};
         iceShatterCount = 0;
         for (int32_t& n : spawnedEffectCounts) n = 0;
+        spawnedEffectLog = SpawnedEffectLog{};
         std::memset(playerRecords, 0, sizeof playerRecords);
         for (PlayerRecord& r : playerRecords) {
             r.level = 1;

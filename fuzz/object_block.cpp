@@ -1,5 +1,7 @@
 // Fuzz target: an object block from a level lump or a saved game, read into objects of test
-// classes and the markers, written back and read again.
+// classes (a creature with its saved state among them) and the markers, written back and read
+// again.
+#include "creatures/creature.h"
 #include "level/level_markers.h"
 #include "objects/game_object.h"
 #include "objects/membership.h"
@@ -34,11 +36,25 @@ public:
     const char* text = nullptr;
 };
 
+// A creature whose asset rows name a death animation, so that a corpse's name is looked up.
+AssetTable beastAssets[] = {assetLumpRow("beast.lmp"), {"beast.vif", {nullptr}},
+                            {"beast_death.anm", {nullptr}}, {nullptr, {nullptr}}};
+
+class FuzzBeast : public Creature {
+public:
+    FuzzBeast(const Vec3* p, int16_t h, ObjectParams params)
+        : Creature(p, h, beastAssets, 10, params) {}
+    const char* className() const override { return "Beast"; }
+};
+
 ObjectClassRegistry& fuzzRegistry() {
     static ObjectClassRegistry* registry = [] {
         auto* r = new ObjectClassRegistry;
         r->add("Thing", [](const Vec3& p, int16_t h, ObjectParams params) -> GameObject* {
             return createPooledObject<FuzzThing>(&p, h, params);
+        });
+        r->add("Beast", [](const Vec3& p, int16_t h, ObjectParams params) -> GameObject* {
+            return createPooledObject<FuzzBeast>(&p, h, params);
         });
         registerMarkerRows(*r);
         return r;

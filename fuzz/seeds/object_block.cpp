@@ -22,7 +22,23 @@ testsupport::ObjectBlockBuilder seedBlock(bool state) {
         .record(seedRecord("Player1", 3, {"default=1", "from=tower"}))
         .record(seedRecord("charAmbient_Light", 100, {}))
         .record(seedRecord("Zap", 4, {}))
-        .record(seedRecord("Unknown", 5, {"b=2"}));
+        .record(seedRecord("Unknown", 5, {"b=2"}))
+        .record(testsupport::creatureRecord("Beast", 6, 6, 0x5, 0, 12))
+        .record(testsupport::creatureRecord("Beast", 7, 7, 0x1, 4, -3, "beast_death.anm"));
+    return b;
+}
+
+// Creatures with faulty states: a far name offset, a name cut short, a short state.
+testsupport::ObjectBlockBuilder creatureFaults() {
+    testsupport::ObjectBlockBuilder b;
+    b.withState(true);
+    testsupport::ObjectBlockRecord far = testsupport::creatureRecord("Beast", 1, 1, 0, 0, 0);
+    far.state = testsupport::creatureStateBytes(0, 0, -1, 0x7FFFFFF0);
+    testsupport::ObjectBlockRecord eight = testsupport::creatureRecord("Beast", 2, 2, 0, 0, 0);
+    eight.state.resize(8);
+    testsupport::ObjectBlockRecord shortState = testsupport::creatureRecord("Beast", 3, 3, 0, 0, 5);
+    shortState.state.resize(3); // 4 bytes with the record padding
+    b.record(far).record(eight).record(shortState);
     return b;
 }
 
@@ -34,6 +50,7 @@ KRUX_FUZZ_SEEDS(object_block) {
     sink.add("saved", seedBlock(true).build());
     sink.add("unshared", seedBlock(false).shareStrings(false).build());
     sink.add("empty", testsupport::ObjectBlockBuilder().build());
+    sink.add("creature-faults", creatureFaults().build());
     const std::pair<const char*, ObjectBlockFault> faults[] = {
         {"length-zero", ObjectBlockFault::RecordLengthZero},
         {"length-negative", ObjectBlockFault::RecordLengthNegative},

@@ -40,11 +40,17 @@ std::vector<uint8_t> ObjectBlockBuilder::build() const {
     struct Laid {
         int32_t name;
         std::vector<int32_t> params;
+        std::vector<uint8_t> state;
     };
     std::vector<Laid> laid;
     for (const ObjectBlockRecord& r : records_) {
-        Laid l{intern(r.className), {}};
+        Laid l{intern(r.className), {}, r.state};
         for (const auto& p : r.params) l.params.push_back(intern(p));
+        for (const auto& s : r.stateStrings) {
+            const uint32_t at = uint32_t(intern(s.text));
+            if (s.at + 4 > l.state.size()) continue;
+            for (int k = 0; k < 4; ++k) l.state[s.at + size_t(k)] = uint8_t(at >> (8 * k));
+        }
         laid.push_back(std::move(l));
     }
 
@@ -65,7 +71,7 @@ std::vector<uint8_t> ObjectBlockBuilder::build() const {
             // State at the first multiple of 8 at or after start + 24 + 8n.
             const size_t stateAt = (start + 24 + 8 * r.params.size() + 7) / 8 * 8;
             while (w.size() < stateAt) w.u8(0);
-            w.bytes(r.state);
+            w.bytes(laid[i].state);
         }
         w.alignTo(4);
         w.patchU16(lengthAt.back(), uint16_t(w.size() - start));
@@ -108,6 +114,26 @@ std::vector<uint8_t> ObjectBlockBuilder::build() const {
         break;
     }
     return w.take();
+}
+
+std::vector<uint8_t> creatureStateBytes(uint32_t variantBits, uint8_t mode, int16_t hitPoints,
+                                        int32_t rawOffset) {
+    ByteWriter w;
+    w.u32(variantBits).u8(mode).u8(0).i16(hitPoints);
+    if (hitPoints <= 0) w.i32(rawOffset);
+    return w.take();
+}
+
+ObjectBlockRecord creatureRecord(const std::string& className, float x, float y,
+                                 uint32_t variantBits, uint8_t mode, int16_t hitPoints,
+                                 std::optional<std::string> deathClip) {
+    ObjectBlockRecord r;
+    r.className = className;
+    r.x = x;
+    r.y = y;
+    r.state = creatureStateBytes(variantBits, mode, hitPoints);
+    if (deathClip && hitPoints <= 0) r.stateStrings.push_back({8, *deathClip});
+    return r;
 }
 
 } // namespace testsupport

@@ -15,7 +15,24 @@ struct ObjectBlockRecord {
     // Parameter strings; std::nullopt is an empty entry (a negative offset).
     std::vector<std::optional<std::string>> params;
     std::vector<uint8_t> state;  // written only when the block carries state
+    // Strings the saved state names: each is stored in the string area and its offset
+    // written (int32) at that byte of `state` (ignored where the state is too short).
+    struct StateString {
+        size_t at;
+        std::string text;
+    };
+    std::vector<StateString> stateStrings;
 };
+
+// A creature's saved state: uint32 variant bits, the mode byte, 0, int16 hit points, and for a
+// corpse (hit points 0 or below) the int32 offset of its death animation's name (-1: none).
+// creatureRecord names it through the string area (record.stateStrings); creatureStateBytes
+// writes `rawOffset` as it is (bad offsets).
+std::vector<uint8_t> creatureStateBytes(uint32_t variantBits, uint8_t mode, int16_t hitPoints,
+                                        int32_t rawOffset = -1);
+ObjectBlockRecord creatureRecord(const std::string& className, float x, float y,
+                                 uint32_t variantBits, uint8_t mode, int16_t hitPoints,
+                                 std::optional<std::string> deathClip = std::nullopt);
 
 enum class ObjectBlockFault {
     None,

@@ -3,8 +3,10 @@
 #include "toolkit_fixture.h"
 
 #include "creatures/hit.h"
+#include "creatures/projectile.h"
 #include "player/player_record.h"
 #include "props/ph_prop.h"
+#include "render/emitter_defs.h"
 #include "render/floor_sprites.h"
 #include "tests/support/testing/particle_store.h"
 
@@ -225,7 +227,9 @@ TEST_F(DamageTest, MannersOfDeath) {
         EXPECT_EQ(c->flags & (Hidden | NotSaved), gone ? uint32_t(Hidden | NotSaved) : 0u);
         EXPECT_EQ(c->burnTime, 1.0f) << "timers lowered to 1";
         EXPECT_LE(c->coldTime, 1.0f);
-        if (k.inPieces) EXPECT_EQ(pieces().size(), 6u);
+        if (k.inPieces) {
+            EXPECT_EQ(pieces().size(), 6u);
+        }
     }
 }
 

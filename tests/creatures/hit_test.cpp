@@ -8,6 +8,14 @@
 #include "objects/area_queries.h"
 #include "player/feats.h"
 #include "player/interim/hero_reactions.h"
+#include "audio/anim_sounds.h"
+#include "audio/sound_options.h"
+#include "audio/sound_registry.h"
+#include "frontend/interim/menu_pause.h"
+#include "audio/sound_system.h"
+#include "camera/view.h"
+#include "tests/support/loopback_audio.h"
+#include "tests/support/wave_item_builder.h"
 
 #include <climits>
 #include <cstdio>
@@ -108,7 +116,9 @@ TEST_F(HitTest, AShieldBlocksFromTheFrontOnly) {
         bool sound = false;
         for (const std::string& n : played()) sound = sound || n.rfind("hit_mtlplate_bludg", 0) == 0;
         EXPECT_EQ(sound, k.blockSound);
-        if (k.result == 0) EXPECT_EQ(guard->damageKinds, 0u) << "a block books nothing";
+        if (k.result == 0) {
+            EXPECT_EQ(guard->damageKinds, 0u) << "a block books nothing";
+        }
         delete guard;
         delete by;
     }
@@ -122,7 +132,7 @@ TEST_F(HitTest, ResistedHitsHalveAndASingleResistedPointMayVanish) {
     NamedCreature* c = named("Kobold", v3(0, 0), 50);
     c->resistanceFlags = ResistSlashing;
     EXPECT_EQ(strike(c, nullptr, 7, 7, 0, HitSlashing), 1);
-    EXPECT_EQ(c->hitPoints, 43);
+    EXPECT_EQ(c->hitPoints, 47);
     ASSERT_EQ(flyingTextLog.count, 1);
     EXPECT_STREQ(flyingTextAt(0)->text, "3");
     EXPECT_EQ(flyingTextAt(0)->extra, 1) << "resistance mark";
@@ -468,6 +478,46 @@ TEST_F(HitTest, AMeleeBlowLandsWithinSixtyOfItsReach) {
     victim->flags |= NotAlive;
     brute->meleeStrike(40, 3, 3, 100000, HitBlunt | HitNoHitEffect);
     EXPECT_EQ(victim->hitPoints, 27) << "the dead are not struck";
+}
+
+// The impact of a slashing hit on leather, heard on the loopback device.
+TEST_F(HitTest, ALeatherSlashSoundsOnTheLoopbackDevice) {
+    LoopbackAudio audio;
+    effectsVolume = 1.0f;
+    cameraEye = v3(0, 0, 0);
+    cameraMatrix = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    menuPaused = 0;
+    soundHoldFrames = 0;
+    frameCounter = 0;
+    initSoundSystem();
+    buildSemitoneTable();
+    for (float& g : groupVolumes) g = 1.0f;
+    LumpBuilder fx;
+    fx.add("hit_lthr_tone.vag", toneWaveItem(440.0, 22050, 0.3));
+    AnmCueDesc cue;
+    cue.length = 20;
+    cue.names = {"hit_lthr_tone.vag"};
+    cue.events = {{0, 0}};
+    for (int i = 1; i <= 4; ++i)
+        fx.add("hit_lthr_slsh" + std::to_string(i) + ".anm", buildAnmCue(cue));
+    writeLump("fx.lmp", fx);
+    NamedCreature* c = named("Lizardman", v3(0, 0), 40);
+    c->flags |= ArmourLeather;
+    EXPECT_EQ(strike(c, nullptr, 2, 2, 0, HitSlashing), 1);
+    ASSERT_TRUE(audio.open());
+    ASSERT_NE(findSoundSample("hit_lthr_tone.vag"), nullptr);
+    ASSERT_EQ(playing({"hit_lthr_slsh1.anm", "hit_lthr_slsh2.anm", "hit_lthr_slsh3.anm",
+                       "hit_lthr_slsh4.anm"}).size(), 1u);
+    for (int i = 0; i < 20; ++i) {
+        updateSound();
+        ++frameCounter;
+        audio.renderGameFrame();
+    }
+    // Heard within the first game frame of the hit, and loud for the tone's length.
+    EXPECT_LT(firstLoudFrame(audio.samples(), 0, 1000), size_t(audio.rate() / 60));
+    EXPECT_GT(channelRms(audio.samples(), 0, size_t(audio.rate() / 5), 0), 1000.0);
+    endAllEffects();
+    shutdownSoundSystem();
 }
 
 } // namespace

@@ -153,6 +153,7 @@ TEST_F(SteeringTest, WanderGoalsLieOnTheBitsOfTwiceTheRadius) {
     // No ground anywhere: ten tries of two draws, the last point taken.
     loadedWorld.unload();
     c->position = c->home;
+    c->leash = 1000;
     Draws d{gameSeed};
     int lastX = 0;
     for (int i = 0; i < 10; ++i) {

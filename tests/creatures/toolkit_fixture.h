@@ -8,6 +8,8 @@
 #include "audio/sound_effects.h"
 #include "engine/lumps/lump_manager.h"
 #include "frontend/live_options.h"
+#include "objects/hit.h"
+#include "objects/object_motion.h"
 #include "props/interim/effect_toolkit.h"
 #include "props/interim/effects.h"
 #include "props/interim/ice_chunks.h"

@@ -7,6 +7,7 @@
 #include "creatures/spell_bolts.h"
 #include "objects/area_queries.h"
 #include "player/feats.h"
+#include "player/items.h"
 #include "player/interim/hero_reactions.h"
 #include "audio/anim_sounds.h"
 #include "audio/sound_options.h"
@@ -15,6 +16,7 @@
 #include "audio/sound_system.h"
 #include "camera/view.h"
 #include "tests/support/loopback_audio.h"
+#include "tests/support/player_record_builder.h"
 #include "tests/support/wave_item_builder.h"
 
 #include <climits>
@@ -52,6 +54,7 @@ class HitTest : public ToolkitTest {
 protected:
     void SetUp() override {
         ToolkitTest::SetUp();
+        initFeatTable();
         LumpBuilder fx;
         for (const std::string& n : impactNames()) fx.add(n, buildAnmCue(AnmCueDesc{}));
         writeLump("fx.lmp", fx);
@@ -66,6 +69,18 @@ protected:
     int strike(GameObject* target, GameObject* by, int lo, int hi, uint32_t weapon,
                uint32_t kinds) {
         return resolveHit(target, by, lo, hi, 100000, 0, weapon, kinds);
+    }
+    // The feat at that level, under the first class that has it.
+    void giveFeat(int player, uint64_t bit, int level) {
+        for (int c = 0; c < kHeroClasses; ++c) {
+            playerRecords[player].heroClass = c;
+            const int row = featRowOf(player, bit);
+            if (row >= 0) {
+                playerRecords[player].featLevels[row] = int8_t(level);
+                return;
+            }
+        }
+        FAIL() << "no class has the feat";
     }
     std::vector<std::string> names;
 };
@@ -365,21 +380,76 @@ TEST_F(HitTest, ElementsStartTheirTimersUnlessImmune) {
 }
 
 TEST_F(HitTest, AHeroCriticalAddsDeathBlowAndCries) {
-    uint32_t seed = 0;
-    for (;; ++seed) {
-        Draws d{seed};
-        d.next();
-        if (0.05f > float(d.next()) / 65536.0f) break;
-    }
+    // Threat 5 % raised by 5 % per ImprovedCritical level: level 4 gives 6 %.
+    auto firstCritical = [](float threat) {
+        for (uint32_t seed = 0;; ++seed) {
+            Draws d{seed};
+            d.next();
+            if (threat > float(d.next()) / 65536.0f) return seed;
+        }
+    };
     Player* h = hero(0, v3(-40, 0));
     heroReactionLog = HeroReactionLog{};
     NamedCreature* c = named("Kobold", v3(0, 0), 100);
     c->armour = 1;
-    gameSeed = seed;
+    gameSeed = firstCritical(0.05f);
     EXPECT_EQ(resolveHit(c, h, 3, 3, 10, 0, WeaponCritical20, HitBlunt | HitNoHitEffect), 1);
-    EXPECT_EQ(c->hitPoints, 94) << "no death blow feat: 3 x 2";
+    EXPECT_EQ(c->hitPoints, 94) << "no DeathBlow: 3 x 2";
     EXPECT_EQ(heroReactionLog.event, 9);
     EXPECT_EQ(heroReactionLog.player, 0);
+    EXPECT_EQ(heroReactionLog.count, 1);
+
+    giveFeat(0, Feat::DeathBlow, 3);
+    gameSeed = firstCritical(0.05f);
+    resolveHit(c, h, 3, 3, 10, 0, WeaponCritical20, HitBlunt | HitNoHitEffect);
+    EXPECT_EQ(c->hitPoints, 94 - (3 + 2 * 3) * 2);
+
+    // A seed just inside the raised threat but outside the plain one.
+    giveFeat(0, Feat::ImprovedCritical, 4);
+    uint32_t seed = 0;
+    for (;; ++seed) {
+        Draws d{seed};
+        d.next();
+        const float r = float(d.next()) / 65536.0f;
+        if (r >= 0.05f && 0.06f > r) break;
+    }
+    const int before = c->hitPoints;
+    gameSeed = seed;
+    resolveHit(c, h, 3, 3, 10, 0, WeaponCritical20, HitBlunt | HitNoHitEffect);
+    EXPECT_LT(c->hitPoints, before - 3) << "a critical";
+    NamedCreature* plain = named("Kobold", v3(0, 0), 100);
+    plain->armour = 1;
+    gameSeed = seed;
+    resolveHit(plain, nullptr, 3, 3, 10, 0, WeaponCritical20, HitBlunt | HitNoHitEffect);
+    EXPECT_EQ(plain->hitPoints, 97) << "no hero, no feat: no critical";
+}
+
+TEST_F(HitTest, KeenWeaponsAndKeenBlowsWidenTheThreat) {
+    // Threat on 20: 5 %; keen: 2 x 20 - 21 = 19, 10 %; keen blow too: 14, 35 %; threat
+    // on 18 keen: 15, 30 %.
+    struct Case {
+        uint32_t weapon, kinds;
+        float threat;
+    } cases[] = {
+        {WeaponCritical20, 0, 0.05f},
+        {WeaponCritical20 | WeaponKeen, 0, 0.10f},
+        {WeaponCritical20 | WeaponKeen, HitKeen, 0.35f},
+        {WeaponCritical18 | WeaponKeen, 0, 0.30f},
+        {WeaponCritical19 | WeaponCritical18, 0, 0.10f}, // 19 is taken first
+    };
+    for (const Case& k : cases) {
+        for (uint32_t seed = 0; seed < 200; ++seed) {
+            Draws d{seed};
+            d.next();
+            const bool critical = k.threat > float(d.next()) / 65536.0f;
+            NamedCreature* c = named("Kobold", v3(0, 0), 100);
+            c->armour = 1;
+            gameSeed = seed;
+            resolveHit(c, nullptr, 5, 5, 10, 0, k.weapon, k.kinds | HitBlunt | HitNoHitEffect);
+            ASSERT_EQ(c->hitPoints, critical ? 90 : 95) << std::hex << k.weapon << " seed " << seed;
+            delete c;
+        }
+    }
 }
 
 TEST_F(HitTest, TheImpactAnimationFollowsMaterialAndKind) {
@@ -399,25 +469,28 @@ TEST_F(HitTest, TheImpactAnimationFollowsMaterialAndKind) {
         {false, 0, ArmourBone, HitBlunt, true, "hit_bone_bludg", false},
         {false, 0, ArmourLeather | ArmourPlate, HitBlunt, false, "hit_lthr_miss", false},
         {true, 0, 0, HitSlashing, true, "hit_flesh_slsh", false},
-        {true, ItemMod::ClothSound | ItemMod::PlateSound, 0, HitBlunt, true, "hit_clth_bludg", true},
-        {true, ItemMod::LeatherSound, 0, HitSlashing | HitPiercing, true, "hit_lthr_slsh", false},
-        {true, ItemMod::ChainSound, 0, HitPiercing, true, "hit_chnmail_pierce", false},
-        {true, ItemMod::PlateSound, ArmourBone, HitBlunt, true, "hit_mtlplate_bludg", true},
-        {true, ItemMod::WoodSound, 0, HitBlunt, true, "hit_flesh_bludg", true},
+        {true, modifierBits({45, 48}), 0, HitBlunt, true, "hit_clth_bludg", true},
+        {true, modifierBits({46}), 0, HitSlashing | HitPiercing, true, "hit_lthr_slsh", false},
+        {true, modifierBits({47}), 0, HitPiercing, true, "hit_chnmail_pierce", false},
+        {true, modifierBits({48}), ArmourBone, HitBlunt, true, "hit_mtlplate_bludg", true},
+        {true, modifierBits({49}), 0, HitBlunt, true, "hit_flesh_bludg", true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.prefix);
         endAllEffects();
         GameObject* target;
         if (k.hero) {
-            Player* h = hero(1, v3(0, 0));
             if (k.armourBits) {
-                PlayerRecord& r = playerRecords[1];
-                r.bags[1].items[0] = ItemInstance{0, 1, {}, k.armourBits};
-                r.bags[1].count = 1;
-                r.equipment[SlotBody] = 1000;
+                int32_t armourType = 0;
+                while (itemTypeTable[armourType].bag != 1) ++armourType;
+                PlayerRecordBuilder b;
+                b.item(1, 0, armourType, 1, k.armourBits).bagCount(1, 1);
+                for (int slot = 0; slot < kEquipSlots; ++slot) b.equipment(slot, -1);
+                b.equipment(SlotBody, 1000);
+                ASSERT_NE(readPlayerRecord(b.bytes().data(), b.bytes().size(), &playerRecords[1]),
+                          RecordCheck::Refused);
             }
-            target = h;
+            target = hero(1, v3(0, 0));
         } else {
             target = make(v3(0, 0));
         }

@@ -84,6 +84,8 @@ GameObject* Creature::pickTarget() {
         GameObject* hero = heroOf((first + i) % players);
         if (!hero || (hero->flags & NotAlive)) continue;
         const float heroFromHome = distSq(home, hero->position);
+        // Kept: lastHitFrame starts at 0, so in a play's first 480 ticks every creature counts
+        // as recently hit.
         if (lastHitFrame > gameTick - kRecentHitFrames || heroFromHome < leash * leash ||
             heroFromHome < distSq(home, position) || withinTouch(this, hero))
             return hero;

@@ -44,20 +44,21 @@ void setupCommandRing(CommandRing& ring, uint32_t bytes) {
     ring.ringStart = start;
     ring.writePos.store(start, std::memory_order_relaxed);
     ring.readPos.store(start, std::memory_order_relaxed);
+    ring.writeLimit = ring.ringEnd;
     ring.readerStop = {start, 0};
 }
 
 void releaseCommandRing(CommandRing& ring) {
     if (ring.ringStart) memFree(ring.ringStart);
-    ring.ringStart = ring.ringEnd = nullptr;
+    ring.ringStart = ring.ringEnd = ring.writeLimit = nullptr;
     ring.writePos.store(nullptr, std::memory_order_relaxed);
     ring.readPos.store(nullptr, std::memory_order_relaxed);
 }
 
-uint32_t* reserveCommand(CommandRing& ring, uint32_t opcode, uint32_t payloadWords) {
+uint32_t* reserveCommandSlow(CommandRing& ring, uint32_t opcode, uint32_t payloadWords) {
     const uint64_t words = uint64_t(payloadWords) + 1;
     const size_t ringWords = size_t(ring.ringEnd - ring.ringStart);
-    if (words > ringWords || words >= (1u << 24))
+    if (words > ringWords || words >= kCommandWordLimit)
         gfxFatal("command ring overflow: a command of %llu words (opcode %u) is longer than "
                  "the command ring of %zu words",
                  static_cast<unsigned long long>(words), opcode & 0xFF, ringWords);
@@ -87,17 +88,20 @@ uint32_t* reserveCommand(CommandRing& ring, uint32_t opcode, uint32_t payloadWor
                inRange(ring.readPos.load(std::memory_order_acquire)))
             sleepOneMillisecond(ring);
     }
+    // Room the next reservations may take without looking at the reader: up to the ring's end
+    // while the reader is on this lap; else up to where it stands in the lap before (a reader
+    // that has just wrapped, its lap not out yet, stands behind the writer: no room until the
+    // lap is seen).
+    if (ring.writeLap == ring.readLap.load(std::memory_order_acquire)) {
+        ring.writeLimit = ring.ringEnd;
+    } else {
+        uint32_t* reader = ring.readPos.load(std::memory_order_acquire);
+        ring.writeLimit = reader > pos ? reader : pos;
+    }
 
     *pos = (opcode & 0xFF) | n << 8;
     ring.writeCursor = pos + 1;
     return pos;
-}
-
-void writeCommandBytes(CommandRing& ring, const void* bytes, uint32_t length) {
-    const uint32_t words = (length + 3) / 4;
-    *ring.writeCursor = words;
-    if (length) std::memcpy(ring.writeCursor + 1, bytes, length);
-    ring.writeCursor += 1 + words;
 }
 
 void noteFrameEnd(CommandRing& ring, uint32_t* presentHeader) {

@@ -4,6 +4,7 @@
 // bits 8-31) followed by payload words written in place at `writeCursor`.
 #include <atomic>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -17,8 +18,19 @@ struct RingMark {
     uint32_t lap = 0;
 };
 
+// The committed write position. Only the writing thread reads or writes it: the reader never
+// looks at it (it runs as far as frames have been handed over, and the hand-off's semaphore
+// publishes every committed word), and writers take turns under the render lock. So it is a
+// plain pointer the compiler may keep in a register across a run of commands; `load` and
+// `store` read like the reader's atomic fields beside it.
+struct WriterPosition {
+    uint32_t* pos = nullptr;
+    uint32_t* load(std::memory_order = std::memory_order_seq_cst) const { return pos; }
+    void store(uint32_t* p, std::memory_order = std::memory_order_seq_cst) { pos = p; }
+};
+
 struct CommandRing {
-    std::atomic<uint32_t*> writePos{nullptr}; // committed write position (release on commit)
+    WriterPosition writePos; // committed write position
     uint32_t writeLap = 0;
     std::atomic<uint32_t*> readPos{nullptr}; // next command to execute (release after each)
     std::atomic<uint32_t> readLap{0};
@@ -30,6 +42,11 @@ struct CommandRing {
     uint32_t* ringEnd = nullptr;
     uint32_t writeCommandWords = 0;
     uint32_t readCommandWords = 0;
+    // Writer side only: the writer may fill the ring up to here without looking at the
+    // reader. `ringEnd` while the reader is on the writer's lap (behind it); after a wrap, the
+    // reader's position as last seen (it only moves on, so the room only grows). The
+    // reservation's slow road renews it.
+    uint32_t* writeLimit = nullptr;
 
     // Writer side only. The reader runs only as far as frames have been handed over: it
     // stops inside the last handed-over present command. A reservation that would have to
@@ -48,16 +65,41 @@ struct CommandRing {
 void setupCommandRing(CommandRing& ring, uint32_t bytes);
 void releaseCommandRing(CommandRing& ring);
 
+// Words a command may have: the header's count field is 24 bits.
+inline constexpr uint32_t kCommandWordLimit = 1u << 24;
+
+// The reservation's slow road: a wrap, a reader still holding the room, or a command too long
+// for the ring.
+uint32_t* reserveCommandSlow(CommandRing& ring, uint32_t opcode, uint32_t payloadWords);
+
 // Reserves payloadWords + 1 words, writes the header and leaves `writeCursor` on the first
 // payload word. Sleeps 1 ms at a time while the reader still holds the room it needs.
-uint32_t* reserveCommand(CommandRing& ring, uint32_t opcode, uint32_t payloadWords);
-
-// Publishes the command reserved last.
-inline void commitCommand(CommandRing& ring) {
+// Inline for the usual case, a command that fits below `writeLimit`: no look at the reader,
+// no atomic but the commit's store, so recording costs little more than its words do.
+inline uint32_t* reserveCommand(CommandRing& ring, uint32_t opcode, uint32_t payloadWords) {
     uint32_t* pos = ring.writePos.load(std::memory_order_relaxed);
-    KOT_ASSERT_TEXT(ring.writeCursor == pos + ring.writeCommandWords,
-                    "command payload differs from its reservation");
-    ring.writePos.store(pos + ring.writeCommandWords, std::memory_order_release);
+    const uint32_t n = payloadWords + 1;
+    if (payloadWords < kCommandWordLimit - 1 && ring.writeLimit - pos >= ptrdiff_t(n)) [[likely]] {
+        ring.writeCommandWords = n;
+        *pos = (opcode & 0xFF) | n << 8;
+        ring.writeCursor = pos + 1;
+        return pos;
+    }
+    return reserveCommandSlow(ring, opcode, payloadWords);
+}
+
+// Publishes the command reserved last: the write position moves to the cursor, which stands
+// right behind the command its header counts. A writer that wrote another number of words is
+// reported, and its header is made to count what was written, so the reader still finds the
+// next command.
+inline void commitCommand(CommandRing& ring) {
+    uint32_t* header = ring.writePos.load(std::memory_order_relaxed);
+    uint32_t* end = ring.writeCursor;
+    if (end != header + (*header >> 8)) [[unlikely]] {
+        KOT_ASSERT_TEXT(false, "command payload differs from its reservation");
+        *header = (*header & 0xFF) | uint32_t(end - header) << 8;
+    }
+    ring.writePos.store(end, std::memory_order_release);
 }
 
 // Payload stores: in place, no call per word once inlined.
@@ -101,8 +143,14 @@ uint32_t* postCommand(CommandRing& ring, uint32_t opcode, Fields... fields) {
 }
 
 // A block: one word of (length + 3) / 4, then the bytes; the pad bytes of the last word are
-// left as they were. Source and ring must not overlap.
-void writeCommandBytes(CommandRing& ring, const void* bytes, uint32_t length);
+// left as they were. Source and ring must not overlap. Inline: a block of a size known where
+// it is written is copied without a call.
+inline void writeCommandBytes(CommandRing& ring, const void* bytes, uint32_t length) {
+    const uint32_t words = (length + 3) / 4;
+    *ring.writeCursor = words;
+    if (length) std::memcpy(ring.writeCursor + 1, bytes, length);
+    ring.writeCursor += 1 + words;
+}
 
 // Words a block of `length` bytes takes in a command, count word included.
 constexpr uint32_t blockWords(uint32_t length) { return 1 + (length + 3) / 4; }

@@ -105,15 +105,15 @@ CommandHandler commandHandler(uint32_t opcode) {
     return opcode < kHandledOpcodes ? g_table[opcode].handler : nullptr;
 }
 
+uint32_t commandLeastPayload(uint32_t opcode) {
+    return opcode < kHandledOpcodes ? g_table[opcode].minPayloadWords : 0;
+}
+
 void reportCommandFault(GlDevice* device, CommandFaultSite site, const char* text) {
     const uint32_t bit = 1u << site;
     if (device->reportedFaults & bit) return;
     device->reportedFaults |= bit;
     KOT::assertFailed(text, __FILE__, __LINE__, nullptr);
-}
-
-uint32_t* currentCommandEnd(const GlDevice* device) {
-    return currentCommandHeader(device->ring) + device->ring.readCommandWords;
 }
 
 void abandonCommand(GlDevice* device, CommandFaultSite site, const char* text) {
@@ -139,15 +139,20 @@ const uint32_t* takeBlock(GlDevice* device, uint32_t* words) {
     return first;
 }
 
-void executeCommand(GlDevice* device) {
+namespace {
+
+// The command whose header is at `at` (the read position), inlined into the render thread's
+// loop: no call per command but the handler's, and the next position comes back in a
+// register rather than through a reload of the one just published.
+inline uint32_t* executeAt(GlDevice* device, uint32_t* at) {
     CommandRing& r = device->ring;
-    const uint32_t header = beginReadCommand(r);
+    r.readCursor = at + 1;
+    const uint32_t header = *at;
+    r.readCommandWords = header >> 8;
     const uint32_t opcode = header & 0xFF;
-    uint32_t* at = currentCommandHeader(r);
     if (opcode == CmdWrap && r.readCommandWords == 0) {
         readWrap(r);
-        endReadCommand(r);
-        return;
+        return r.ringStart;
     }
     // Only our own writers fill the ring; a word count that leaves the ring means the
     // stream is lost, and guessing on would execute garbage.
@@ -170,6 +175,18 @@ void executeCommand(GlDevice* device) {
     }
     r.readCursor = end;
     endReadCommand(r);
+    return end;
+}
+
+} // namespace
+
+void executeCommand(GlDevice* device) {
+    executeAt(device, device->ring.readPos.load(std::memory_order_relaxed));
+}
+
+void executeCommandsWhileRunning(GlDevice* device) {
+    uint32_t* at = device->ring.readPos.load(std::memory_order_relaxed);
+    while (device->running.load(std::memory_order_acquire)) at = executeAt(device, at);
 }
 
 void runOnRenderThread(uint32_t flags, RenderThreadFunction function, void* data) {

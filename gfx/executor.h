@@ -11,17 +11,22 @@
 // position. Whatever a handler does, reading goes on at the command's header plus its word
 // count (a wrap marker aside), so a handler can never desynchronise the ring.
 void executeCommand(GlDevice* device);
+// The render thread's loop: commands one after another until CmdStop clears `running`.
+void executeCommandsWhileRunning(GlDevice* device);
 
 // A handler reads its payload from `device->ring.readCursor`. `minPayloadWords` is the
 // least payload its layout needs; a shorter command is reported and skipped unread.
 using CommandHandler = void (*)(GlDevice* device);
 void setCommandHandler(uint32_t opcode, CommandHandler handler, uint32_t minPayloadWords);
 CommandHandler commandHandler(uint32_t opcode);
+uint32_t commandLeastPayload(uint32_t opcode);
 
 // Reports once per device and site (the expression text goes to the assertion hook).
 void reportCommandFault(GlDevice* device, CommandFaultSite site, const char* text);
 // Handler helpers: the current command's end, and a report plus skip of the rest of it.
-uint32_t* currentCommandEnd(const GlDevice* device);
+inline uint32_t* currentCommandEnd(const GlDevice* device) {
+    return currentCommandHeader(device->ring) + device->ring.readCommandWords;
+}
 void abandonCommand(GlDevice* device, CommandFaultSite site, const char* text);
 // Takes a block: returns its first word and its word count, or null (reported, command
 // abandoned) when the block runs past the command.

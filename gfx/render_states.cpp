@@ -237,8 +237,13 @@ bool storeVertexShaderConstants(GlDevice* d, int32_t first, const void* data, in
     }
     uint32_t stamp = bumpChangeStamp(d);
     d->vsConstantsStamp = stamp;
-    if (count) std::memcpy(d->vsConstants[first], data, size_t(count) * 16);
-    for (int32_t i = first; i < first + count; ++i) d->vsConstantStamps[i] = stamp;
+    // Register by register: a fixed 16-byte copy each, where one memcpy of a varying size
+    // costs more to start than a few registers take to copy.
+    const auto* from = static_cast<const uint8_t*>(data);
+    for (int32_t i = 0; i < count; ++i) {
+        std::memcpy(d->vsConstants[first + i], from + size_t(i) * 16, 16);
+        d->vsConstantStamps[first + i] = stamp;
+    }
     return true;
 }
 

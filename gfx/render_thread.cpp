@@ -103,7 +103,7 @@ uint32_t renderThreadMain(void* argument) {
     w->windowLock.enter();
     SDL_GL_MakeCurrent(w->window, w->context);
     d->kickSemaphore->acquire();
-    while (d->running.load(std::memory_order_acquire)) executeCommand(d);
+    executeCommandsWhileRunning(d);
     SDL_GL_MakeCurrent(w->window, nullptr);
     w->windowLock.leave();
     SDL_TLSCleanup(); // SDL's per-thread data of a thread it did not make

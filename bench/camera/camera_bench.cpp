@@ -3,7 +3,7 @@
 // is no natural reference. No device is made, so the automap's command writes are skipped:
 // what is measured is its layout, explored-map and vertex work.
 #include "automap/automap.h"
-#include "bench/engine/bench_timing.h"
+#include "bench/support/bench_timing.h"
 #include "camera/camera.h"
 #include "player/interim/player.h"
 #include "player/player_record.h"

@@ -1,7 +1,8 @@
 // One update of 150 flying missiles (plain, fire and ice, a third each) over a builder level
 // with 60 monsters about, per missile, against the same number of floor queries in the same
-// run: prints the time per missile, per floor query, their ratio and the share of the 16.7 ms
-// frame the updates take.
+// run: prints the time per missile, per floor query, missile_vs_floorQuery and the share of
+// the 16.7 ms frame the updates take. Goal: a missile's update (its sweep, the floor and the
+// hit test against the creatures near it) costs at most 16 floor queries.
 #include "bench/support/object_level.h"
 #include "creatures/creature.h"
 #include "creatures/missile_weapon.h"
@@ -52,10 +53,10 @@ Scene& scene() {
     return s;
 }
 
-void BM_MissileUpdatesAgainstFloorQueries(benchmark::State& state) {
+void BM_MissileUpdatesVsFloorQueries(benchmark::State& state) {
     Scene& s = scene();
-    benchsupport::updatesAgainstFloorQueries(
-        state, kMissiles, "missile_ns", s.points,
+    benchsupport::updatesVsFloorQueries(
+        state, kMissiles, "missile", 16.0, s.points,
         [&] {
             for (int i = 0; i < kMissiles; ++i) {
                 // Kept in flight above the ground: never expires or bursts inside the benchmark.
@@ -69,6 +70,6 @@ void BM_MissileUpdatesAgainstFloorQueries(benchmark::State& state) {
         },
         [](const Vec3& p) { return findHighestFloor(&p, 12.0f); });
 }
-BENCHMARK(BM_MissileUpdatesAgainstFloorQueries)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MissileUpdatesVsFloorQueries)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,7 +1,8 @@
 // Per-draw overhead of a vertex-buffer draw with nothing changed since the last one (the
 // draw command through the executor: prepareDraw with its cached layout, the program found
 // in the cache and its upload's early-out, the deferred flush, then glDrawArrays) against a
-// bare glDrawArrays batch on the same context in the same run ("ratio" is ours over it).
+// bare glDrawArrays batch on the same context in the same run. Goal: draw_vs_glDrawArrays at
+// most 1.5 (the device adds at most half a bare draw).
 #include "bench/support/gl_bench.h"
 #include "gfx/command_opcode.h"
 #include "gfx/command_ring.h"
@@ -73,14 +74,14 @@ Rig* rig() {
     return r;
 }
 
-void BM_DeviceDrawOverDrawArrays(benchmark::State& state) {
+void BM_DeviceDrawVsDrawArrays(benchmark::State& state) {
     Rig* r = rig();
     if (!benchsupport::readyOrSkip(state, r != nullptr)) return;
-    benchsupport::drawsOverDrawArrays(state, "draw_ns", kFlushEvery, [&] {
+    benchsupport::drawsVsDrawArrays(state, "draw", 1.5, kFlushEvery, [&] {
         drawArrays(5, 0, 3);
         executeCommand(r->device);
     });
 }
-BENCHMARK(BM_DeviceDrawOverDrawArrays)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeviceDrawVsDrawArrays)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,7 +1,7 @@
 // The block heap against malloc/free on the same mix: allocate 64 blocks of varied sizes,
 // free every other one, refill the holes, free everything. The "ratio" counter is the block
 // heap's time over malloc's, both measured in the same loop.
-#include "bench/engine/bench_timing.h"
+#include "bench/support/bench_timing.h"
 #include "engine/block_heap.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 // readDiscAsync + pollDisc of a 4 MiB file against open/read/close of the same file; "ratio"
 // is the disc reader's time over read()'s.
-#include "bench/engine/bench_timing.h"
+#include "bench/support/bench_timing.h"
 #include "engine/disc/disc_reader.h"
 
 #include <benchmark/benchmark.h>

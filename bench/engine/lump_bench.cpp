@@ -1,6 +1,6 @@
 // Fixing up a 1 MiB lump of textures (every entry compacted) against one memmove of it.
 // Both restore the lump from a clean copy first; "ratio" is fix-up over memmove.
-#include "bench/engine/bench_timing.h"
+#include "bench/support/bench_timing.h"
 #include "engine/engine_hooks.h"
 #include "engine/lumps/lump_fixup.h"
 #include "tests/support/lump_builder.h"

@@ -1,6 +1,6 @@
 // lookupText against std::unordered_map over the same 2000 keys; "ratio" is the text table's
 // time over the map's.
-#include "bench/engine/bench_timing.h"
+#include "bench/support/bench_timing.h"
 #include "engine/text_table.h"
 #include "tests/support/uni_builder.h"
 

@@ -1,9 +1,10 @@
 // Per-draw cost of a fixed-function draw with nothing changed since the last one, against a
-// bare glDrawArrays batch on the same context in the same run ("ratio" is ours over it):
+// bare glDrawArrays batch on the same context in the same run (ours over it):
 // - the whole draw: the draw command through the executor (both state keys, the shader map
 //   lookups, the link-pair check, the program found and its upload's early-out, the deferred
-//   states) and its glDrawArrays;
-// - the draw set-up alone: prepareDraw without the command and without the GL draw.
+//   states) and its glDrawArrays; goal at most 2;
+// - the draw set-up alone: prepareDraw without the command and without the GL draw; goal at
+//   most 0.5.
 // Both fail (skipped with the reason) when a draw generated a shader again or was dropped.
 #include "bench/support/gl_bench.h"
 #include "gfx/capabilities.h"
@@ -96,7 +97,7 @@ const Rig& rig() {
 // Our draws against bare glDrawArrays; skipped when the device generated a shader or dropped
 // a draw while timed.
 template <class Draw>
-void oursOverDrawArrays(benchmark::State& state, const char* oursName, Draw&& draw) {
+void oursVsDrawArrays(benchmark::State& state, const char* ours, double goal, Draw&& draw) {
     const Rig& r = rig();
     if (!r.device) {
         state.SkipWithError(r.failure);
@@ -104,24 +105,24 @@ void oursOverDrawArrays(benchmark::State& state, const char* oursName, Draw&& dr
     }
     GlDevice* d = r.device;
     const uint32_t generated = fixedShadersGenerated(d);
-    benchsupport::drawsOverDrawArrays(state, oursName, kFlushEvery, [&] { draw(d); });
+    benchsupport::drawsVsDrawArrays(state, ours, goal, kFlushEvery, [&] { draw(d); });
     if (fixedShadersGenerated(d) != generated || d->reportedFaults)
         state.SkipWithError("a timed draw generated a shader or was dropped");
 }
 
-void BM_FixedFunctionDrawOverDrawArrays(benchmark::State& state) {
-    oursOverDrawArrays(state, "draw_ns", [](GlDevice* d) {
+void BM_FixedFunctionDrawVsDrawArrays(benchmark::State& state) {
+    oursVsDrawArrays(state, "draw", 2.0, [](GlDevice* d) {
         drawArrays(5, 0, 3);
         executeCommand(d);
     });
 }
-BENCHMARK(BM_FixedFunctionDrawOverDrawArrays)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FixedFunctionDrawVsDrawArrays)->Unit(benchmark::kMicrosecond);
 
-void BM_FixedFunctionSetUpOverDrawArrays(benchmark::State& state) {
-    oursOverDrawArrays(state, "prepareDraw_ns", [](GlDevice* d) {
+void BM_FixedFunctionSetUpVsDrawArrays(benchmark::State& state) {
+    oursVsDrawArrays(state, "prepareDraw", 0.5, [](GlDevice* d) {
         benchmark::DoNotOptimize(prepareDraw(d));
     });
 }
-BENCHMARK(BM_FixedFunctionSetUpOverDrawArrays)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FixedFunctionSetUpVsDrawArrays)->Unit(benchmark::kMicrosecond);
 
 } // namespace

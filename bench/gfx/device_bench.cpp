@@ -1,9 +1,14 @@
-// The device core against bare copies: a typical mix of commands recorded and executed through
-// the real render thread versus memcpy of the same bytes, and setRenderState cache hits versus
-// a bare compare loop.
+// The command ring, measured apart: recording a frame's command mix alone (no reader), the
+// executor's walk and dispatch of the same frame alone (handlers that touch no OpenGL), each
+// against memcpy of the same bytes; then the whole road (recording, the render thread's
+// execution and the frame hand-off) as a figure of its own. Also setRenderState cache hits
+// against a bare compare loop.
+#include "bench/support/bench_timing.h"
 #include "bench/support/gl_bench.h"
 #include "gfx/command_opcode.h"
+#include "gfx/command_ring.h"
 #include "gfx/device_core.h"
+#include "gfx/executor.h"
 #include "gfx/gl_device.h"
 #include "gfx/render_states.h"
 #include "gfx/render_thread.h"
@@ -14,26 +19,234 @@
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kFrameCommands = 1000;
+constexpr uint32_t kRingBytes = 0x300000; // the game's ring size
+constexpr int kDrawGroups = 143;          // 7 commands each: about 1000 commands a frame
+constexpr double kFrameSeconds = 1.0 / 60.0;
+
+const float kConstants[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// One frame as the game writes it: per draw a texture, three render states, two stage
+// states, a 4-register constant block and the draw, each reserved, written in place and
+// committed. The states are ones whose handlers only store (blend factors are deferred to
+// the draw), so the executor can run the frame without OpenGL.
+void recordFrame(CommandRing& r) {
+    for (int g = 0; g < kDrawGroups; ++g) {
+        const uint32_t v = uint32_t(g);
+        reserveCommand(r, CmdSetTexture, 3);
+        putWord(r, 0);
+        putPointer(r, nullptr);
+        commitCommand(r);
+        reserveCommand(r, CmdSetRenderState, 2);
+        putWord(r, kRsBlendSrc);
+        putWord(r, 5 - (v & 1));
+        commitCommand(r);
+        reserveCommand(r, CmdSetRenderState, 2);
+        putWord(r, kRsBlendDst);
+        putWord(r, 6 + (v & 1));
+        commitCommand(r);
+        reserveCommand(r, CmdSetRenderState, 2);
+        putWord(r, kRsAlphaRef);
+        putWord(r, v & 0xFF);
+        commitCommand(r);
+        for (uint32_t state = 1; state <= 2; ++state) {
+            reserveCommand(r, CmdSetTextureStageState, 3);
+            putWord(r, 0);
+            putWord(r, state);
+            putWord(r, v);
+            commitCommand(r);
+        }
+        reserveCommand(r, CmdSetVertexShaderConstants, blockWords(sizeof kConstants) + 2);
+        putWord(r, (v * 4) % 188);
+        writeCommandBytes(r, kConstants, sizeof kConstants);
+        putWord(r, 4);
+        commitCommand(r);
+        reserveCommand(r, CmdDrawArrays, 3);
+        putWord(r, 5);
+        putWord(r, 0);
+        putWord(r, 3);
+        commitCommand(r);
+    }
+}
+
+size_t frameBytes() {
+    const size_t groupWords = 4 + 3 * 3 + 2 * 4 + (1 + 1 + blockWords(sizeof kConstants) + 1) + 4;
+    return groupWords * kDrawGroups * 4;
+}
+
+// A ring with no render thread: after each frame the reader is taken to have caught up, so
+// the writer never waits, and wraps as it would in the game.
+struct QuietRing {
+    QuietRing() {
+        setupCommandRing(ring, kRingBytes);
+        ring.freeReader = true;
+    }
+    ~QuietRing() { releaseCommandRing(ring); }
+    void readerCaughtUp() {
+        ring.readPos.store(ring.writePos.load());
+        ring.readLap.store(ring.writeLap);
+    }
+    CommandRing ring;
+};
+
+// A copy of one frame's bytes, and a destination as large as the ring written frame after
+// frame the same way (so memcpy meets memory as warm or cold as the recording does).
+struct CopyRing {
+    CopyRing() : frame(frameBytes()), ring(kRingBytes) {
+        QuietRing q;
+        recordFrame(q.ring);
+        std::memcpy(frame.data(), q.ring.ringStart, frame.size());
+    }
+    void copyFrame() {
+        if (at + frame.size() > ring.size()) at = 0;
+        std::memcpy(ring.data() + at, frame.data(), frame.size());
+        benchmark::DoNotOptimize(ring.data() + at);
+        benchmark::ClobberMemory();
+        at += frame.size();
+    }
+    std::vector<uint8_t> frame, ring;
+    size_t at = 0;
+};
+
+void reportBandwidth(benchmark::State& state, const char* name, double seconds) {
+    state.counters[name] = seconds > 0 ? double(state.iterations()) * double(frameBytes()) / seconds / 1e9 : 0;
+}
+
+// Recording alone. Goal: at most twice memcpy's time for the same bytes.
+void BM_RecordingVsMemcpy(benchmark::State& state) {
+    QuietRing quiet;
+    CopyRing copy;
+    double record = 0, bare = 0;
+    for (auto _ : state) {
+        record += benchSeconds([&] {
+            recordFrame(quiet.ring);
+            benchmark::ClobberMemory();
+        });
+        quiet.readerCaughtUp();
+        bare += benchSeconds([&] { copy.copyFrame(); });
+    }
+    reportRatio(state, double(state.iterations()), PerUnit::Microseconds, "recording", record,
+                "memcpy", bare, 2.0);
+    reportBandwidth(state, "recording_GBps", record);
+    reportBandwidth(state, "memcpy_GBps", bare);
+}
+BENCHMARK(BM_RecordingVsMemcpy);
+
+uint32_t payloadSink = 0;
+
+// Reads its command's payload and touches nothing else: no device state, no OpenGL.
+void takePayload(GlDevice* d) {
+    const uint32_t* end = currentCommandEnd(d);
+    uint32_t sum = 0;
+    while (d->ring.readCursor < end) sum += takeWord(d->ring);
+    payloadSink += sum;
+}
+
+// Takes a draw's payload and touches no OpenGL.
+void takeDrawArrays(GlDevice* d) {
+    payloadSink += takeWord(d->ring);
+    payloadSink += takeWord(d->ring);
+    payloadSink += takeWord(d->ring);
+}
+
+constexpr uint32_t kMixOpcodes[] = {CmdSetTexture, CmdSetRenderState, CmdSetTextureStageState,
+                                    CmdSetVertexShaderConstants, CmdDrawArrays};
+
+// Handlers swapped in for a benchmark and put back after it. The table is the process's: it
+// is swapped only while no render thread runs (the end-to-end benchmark below drains its
+// device at its end, and runs after these).
+class SwappedHandlers {
+public:
+    void swap(uint32_t opcode, CommandHandler handler) {
+        saved_.push_back({opcode, commandHandler(opcode), commandLeastPayload(opcode)});
+        setCommandHandler(opcode, handler, saved_.back().leastPayload);
+    }
+    ~SwappedHandlers() {
+        for (const Saved& s : saved_) setCommandHandler(s.opcode, s.handler, s.leastPayload);
+    }
+
+private:
+    struct Saved {
+        uint32_t opcode;
+        CommandHandler handler;
+        uint32_t leastPayload;
+    };
+    std::vector<Saved> saved_;
+};
+
+// Each iteration records one frame untimed, then times the render thread's own loop over it
+// (the frame ends with CmdStop) against memcpy of the frame's bytes out of the ring.
+void dispatchVsMemcpy(benchmark::State& state, const char* ours, double goal) {
+    // The handlers' state and a ring of its own; never a running device.
+    static GlDevice* device = [] {
+        auto* d = new GlDevice();
+        setupCommandRing(d->ring, kRingBytes);
+        d->ring.freeReader = true;
+        return d;
+    }();
+    std::vector<uint8_t> copy(frameBytes());
+    CommandRing& r = device->ring;
+    double dispatch = 0, bare = 0;
+    for (auto _ : state) {
+        uint32_t* start = r.writePos.load();
+        recordFrame(r);
+        uint32_t* end = r.writePos.load();
+        postCommand(r, CmdStop);
+        device->running.store(1);
+        dispatch += benchSeconds([&] { executeCommandsWhileRunning(device); });
+        // The frame's bytes (a frame that wrapped is copied from the ring's start).
+        const uint8_t* from = reinterpret_cast<const uint8_t*>(end > start ? start : r.ringStart);
+        bare += benchSeconds([&] {
+            std::memcpy(copy.data(), from, frameBytes());
+            benchmark::DoNotOptimize(copy.data());
+            benchmark::ClobberMemory();
+        });
+    }
+    benchmark::DoNotOptimize(payloadSink);
+    reportRatio(state, double(state.iterations()), PerUnit::Microseconds, ours, dispatch, "memcpy",
+                bare, goal);
+    reportBandwidth(state, (std::string(ours) + "_GBps").c_str(), dispatch);
+    reportBandwidth(state, "memcpy_GBps", bare);
+}
+
+// The reader's side of the ring alone: the walk from header to header and the dispatch
+// through the handler table, every handler only reading its payload. Goal: at most twice
+// memcpy's time for the same bytes.
+void BM_DispatchVsMemcpy(benchmark::State& state) {
+    SwappedHandlers swapped;
+    for (uint32_t opcode : kMixOpcodes) swapped.swap(opcode, takePayload);
+    dispatchVsMemcpy(state, "dispatch", 2.0);
+}
+BENCHMARK(BM_DispatchVsMemcpy);
+
+// The same walk with the device's own handlers for the states (stores into the render
+// thread's state; the blend factors deferred to the draw), the draw's taking its payload
+// only. What the state commands of a frame cost the render thread beyond the ring. Goal: at
+// most 12 times memcpy's time for the same bytes.
+void BM_StateHandlersVsMemcpy(benchmark::State& state) {
+    SwappedHandlers swapped;
+    swapped.swap(CmdDrawArrays, takeDrawArrays);
+    dispatchVsMemcpy(state, "stateHandlers", 12.0);
+}
+BENCHMARK(BM_StateHandlersVsMemcpy);
 
 // One hidden window and one running device for the whole program, as in the game: the render
 // thread runs until the process ends.
 GlDevice* runningDevice() {
-    static GlDevice* device = [] () -> GlDevice* {
+    static GlDevice* device = []() -> GlDevice* {
         if (!MainThread::s_pInstance) createMainThread();
         benchsupport::turnOffDriverShaderCache(); // this program's first context
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
         // Never destroyed: the render thread holds its lock until the process ends.
         PlatformWindow& window = *new PlatformWindow();
-        window.window = SDL_CreateWindow("krux bench", 0, 0, 64, 64,
-                                         SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        window.window =
+            SDL_CreateWindow("krux bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (!window.window) return nullptr;
         window.context = SDL_GL_CreateContext(window.window);
         if (!window.context) return nullptr;
@@ -43,7 +256,7 @@ GlDevice* runningDevice() {
         window.renderWidth = window.windowWidth = 64;
         window.renderHeight = window.windowHeight = 64;
         window.windowLock.enter();
-        commandRingBytes = 0x300000;
+        commandRingBytes = kRingBytes;
         auto* d = new GlDevice();
         startDeviceCore(d, &window, DeviceCoreParams{});
         return d;
@@ -51,90 +264,35 @@ GlDevice* runningDevice() {
     return device;
 }
 
-const float kConstants[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-// Render states, stage states and constant blocks in the proportions of a frame of play.
-void recordMix(GlDevice* d) {
-    CommandRing& r = d->ring;
-    for (int i = 0; i < kFrameCommands; ++i) {
-        const int kind = i % 20;
-        if (kind < 12) {
-            reserveCommand(r, CmdSetRenderState, 2);
-            putWord(r, 100 + uint32_t(kind));
-            putWord(r, uint32_t(i));
-        } else if (kind < 17) {
-            reserveCommand(r, CmdSetTextureStageState, 3);
-            putWord(r, uint32_t(kind & 3));
-            putWord(r, 10);
-            putWord(r, uint32_t(i));
-        } else {
-            reserveCommand(r, CmdSetVertexShaderConstants, 4 * 4 + 3);
-            putWord(r, uint32_t(kind) * 4);
-            writeCommandBytes(r, kConstants, sizeof(kConstants));
-            putWord(r, 4);
-        }
-        commitCommand(r);
-    }
+// Waits until the render thread has executed every handed-over frame and sits in its last
+// present, waiting for the next kick.
+void drain(GlDevice* d) {
+    d->doneSemaphore->acquire();
+    d->doneSemaphore->release();
 }
 
-// Bytes of one recorded mix, for the copy it is compared with.
-size_t mixBytes() {
-    size_t words = 0;
-    for (int i = 0; i < kFrameCommands; ++i) {
-        const int kind = i % 20;
-        words += kind < 12 ? 3 : kind < 17 ? 4 : 4 * 4 + 4;
-    }
-    return words * 4;
-}
-
-template <class F> double seconds(F&& f) {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void BM_RecordAndExecute(benchmark::State& state) {
+// The whole road of a frame: recorded, handed over (a present without swap), executed by the
+// render thread with OpenGL current (the draws find no program and stop before OpenGL). Time
+// per frame and its share of a 16.7 ms frame; it holds a thread switch each way, so it is not
+// a ratio to memcpy.
+void BM_EndToEndFrame(benchmark::State& state) {
     GlDevice* d = runningDevice();
     if (!d) {
         state.SkipWithError("no OpenGL window");
         return;
     }
+    double total = 0;
     for (auto _ : state) {
-        recordMix(d);
-        presentFrame(kPresentNoSwap | kPresentNoEvents);
-    }
-    state.counters["commands/s"] =
-        benchmark::Counter(double(state.iterations()) * kFrameCommands, benchmark::Counter::kIsRate);
-}
-
-// Frames through the ring and copies of the same bytes, alternating in one loop; "ratio" is
-// the ring's time over memcpy's.
-void BM_RingOverMemcpy(benchmark::State& state) {
-    GlDevice* d = runningDevice();
-    if (!d) {
-        state.SkipWithError("no OpenGL window");
-        return;
-    }
-    const size_t bytes = mixBytes();
-    std::vector<uint8_t> source(bytes, 0x5A), target(bytes);
-    double ring = 0, copy = 0;
-    for (auto _ : state) {
-        ring += seconds([&] {
-            recordMix(d);
+        total += benchSeconds([&] {
+            recordFrame(d->ring);
             presentFrame(kPresentNoSwap | kPresentNoEvents);
         });
-        copy += seconds([&] {
-            std::memcpy(target.data(), source.data(), bytes);
-            benchmark::DoNotOptimize(target.data());
-            benchmark::ClobberMemory();
-        });
     }
-    const double commands = double(state.iterations()) * kFrameCommands;
-    state.counters["ring_commands/s"] = ring > 0 ? commands / ring : 0;
-    state.counters["memcpy_commands/s"] = copy > 0 ? commands / copy : 0;
-    state.counters["ratio"] = copy > 0 ? ring / copy : 0;
+    drain(d);
+    const double perFrame = total / double(state.iterations());
+    state.counters["endToEnd_us"] = perFrame * 1e6;
+    state.counters["frame_share"] = perFrame / kFrameSeconds;
 }
-
 // States whose value equals what the cache holds: every call is a compare and a store.
 constexpr uint32_t kHitStates[] = {57, 59, 64, 67, 143, 144, 147, 100, 120, 81};
 
@@ -164,19 +322,20 @@ void BM_BareCompareLoop(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t(std::size(kHitStates)));
 }
 
-// Both in one loop; "ratio" is setRenderState's time over the bare loop's.
-void BM_SetRenderStateOverCompare(benchmark::State& state) {
+// Both in one loop: setRenderState's time over the bare loop's (a call, the range check and
+// the dispatch on the state around the same compare). Goal: at most 25 times.
+void BM_SetRenderStateVsCompare(benchmark::State& state) {
     static GlDevice device;
     static uint32_t shadow[kRenderStateCount];
     double cached = 0, bare = 0;
     constexpr int kRounds = 100;
     for (auto _ : state) {
-        cached += seconds([&] {
+        cached += benchSeconds([&] {
             for (int k = 0; k < kRounds; ++k)
                 for (uint32_t s : kHitStates) setRenderState(&device, s, 0);
             benchmark::ClobberMemory();
         });
-        bare += seconds([&] {
+        bare += benchSeconds([&] {
             for (int k = 0; k < kRounds; ++k)
                 for (uint32_t s : kHitStates) {
                     benchmark::DoNotOptimize(s);
@@ -186,15 +345,12 @@ void BM_SetRenderStateOverCompare(benchmark::State& state) {
         });
     }
     const double calls = double(state.iterations()) * kRounds * double(std::size(kHitStates));
-    state.counters["setRenderState_ns"] = cached * 1e9 / calls;
-    state.counters["compare_ns"] = bare * 1e9 / calls;
-    state.counters["ratio"] = bare > 0 ? cached / bare : 0;
+    reportRatio(state, calls, PerUnit::Nanoseconds, "setRenderState", cached, "compare", bare, 25.0);
 }
 
-BENCHMARK(BM_RecordAndExecute)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RingOverMemcpy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EndToEndFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetRenderStateHits);
 BENCHMARK(BM_BareCompareLoop);
-BENCHMARK(BM_SetRenderStateOverCompare);
+BENCHMARK(BM_SetRenderStateVsCompare);
 
 } // namespace

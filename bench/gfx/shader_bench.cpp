@@ -1,5 +1,5 @@
-// Shader text work against the driver's compile of its result, and the per-draw uniform
-// upload early-out against one glUniform4fv. "ratio" is our time over the OpenGL call's.
+// Shader text work against the driver's compile of its result (goal: at most half of it), and
+// the per-draw uniform upload early-out against one glUniform4fv (goal: at most half of one).
 #include "bench/support/gl_bench.h"
 #include "gfx/device_core.h"
 #include "gfx/gl.h"
@@ -32,13 +32,13 @@ std::string largeText() {
     return text;
 }
 
-void BM_ShaderTextOverGlCompile(benchmark::State& state) {
+void BM_ShaderTextVsGlCompile(benchmark::State& state) {
     if (!benchsupport::hiddenGlWindowOrSkip(state)) return;
     testsupport::TestShaderContext shaders;
     ShaderTextContext& context = shaders.context;
     const std::string source = largeText();
 
-    benchsupport::textOverGlCompile(state, GL_FRAGMENT_SHADER, [&] {
+    benchsupport::textVsGlCompile(state, GL_FRAGMENT_SHADER, 0.5, [&] {
         char* pre = preprocessShaderSource(source.c_str(), kPixelStage, 0, true, context);
         PixelRewrite rewrite = rewritePixelShaderText(pre, context.caps, nullptr);
         PixelShaderInterface face;
@@ -51,9 +51,9 @@ void BM_ShaderTextOverGlCompile(benchmark::State& state) {
         return rewritten;
     });
 }
-BENCHMARK(BM_ShaderTextOverGlCompile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShaderTextVsGlCompile)->Unit(benchmark::kMicrosecond);
 
-void BM_UploadEarlyOutOverOneUniform(benchmark::State& state) {
+void BM_UploadEarlyOutVsOneUniform(benchmark::State& state) {
     if (!benchsupport::hiddenGlWindowOrSkip(state)) return;
     if (!MainThread::s_pInstance) createMainThread();
     GlDevice* d = new GlDevice();
@@ -88,8 +88,8 @@ void BM_UploadEarlyOutOverOneUniform(benchmark::State& state) {
             for (int i = 0; i < kDraws; ++i) glUniform4fv(location, 1, value);
         });
     }
-    reportRatio(state, double(state.iterations()) * kDraws, 1e9, "upload_ns", early, "glUniform4fv_ns",
-                uniform);
+    reportRatio(state, double(state.iterations()) * kDraws, PerUnit::Nanoseconds, "upload", early,
+                "glUniform4fv", uniform, 0.5);
 
     releaseShaderState(d);
     releasePixelRewrite(rewrite);
@@ -100,6 +100,6 @@ void BM_UploadEarlyOutOverOneUniform(benchmark::State& state) {
     releaseDeviceCore(d);
     delete d;
 }
-BENCHMARK(BM_UploadEarlyOutOverOneUniform);
+BENCHMARK(BM_UploadEarlyOutVsOneUniform);
 
 } // namespace

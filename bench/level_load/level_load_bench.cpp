@@ -1,7 +1,7 @@
 // loadLevel of a builder level of a few megabytes (archive read, lump fix-ups, world set-up,
 // level rows, the loading-screen thread's start) against a plain read() of the same
 // ".gob" in the same run. The "ratio" counter is read() time over loadLevel time (goal >= 0.5).
-#include "bench/engine/bench_timing.h"
+#include "bench/support/bench_timing.h"
 #include "engine/block_heap.h"
 #include "engine/disc/disc_reader.h"
 #include "engine/engine_hooks.h"

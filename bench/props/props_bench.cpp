@@ -1,6 +1,7 @@
 // One update of 300 tumbling physics props and 100 awake crates on a builder level, per
 // object, against the same number of floor queries in the same run: prints the time per
-// object, per floor query, their ratio and the share of the 16.7 ms frame the updates take.
+// object, per floor query, object_vs_floorQuery and the share of the 16.7 ms frame the updates
+// take. Goal: an object's update costs at most 8 floor queries.
 #include "bench/support/object_level.h"
 #include "objects/object_grid.h"
 #include "objects/object_pool.h"
@@ -56,10 +57,10 @@ Scene& scene() {
     return s;
 }
 
-void BM_PropUpdatesAgainstFloorQueries(benchmark::State& state) {
+void BM_PropUpdatesVsFloorQueries(benchmark::State& state) {
     Scene& s = scene();
-    benchsupport::updatesAgainstFloorQueries(
-        state, kPhProps + kCrates, "object_ns", s.points, [] {},
+    benchsupport::updatesVsFloorQueries(
+        state, kPhProps + kCrates, "object", 8.0, s.points, [] {},
         [&] {
             for (PhProp* p : s.props) {
                 p->restCountdown = 100; // kept tumbling: never settles inside the benchmark
@@ -72,6 +73,6 @@ void BM_PropUpdatesAgainstFloorQueries(benchmark::State& state) {
         },
         [](const Vec3& p) { return findFloorBelow(&p, 4.0f); });
 }
-BENCHMARK(BM_PropUpdatesAgainstFloorQueries)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PropUpdatesVsFloorQueries)->Unit(benchmark::kMicrosecond);
 
 } // namespace

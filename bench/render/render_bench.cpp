@@ -1,7 +1,7 @@
 // Streamed-image decoding against a memcpy of the same bytes, and draw-list queueing plus
 // execution of 1014 items against a vector push loop. The "ratio" counters are the renderer's
 // time over the reference's, both measured in the same loop.
-#include "bench/engine/bench_timing.h"
+#include "bench/support/bench_timing.h"
 #include "engine/block_heap.h"
 #include "render/draw_list.h"
 #include "render/texture_stream.h"

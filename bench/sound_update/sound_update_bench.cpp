@@ -3,7 +3,7 @@
 // voice stream channels reading looping clips from page-cached banks, also the ratio to the
 // same run without streams.
 #include "audio/sound_effects.h"
-#include "bench/engine/bench_timing.h"
+#include "bench/support/bench_timing.h"
 #include "audio/sound_registry.h"
 #include "audio/sound_system.h"
 #include "audio/stream_channels.h"

@@ -2,7 +2,7 @@
 // Shared by the OpenGL benchmarks: one hidden window with its OpenGL context for the program,
 // and the bare OpenGL work (glDrawArrays loop, a waited-for glCompileShader) our costs are
 // compared with.
-#include "bench/engine/bench_timing.h"
+#include "bench/support/bench_timing.h"
 #include "gfx/shader/shader_text.h"
 #include "port/gl/glsl_compile.h"
 #include "port/thread/main_thread.h"
@@ -71,10 +71,11 @@ inline double glCompileSeconds(const char* text, GLenum type, bool* compiled = n
 }
 
 // Each iteration times makeText (it returns a heap text, freeShaderText) against a waited-for
-// glCompileShader of that text; reports text_us, glCompileShader_us and their ratio. A text
-// that does not compile skips the benchmark: a failed compile is no reference.
+// glCompileShader of that text; reports text_us, glCompileShader_us and text_vs_glCompileShader
+// with its goal. A text that does not compile skips the benchmark: a failed compile is no
+// reference.
 template <class MakeText>
-void textOverGlCompile(benchmark::State& state, GLenum type, MakeText&& makeText) {
+void textVsGlCompile(benchmark::State& state, GLenum type, double goal, MakeText&& makeText) {
     double text = 0, compile = 0;
     bool compiled = true;
     for (auto _ : state) {
@@ -87,7 +88,8 @@ void textOverGlCompile(benchmark::State& state, GLenum type, MakeText&& makeText
         state.SkipWithError("the text did not compile");
         return;
     }
-    reportRatio(state, double(state.iterations()), 1e6, "text_us", text, "glCompileShader_us", compile);
+    reportRatio(state, double(state.iterations()), PerUnit::Microseconds, "text", text,
+                "glCompileShader", compile, goal);
 }
 
 // Seconds for `draws` glDrawArrays of one triangle with whatever is bound, finished by glFinish:
@@ -100,18 +102,21 @@ inline double bareDrawArraysSeconds(int draws) {
 }
 
 // Per iteration, `draws` calls of ours (finished by glFinish) against as many bare
-// glDrawArrays; reports <oursName> and glDrawArrays_ns per draw and "ratio".
+// glDrawArrays; reports <ours>_ns and glDrawArrays_ns per draw and <ours>_vs_glDrawArrays with
+// its goal.
 template <class Draw>
-void drawsOverDrawArrays(benchmark::State& state, const char* oursName, int draws, Draw&& draw) {
-    double ours = 0, bare = 0;
+void drawsVsDrawArrays(benchmark::State& state, const char* ours, double goal, int draws,
+                       Draw&& draw) {
+    double oursTime = 0, bare = 0;
     for (auto _ : state) {
-        ours += benchSeconds([&] {
+        oursTime += benchSeconds([&] {
             for (int i = 0; i < draws; ++i) draw();
             glFinish();
         });
         bare += bareDrawArraysSeconds(draws);
     }
-    reportRatio(state, double(state.iterations()) * draws, 1e9, oursName, ours, "glDrawArrays_ns", bare);
+    reportRatio(state, double(state.iterations()) * draws, PerUnit::Nanoseconds, ours, oursTime,
+                "glDrawArrays", bare, goal);
 }
 
 } // namespace benchsupport

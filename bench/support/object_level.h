@@ -2,7 +2,7 @@
 // Shared by the object-update benchmarks: a builder level made the current world with the
 // object pools started, the floor query points, and the updates timed against as many floor
 // queries in the same run.
-#include "bench/engine/bench_timing.h"
+#include "bench/support/bench_timing.h"
 #include "engine/math/gamerandom.h"
 #include "engine/math/vector.h"
 #include "objects/membership.h"
@@ -40,10 +40,11 @@ inline std::vector<Vec3> floorQueryPoints(int count) {
 }
 
 // Each iteration runs prepare untimed, then times update (all `objects` objects) against
-// query over every point. Reports objectCounter and floor_query_ns per object, their ratio,
-// and the share of the 16.7 ms frame one update takes ("frame_share").
+// query over every point (one per object). Reports <ours>_ns and floorQuery_ns per object,
+// <ours>_vs_floorQuery with its goal (an update costs at most `goal` floor queries), and the
+// share of the 16.7 ms frame one update takes ("frame_share").
 template <class Prepare, class Update, class Query>
-void updatesAgainstFloorQueries(benchmark::State& state, int objects, const char* objectCounter,
+void updatesVsFloorQueries(benchmark::State& state, int objects, const char* ours, double goal,
                                 const std::vector<Vec3>& points, Prepare&& prepare, Update&& update,
                                 Query&& query) {
     double updates = 0, queries = 0;
@@ -56,8 +57,8 @@ void updatesAgainstFloorQueries(benchmark::State& state, int objects, const char
         });
     }
     benchmark::DoNotOptimize(sink);
-    reportRatio(state, double(state.iterations()) * objects, 1e9, objectCounter, updates,
-                "floor_query_ns", queries);
+    reportRatio(state, double(state.iterations()) * objects, PerUnit::Nanoseconds, ours, updates,
+                "floorQuery", queries, goal);
     state.counters["frame_share"] = updates / double(state.iterations()) * 60.0;
 }
 

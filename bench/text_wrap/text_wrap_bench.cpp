@@ -2,7 +2,7 @@
 // the draw list and drawText16 of the same text into the command ring, each against a
 // plain loop summing the same glyphs' advances; "ratio" is the text path's time over the
 // loop's.
-#include "bench/engine/bench_timing.h"
+#include "bench/support/bench_timing.h"
 #include "engine/block_heap.h"
 #include "engine/font/font_format.h"
 #include "engine/font/text.h"

@@ -1,6 +1,7 @@
 // The warm-up's text work per cache file (validation, preprocessing, vertex scan) against
-// glCompileShader of the same text, and a fixed-function draw's key work (both CRC keys and
-// the map lookups) against a bare glDrawArrays. "ratio" is our time over the OpenGL call's.
+// glCompileShader of the same text (goal: at most a quarter of it), and a fixed-function
+// draw's key work (both CRC keys and the map lookups) against a bare glDrawArrays (goal: at
+// most a quarter of one).
 #include "bench/support/gl_bench.h"
 #include "gfx/fixed/fixed_shaders.h"
 #include "gfx/fixed/fixed_state.h"
@@ -46,7 +47,7 @@ struct State {
 
 constexpr uint32_t kFormat = 8 | 0x10 | 0x40 | (1u << 8);
 
-void BM_WarmUpFileTextOverGlCompile(benchmark::State& state) {
+void BM_WarmUpFileTextVsGlCompile(benchmark::State& state) {
     if (!benchsupport::hiddenGlWindowOrSkip(state)) return;
     const State s;
     uint32_t mask = 0;
@@ -54,7 +55,7 @@ void BM_WarmUpFileTextOverGlCompile(benchmark::State& state) {
     const std::vector<uint8_t> file = testsupport::vertexShaderFile(text, mask);
     testsupport::TestShaderContext shaders;
     ShaderTextContext& context = shaders.context;
-    benchsupport::textOverGlCompile(state, GL_VERTEX_SHADER, [&] {
+    benchsupport::textVsGlCompile(state, GL_VERTEX_SHADER, 0.25, [&] {
         FixedShaderFile cached;
         readVertexShaderFile(file.data(), file.size(), &cached);
         char* pre = preprocessShaderSource(cached.text, kVertexStage, kShaderFixedFunctionFlag, true, context);
@@ -64,9 +65,9 @@ void BM_WarmUpFileTextOverGlCompile(benchmark::State& state) {
         return pre;
     });
 }
-BENCHMARK(BM_WarmUpFileTextOverGlCompile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WarmUpFileTextVsGlCompile)->Unit(benchmark::kMicrosecond);
 
-void BM_FixedDrawKeysOverDrawArrays(benchmark::State& state) {
+void BM_FixedDrawKeysVsDrawArrays(benchmark::State& state) {
     if (!benchsupport::hiddenGlWindowOrSkip(state)) return;
     const State s;
     std::unordered_map<uint32_t, int> vertexMap{{fixedVertexShaderKey(s.view(), kFormat), 1}};
@@ -89,8 +90,9 @@ void BM_FixedDrawKeysOverDrawArrays(benchmark::State& state) {
         draws += benchsupport::bareDrawArraysSeconds(kDraws);
     }
     glDisableVertexAttribArray(0);
-    reportRatio(state, double(state.iterations()) * kDraws, 1e9, "keys_ns", keys, "glDrawArrays_ns", draws);
+    reportRatio(state, double(state.iterations()) * kDraws, PerUnit::Nanoseconds, "keys", keys,
+                "glDrawArrays", draws, 0.25);
 }
-BENCHMARK(BM_FixedDrawKeysOverDrawArrays)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FixedDrawKeysVsDrawArrays)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,5 +1,6 @@
 // The command ring on its own, without OpenGL: a reader thread runs the read side.
 #include "gfx/command_ring.h"
+#include "kot/system/assert.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,33 @@ TEST(CommandRing, HeaderCountsTheWholeCommand) {
     EXPECT_EQ(f.ring.writePos.load(), header + 3);
 }
 
+int reportsSeen = 0;
+int countReport(const char*, const char*, int, const char*, va_list) {
+    ++reportsSeen;
+    return 0;
+}
+
+// A writer that writes fewer or more words than it reserved is reported; the header is made
+// to count what was written, so the command after it is still found.
+TEST(CommandRing, PayloadOtherThanReservedIsReportedAndTheStreamStaysWalkable) {
+    RingFixture f(32);
+    const KOT::AssertReportRoutine previous = KOT::setAssertReportRoutine(countReport);
+    reportsSeen = 0;
+    for (const uint32_t written : {1u, 4u}) {
+        uint32_t* header = reserveCommand(f.ring, kPayloadOpcode, 2);
+        for (uint32_t i = 0; i < written; ++i) putWord(f.ring, 7);
+        commitCommand(f.ring);
+        EXPECT_EQ(*header, kPayloadOpcode | (written + 1) << 8) << written;
+        EXPECT_EQ(f.ring.writePos.load(), header + 1 + written) << written;
+    }
+    KOT::setAssertReportRoutine(previous);
+    EXPECT_GE(reportsSeen, 1); // the site reports once per process
+    uint32_t* next = f.write(kPayloadOpcode, 1, 40);
+    const uint32_t* walk = f.ring.ringStart;
+    for (int i = 0; i < 2; ++i) walk += *walk >> 8;
+    EXPECT_EQ(walk, next);
+}
+
 TEST(CommandRing, CommandEndingAtRingEndThenWrapThroughSpareWord) {
     RingFixture f(16);
     f.startReader();
@@ -176,6 +204,37 @@ TEST(CommandRing, WriterSleepsWhileReaderOneLapBehindHoldsTheRange) {
     f.waitExecuted(5);
     f.stop();
     EXPECT_EQ(f.log[4].payload, (std::vector<uint32_t>{500, 501, 502, 503, 504, 505, 506}));
+}
+
+// After a wrap the writer takes the room up to the reader of the lap before without waiting,
+// and waits at the reader's word, not before it.
+TEST(CommandRing, WriterFillsUpToTheReaderOfTheLapBeforeThenWaits) {
+    RingFixture f(16);
+    f.allow(0);
+    f.startReader();
+    f.write(kPayloadOpcode, 11, 0); // A [0, 12)
+    f.allow(1);
+    f.waitExecuted(1);               // reader at 12, lap 0
+    f.write(kPayloadOpcode, 3, 20);  // B [12, 16)
+    f.write(kPayloadOpcode, 2, 40);  // C wraps to [0, 3)
+    f.write(kPayloadOpcode, 8, 60);  // D [3, 12): ends right at the reader
+    EXPECT_EQ(f.ring.writePos.load(), f.ring.ringStart + 12);
+    EXPECT_EQ(f.ring.backPressureSleeps.load(), 0u);
+    std::atomic<bool> returned{false};
+    std::thread writer([&] {
+        f.write(kPayloadOpcode, 1, 80); // E [12, 14) needs the reader past word 13
+        returned.store(true, std::memory_order_release);
+    });
+    while (f.ring.backPressureSleeps.load() < 3) std::this_thread::yield();
+    EXPECT_FALSE(returned.load(std::memory_order_acquire));
+    f.allow(~0u);
+    writer.join();
+    f.waitExecuted(5);
+    f.stop();
+    ASSERT_EQ(f.log.size(), 5u);
+    EXPECT_EQ(f.log[3].payload.front(), 60u);
+    EXPECT_EQ(f.log[4].at, f.ring.ringStart + 12);
+    EXPECT_EQ(f.log[4].payload, (std::vector<uint32_t>{80}));
 }
 
 TEST(CommandRing, WriterWaitsForTheReaderToFinishItsLapBeforeWrapping) {

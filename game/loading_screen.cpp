@@ -33,7 +33,12 @@ constexpr uint32_t kLoadingStackBytes = 0xF000;
 constexpr int32_t kFadeEnd = 30;
 constexpr uint32_t kEndFrameNoWait = kPresentNoWait;
 
+// The thread is made by the first start and then waits for each next start on `loadingGo`:
+// a thread made per load cost the level loader the new thread's first turn on a processor
+// (the start handshake), milliseconds on a busy machine.
 WINEMU::WindowsThread* loadingThread = nullptr;
+WINEMU::WindowsEvent* loadingGo = nullptr;
+std::atomic<bool> loadingQuit{false};
 
 // Processor 2 (mask 4) when there are at least three; otherwise any processor.
 void bindToThirdProcessor() {
@@ -144,7 +149,10 @@ int32_t emitLoadingSparks(LoadingSparks& s, const LoadingVertex* vertices, int32
     return emitted;
 }
 
-uint32_t loadingScreenThread(void*) {
+namespace {
+
+// One showing: from a start to the answer of its stop.
+void showLoadingScreen() {
     blackFrames = 4;
     bindToThirdProcessor();
     LoadingSparks sparks;
@@ -162,14 +170,28 @@ uint32_t loadingScreenThread(void*) {
         blackOutScreen();
     }
     loadStopByte.store(2);
-    return 0;
+}
+
+} // namespace
+
+uint32_t loadingScreenThread(void*) {
+    for (;;) {
+        WINEMU::waitHandle(loadingGo, 0xFFFFFFFFu);
+        if (loadingQuit.load()) return 0;
+        showLoadingScreen();
+    }
 }
 
 void closeLoadingScreenThread() {
     if (!loadingThread) return;
+    // A showing in progress runs to its stop first.
+    loadingQuit.store(true);
+    loadingGo->set();
     WINEMU::waitHandle(loadingThread, 0xFFFFFFFFu);
     WINEMU::closeHandle(loadingThread);
     loadingThread = nullptr;
+    WINEMU::closeHandle(loadingGo);
+    loadingGo = nullptr;
 }
 
 void startLoadingScreen() {
@@ -179,10 +201,19 @@ void startLoadingScreen() {
     loadFadeFrames.store(0);
     loadingFramesDrawn.store(0);
     loadingFadeFramesDrawn.store(0);
-    closeLoadingScreenThread();
-    loadingThread = WINEMU::createThread(nullptr, kLoadingStackBytes, loadingScreenThread, nullptr);
-    // The requested priority (4) is outside what the platform takes: normal priority.
-    if (!loadingThread) loadStopByte.store(2);
+    if (!loadingThread) {
+        loadingGo = WINEMU::createEvent();
+        loadingQuit.store(false);
+        loadingThread = WINEMU::createThread(nullptr, kLoadingStackBytes, loadingScreenThread, nullptr);
+        // The requested priority (4) is outside what the platform takes: normal priority.
+        if (!loadingThread) {
+            WINEMU::closeHandle(loadingGo);
+            loadingGo = nullptr;
+            loadStopByte.store(2);
+            return;
+        }
+    }
+    loadingGo->set();
 }
 
 void stopLoadingScreen() {

@@ -38,12 +38,13 @@ int32_t loadingVerticesOfModel(const uint8_t* model, const LoadingVertex** verti
 int32_t emitLoadingSparks(LoadingSparks& sparks, const LoadingVertex* vertices, int32_t count,
                           const float transform[12]);
 
-// Starts the thread (closing the previous handle first); sets loadingScreenActive.
+// Starts a showing: the first start makes the thread, each later one wakes it (it waits
+// between showings). Sets loadingScreenActive.
 void startLoadingScreen();
 // Stop handshake: fade counter 1, stop byte 1, then 1 ms sleeps until the thread answers 2.
 // Nothing when no thread runs. Clears loadingScreenActive.
 void stopLoadingScreen();
-// The thread routine.
+// The thread routine: one showing per start, until closed.
 uint32_t loadingScreenThread(void* unused);
-// Closes the last thread handle (after a stop; tests and teardown).
+// Ends the thread and closes its handle (after a stop; tests and teardown).
 void closeLoadingScreenThread();

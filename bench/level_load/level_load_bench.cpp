@@ -1,28 +1,31 @@
-// loadLevel of a builder level of a few megabytes (archive read, lump fix-ups, world set-up,
-// level rows, the loading-screen thread's start) against a plain read() of the same
-// ".gob" in the same run. The "ratio" counter is read() time over loadLevel time (goal >= 0.5).
+// loadLevel of a builder level of a few megabytes (the previous level's teardown, the archive
+// read, lump fix-ups, world set-up, level rows, the loading-screen thread's start) against a
+// plain read() of the same ".gob" in the same run, with the render lock the renderer makes:
+// - quiet: nothing of ours runs beside it; goal at most 1.25 times read()'s time;
+// - under load: one spinning thread per processor, started by the benchmark itself (counted in
+//   "background_threads"), as on a player's machine busy with other work; goal at most 2.
 #include "bench/support/bench_timing.h"
 #include "engine/block_heap.h"
-#include "engine/disc/disc_reader.h"
-#include "engine/engine_hooks.h"
-#include "engine/engine_state.h"
-#include "engine/lumps/lump_manager.h"
+#include "engine/render_lock.h"
 #include "game/loading_screen.h"
-#include "play/play_state.h"
 #include "level/level_loader.h"
 #include "objects/membership.h"
 #include "objects/object_pool.h"
 #include "objects/object_tasks.h"
+#include "play/play_state.h"
+#include "port/winemu/windows_sync.h"
 #include "tests/support/level_builder.h"
 #include "tests/support/world_builder.h"
 #include "world/world_block.h"
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -52,6 +55,7 @@ struct Installation {
         initObjectPools();
         initLinkPool();
         initObjectManager();
+        if (!renderLock) renderLock = WINEMU::createMutex();
     }
     ~Installation() {
         resetLevelState(1);
@@ -64,8 +68,50 @@ struct Installation {
     uint8_t* arena = nullptr;
 };
 
-void BM_LoadLevel(benchmark::State& state) {
+// One thread per processor spinning on arithmetic until stopped.
+class BackgroundLoad {
+public:
+    explicit BackgroundLoad(unsigned threads) {
+        for (unsigned i = 0; i < threads; ++i)
+            spinners_.emplace_back([this] {
+                uint64_t x = 1;
+                while (!stop_.load(std::memory_order_relaxed)) {
+                    for (int k = 0; k < 4096; ++k) x = x * 6364136223846793005ull + 1442695040888963407ull;
+                    benchmark::DoNotOptimize(x);
+                }
+            });
+    }
+    ~BackgroundLoad() {
+        stop_.store(true);
+        for (std::thread& t : spinners_) t.join();
+    }
+    size_t threads() const { return spinners_.size(); }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> spinners_;
+};
+
+double readWholeFile(std::vector<char>& buffer) {
+    return benchSeconds([&] {
+        const int fd = ::open("res/bench.gob", O_RDONLY);
+        if (fd < 0) std::abort();
+        buffer.resize(size_t(::lseek(fd, 0, SEEK_END)));
+        ::lseek(fd, 0, SEEK_SET);
+        size_t got = 0;
+        while (got < buffer.size()) {
+            const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
+            if (n <= 0) break;
+            got += size_t(n);
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(buffer.data());
+    });
+}
+
+void loadVsRead(benchmark::State& state, unsigned backgroundThreads, double goal) {
     static Installation install;
+    BackgroundLoad background(backgroundThreads);
     std::vector<char> buffer;
     double load = 0, plain = 0;
     for (auto _ : state) {
@@ -78,27 +124,19 @@ void BM_LoadLevel(benchmark::State& state) {
         state.PauseTiming();
         stopLoadingScreen();
         state.ResumeTiming();
-        plain += benchSeconds([&] {
-            const int fd = ::open("res/bench.gob", O_RDONLY);
-            if (fd < 0) std::abort();
-            buffer.resize(size_t(::lseek(fd, 0, SEEK_END)));
-            ::lseek(fd, 0, SEEK_SET);
-            size_t got = 0;
-            while (got < buffer.size()) {
-                const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
-                if (n <= 0) break;
-                got += size_t(n);
-            }
-            ::close(fd);
-            benchmark::DoNotOptimize(buffer.data());
-        });
+        plain += readWholeFile(buffer);
     }
-    const double n = double(state.iterations());
-    state.counters["loadLevel_ns"] = load * 1e9 / n;
-    state.counters["read_ns"] = plain * 1e9 / n;
-    state.counters["ratio"] = load > 0 ? plain / load : 0;
+    reportRatio(state, double(state.iterations()), PerUnit::Milliseconds, "loadLevel", load,
+                "read", plain, goal);
+    state.counters["background_threads"] = double(background.threads());
 }
 
-BENCHMARK(BM_LoadLevel)->Unit(benchmark::kMillisecond);
+void BM_LoadLevelQuietVsRead(benchmark::State& state) { loadVsRead(state, 0, 1.25); }
+BENCHMARK(BM_LoadLevelQuietVsRead)->Unit(benchmark::kMillisecond);
+
+void BM_LoadLevelUnderLoadVsRead(benchmark::State& state) {
+    loadVsRead(state, std::max(1u, std::thread::hardware_concurrency()), 2.0);
+}
+BENCHMARK(BM_LoadLevelUnderLoadVsRead)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -116,30 +116,48 @@ bool decodeDxtLevel(uint32_t format, const uint8_t* blocks, size_t blockBytes, u
     return true;
 }
 
-void rgbaTo565(uint8_t* data, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        const uint8_t* t = data + 4 * i;
-        const uint16_t v = uint16_t((t[0] >> 3) << 11 | (t[1] >> 2) << 5 | (t[2] >> 3));
+// The packings read each texel as one little-endian word (R lowest, A highest) and write its
+// 16-bit form in place, two bytes behind where it was read. Eight texels at a time go through
+// local arrays, so the pass over a chunk is free of the overlap and vectorises; the chunk's
+// words are all read before any of its results is written.
+namespace {
+
+template <typename Pack> void packTexels(uint8_t* data, size_t count, Pack pack) {
+    constexpr size_t kChunk = 8;
+    size_t i = 0;
+    for (; i + kChunk <= count; i += kChunk) {
+        uint32_t words[kChunk];
+        uint16_t packed[kChunk];
+        std::memcpy(words, data + 4 * i, sizeof words);
+        for (size_t k = 0; k < kChunk; ++k) packed[k] = pack(words[k]);
+        std::memcpy(data + 2 * i, packed, sizeof packed);
+    }
+    for (; i < count; ++i) {
+        uint32_t word;
+        std::memcpy(&word, data + 4 * i, 4);
+        const uint16_t v = pack(word);
         std::memcpy(data + 2 * i, &v, 2);
     }
+}
+
+} // namespace
+
+void rgbaTo565(uint8_t* data, size_t count) {
+    packTexels(data, count, [](uint32_t t) {
+        return uint16_t((t & 0xF8) << 8 | (t >> 5 & 0x7E0) | (t >> 19 & 0x1F));
+    });
 }
 
 void rgbaTo5551(uint8_t* data, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        const uint8_t* t = data + 4 * i;
-        const uint16_t v =
-            uint16_t((t[0] >> 3) << 11 | (t[1] >> 3) << 6 | (t[2] >> 3) << 1 | (t[3] >> 7));
-        std::memcpy(data + 2 * i, &v, 2);
-    }
+    packTexels(data, count, [](uint32_t t) {
+        return uint16_t((t & 0xF8) << 8 | (t >> 5 & 0x7C0) | (t >> 18 & 0x3E) | t >> 31);
+    });
 }
 
 void rgbaTo4444(uint8_t* data, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        const uint8_t* t = data + 4 * i;
-        const uint16_t v =
-            uint16_t((t[0] >> 4) << 12 | (t[1] >> 4) << 8 | (t[2] >> 4) << 4 | (t[3] >> 4));
-        std::memcpy(data + 2 * i, &v, 2);
-    }
+    packTexels(data, count, [](uint32_t t) {
+        return uint16_t((t & 0xF0) << 8 | (t >> 4 & 0xF00) | (t >> 16 & 0xF0) | (t >> 28 & 0xF));
+    });
 }
 
 namespace {

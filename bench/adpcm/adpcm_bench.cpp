@@ -1,7 +1,9 @@
-// decodeXboxAdpcm against FFmpeg's IMA ADPCM decoder on the same 73,728-byte stereo chunk,
-// FFmpeg's planar-to-interleaved copy included. Reports MB/s of input for each and the
-// ratio ours / FFmpeg's in the "ratio" counter.
+// decodeXboxAdpcm against FFmpeg's IMA ADPCM decoder on the same 73,728-byte stereo chunk:
+// FFmpeg gets the chunk as one packet and writes into an output made once, its planar output
+// interleaved as ours is. Reports MB/s of input for each and our time over FFmpeg's. Goal: at
+// most 1.0 (a decoder of this one format should not be slower than the general one).
 #include "audio/xbox_adpcm.h"
+#include "bench/support/bench_timing.h"
 #include "tests/support/ffmpeg_adpcm_reference.h"
 #include "tests/support/wave_item_builder.h"
 #include "tests/support/xbox_adpcm_builder.h"
@@ -22,8 +24,9 @@ const std::vector<uint8_t>& chunk() {
     return c;
 }
 
-double secondsPer(int reps, void (*fn)(const std::vector<uint8_t>&, std::vector<int16_t>&)) {
-    std::vector<int16_t> out;
+// Seconds per call of fn over `reps` calls into `out`, which the caller keeps (made once).
+double secondsPer(int reps, void (*fn)(const std::vector<uint8_t>&, std::vector<int16_t>&),
+                  std::vector<int16_t>& out) {
     auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < reps; ++i) fn(chunk(), out);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / reps;
@@ -54,18 +57,22 @@ void BM_FfmpegImaWav(benchmark::State& state) {
 }
 BENCHMARK(BM_FfmpegImaWav);
 
-// Both decoders timed back to back in one run; the goal is a ratio of at least 0.5.
-void BM_RatioOursToFfmpeg(benchmark::State& state) {
+// Both decoders timed back to back in one run.
+void BM_DecodeVsFfmpeg(benchmark::State& state) {
+    std::vector<int16_t> ourOut, theirOut;
+    ours(chunk(), ourOut);
+    ffmpeg(chunk(), theirOut);
     double mine = 0, theirs = 0;
     for (auto _ : state) {
-        mine = secondsPer(8, ours);
-        theirs = secondsPer(8, ffmpeg);
+        mine += secondsPer(8, ours, ourOut);
+        theirs += secondsPer(8, ffmpeg, theirOut);
     }
-    const double mb = double(chunk().size()) / 1e6;
+    const double mb = double(chunk().size()) / 1e6 * double(state.iterations());
     state.counters["ours_MBps"] = mb / mine;
     state.counters["ffmpeg_MBps"] = mb / theirs;
-    state.counters["ratio"] = theirs / mine;
+    reportRatio(state, double(state.iterations()), PerUnit::Microseconds, "decode", mine, "ffmpeg",
+                theirs, 1.0);
 }
-BENCHMARK(BM_RatioOursToFfmpeg)->Iterations(3);
+BENCHMARK(BM_DecodeVsFfmpeg)->Iterations(20);
 
 } // namespace

@@ -1,12 +1,17 @@
 // The block heap against malloc/free on the same mix: allocate 64 blocks of varied sizes,
-// free every other one, refill the holes, free everything. The "ratio" counter is the block
-// heap's time over malloc's, both measured in the same loop.
+// free every other one, refill the holes, free everything. The reference keeps its arena:
+// malloc is told not to give memory back to the system nor to map large blocks apart (the
+// block heap works in its own arena too), and both sides are warmed once before timing.
+// Goal: the block heap's time at most 3 times malloc's. Its first fit walks every block of
+// the arena, in use or free, from the first one; the headers of large blocks lie pages apart,
+// so the walk is a chain of cache misses that malloc's size-sorted bins do not have.
 #include "bench/support/bench_timing.h"
 #include "engine/block_heap.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <malloc.h>
 
 namespace {
 
@@ -41,24 +46,37 @@ void mallocMix() {
     mix([](int32_t n) { return std::malloc(static_cast<size_t>(n)); }, [](void* p) { std::free(p); });
 }
 
+// malloc keeps what it got from the system for the whole program.
+void keepMallocArena() {
+    static const bool kept = [] {
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TOP_PAD, 16 << 20);
+        return true;
+    }();
+    benchmark::DoNotOptimize(kept);
+}
+
 void BM_BlockHeapMix(benchmark::State& state) {
     Arena arena;
     for (auto _ : state) heapMix();
 }
 
-void BM_BlockHeapOverMalloc(benchmark::State& state) {
+void BM_BlockHeapVsMalloc(benchmark::State& state) {
+    keepMallocArena();
     Arena arena;
+    heapMix();
+    mallocMix();
     double heap = 0, system = 0;
     for (auto _ : state) {
         heap += benchSeconds(heapMix);
         system += benchSeconds(mallocMix);
     }
-    state.counters["heap_ns"] = heap * 1e9 / static_cast<double>(state.iterations());
-    state.counters["malloc_ns"] = system * 1e9 / static_cast<double>(state.iterations());
-    state.counters["ratio"] = system > 0 ? heap / system : 0;
+    reportRatio(state, double(state.iterations()), PerUnit::Nanoseconds, "blockHeap", heap,
+                "malloc", system, 3.0);
 }
 
 BENCHMARK(BM_BlockHeapMix);
-BENCHMARK(BM_BlockHeapOverMalloc);
+BENCHMARK(BM_BlockHeapVsMalloc);
 
 } // namespace

@@ -1,5 +1,6 @@
-// readDiscAsync + pollDisc of a 4 MiB file against open/read/close of the same file; "ratio"
-// is the disc reader's time over read()'s.
+// readDiscAsync + pollDisc of a 4 MiB file against open/read/close of the same file: the
+// disc reader's time over read()'s. Goal: at most 1.25 (the path mapping and the event around
+// the same read).
 #include "bench/support/bench_timing.h"
 #include "engine/disc/disc_reader.h"
 
@@ -38,7 +39,7 @@ struct TempData {
     fs::path root, old;
 };
 
-void BM_ReadDiscAsyncOverRead(benchmark::State& state) {
+void BM_ReadDiscAsyncVsRead(benchmark::State& state) {
     TempData data;
     std::vector<uint8_t> buffer(kFileSize + kDiscSectorSize);
     double disc = 0, plain = 0;
@@ -59,12 +60,11 @@ void BM_ReadDiscAsyncOverRead(benchmark::State& state) {
             ::close(fd);
         });
     }
-    state.counters["disc_us"] = disc * 1e6 / static_cast<double>(state.iterations());
-    state.counters["read_us"] = plain * 1e6 / static_cast<double>(state.iterations());
-    state.counters["ratio"] = plain > 0 ? disc / plain : 0;
+    reportRatio(state, double(state.iterations()), PerUnit::Microseconds, "discRead", disc, "read",
+                plain, 1.25);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
 
-BENCHMARK(BM_ReadDiscAsyncOverRead);
+BENCHMARK(BM_ReadDiscAsyncVsRead);
 
 } // namespace

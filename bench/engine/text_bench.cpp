@@ -1,5 +1,5 @@
-// lookupText against std::unordered_map over the same 2000 keys; "ratio" is the text table's
-// time over the map's.
+// lookupText against std::unordered_map over the same 2000 keys: the text table's time over
+// the map's. Goal: at most 1.5.
 #include "bench/support/bench_timing.h"
 #include "engine/text_table.h"
 #include "tests/support/uni_builder.h"
@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kKeys = 2000;
 
-void BM_LookupTextOverUnorderedMap(benchmark::State& state) {
+void BM_LookupTextVsUnorderedMap(benchmark::State& state) {
     testsupport::UniBuilder uni;
     std::vector<std::string> keys;
     for (int i = 0; i < kKeys; ++i) {
@@ -37,12 +37,11 @@ void BM_LookupTextOverUnorderedMap(benchmark::State& state) {
             for (const std::string& k : keys) benchmark::DoNotOptimize(map.find(k.c_str())->second);
         });
     }
-    state.counters["lookupText_ns"] = table * 1e9 / (static_cast<double>(state.iterations()) * kKeys);
-    state.counters["map_ns"] = hashed * 1e9 / (static_cast<double>(state.iterations()) * kKeys);
-    state.counters["ratio"] = hashed > 0 ? table / hashed : 0;
+    reportRatio(state, double(state.iterations()) * kKeys, PerUnit::Nanoseconds, "lookupText", table,
+                "unorderedMap", hashed, 1.5);
     removeTexts(entry.data(), static_cast<int32_t>(entry.size()));
 }
 
-BENCHMARK(BM_LookupTextOverUnorderedMap);
+BENCHMARK(BM_LookupTextVsUnorderedMap);
 
 } // namespace

@@ -1,6 +1,9 @@
 // The object tasks and the box query against plain loops over a std::vector of the same
-// objects doing the same work. The "ratio" counters are the object model's time over the
-// vector loop's, measured alternately in one run.
+// objects doing the same work, measured alternately in one run; each ratio is the object
+// model's time over the vector loop's. Goals: runObjects at most 3 times the loop (the kill
+// list, the cursor nodes of the walk and the update flags around the same calls), drawObjects
+// at most 1.25 times, the grid's box query at most a quarter of a scan over every object.
+#include "bench/support/bench_timing.h"
 #include "camera/view.h"
 #include "objects/game_object.h"
 #include "objects/object_flags.h"
@@ -100,44 +103,36 @@ int vectorQuery(const std::vector<GameObject*>& objects) {
     return n;
 }
 
-template <class F> double seconds(F&& f) {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 template <class A, class B>
-void ratio(benchmark::State& state, A&& model, B&& plain) {
+void modelVsVector(benchmark::State& state, const char* ours, double goal, A&& model, B&& plain) {
     double a = 0, b = 0;
     for (auto _ : state) {
-        a += seconds(model);
-        b += seconds(plain);
+        a += benchSeconds(model);
+        b += benchSeconds(plain);
     }
-    const double n = double(state.iterations());
-    state.counters["model_ns"] = a * 1e9 / n;
-    state.counters["vector_ns"] = b * 1e9 / n;
-    state.counters["ratio"] = b > 0 ? a / b : 0;
+    reportRatio(state, double(state.iterations()), PerUnit::Nanoseconds, ours, a, "vector", b, goal);
 }
 
-void BM_RunObjects(benchmark::State& state) {
+void BM_RunObjectsVsVector(benchmark::State& state) {
     World& w = world();
-    ratio(state, [] { runObjects(); }, [&] { vectorUpdate(w.objects); });
+    modelVsVector(state, "runObjects", 3.0, [] { runObjects(); }, [&] { vectorUpdate(w.objects); });
 }
 
-void BM_DrawObjects(benchmark::State& state) {
+void BM_DrawObjectsVsVector(benchmark::State& state) {
     World& w = world();
-    ratio(state, [] { drawObjects(); }, [&] { vectorDraw(w.objects); });
+    modelVsVector(state, "drawObjects", 1.25, [] { drawObjects(); }, [&] { vectorDraw(w.objects); });
 }
 
-void BM_QueryObjectsInBox(benchmark::State& state) {
+void BM_QueryObjectsInBoxVsVector(benchmark::State& state) {
     World& w = world();
     int found = 0;
-    ratio(state, [&] { found += gridQuery(); }, [&] { found -= vectorQuery(w.objects); });
+    modelVsVector(state, "gridQuery", 0.25, [&] { found += gridQuery(); },
+                  [&] { found -= vectorQuery(w.objects); });
     benchmark::DoNotOptimize(found);
 }
 
-BENCHMARK(BM_RunObjects);
-BENCHMARK(BM_DrawObjects);
-BENCHMARK(BM_QueryObjectsInBox);
+BENCHMARK(BM_RunObjectsVsVector);
+BENCHMARK(BM_DrawObjectsVsVector);
+BENCHMARK(BM_QueryObjectsInBoxVsVector);
 
 } // namespace

@@ -1,4 +1,5 @@
 // KOT::File::read against raw read(2): a 64 MiB file in 64 KiB steps, both in the same run.
+#include "bench/support/bench_timing.h"
 #include "port/file/file.h"
 #include "port/userfolder.h"
 
@@ -90,7 +91,8 @@ void BM_FileRead(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * kFileSize);
 }
 
-// Both passes alternate in one loop so the ratio compares the same cache and disk state.
+// Both passes alternate in one loop so the ratio compares the same cache and disk state:
+// KOT::File::read's time over read(2)'s. Goal: at most 1.1.
 void BM_FileReadVsRaw(benchmark::State& state) {
     const std::string path = (scratch().folder / kName).string();
     std::vector<char> buffer(kStep);
@@ -104,8 +106,8 @@ void BM_FileReadVsRaw(benchmark::State& state) {
         raw += t1 - t0;
         file += t2 - t1;
     }
-    // Printed in the counters column: time of KOT::File::read over time of read(2).
-    state.counters["file/raw"] = raw.count() > 0 ? file.count() / raw.count() : 0.0;
+    reportRatio(state, double(state.iterations()), PerUnit::Milliseconds, "fileRead", file.count(),
+                "read", raw.count(), 1.1);
 }
 
 } // namespace

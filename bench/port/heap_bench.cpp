@@ -1,10 +1,14 @@
-// The port heap against the bare system allocator: memAlloc + memFree vs calloc + free.
+// The port heap against the bare system allocator. memAlloc hands out zero-filled blocks from
+// calloc with an allocation tag; the reference is malloc + memset of the same size (the
+// same zero-filled block), so the ratio shows what the heap adds: its tag bookkeeping and
+// calloc's own path. Goal: memAlloc + memFree at most 1.5 times malloc + memset + free.
+#include "bench/support/bench_timing.h"
 #include "port/mem/heap.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -17,9 +21,12 @@ void memAllocBatch(size_t size) {
     for (void* b : blocks) memFree(b);
 }
 
-void callocBatch(size_t size) {
+void mallocMemsetBatch(size_t size) {
     void* blocks[kBatch];
-    for (void*& b : blocks) b = std::calloc(1, size);
+    for (void*& b : blocks) {
+        b = std::malloc(size);
+        std::memset(b, 0, size);
+    }
     benchmark::DoNotOptimize(blocks);
     for (void* b : blocks) std::free(b);
 }
@@ -29,34 +36,25 @@ void BM_MemAlloc(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
-void BM_Calloc(benchmark::State& state) {
-    for (auto _ : state) callocBatch(static_cast<size_t>(state.range(0)));
+void BM_MallocMemset(benchmark::State& state) {
+    for (auto _ : state) mallocMemsetBatch(static_cast<size_t>(state.range(0)));
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
-template <class F> double seconds(F&& f) {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Both in one loop, alternating batches so they see the same machine state; the "ratio"
-// counter is memAlloc's time over calloc's.
-void BM_MemAllocOverCalloc(benchmark::State& state) {
+// Both in one loop, alternating batches so they see the same machine state.
+void BM_MemAllocVsMallocMemset(benchmark::State& state) {
     const auto size = static_cast<size_t>(state.range(0));
     double heap = 0, system = 0;
     for (auto _ : state) {
-        heap += seconds([&] { memAllocBatch(size); });
-        system += seconds([&] { callocBatch(size); });
+        heap += benchSeconds([&] { memAllocBatch(size); });
+        system += benchSeconds([&] { mallocMemsetBatch(size); });
     }
-    const double pairs = static_cast<double>(state.iterations()) * kBatch;
-    state.counters["memAlloc_ns"] = heap * 1e9 / pairs;
-    state.counters["calloc_ns"] = system * 1e9 / pairs;
-    state.counters["ratio"] = system > 0 ? heap / system : 0;
+    reportRatio(state, double(state.iterations()) * kBatch, PerUnit::Nanoseconds, "memAlloc", heap,
+                "mallocMemset", system, 1.5);
 }
 
 BENCHMARK(BM_MemAlloc)->RangeMultiplier(4)->Range(16, 4096);
-BENCHMARK(BM_Calloc)->RangeMultiplier(4)->Range(16, 4096);
-BENCHMARK(BM_MemAllocOverCalloc)->RangeMultiplier(4)->Range(16, 4096);
+BENCHMARK(BM_MallocMemset)->RangeMultiplier(4)->Range(16, 4096);
+BENCHMARK(BM_MemAllocVsMallocMemset)->RangeMultiplier(4)->Range(16, 4096);
 
 } // namespace

@@ -1,4 +1,5 @@
 // Random stock of a shop opening at difficulty 3, and item values against plain powf.
+#include "bench/support/bench_timing.h"
 #include "engine/math/gamerandom.h"
 #include "frontend/interim/difficulty.h"
 #include "player/item_values.h"
@@ -57,8 +58,9 @@ std::vector<ItemInstance> sampleItems() {
     return items;
 }
 
-// computeItemValue and the same number of powf calls, timed in one run, with their ratio.
-void BM_ItemValueAgainstPowf(benchmark::State& state) {
+// computeItemValue and the same number of powf calls, timed in one run: the value's time over
+// powf's. Goal: at most 3 (a value is a few table reads around one powf).
+void BM_ItemValueVsPowf(benchmark::State& state) {
     computeItemTypeValues();
     std::vector<ItemInstance> items = sampleItems();
     double valueNs = 0, powNs = 0;
@@ -75,11 +77,9 @@ void BM_ItemValueAgainstPowf(benchmark::State& state) {
         valueNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
         powNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
     }
-    double n = double(state.iterations()) * double(items.size());
-    state.counters["value_ns"] = valueNs / n;
-    state.counters["powf_ns"] = powNs / n;
-    state.counters["value_over_powf"] = powNs > 0 ? valueNs / powNs : 0;
+    reportRatio(state, double(state.iterations()) * double(items.size()), PerUnit::Nanoseconds,
+                "itemValue", valueNs * 1e-9, "powf", powNs * 1e-9, 3.0);
 }
-BENCHMARK(BM_ItemValueAgainstPowf);
+BENCHMARK(BM_ItemValueVsPowf);
 
 } // namespace

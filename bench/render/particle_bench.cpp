@@ -1,8 +1,11 @@
 // Particles: emission and retirement of 10,000 particles a frame for 60 frames against a
 // memcpy of the same 16-byte records, and the per-frame upload of the 576 KiB particle buffer
 // through the device (unlock command executed, glFinish) against a memcpy of the same bytes.
-// Both timed back to back in the same run; "ratio" is ours over the memcpy.
-#include "bench/engine/bench_timing.h"
+// Both timed back to back in the same run; each ratio is ours over the memcpy. Goals: a
+// particle's emission and retirement at most 40 times the copy of its record (a regression
+// guard: both walk the emitter's pages), the upload at most 4 times the copy (the driver's
+// copy into its buffer and the wait for it).
+#include "bench/support/bench_timing.h"
 #include "bench/support/gl_bench.h"
 #include "gfx/command_ring.h"
 #include "gfx/device_core.h"
@@ -24,7 +27,7 @@ constexpr int kFrames = 60;
 
 EmitterDef benchSpark;
 
-void BM_EmitAndRetireOverMemcpy(benchmark::State& state) {
+void BM_EmitAndRetireVsMemcpy(benchmark::State& state) {
     initParticleStore();
     initEmitterDef(&benchSpark, 255, 200, 100, 255, 0, 0, 0, 0, 8, 2, -5, 0, 1, 0, nullptr);
     std::vector<uint8_t> source(size_t(kPerFrame) * sizeof(ParticleRecord), 1);
@@ -49,11 +52,11 @@ void BM_EmitAndRetireOverMemcpy(benchmark::State& state) {
     }
     if (emitted != int32_t(state.iterations()) * kFrames * kPerFrame)
         state.SkipWithError("particles were dropped");
-    reportRatio(state, double(state.iterations()) * kFrames * kPerFrame, 1e9, "particle_ns", ours,
-                "memcpy_ns", reference);
+    reportRatio(state, double(state.iterations()) * kFrames * kPerFrame, PerUnit::Nanoseconds,
+                "particle", ours, "memcpy", reference, 40.0);
     shutDownParticles();
 }
-BENCHMARK(BM_EmitAndRetireOverMemcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmitAndRetireVsMemcpy)->Unit(benchmark::kMillisecond);
 
 struct UploadRig {
     GlDevice* device = nullptr;
@@ -83,7 +86,7 @@ UploadRig* uploadRig() {
     return r;
 }
 
-void BM_BufferUploadOverMemcpy(benchmark::State& state) {
+void BM_BufferUploadVsMemcpy(benchmark::State& state) {
     UploadRig* r = uploadRig();
     if (!benchsupport::readyOrSkip(state, r != nullptr)) return;
     std::vector<uint8_t> target(kParticleBufferBytes);
@@ -101,8 +104,9 @@ void BM_BufferUploadOverMemcpy(benchmark::State& state) {
             benchmark::DoNotOptimize(target.data());
         });
     }
-    reportRatio(state, double(state.iterations()), 1e6, "upload_us", ours, "memcpy_us", reference);
+    reportRatio(state, double(state.iterations()), PerUnit::Microseconds, "upload", ours, "memcpy",
+                reference, 4.0);
 }
-BENCHMARK(BM_BufferUploadOverMemcpy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BufferUploadVsMemcpy)->Unit(benchmark::kMicrosecond);
 
 } // namespace

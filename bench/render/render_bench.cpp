@@ -1,6 +1,9 @@
-// Streamed-image decoding against a memcpy of the same bytes, and draw-list queueing plus
-// execution of 1014 items against a vector push loop. The "ratio" counters are the renderer's
-// time over the reference's, both measured in the same loop.
+// Streamed-image decoding against a memcpy of the decoded bytes, and draw-list queueing plus
+// execution of 1014 items against a vector push loop; each ratio is the renderer's time over
+// the reference's, both measured in the same loop. The goals guard against a slower path:
+// the decoder works texel by texel through its successor tables (at most 600 times the
+// copy), and an item is a block from the block heap put in its bucket, then walked (at most
+// 30 times a push_back).
 #include "bench/support/bench_timing.h"
 #include "engine/block_heap.h"
 #include "render/draw_list.h"
@@ -51,7 +54,7 @@ struct Stream {
     }
 };
 
-void BM_StreamDecodeOverMemcpy(benchmark::State& state) {
+void BM_StreamDecodeVsMemcpy(benchmark::State& state) {
     Stream s;
     double decode = 0, copy = 0;
     for (auto _ : state) {
@@ -61,7 +64,8 @@ void BM_StreamDecodeOverMemcpy(benchmark::State& state) {
     const double bytes = double(s.staging.size()) * double(state.iterations());
     state.counters["decode_MBps"] = decode > 0 ? bytes / decode / 1e6 : 0;
     state.counters["memcpy_MBps"] = copy > 0 ? bytes / copy / 1e6 : 0;
-    state.counters["ratio"] = copy > 0 ? decode / copy : 0;
+    reportRatio(state, double(state.iterations()), PerUnit::Microseconds, "decode", decode,
+                "memcpy", copy, 600.0);
 }
 
 struct Item {
@@ -69,7 +73,7 @@ struct Item {
     const uint8_t* texture;
 };
 
-void BM_DrawListOverVector(benchmark::State& state) {
+void BM_DrawListVsVector(benchmark::State& state) {
     static uint8_t images[16][64] = {};
     std::vector<uint8_t> arena(1 << 20);
     const BlockHeap saved = blockHeap;
@@ -92,13 +96,11 @@ void BM_DrawListOverVector(benchmark::State& state) {
     }
     resetDrawList();
     blockHeap = saved;
-    const double n = 1014.0 * double(state.iterations());
-    state.counters["list_ns_per_item"] = list * 1e9 / n;
-    state.counters["vector_ns_per_item"] = vector * 1e9 / n;
-    state.counters["ratio"] = vector > 0 ? list / vector : 0;
+    reportRatio(state, 1014.0 * double(state.iterations()), PerUnit::Nanoseconds, "drawList", list,
+                "vector", vector, 30.0);
 }
 
-BENCHMARK(BM_StreamDecodeOverMemcpy);
-BENCHMARK(BM_DrawListOverVector);
+BENCHMARK(BM_StreamDecodeVsMemcpy);
+BENCHMARK(BM_DrawListVsVector);
 
 } // namespace

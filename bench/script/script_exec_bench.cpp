@@ -1,11 +1,14 @@
-// The interpreter against native C++ on the same counting loop: CONST, ADD, load of the limit,
-// compare and jump. Reports million script operations per second and the native/script ratio.
+// The interpreter against native C++ on the same counting loop: one script increment (CONST,
+// ADD, load of the limit, compare and jump: four operations) against one native increment
+// (add, compare with the limit, jump).
+// Reports the time per increment of each and script_vs_native. Goal: at most 60 (a switch
+// dispatch per operation against a few native instructions).
+#include "bench/support/bench_timing.h"
 #include "script/script_runtime.h"
 #include "tests/support/script_assembler.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 
 namespace {
 
@@ -48,26 +51,19 @@ int32_t nativeCount(int32_t n) {
     return i;
 }
 
-template <class F> double seconds(F&& f) {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void BM_ScriptCountingLoop(benchmark::State& state) {
+void BM_ScriptCountingLoopVsNative(benchmark::State& state) {
     Script script;
     double scriptTime = 0, nativeTime = 0;
     for (auto _ : state) {
-        scriptTime += seconds([&] { benchmark::DoNotOptimize(script.run(kIterations)); });
-        nativeTime += seconds([&] { benchmark::DoNotOptimize(nativeCount(kIterations)); });
+        scriptTime += benchSeconds([&] { benchmark::DoNotOptimize(script.run(kIterations)); });
+        nativeTime += benchSeconds([&] { benchmark::DoNotOptimize(nativeCount(kIterations)); });
     }
-    const double ops = double(state.iterations()) * kIterations * kOpsPerIteration;
-    state.counters["script_Mops"] = scriptTime > 0 ? ops / scriptTime / 1e6 : 0;
-    state.counters["native_Mops"] = nativeTime > 0 ? ops / nativeTime / 1e6 : 0;
-    state.counters["native_over_script"] = scriptTime > 0 ? scriptTime / nativeTime : 0;
-    state.SetItemsProcessed(int64_t(ops));
+    const double increments = double(state.iterations()) * kIterations;
+    state.counters["script_Mops"] = scriptTime > 0 ? increments * kOpsPerIteration / scriptTime / 1e6 : 0;
+    reportRatio(state, increments, PerUnit::Nanoseconds, "script", scriptTime, "native", nativeTime,
+                60.0);
 }
 
-BENCHMARK(BM_ScriptCountingLoop);
+BENCHMARK(BM_ScriptCountingLoopVsNative);
 
 } // namespace

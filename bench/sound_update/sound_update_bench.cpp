@@ -1,7 +1,8 @@
 // One updateSound with all 32 effect slots and all 48 voices busy, on the loopback device.
 // Reports the time per call and its share of a 16.7 ms frame ("frame_share"); with the three
-// voice stream channels reading looping clips from page-cached banks, also the ratio to the
-// same run without streams.
+// voice stream channels reading looping clips from page-cached banks, also its time over the
+// same run's without streams (goal: at most 2; the streams read and queue a block now and
+// then, most frames only look at their buffers).
 #include "audio/sound_effects.h"
 #include "bench/support/bench_timing.h"
 #include "audio/sound_registry.h"
@@ -111,7 +112,7 @@ double timedFrame(BusySound& sound) {
 
 // Ours: updateSound with all three channels streaming looping clips. Reference: the same busy
 // sound system in the same run once the channels are reset.
-void BM_UpdateSoundWithStreams(benchmark::State& state) {
+void BM_UpdateSoundWithStreamsVsWithout(benchmark::State& state) {
     BankFolder banks;
     BusySound sound;
     textureCacheReady = 1;
@@ -134,8 +135,9 @@ void BM_UpdateSoundWithStreams(benchmark::State& state) {
     for (int64_t i = 0; i < calls; ++i) plain += timedFrame(sound);
     state.counters["frame_share"] = calls ? streaming / double(calls) / (1.0 / 60.0) : 0.0;
     state.counters["playing_channels"] = playing;
-    reportRatio(state, double(calls ? calls : 1), 1e6, "us_with_streams", streaming, "us_without_streams", plain);
+    reportRatio(state, double(calls ? calls : 1), PerUnit::Microseconds, "withStreams", streaming,
+                "withoutStreams", plain, 2.0);
 }
-BENCHMARK(BM_UpdateSoundWithStreams);
+BENCHMARK(BM_UpdateSoundWithStreamsVsWithout);
 
 } // namespace

@@ -1,7 +1,10 @@
-// Texel kernels on a 512 x 512 level, each timed back to back with a memcpy of the same
-// bytes (the kernel's input) in the same run: the "ratio" counter is kernel time / memcpy
-// time. The software DXT path (decode and 16-bit packing) is also compared with libsquish's
-// decoder alone ("vs_squish" = our path time / libsquish time).
+// Texel kernels on a 512 x 512 level, each timed back to back with a memcpy of as many bytes
+// as the kernel's larger side moves (its output for an expansion, its input for a reduction)
+// in the same run: the kernel's time over memcpy's. The software DXT path's own work, the
+// 16-bit packing after libsquish has decoded the blocks, is timed against a plain loop that
+// writes the same bytes (two of every four, in place) without the bit packing. Each goal
+// follows from what the kernel does per texel (named with it).
+#include "bench/support/bench_timing.h"
 #include "gfx/texel_convert.h"
 #include "gfx/texture_levels.h"
 #include "tests/support/texel_builder.h"
@@ -9,7 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <squish.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -17,148 +20,159 @@
 namespace {
 
 constexpr uint32_t kSide = 512;
+constexpr int kRounds = 4;
 
-template <typename Fn> double secondsPer(int reps, Fn&& fn) {
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < reps; ++i) fn();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / reps;
-}
-
-// Times `kernel` against a memcpy of `inputBytes` and reports both and their ratio.
-void ratioToMemcpy(benchmark::State& state, size_t inputBytes, const std::function<void()>& kernel) {
-    std::vector<uint8_t> from(inputBytes, 0x5A), to(inputBytes);
+// Times `kernel` against a memcpy of `referenceBytes`; reports both, kernel_vs_memcpy and the
+// goal.
+void kernelVsMemcpy(benchmark::State& state, size_t referenceBytes, double goal,
+                    const std::function<void()>& kernel) {
+    std::vector<uint8_t> from(referenceBytes, 0x5A), to(referenceBytes);
     double mine = 0, copy = 0;
     for (auto _ : state) {
-        mine = secondsPer(4, kernel);
-        copy = secondsPer(4, [&] {
-            std::memcpy(to.data(), from.data(), inputBytes);
-            benchmark::DoNotOptimize(to.data());
+        mine += benchSeconds([&] {
+            for (int i = 0; i < kRounds; ++i) kernel();
+        });
+        copy += benchSeconds([&] {
+            for (int i = 0; i < kRounds; ++i) {
+                std::memcpy(to.data(), from.data(), referenceBytes);
+                benchmark::DoNotOptimize(to.data());
+            }
         });
     }
-    state.counters["kernel_MBps"] = double(inputBytes) / 1e6 / mine;
-    state.counters["memcpy_MBps"] = double(inputBytes) / 1e6 / copy;
-    state.counters["ratio"] = mine / copy;
+    const double rounds = double(state.iterations()) * kRounds;
+    state.counters["kernel_MBps"] = double(referenceBytes) * rounds / 1e6 / mine;
+    state.counters["memcpy_MBps"] = double(referenceBytes) * rounds / 1e6 / copy;
+    reportRatio(state, rounds, PerUnit::Microseconds, "kernel", mine, "memcpy", copy, goal);
 }
 
-void BM_Unswizzle32(benchmark::State& state) {
+void BM_Unswizzle32VsMemcpy(benchmark::State& state) {
     const std::vector<uint8_t> src(kSide * kSide * 4, 7);
     std::vector<uint8_t> dst(src.size());
-    ratioToMemcpy(state, src.size(), [&] {
+    kernelVsMemcpy(state, src.size(), 5.0, [&] {
         unswizzle(src.data(), kSide, kSide, dst.data(), kSide * 4, 4);
         benchmark::DoNotOptimize(dst.data());
     });
 }
-BENCHMARK(BM_Unswizzle32)->Iterations(3);
+BENCHMARK(BM_Unswizzle32VsMemcpy);
 
-void BM_Unswizzle8(benchmark::State& state) {
+void BM_Unswizzle8VsMemcpy(benchmark::State& state) {
     const std::vector<uint8_t> src(kSide * kSide, 7);
     std::vector<uint8_t> dst(src.size());
-    ratioToMemcpy(state, src.size(), [&] {
+    kernelVsMemcpy(state, src.size(), 32.0, [&] {
         unswizzle(src.data(), kSide, kSide, dst.data(), kSide, 1);
         benchmark::DoNotOptimize(dst.data());
     });
 }
-BENCHMARK(BM_Unswizzle8)->Iterations(3);
+BENCHMARK(BM_Unswizzle8VsMemcpy);
 
-void BM_ExpandAL44(benchmark::State& state) {
+void BM_ExpandAL44VsMemcpy(benchmark::State& state) {
     const std::vector<uint8_t> src(kSide * kSide, 0x3C);
     std::vector<uint8_t> dst(src.size() * 2);
-    ratioToMemcpy(state, src.size(), [&] {
+    kernelVsMemcpy(state, dst.size(), 3.0, [&] {
         expandAL44(src.data(), src.size(), dst.data());
         benchmark::DoNotOptimize(dst.data());
     });
 }
-BENCHMARK(BM_ExpandAL44)->Iterations(3);
+BENCHMARK(BM_ExpandAL44VsMemcpy);
 
-void BM_Rotate4444(benchmark::State& state) {
+void BM_Rotate4444VsMemcpy(benchmark::State& state) {
     const std::vector<uint8_t> src(kSide * kSide * 2, 0x31);
     std::vector<uint8_t> dst(src.size());
-    ratioToMemcpy(state, src.size(), [&] {
+    kernelVsMemcpy(state, dst.size(), 2.0, [&] {
         rotate4444(src.data(), kSide * kSide, dst.data());
         benchmark::DoNotOptimize(dst.data());
     });
 }
-BENCHMARK(BM_Rotate4444)->Iterations(3);
+BENCHMARK(BM_Rotate4444VsMemcpy);
 
-void BM_ExpandPalette(benchmark::State& state) {
+void BM_ExpandPaletteVsMemcpy(benchmark::State& state) {
     std::vector<uint8_t> src(kSide * kSide);
     for (size_t i = 0; i < src.size(); ++i) src[i] = uint8_t(i * 13);
     const std::vector<uint8_t> palette(1024, 0x42);
     std::vector<uint8_t> dst(src.size() * 4);
-    ratioToMemcpy(state, src.size(), [&] {
+    kernelVsMemcpy(state, dst.size(), 6.0, [&] {
         expandPalette(src.data(), src.size(), palette.data(), dst.data());
         benchmark::DoNotOptimize(dst.data());
     });
 }
-BENCHMARK(BM_ExpandPalette)->Iterations(3);
+BENCHMARK(BM_ExpandPaletteVsMemcpy);
 
-void BM_BoxFilter32(benchmark::State& state) {
+void BM_BoxFilter32VsMemcpy(benchmark::State& state) {
     const std::vector<uint8_t> src(kSide * kSide * 4, 9);
     std::vector<uint8_t> dst(src.size() / 4);
-    ratioToMemcpy(state, src.size(), [&] {
+    kernelVsMemcpy(state, src.size(), 6.0, [&] {
         boxFilter32(src.data(), kSide, kSide, dst.data(), kSide / 2, kSide / 2);
         benchmark::DoNotOptimize(dst.data());
     });
 }
-BENCHMARK(BM_BoxFilter32)->Iterations(3);
+BENCHMARK(BM_BoxFilter32VsMemcpy);
 
-void BM_BoxFilter565(benchmark::State& state) {
+void BM_BoxFilter565VsMemcpy(benchmark::State& state) {
     const std::vector<uint8_t> src(kSide * kSide * 2, 9);
     std::vector<uint8_t> dst(src.size() / 4);
-    ratioToMemcpy(state, src.size(), [&] {
+    kernelVsMemcpy(state, src.size(), 24.0, [&] {
         boxFilter565(src.data(), kSide, kSide, dst.data(), kSide / 2, kSide / 2);
         benchmark::DoNotOptimize(dst.data());
     });
 }
-BENCHMARK(BM_BoxFilter565)->Iterations(3);
+BENCHMARK(BM_BoxFilter565VsMemcpy);
 
-void BM_AlphaRange(benchmark::State& state) {
+void BM_AlphaRangeVsMemcpy(benchmark::State& state) {
     const std::vector<uint8_t> src(kSide * kSide * 4, 0x80);
-    ratioToMemcpy(state, src.size(), [&] {
+    kernelVsMemcpy(state, src.size(), 1.0, [&] {
         uint32_t lo, hi;
         alphaRange(src.data(), 6, kSide, kSide, lo, hi);
         benchmark::DoNotOptimize(lo + hi);
     });
 }
-BENCHMARK(BM_AlphaRange)->Iterations(3);
+BENCHMARK(BM_AlphaRangeVsMemcpy);
 
-const std::vector<uint8_t>& dxt1Blocks() {
-    static const std::vector<uint8_t> blocks = testsupport::encodeDxt(
-        testsupport::dxtExactImage(kSide, kSide, 12, false, 3), 12);
-    return blocks;
+// A decoded DXT1 level, as libsquish leaves it for the packing.
+const std::vector<uint8_t>& decodedLevel() {
+    static const std::vector<uint8_t> rgba = [] {
+        const std::vector<uint8_t> blocks = testsupport::encodeDxt(
+            testsupport::dxtExactImage(kSide, kSide, 12, false, 3), 12);
+        std::vector<uint8_t> out(size_t(kSide) * kSide * 4);
+        squish::DecompressImage(out.data(), kSide, kSide, blocks.data(), squish::kDxt1);
+        return out;
+    }();
+    return rgba;
 }
 
-void softwareDxt1() {
-    PackLevelInput in;
-    in.data = dxt1Blocks().data();
-    in.available = dxt1Blocks().size();
-    in.format = 12;
-    in.layout = firstLevelLayout(12, kSide, kSide, 0);
-    in.softwareDxt = true;
-    TextureAlpha alpha;
-    PackedLevel level;
-    packLevel(in, alpha, level);
-    benchmark::DoNotOptimize(level.texels);
-    releasePackedLevel(level);
+// The reference of the packing: the same in-place pass, two bytes of every four texel bytes
+// kept as they are.
+void keepTwoOfFour(uint8_t* data, size_t count) {
+    for (size_t i = 0; i < count; ++i) std::memcpy(data + 2 * i, data + 4 * i, 2);
 }
 
-void BM_SoftwareDxt1(benchmark::State& state) {
-    ratioToMemcpy(state, dxt1Blocks().size(), softwareDxt1);
-}
-BENCHMARK(BM_SoftwareDxt1)->Iterations(3);
-
-void BM_SoftwareDxt1VsSquish(benchmark::State& state) {
-    std::vector<uint8_t> rgba(kSide * kSide * 4);
-    double mine = 0, squishOnly = 0;
+// One of the 16-bit packings over a fresh copy of the decoded level (copied untimed) against
+// the plain pass. Goal: at most twice the pass (a few shifts per texel).
+void packVsPlainLoop(benchmark::State& state, void (*pack)(uint8_t*, size_t)) {
+    const std::vector<uint8_t>& level = decodedLevel();
+    const size_t count = size_t(kSide) * kSide;
+    std::vector<uint8_t> work(level.size());
+    double mine = 0, plain = 0;
     for (auto _ : state) {
-        mine = secondsPer(4, softwareDxt1);
-        squishOnly = secondsPer(4, [&] {
-            squish::DecompressImage(rgba.data(), kSide, kSide, dxt1Blocks().data(), squish::kDxt1);
-            benchmark::DoNotOptimize(rgba.data());
+        std::copy(level.begin(), level.end(), work.begin());
+        mine += benchSeconds([&] {
+            pack(work.data(), count);
+            benchmark::DoNotOptimize(work.data());
+        });
+        std::copy(level.begin(), level.end(), work.begin());
+        plain += benchSeconds([&] {
+            keepTwoOfFour(work.data(), count);
+            benchmark::DoNotOptimize(work.data());
         });
     }
-    state.counters["vs_squish"] = mine / squishOnly;
+    reportRatio(state, double(state.iterations()), PerUnit::Microseconds, "pack", mine,
+                "plainLoop", plain, 2.0);
 }
-BENCHMARK(BM_SoftwareDxt1VsSquish)->Iterations(3);
+
+void BM_PackDxt565VsPlainLoop(benchmark::State& state) { packVsPlainLoop(state, rgbaTo565); }
+BENCHMARK(BM_PackDxt565VsPlainLoop);
+void BM_PackDxt5551VsPlainLoop(benchmark::State& state) { packVsPlainLoop(state, rgbaTo5551); }
+BENCHMARK(BM_PackDxt5551VsPlainLoop);
+void BM_PackDxt4444VsPlainLoop(benchmark::State& state) { packVsPlainLoop(state, rgbaTo4444); }
+BENCHMARK(BM_PackDxt4444VsPlainLoop);
 
 } // namespace

@@ -1,12 +1,15 @@
-// Text per glyph: drawWrappedCentredText16 of a 1000-unit text into a text batch of
-// the draw list and drawText16 of the same text into the command ring, each against a
-// plain loop summing the same glyphs' advances; "ratio" is the text path's time over the
-// loop's.
+// Text per glyph: drawWrappedCentredText16 of a 1000-unit text into a text batch of the draw
+// list and drawText16 of the same text into the command ring, each against a measuring loop
+// that does the same per-glyph lookups (the unit's glyph in the font, its record, its
+// advance) and sums the advances; the text path's time over the loop's. Goals: wrapping and
+// centring (a measuring pass per line, then the glyphs queued) at most 60 times the
+// measuring loop, drawing into the ring (a quad of commands per glyph) at most 60 times.
 #include "bench/support/bench_timing.h"
 #include "engine/block_heap.h"
 #include "engine/font/font_format.h"
 #include "engine/font/text.h"
 #include "engine/font/text_hooks.h"
+#include "engine/font/text_state.h"
 #include "gfx/gl_device.h"
 #include "render/draw_list.h"
 #include "tests/support/font_builder.h"
@@ -36,8 +39,6 @@ struct TextBench {
         installTextItemHooks();
         clearDrawList();
         beginTextDraw(font.data(), 0xFFFFFFFF, 0);
-        // The plain loop's input: each unit's advance.
-        for (char16_t c : text) advances.push_back(fontGlyph(font.data(), testsupport::sampleFontGlyph(char(c))).advance);
     }
     ~TextBench() {
         endTextDraw();
@@ -57,28 +58,26 @@ struct TextBench {
         device->ring.writePos.store(device->ring.ringStart);
         device->ring.writeCursor = device->ring.ringStart;
     }
-    int64_t plainSum() const {
+    // The measuring loop: per unit the glyph it names, that glyph's record and its advance.
+    int64_t measure() const {
         int64_t sum = 0;
-        for (int16_t a : advances) sum += 16 * a;
+        for (char16_t unit : text) sum += fontGlyph(font.data(), textstate::indexOfCode(font.data(), unit)).advance;
         return sum;
     }
 
     std::vector<uint8_t> font;
     std::u16string text;
-    std::vector<int16_t> advances;
     std::unique_ptr<GlDevice> device;
     std::vector<uint8_t> arena;
     BlockHeap savedHeap{};
 };
 
-void report(benchmark::State& state, double text, double plain) {
-    const double glyphs = static_cast<double>(state.iterations()) * kUnits;
-    state.counters["text_ns_per_glyph"] = text * 1e9 / glyphs;
-    state.counters["loop_ns_per_glyph"] = plain * 1e9 / glyphs;
-    state.counters["ratio"] = plain > 0 ? text / plain : 0;
+void report(benchmark::State& state, double text, double plain, double goal) {
+    reportRatio(state, static_cast<double>(state.iterations()) * kUnits, PerUnit::Nanoseconds, "text",
+                text, "measuringLoop", plain, goal);
 }
 
-void BM_WrappedCentredTextOverAdvanceLoop(benchmark::State& state) {
+void BM_WrappedCentredTextVsMeasuringLoop(benchmark::State& state) {
     TextBench bench;
     double text = 0, plain = 0;
     for (auto _ : state) {
@@ -87,23 +86,23 @@ void BM_WrappedCentredTextOverAdvanceLoop(benchmark::State& state) {
                 drawWrappedCentredText16(320, 0, bench.text.c_str(), 400, -1, 100000, 20));
         });
         bench.clearDrawList();
-        plain += benchSeconds([&] { benchmark::DoNotOptimize(bench.plainSum()); });
+        plain += benchSeconds([&] { benchmark::DoNotOptimize(bench.measure()); });
     }
-    report(state, text, plain);
+    report(state, text, plain, 60.0);
 }
 
-void BM_DrawText16OverAdvanceLoop(benchmark::State& state) {
+void BM_DrawText16VsMeasuringLoop(benchmark::State& state) {
     TextBench bench;
     double text = 0, plain = 0;
     for (auto _ : state) {
         bench.rewindRing();
         text += benchSeconds([&] { drawText16(0, 0, bench.text.c_str(), kUnits); });
-        plain += benchSeconds([&] { benchmark::DoNotOptimize(bench.plainSum()); });
+        plain += benchSeconds([&] { benchmark::DoNotOptimize(bench.measure()); });
     }
-    report(state, text, plain);
+    report(state, text, plain, 60.0);
 }
 
-BENCHMARK(BM_WrappedCentredTextOverAdvanceLoop);
-BENCHMARK(BM_DrawText16OverAdvanceLoop);
+BENCHMARK(BM_WrappedCentredTextVsMeasuringLoop);
+BENCHMARK(BM_DrawText16VsMeasuringLoop);
 
 } // namespace

@@ -35,27 +35,33 @@ FfmpegAdpcmDecoder::~FfmpegAdpcmDecoder() {
 bool FfmpegAdpcmDecoder::decode(const uint8_t* data, size_t bytes, std::vector<int16_t>& out) {
     out.clear();
     if (!ctx_) return false;
-    const size_t block = size_t(36 * channels_);
+    const size_t channels = size_t(channels_);
+    const size_t block = 36 * channels;
     const size_t blocks = bytes / block;
-    out.reserve(blocks * 65 * size_t(channels_));
-    for (size_t b = 0; b < blocks; ++b) {
-        if (av_new_packet(pkt_, int(block)) < 0) return false;
-        std::memcpy(pkt_->data, data + b * block, block);
-        int sent = avcodec_send_packet(ctx_, pkt_);
-        av_packet_unref(pkt_);
-        if (sent < 0) return false;
-        while (avcodec_receive_frame(ctx_, frame_) == 0) {
-            const int n = frame_->nb_samples;
-            const bool planar = av_sample_fmt_is_planar(AVSampleFormat(frame_->format));
-            for (int i = 0; i < n; ++i)
-                for (int c = 0; c < channels_; ++c) {
-                    const int16_t* plane =
-                        reinterpret_cast<const int16_t*>(frame_->extended_data[planar ? c : 0]);
-                    out.push_back(planar ? plane[i] : plane[i * channels_ + c]);
-                }
-            av_frame_unref(frame_);
+    out.resize(blocks * 65 * channels);
+    if (blocks == 0) return true;
+    if (av_new_packet(pkt_, int(blocks * block)) < 0) return false;
+    std::memcpy(pkt_->data, data, blocks * block);
+    const int sent = avcodec_send_packet(ctx_, pkt_);
+    av_packet_unref(pkt_);
+    if (sent < 0) return false;
+    size_t written = 0; // samples per channel
+    while (avcodec_receive_frame(ctx_, frame_) == 0) {
+        const size_t n = size_t(frame_->nb_samples);
+        if ((written + n) * channels > out.size()) out.resize((written + n) * channels);
+        int16_t* to = out.data() + written * channels;
+        if (av_sample_fmt_is_planar(AVSampleFormat(frame_->format))) {
+            for (size_t c = 0; c < channels; ++c) {
+                const auto* plane = reinterpret_cast<const int16_t*>(frame_->extended_data[c]);
+                for (size_t i = 0; i < n; ++i) to[i * channels + c] = plane[i];
+            }
+        } else {
+            std::memcpy(to, frame_->extended_data[0], n * channels * sizeof(int16_t));
         }
+        written += n;
+        av_frame_unref(frame_);
     }
+    out.resize(written * channels);
     return true;
 }
 

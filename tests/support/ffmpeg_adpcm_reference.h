@@ -19,8 +19,9 @@ public:
     FfmpegAdpcmDecoder& operator=(const FfmpegAdpcmDecoder&) = delete;
 
     bool ok() const { return ctx_ != nullptr; }
-    // Decodes whole 36 x channels blocks, one packet each, and interleaves the planar output
-    // into `out` (resized). Returns false when FFmpeg refuses a block.
+    // Decodes whole 36 x channels blocks, all in one packet, and interleaves the planar output
+    // into `out` (resized; no allocation when it already holds that many samples). Returns
+    // false when FFmpeg refuses a block.
     bool decode(const uint8_t* data, size_t bytes, std::vector<int16_t>& out);
 
 private:

@@ -1,12 +1,12 @@
 // One pose per iteration: advanceAnimations and evaluateSkeleton of a 64-bone stack with two
 // blended channels (both decoded), against a plain loop that builds 64 Matrix43 from
 // quaternions and chains them (the least any pose evaluation must do). Counters: microseconds
-// per pose for both, "ratio" ours over the plain loop's, and the share of the 16.7 ms frame
-// that 84 poses (a full pose pool) take.
+// per pose for both, pose_vs_plainChain (ours over the plain loop's time), and the share of
+// the 16.7 ms frame that 84 poses (a full pose pool) take.
+#include "bench/support/bench_timing.h"
 #include "anim/anim_channels.h"
 #include "anim/anim_clip.h"
 #include "anim/anim_pose.h"
-#include "bench/engine/bench_timing.h"
 #include "engine/math/matrix.h"
 #include "play/play_state.h"
 #include "tests/support/anm_cue_builder.h"
@@ -19,6 +19,9 @@
 namespace {
 
 constexpr double kFrameBudgetSeconds = 1.0 / 60.0;
+// A pose may cost at most this many plain chains: the two channels decoded and blended per
+// bone around the same matrix work.
+constexpr double kGoal = 4.0;
 constexpr int kBones = 64;
 
 // 64 bones in a tree of depth up to 8, each turning and moving with slope changes every 40
@@ -52,7 +55,7 @@ Matrix43 fromQuat(float x, float y, float z, float w, const float t[3]) {
     return m;
 }
 
-void BM_Pose64BonesTwoChannelsAgainstPlainChain(benchmark::State& state) {
+void BM_Pose64BonesTwoChannelsVsPlainChain(benchmark::State& state) {
     initAnimationPools();
     const std::vector<uint8_t> a = walkClip(0), b = walkClip(9);
     AnimChannelStack stack(8);
@@ -91,10 +94,10 @@ void BM_Pose64BonesTwoChannelsAgainstPlainChain(benchmark::State& state) {
     }
     if (!stack.pose) state.SkipWithError("no pose was evaluated");
     const double n = double(state.iterations());
-    reportRatio(state, n, 1e6, "pose_us", ours, "plain_chain_us", plain);
+    reportRatio(state, n, PerUnit::Microseconds, "pose", ours, "plainChain", plain, kGoal);
     state.counters["pool_of_84_frame_share"] = 84.0 * (ours / n) / kFrameBudgetSeconds;
     frameCounter = 0;
 }
-BENCHMARK(BM_Pose64BonesTwoChannelsAgainstPlainChain);
+BENCHMARK(BM_Pose64BonesTwoChannelsVsPlainChain);
 
 } // namespace

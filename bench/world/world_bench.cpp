@@ -1,7 +1,9 @@
 // World queries on a builder level: per call, and as the share of a 16.7 ms frame when 300
 // movers make three queries each ("frame_share"); the path searches of a full ring on a
 // 64 x 64 maze as a share of the frame; and a plain loop reading as many height samples as
-// one floor query reads, for reference.
+// one floor query reads, for reference, and the floor query against that loop in one run
+// (goal: at most 8 times; the query finds its tile and cells around the same reads).
+#include "bench/support/bench_timing.h"
 #include "objects/game_object.h"
 #include "objects/object_grid.h"
 #include "objects/object_pool.h"
@@ -124,22 +126,49 @@ void BM_RunPathSearches127(benchmark::State& state) {
 BENCHMARK(BM_RunPathSearches127);
 
 // The samples one findFloorBelow reads inside a tile at radius 24: 14 x 14.
+int sampleLoop(const uint8_t* samples, int offset) {
+    int best = -1000000;
+    for (int r = 0; r < 14; ++r)
+        for (int c = 0; c < 14; ++c) {
+            const int h = world::i16(samples + ((r + offset) * 40 + c + offset) * 2) >> 4;
+            if (h > best) best = h;
+        }
+    return best;
+}
+
+const uint8_t* referenceSamples(Level& l) {
+    return world::heightFieldOf(world::tileAt(l.bytes.data(), 17)) + HeightField::Samples;
+}
+
 void BM_ReferenceSampleLoop(benchmark::State& state) {
-    Level& l = level();
-    const uint8_t* samples = world::heightFieldOf(world::tileAt(l.bytes.data(), 17)) + HeightField::Samples;
+    const uint8_t* samples = referenceSamples(level());
     int offset = 0;
     for (auto _ : state) {
-        int best = -1000000;
-        for (int r = 0; r < 14; ++r)
-            for (int c = 0; c < 14; ++c) {
-                const int h = world::i16(samples + ((r + offset) * 40 + c + offset) * 2) >> 4;
-                if (h > best) best = h;
-            }
-        benchmark::DoNotOptimize(best);
+        benchmark::DoNotOptimize(sampleLoop(samples, offset));
         offset = (offset + 1) % 20;
     }
     frameShare(state, kCallsPerFrame);
 }
 BENCHMARK(BM_ReferenceSampleLoop);
+
+void BM_FindFloorBelowVsSampleLoop(benchmark::State& state) {
+    Level& l = level();
+    const uint8_t* samples = referenceSamples(l);
+    constexpr int kCalls = 256;
+    double query = 0, loop = 0;
+    size_t i = 0;
+    for (auto _ : state) {
+        query += benchSeconds([&] {
+            for (int k = 0; k < kCalls; ++k)
+                benchmark::DoNotOptimize(findFloorBelow(&l.points[i++ & 1023], 24));
+        });
+        loop += benchSeconds([&] {
+            for (int k = 0; k < kCalls; ++k) benchmark::DoNotOptimize(sampleLoop(samples, k % 20));
+        });
+    }
+    reportRatio(state, double(state.iterations()) * kCalls, PerUnit::Nanoseconds, "findFloorBelow",
+                query, "sampleLoop", loop, 8.0);
+}
+BENCHMARK(BM_FindFloorBelowVsSampleLoop);
 
 } // namespace

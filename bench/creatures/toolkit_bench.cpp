@@ -2,7 +2,7 @@
 // the damage reaction, the afflictions, activation, steering (obstacle probes, sight sweeps,
 // waypoints and the path searches they queue) and the movement step, per creature, against as
 // many floor queries (findFloorBelow) in the same run: prints the time per creature, per floor
-// query, their ratio and the share of the 16.7 ms frame the updates take.
+// query, creature_vs_floorQuery and the share of the 16.7 ms frame the updates take.
 #include "bench/support/object_level.h"
 #include "camera/camera.h"
 #include "creatures/creature.h"
@@ -24,6 +24,9 @@ using namespace testsupport;
 namespace {
 
 constexpr int kCreatures = 300;
+// A creature's frame may cost at most this many floor queries (its steering probes and sweeps,
+// a share of the path searches and its movement step).
+constexpr double kGoal = 16.0;
 
 class Chaser : public Creature {
 public:
@@ -77,10 +80,10 @@ Scene& scene() {
     return s;
 }
 
-void BM_CreatureToolkitAgainstFloorQueries(benchmark::State& state) {
+void BM_CreatureToolkitVsFloorQueries(benchmark::State& state) {
     Scene& s = scene();
-    benchsupport::updatesAgainstFloorQueries(
-        state, kCreatures, "creature_ns", s.points,
+    benchsupport::updatesVsFloorQueries(
+        state, kCreatures, "creature", kGoal, s.points,
         [&] {
             ++gameTick;
             for (int i = 0; i < kCreatures; ++i) {
@@ -101,6 +104,6 @@ void BM_CreatureToolkitAgainstFloorQueries(benchmark::State& state) {
         },
         [](const Vec3& p) { return findFloorBelow(&p, 24.0f); });
 }
-BENCHMARK(BM_CreatureToolkitAgainstFloorQueries)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CreatureToolkitVsFloorQueries)->Unit(benchmark::kMicrosecond);
 
 } // namespace

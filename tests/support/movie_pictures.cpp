@@ -1,0 +1,188 @@
+#include "tests/support/movie_pictures.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cstring>
+
+namespace testsupport {
+namespace {
+
+constexpr uint32_t kBars[8] = {0xFFFFFF, 0xFFFF00, 0x00FFFF, 0x00FF00,
+                               0xFF00FF, 0xFF0000, 0x0000FF, 0x202020};
+
+void put(RgbPicture& p, int x, int y, uint32_t colour) {
+    uint8_t* px = p.rgb.data() + (size_t(y) * size_t(p.width) + size_t(x)) * 3;
+    px[0] = uint8_t(colour >> 16);
+    px[1] = uint8_t(colour >> 8);
+    px[2] = uint8_t(colour);
+}
+
+RgbPicture blank(int width, int height) {
+    RgbPicture p;
+    p.width = width;
+    p.height = height;
+    p.rgb.assign(size_t(width) * size_t(height) * 3, 0);
+    return p;
+}
+
+} // namespace
+
+RgbPicture patternPicture(int width, int height, int frame) {
+    RgbPicture p = blank(width, height);
+    const int barWidth = std::max(1, width / 8);
+    const int square = std::max(4, std::min(width, height) / 4);
+    const int sx = (frame * 7) % std::max(1, width - square);
+    const int sy = (frame * 5) % std::max(1, height - square);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint32_t c = kBars[((x + frame * 2) / barWidth) % 8];
+            if (y > height * 3 / 4) c = uint32_t(x * 255 / std::max(1, width - 1)) * 0x010101u;
+            if (x >= sx && x < sx + square && y >= sy && y < sy + square) c = 0xF0F0F0;
+            put(p, x, y, c);
+        }
+    return p;
+}
+
+RgbPicture splitPicture(int width, int height, uint32_t left, uint32_t right) {
+    RgbPicture p = blank(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) put(p, x, y, x < width / 2 ? left : right);
+    return p;
+}
+
+RgbPicture flatPicture(int width, int height, uint32_t colour) {
+    return splitPicture(width, height, colour, colour);
+}
+
+EncodedVideo encodeWmv2(const std::vector<RgbPicture>& pictures, int framesPerSecond,
+                        int keyInterval) {
+    EncodedVideo out;
+    if (pictures.empty()) return out;
+    out.width = pictures[0].width;
+    out.height = pictures[0].height;
+    out.framesPerSecond = framesPerSecond;
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_WMV2);
+    if (!codec) return out;
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    ctx->width = out.width;
+    ctx->height = out.height;
+    ctx->pix_fmt = AV_PIX_FMT_YUV420P;
+    ctx->time_base = AVRational{1, framesPerSecond};
+    ctx->framerate = AVRational{framesPerSecond, 1};
+    ctx->gop_size = keyInterval;
+    ctx->max_b_frames = 0;
+    ctx->flags |= AV_CODEC_FLAG_QSCALE;
+    ctx->global_quality = FF_QP2LAMBDA * 3;
+    ctx->bit_rate = 2000000;
+    ctx->thread_count = 1;
+    if (avcodec_open2(ctx, codec, nullptr) < 0) {
+        avcodec_free_context(&ctx);
+        return out;
+    }
+    if (ctx->extradata && ctx->extradata_size > 0)
+        out.extradata.assign(ctx->extradata, ctx->extradata + ctx->extradata_size);
+
+    AVFrame* frame = av_frame_alloc();
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = out.width;
+    frame->height = out.height;
+    av_frame_get_buffer(frame, 0);
+    AVPacket* packet = av_packet_alloc();
+    SwsContext* sws = sws_getContext(out.width, out.height, AV_PIX_FMT_RGB24, out.width,
+                                     out.height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
+                                     nullptr, nullptr);
+    auto drain = [&] {
+        while (avcodec_receive_packet(ctx, packet) == 0) {
+            out.packets.emplace_back(packet->data, packet->data + packet->size);
+            av_packet_unref(packet);
+        }
+    };
+    int64_t pts = 0;
+    for (const RgbPicture& pic : pictures) {
+        av_frame_make_writable(frame);
+        const uint8_t* src[1] = {pic.rgb.data()};
+        const int srcPitch[1] = {pic.width * 3};
+        sws_scale(sws, src, srcPitch, 0, pic.height, frame->data, frame->linesize);
+        frame->pts = pts++;
+        if (avcodec_send_frame(ctx, frame) < 0) break;
+        drain();
+    }
+    avcodec_send_frame(ctx, nullptr);
+    drain();
+    sws_freeContext(sws);
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&ctx);
+    return out;
+}
+
+EncodedVideo encodePatternMovie(int width, int height, int count, int framesPerSecond) {
+    std::vector<RgbPicture> pictures;
+    for (int i = 0; i < count; ++i) pictures.push_back(patternPicture(width, height, i));
+    return encodeWmv2(pictures, framesPerSecond);
+}
+
+Wmv2Reference::Wmv2Reference(const EncodedVideo& video)
+    : width_(video.width), height_(video.height) {
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_WMV2);
+    if (!codec) return;
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    ctx->width = video.width;
+    ctx->height = video.height;
+    if (!video.extradata.empty()) {
+        ctx->extradata = static_cast<uint8_t*>(
+            av_mallocz(video.extradata.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+        std::memcpy(ctx->extradata, video.extradata.data(), video.extradata.size());
+        ctx->extradata_size = int(video.extradata.size());
+    }
+    if (avcodec_open2(ctx, codec, nullptr) < 0) {
+        avcodec_free_context(&ctx);
+        return;
+    }
+    decoder_ = ctx;
+    packet_ = av_packet_alloc();
+    frame_ = av_frame_alloc();
+}
+
+Wmv2Reference::~Wmv2Reference() {
+    sws_freeContext(scaler_);
+    av_frame_free(&frame_);
+    av_packet_free(&packet_);
+    avcodec_free_context(&decoder_);
+}
+
+bool Wmv2Reference::decode(const std::vector<uint8_t>& packet, std::vector<uint8_t>& out) {
+    if (!decoder_) return false;
+    if (av_new_packet(packet_, int(packet.size())) < 0) return false;
+    std::memcpy(packet_->data, packet.data(), packet.size());
+    const int sent = avcodec_send_packet(decoder_, packet_);
+    av_packet_unref(packet_);
+    if (sent < 0 || avcodec_receive_frame(decoder_, frame_) < 0) return false;
+    scaler_ = sws_getCachedContext(scaler_, frame_->width, frame_->height,
+                                   AVPixelFormat(frame_->format), width_, height_,
+                                   AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    out.assign(size_t(width_) * size_t(height_) * 4, 0);
+    uint8_t* dst[1] = {out.data()};
+    const int dstPitch[1] = {width_ * 4};
+    sws_scale(scaler_, frame_->data, frame_->linesize, 0, frame_->height, dst, dstPitch);
+    av_frame_unref(frame_);
+    return true;
+}
+
+std::vector<std::vector<uint8_t>> referencePictures(const EncodedVideo& video) {
+    std::vector<std::vector<uint8_t>> out;
+    Wmv2Reference reference(video);
+    for (const auto& p : video.packets) {
+        std::vector<uint8_t> picture;
+        if (reference.decode(p, picture)) out.push_back(std::move(picture));
+    }
+    return out;
+}
+
+} // namespace testsupport

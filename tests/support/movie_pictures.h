@@ -1,0 +1,72 @@
+#pragma once
+// Pictures for movie fixtures: generated RGB pictures, their encoding by libavcodec's WMV2
+// encoder, and libavcodec's own decode of the encoded packets scaled to 32-bit pixels (bytes
+// blue, green, red, alpha) as the outside reference for the movie decoder.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+
+namespace testsupport {
+
+// Three bytes a pixel (red, green, blue), rows packed.
+struct RgbPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;
+};
+
+// Colour bars that move one step per frame, with a bright square whose place follows the
+// frame number: every frame differs from the one before.
+RgbPicture patternPicture(int width, int height, int frame);
+// The left half one colour, the right half another (0xRRGGBB).
+RgbPicture splitPicture(int width, int height, uint32_t left, uint32_t right);
+// The same colour all over.
+RgbPicture flatPicture(int width, int height, uint32_t colour);
+
+// Encoder output: one packet per picture, in order, and the 4 bytes of WMV2 flags the
+// encoder puts in its extradata (big-endian: mspel, loop filter, ABT, J-type, top-left
+// motion vector and per-macroblock run-length flags at bits 15-10, slice code at 9-7).
+struct EncodedVideo {
+    int width = 0;
+    int height = 0;
+    int framesPerSecond = 30;
+    std::vector<std::vector<uint8_t>> packets;
+    std::vector<uint8_t> extradata;
+};
+
+// Sizes must be multiples of 16. Empty packets when the encoder is missing or refuses.
+EncodedVideo encodeWmv2(const std::vector<RgbPicture>& pictures, int framesPerSecond = 30,
+                        int keyInterval = 12);
+// `count` pattern pictures of the size, encoded.
+EncodedVideo encodePatternMovie(int width, int height, int count, int framesPerSecond = 30);
+
+// libavcodec's WMV2 decoder and swscale to 32-bit pixels at the picture size, rows width x 4
+// bytes apart: what the movie decoder must give for the same packets.
+class Wmv2Reference {
+public:
+    explicit Wmv2Reference(const EncodedVideo& video);
+    ~Wmv2Reference();
+    Wmv2Reference(const Wmv2Reference&) = delete;
+    Wmv2Reference& operator=(const Wmv2Reference&) = delete;
+
+    bool ok() const { return decoder_ != nullptr; }
+    // Decodes one packet into `out` (resized); false when no picture came out.
+    bool decode(const std::vector<uint8_t>& packet, std::vector<uint8_t>& out);
+
+private:
+    int width_, height_;
+    AVCodecContext* decoder_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    SwsContext* scaler_ = nullptr;
+};
+
+// Every packet of the video through a Wmv2Reference.
+std::vector<std::vector<uint8_t>> referencePictures(const EncodedVideo& video);
+
+} // namespace testsupport

@@ -9,13 +9,13 @@
 #include "engine/text_table.h"
 #include "play/play_state.h"
 #include "level/level_loader.h"
+#include "movies/movie_player.h"
 #include "player/interim/pad_state.h"
 #include "player/interim/recall.h"
 #include "port/running_flag.h"
 #include "render/draw2d.h"
 #include "render/draw_list.h"
 #include "render/frame.h"
-#include "render/interim/movie_loop.h"
 #include "render/tex_image.h"
 
 #include <algorithm>
@@ -77,4 +77,4 @@ void runLegalScreen() {
     freeLumpsDownTo(1);
 }
 
-int32_t movieEnded() { return movieEndFlag ? 1 : 0; }
+int32_t movieEnded() { return movieFinished ? 1 : 0; }

@@ -27,6 +27,8 @@
 #include "objects/membership.h"
 #include "objects/object_pool.h"
 #include "objects/object_tasks.h"
+#include "movies/movie_loop.h"
+#include "movies/movie_player.h"
 #include "player/equipment_models.h"
 #include "player/interim/pad_state.h"
 #include "player/item_values.h"
@@ -40,7 +42,6 @@
 #include "render/frame.h"
 #include "render/floor_sprites.h"
 #include "render/interim/level_render.h"
-#include "render/interim/movie_loop.h"
 #include "render/particles.h"
 #include "render/render_hooks.h"
 #include "render/renderer.h"
@@ -93,7 +94,7 @@ void playEndingMovie() {
     default: break;
     }
     movieTint = 0.5f;
-    playMovieLoop(nullptr, nullptr, movieEnded, 0, movie, fill, 1);
+    playMovieLoop(nullptr, nullptr, movieEnded, 0, movie, 0, uint8_t(fill), 0, 1);
     movieTint = 1.0f;
 }
 
@@ -191,7 +192,7 @@ void mainMenuIteration() {
     nextLevelName[0] = 0;
     startMenuMusic();
     std::fprintf(stderr, "krux: menu entered\n");
-    playMovieLoop("mainmenu.lmp", "empty.xmv", mainMenuFrame, 1, "empty.smg", 1, 0);
+    playMovieLoop("mainmenu.lmp", "empty.xmv", mainMenuFrame, 1, "empty.smg", 0, 1, 0, 0);
     freeLumpsDownTo(kLumpLevelHero);
     runPlayLoop();
     if (playEndCode == kPlayEndGameFinished) playEndingMovie();
@@ -201,17 +202,17 @@ int gameMain(int argc, char** argv) {
     gameStartUp();
     blackFrames = 4;
     screenFade = 128;
-    movieKeySkip = 1;
+    cutSceneInput = 1;
     runLegalScreen();
     std::fprintf(stderr, "krux: legal screen done\n");
 
     blackFrames = 5;
-    movieAnyPadSkip = 1;
-    playMovieLoop(nullptr, nullptr, nullptr, 0, "qellogo.xmv", 1, 1);
-    if (!acceptPressed()) playMovieLoop(nullptr, nullptr, nullptr, 0, "mirv.xmv", 0, 1);
-    if (!acceptPressed()) playMovieLoop(nullptr, nullptr, nullptr, 0, "plinth.xmv", 0, 1);
-    movieAnyPadSkip = 0;
-    movieKeySkip = 0;
+    demoMode = 1; // any pad may skip the logos
+    playMovieLoop(nullptr, nullptr, nullptr, 0, "qellogo.xmv", 0, 1, 0, 1);
+    if (!acceptPressed()) playMovieLoop(nullptr, nullptr, nullptr, 0, "mirv.xmv", 0, 0, 0, 1);
+    if (!acceptPressed()) playMovieLoop(nullptr, nullptr, nullptr, 0, "plinth.xmv", 0, 0, 0, 1);
+    demoMode = 0;
+    cutSceneInput = 0;
 
     if (padStates[0].held == 0x630) {
         nextLevelName[0] = 0;

@@ -27,6 +27,7 @@
 #include "level/level_loader.h"
 #include "level/level_markers.h"
 #include "level/level_params.h"
+#include "movies/movie_loop.h"
 #include "objects/object_pool.h"
 #include "objects/object_tasks.h"
 #include "world/collision_queries.h"
@@ -41,7 +42,6 @@
 #include "render/frame.h"
 #include "render/interim/level_render.h"
 #include "render/particles.h"
-#include "render/interim/movie_loop.h"
 #include "script/action_string.h"
 #include "script/game_vars.h"
 #include "script/interim/cut_scene_flags.h"
@@ -124,7 +124,7 @@ void actTransitionMovies() {
         movie = "acttrans3.xmv";
     if (!movie) return;
     resetLevelState(1);
-    playMovieLoop(nullptr, nullptr, nullptr, 0, movie, 1, 1);
+    playMovieLoop(nullptr, nullptr, nullptr, 0, movie, 0, 1, 0, 1);
     blackOutScreen();
 }
 

@@ -3,6 +3,7 @@
 
 uint8_t cutScenePlaying = 0;
 int32_t letterboxExtra = 0;
+uint8_t cutSceneInput = 0;
 
 void dialogDemon() {}
 void cutFrame() {}

@@ -11,6 +11,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -213,6 +215,8 @@ struct Damage {
     bool seekable;
     int createsAndPlaysAtMost; // -1: the decoder is refused
 };
+
+void PrintTo(const Damage& d, std::ostream* os) { *os << d.name << (d.seekable ? " file" : " lump"); }
 
 class XmvDamage : public ::testing::TestWithParam<Damage> {};
 

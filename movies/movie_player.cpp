@@ -34,8 +34,9 @@ constexpr uint32_t kStageMinFilter = 4, kStageMagFilter = 3, kFilterLinear = 2;
 constexpr uint32_t kRsMovieQuad = 160; // raised while the movie quad draws
 constexpr float kQuadDepth = 400.0f;
 
-// A movie that could not be opened has had its end handled once.
-bool failedEndHandled = false;
+// Frames decoded since the movie was opened: one that ends before its first frame is not
+// looped (it would be opened again every frame).
+int32_t framesDecoded = 0;
 
 void openFileMovie() {
     char path[260];
@@ -89,6 +90,7 @@ int32_t decodeFrame() {
     lockTexture(movieTexture, 0, &rect);
     const int32_t ended = XMVGetNextFrame(movieDecoder, rect.bits, int32_t(rect.pitch));
     unlockTexture(movieTexture);
+    if (!ended) ++framesDecoded;
     return ended;
 }
 
@@ -161,7 +163,8 @@ void openMovie() {
     closeMovieDecoder();
     releaseMovieTextures();
     moviePacketWalker.nextSize = 0;
-    failedEndHandled = false;
+    framesDecoded = 0;
+    movieFinished = 0;
     movieWidth = movieHeight = 0;
     if (currentMovie.lumpName)
         openLumpMovie();
@@ -184,7 +187,6 @@ void openMovie() {
     movieWidth = int32_t(width);
     movieHeight = int32_t(height);
     movieFrameParity = 0;
-    movieFinished = 0;
 }
 
 void playMenuMovie(int32_t, const char* entryName) {
@@ -197,14 +199,10 @@ void playMenuMovie(int32_t, const char* entryName) {
 }
 
 int32_t updateMovie() {
+    // Once finished it stays so (nothing drawn) until a movie is opened again.
+    if (movieFinished) return 1;
     if (!movieDecoder) {
-        // Not opened: it ended before its first frame. A looping one is not opened again
-        // (it would fail again every frame); a queued movie is tried once.
-        if (failedEndHandled || movieFinished) {
-            movieFinished = 1;
-            return 1;
-        }
-        failedEndHandled = true;
+        // Not opened: it ended before its first frame; only a queued movie may follow.
         if (followEnd(false)) return 1;
         if (!movieDecoder) {
             movieFinished = 1;
@@ -216,9 +214,9 @@ int32_t updateMovie() {
     }
     movieFrameParity ^= 1;
     if (movieFrameParity == 1 && decodeFrame()) {
-        if (followEnd(true)) return 1;
-        if (!movieDecoder) return updateMovie(); // the new movie could not be opened
-        decodeFrame(); // the new movie's first frame at once: no blank frame between
+        if (followEnd(framesDecoded > 0)) return 1;
+        if (!movieDecoder) return updateMovie(); // the movie that follows could not be opened
+        decodeFrame(); // its first frame at once: no blank frame between
     }
     drawQuad();
     return 0;

@@ -50,7 +50,8 @@ void openMovie();
 void playMenuMovie(int32_t unused, const char* entryName);
 // Decodes the next frame on every second call and draws the quad. 0 while the movie plays
 // (also when a loop or the next movie started), 1 once it has ended with nothing to follow
-// (nothing is drawn then).
+// (nothing is drawn then, and every later call gives 1 until a movie is opened). A movie
+// that ended before its first frame is not looped.
 int32_t updateMovie();
 
 // Closes the decoder when one is open: the source is deleted and the stream released.

@@ -58,8 +58,9 @@ void MovieTest::writeMenuLump(
 }
 
 void MovieTest::finish() {
-    presentFrame(0x08 | 0x10);
-    presentFrame(0x08 | 0x10);
+    // The second hand-over waits for the first frame's commands; handles the render thread
+    // gave back are taken in by the one after.
+    for (int i = 0; i < 3; ++i) presentFrame(0x08 | 0x10);
 }
 
 int32_t MovieTest::freeHandles() const { return gDevice->handles.count; }

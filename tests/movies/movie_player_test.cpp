@@ -91,7 +91,6 @@ TEST_F(MoviePlayer, TwelveFramesUploadInTwentyFourCallsAndTheNextEnds) {
     closeMovieDecoder();
     releaseMovieTextures();
     finish();
-    finish();
     EXPECT_EQ(freeHandles(), freeBefore);
 }
 

@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
 
@@ -67,6 +68,7 @@ EncodedVideo encodeWmv2(const std::vector<RgbPicture>& pictures, int framesPerSe
     out.width = pictures[0].width;
     out.height = pictures[0].height;
     out.framesPerSecond = framesPerSecond;
+    av_log_set_level(AV_LOG_QUIET); // not the encoder's notes on clipped coefficients
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_WMV2);
     if (!codec) return out;
     AVCodecContext* ctx = avcodec_alloc_context3(codec);

@@ -1,0 +1,177 @@
+// The movie frame loop on the started renderer, with pad presses made by a scripted software
+// controller in the first pad slot: the unskippable first 31 frames, skips that end the loop
+// at the start of the next frame, callbacks, the cut-short movie, quits and the end steps.
+#include "engine/lumps/lump_manager.h"
+#include "engine/play_state.h"
+#include "gfx/gl_device.h"
+#include "movies/movie_loop.h"
+#include "movies/movie_player.h"
+#include "player/player_record.h"
+#include "port/input/input_devices.h"
+#include "port/input/virtual_controller.h"
+#include "port/mem/heap.h"
+#include "port/running_flag.h"
+#include "render/draw_list.h"
+#include "script/interim/cut_scene_flags.h"
+#include "tests/movies/movie_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Adds the bits its script gives for the current gameTick to its pad slot.
+class ScriptedPad final : public KOT::VirtualController {
+public:
+    std::function<uint32_t(int32_t)> script;
+    uint32_t buttons(PadSlot*) override { return script ? script(gameTick) : 0; }
+};
+
+constexpr uint32_t kAccept = 0x8;
+
+class MovieLoop : public movietest::MovieTest {
+protected:
+    void SetUp() override {
+        MovieTest::SetUp();
+        ASSERT_EQ(InputDevices::s_pInstance, nullptr);
+        devices = createInputDevices();
+        ASSERT_NE(devices, nullptr);
+        padSlotAt(devices, 0)->controllers.add(&pad);
+        playerCount = 1;
+        writeMovie("sixty.xmv", movie(60));
+        writeMovie("twelve.xmv", movie(12));
+    }
+    void TearDown() override {
+        padSlotAt(devices, 0)->controllers.remove(&pad);
+        InputDevices::s_pInstance = nullptr;
+        devices->~InputDevices();
+        memFree(devices);
+        SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+        MovieTest::TearDown();
+    }
+    // A logo-style play: no lump, no callback, no loop, filling the width, skip key on.
+    void playLogo(const char* file, MovieFrameCallback callback = nullptr, int32_t loop = 0) {
+        playMovieLoop(nullptr, nullptr, callback, loop, file, 0, 1, 0, 1);
+    }
+
+    InputDevices* devices = nullptr;
+    ScriptedPad pad;
+};
+
+TEST_F(MovieLoop, APressAfterTheFirstThirtyOneFramesEndsItAtTheNextFrame) {
+    pad.script = [](int32_t tick) { return tick == 40 ? kAccept : 0u; };
+    playLogo("sixty.xmv");
+    EXPECT_EQ(gameTick, 41);
+}
+
+TEST_F(MovieLoop, TheSkipButtonEndsItToo) {
+    pad.script = [](int32_t tick) { return tick == 35 ? 0x2000u : 0u; };
+    playLogo("sixty.xmv");
+    EXPECT_EQ(gameTick, 36);
+}
+
+TEST_F(MovieLoop, PressesInTheFirstFramesAndHeldButtonsEndNothing) {
+    struct Case {
+        const char* what;
+        std::function<uint32_t(int32_t)> script;
+    };
+    const Case cases[] = {
+        {"a press seen at tick 30, not remembered", [](int32_t t) { return t == 29 ? kAccept : 0u; }},
+        {"held from tick 20", [](int32_t t) { return t >= 20 ? kAccept : 0u; }},
+        {"other buttons", [](int32_t t) { return t >= 40 && t % 2 ? 0x4000u : 0u; }},
+    };
+    for (const Case& c : cases) {
+        pad.script = c.script;
+        playLogo("sixty.xmv");
+        // The 121st update reports the end in the frame of tick 120.
+        EXPECT_EQ(gameTick, 120) << c.what;
+    }
+}
+
+TEST_F(MovieLoop, OnlyThePadsOfThePlayersCountOutsideDemoMode) {
+    padSlotAt(devices, 0)->controllers.remove(&pad);
+    padSlotAt(devices, 1)->controllers.add(&pad);
+    pad.script = [](int32_t tick) { return tick == 40 ? kAccept : 0u; };
+    playLogo("sixty.xmv");
+    EXPECT_EQ(gameTick, 120);
+    demoMode = 1;
+    playLogo("sixty.xmv");
+    EXPECT_EQ(gameTick, 41);
+    demoMode = 0;
+    padSlotAt(devices, 1)->controllers.remove(&pad);
+    padSlotAt(devices, 0)->controllers.add(&pad);
+}
+
+int32_t callbackCalls = 0;
+int32_t callbackEndTick = 0;
+int32_t countingCallback() {
+    ++callbackCalls;
+    return gameTick == callbackEndTick ? 2 : 0;
+}
+
+TEST_F(MovieLoop, WithACallbackOnlyItsResultEndsTheLoopOneFrameLater) {
+    pad.script = [](int32_t tick) { return tick == 40 ? kAccept : 0u; };
+    callbackCalls = 0;
+    callbackEndTick = 70;
+    playLogo("twelve.xmv", countingCallback); // the movie ends at tick 24
+    EXPECT_EQ(callbackCalls, 71);
+    EXPECT_EQ(gameTick, 71);
+}
+
+TEST_F(MovieLoop, TheCutShortMovieStopsAtTick815) {
+    playLogo("vinch.xmv", nullptr, 1); // missing: it ends at once
+    EXPECT_EQ(gameTick, 0);
+    writeMovie("vinch.xmv", movie(12));
+    playLogo("vinch.xmv", nullptr, 1); // looping: only the tick ends it
+    EXPECT_EQ(gameTick, 815);
+}
+
+int32_t quitAt30() {
+    if (gameTick == 30) runningFlag = 0;
+    return 0;
+}
+
+TEST_F(MovieLoop, AQuitEndsItAfterTheFrameWithTheEndSteps) {
+    writeMenuLump({{"empty.xmv", movie(8)}});
+    playMovieLoop("mainmenu.lmp", "empty.xmv", quitAt30, 1, "empty.smg", 0, 1, 0, 0);
+    EXPECT_EQ(gameTick, 31);
+    EXPECT_EQ(movieDecoder, nullptr);
+    runningFlag = 1;
+}
+
+TEST_F(MovieLoop, AfterwardsTheLevelLumpsSoundsDrawListAndTexturesAreGone) {
+    writeMenuLump({{"empty.xmv", movie(8)}});
+    requireLump("mainmenu.lmp"); // level 0: unloaded by the end steps
+    finish();
+    const int32_t freeBefore = freeHandles();
+    const int32_t generation = lumpGeneration;
+    pad.script = [](int32_t tick) { return tick == 45 ? kAccept : 0u; };
+    cutSceneInput = 0;
+    playMovieLoop(nullptr, nullptr, nullptr, 1, "twelve.xmv", 0, 1, 0, 1);
+    EXPECT_EQ(gameTick, 46);
+    EXPECT_GT(lumpGeneration, generation);
+    EXPECT_EQ(findLoadedLump("mainmenu.lmp"), nullptr);
+    EXPECT_EQ(drawNodeCount(), kDrawBuckets); // the bucket heads only
+    EXPECT_EQ(cutSceneInput, 0);
+    EXPECT_EQ(movieDecoder, nullptr);
+    EXPECT_EQ(movieTexture, nullptr);
+    EXPECT_EQ(playRunning, 0);
+    finish();
+    EXPECT_EQ(freeHandles(), freeBefore);
+    EXPECT_STREQ(lastMovieName, "twelve.xmv");
+}
+
+int32_t cutSceneInputSeen = -1;
+int32_t recordCutSceneInput() {
+    cutSceneInputSeen = cutSceneInput;
+    return 1;
+}
+
+TEST_F(MovieLoop, CutSceneInputHoldsItsValueForTheLoop) {
+    playMovieLoop(nullptr, nullptr, recordCutSceneInput, 0, "twelve.xmv", 0, 1, 0, 1);
+    EXPECT_EQ(cutSceneInputSeen, 1);
+    EXPECT_EQ(cutSceneInput, 0);
+}
+
+} // namespace

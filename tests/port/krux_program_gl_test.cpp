@@ -273,4 +273,17 @@ TEST_F(KruxProgram, TheSampleLevelsAmbienceReachesTheWaveWriter) {
     EXPECT_GT(std::sqrt(sum / 48000), 500.0);
 }
 
+TEST_F(KruxProgram, PlaysTheMenuMovieOfTheSampleInstallation) {
+    const std::string command =
+        std::string(KRUX_SAMPLE_DATA_PATH) + " '" + install.install().string() + "' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    KruxProcess krux({{"LOCALAPPDATA", (install.root() / "appdata").string()}});
+    krux.stopMarker = "krux: movie \"empty.xmv\" 320x240";
+    Outcome o = krux.run(true);
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    const size_t menu = o.err.find("krux: menu entered");
+    ASSERT_NE(menu, std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(krux.stopMarker, menu), std::string::npos) << o.err;
+}
+
 } // namespace

@@ -46,7 +46,7 @@ int32_t readMovieChunk(int32_t, const uint8_t** packet) {
         return 0;
     }
     *packet = w.next;
-    w.nextSize = int32_t(std::min<uint32_t>(KOT::loadU32LE(w.next), INT32_MAX));
+    w.nextSize = available >= 4 ? int32_t(std::min<uint32_t>(KOT::loadU32LE(w.next), INT32_MAX)) : 0;
     if (step > available) { // runs past the entry: the walk ends with what is there
         w.next = w.end;
         return int32_t(available);

@@ -12,6 +12,7 @@
 #include "tests/movies/movie_fixture.h"
 #include "tests/support/command_stream.h"
 #include "tests/support/loopback_audio.h"
+#include "tests/support/wave_item_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -345,7 +346,7 @@ protected:
 TEST_F(MovieSound, AFileMoviesToneRendersWhileFramesDecode) {
     const int frames = 60;
     XmvWriter w(testsupport::encodePatternMovie(32, 32, frames));
-    w.pcmSound(1, 22050, testsupport::sineSamples(1000.0, 22050, 22050 * frames / 30, 1));
+    w.pcmSound(1, 22050, testsupport::sineSamples16(1000.0, 22050, 22050 * frames / 30, 12000, 1));
     writeMovie("tone.xmv", w.build());
     fileMovie(currentMovie, "tone.xmv");
     const int streamsBefore = liveSoundStreamCount();
@@ -376,7 +377,7 @@ TEST_F(MovieSound, AFileMoviesToneRendersWhileFramesDecode) {
 
 TEST_F(MovieSound, LumpMoviesPlaySilent) {
     XmvWriter w(testsupport::encodePatternMovie(32, 32, 8));
-    w.pcmSound(1, 22050, testsupport::sineSamples(1000.0, 22050, 22050 * 8 / 30, 1));
+    w.pcmSound(1, 22050, testsupport::sineSamples16(1000.0, 22050, 22050 * 8 / 30, 12000, 1));
     writeMenuLump({{"tone.xmv", w.build()}});
     const int streamsBefore = liveSoundStreamCount();
     playMenuMovie(0, "tone.xmv");

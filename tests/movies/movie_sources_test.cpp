@@ -81,6 +81,7 @@ TEST(MoviePackets, DamagedLengthsEndInsideTheEntry) {
         {"lengthPastTheEnd", XmvWriter(w).nextLength(2, 0x7FFFFFFFu).build(), whole.size()},
         {"lengthHuge", XmvWriter(w).nextLength(2, 0xFFFFFFF0u).build(), whole.size()},
         {"cutInPacketTwo", XmvWriter(w).truncate(firstTwo - 10).build(), firstTwo - 10},
+        {"cutBeforePacketTwosLength", XmvWriter(w).truncate(first + 2).build(), first + 2},
         {"cutInTheHeader", XmvWriter(w).truncate(6).build(), 0},
         {"empty", {}, 0},
     };

@@ -5,6 +5,7 @@
 #include "port/xmv/xmv_decoder.h"
 #include "tests/support/memory_movie_source.h"
 #include "tests/support/movie_pictures.h"
+#include "tests/support/wave_item_builder.h"
 #include "tests/support/xmv_writer.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +88,7 @@ const testsupport::EncodedVideo& twelveFrames() {
 }
 
 std::vector<int16_t> tone(uint32_t rate, int channels) {
-    return testsupport::sineSamples(1000.0, rate, size_t(rate) * 12 / 30, channels);
+    return testsupport::sineSamples16(1000.0, rate, rate * 12 / 30, 12000, uint16_t(channels));
 }
 
 TEST(XmvDecoder, FileRoundTripGivesTheEncodersPicturesAndEverySample) {

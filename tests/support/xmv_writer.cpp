@@ -179,16 +179,6 @@ std::vector<uint8_t> XmvWriter::build() const {
     return out;
 }
 
-std::vector<int16_t> sineSamples(double hertz, uint32_t rate, size_t frames, int channels,
-                                 double amplitude) {
-    std::vector<int16_t> out(frames * size_t(channels));
-    for (size_t i = 0; i < frames; ++i) {
-        const double v = amplitude * std::sin(2.0 * M_PI * hertz * double(i) / double(rate));
-        for (int c = 0; c < channels; ++c) out[i * size_t(channels) + size_t(c)] = int16_t(std::lround(v));
-    }
-    return out;
-}
-
 std::vector<uint8_t> patternXmv(int width, int height, int count) {
     return XmvWriter(encodePatternMovie(width, height, count)).build();
 }

@@ -80,10 +80,6 @@ private:
     std::optional<size_t> truncate_;
 };
 
-// Interleaved 16-bit samples of a sine on every channel.
-std::vector<int16_t> sineSamples(double hertz, uint32_t rate, size_t frames, int channels,
-                                 double amplitude = 12000.0);
-
 // A writer movie of `count` pattern pictures, 4 frames a packet.
 std::vector<uint8_t> patternXmv(int width, int height, int count);
 

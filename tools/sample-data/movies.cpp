@@ -5,6 +5,7 @@
 #include "tests/support/movie_pictures.h"
 #include "tests/support/registry.h"
 #include "tests/support/sample_lumps.h"
+#include "tests/support/wave_item_builder.h"
 #include "tests/support/xmv_writer.h"
 
 #include <vector>
@@ -35,6 +36,6 @@ KRUX_SAMPLE_DATA(movies) {
     std::vector<testsupport::RgbPicture> pictures;
     for (int i = 0; i < frames; ++i) pictures.push_back(testsupport::patternPicture(320, 240, 1000 + i));
     testsupport::XmvWriter movie(testsupport::encodeWmv2(pictures));
-    movie.pcmSound(1, 22050, testsupport::sineSamples(440.0, 22050, 22050 * frames / 30, 1, 6000.0));
+    movie.pcmSound(1, 22050, testsupport::sineSamples16(440.0, 22050, 22050 * frames / 30, 6000, 1));
     testsupport::writeFile(installFolder / "res" / "acttrans1.xmv", movie.build());
 }

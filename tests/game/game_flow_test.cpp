@@ -16,6 +16,8 @@
 #include "game/play_loop.h"
 #include "gfx/gl_device.h"
 #include "level/level_loader.h"
+#include "movies/movie_loop.h"
+#include "movies/movie_player.h"
 #include "objects/membership.h"
 #include "objects/object_pool.h"
 #include "objects/object_tasks.h"
@@ -39,6 +41,7 @@
 #include "tests/support/shader_texts.h"
 #include "tests/support/testing/test_window.h"
 #include "tests/support/testing/temp_install.h"
+#include "tests/support/xmv_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +179,23 @@ TEST_F(GameFlowTest, StoryRedirectionsHeroesAndTwoPlayersFromTheTown) {
     EXPECT_EQ(second->position.y - first->position.y, 50.0f);
     EXPECT_EQ(second->position.x, first->position.x);
     EXPECT_EQ(second->heading, first->heading);
+}
+
+TEST_F(GameFlowTest, ANewGamesTownOpensWithTheFirstActMovie) {
+    setUpPlay();
+    install->writeInstall("res/acttrans1.xmv", testsupport::patternXmv(64, 48, 12));
+    const int32_t played = moviesPlayed;
+    const int32_t frames = frameCounter;
+    changeTo("cuttown");
+    EXPECT_EQ(moviesPlayed, played + 1);
+    EXPECT_STREQ(lastMovieName, "acttrans1.xmv");
+    // Its 12 frames took 25 frames of the movie loop, each counted twice.
+    EXPECT_GE(frameCounter - frames, 50);
+    EXPECT_STREQ(currentLevelName, "cuttown");
+    EXPECT_EQ(movieDecoder, nullptr);
+    // No act movie between other levels.
+    changeTo("sample");
+    EXPECT_EQ(moviesPlayed, played + 1);
 }
 
 TEST_F(GameFlowTest, TheGauntletClockWarnsAndThenStrikesTheFirstHero) {

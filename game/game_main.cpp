@@ -163,6 +163,7 @@ void gameStartUp() {
     initSceneLight();
     currentLevelName[0] = previousLevelName[0] = nextLevelName[0] = 0;
     registerWorldTasks();
+    movieAcceptButtons = [] { return menuAcceptMask; };
     addDemon(warpMenu, 110, "warpMenu");
 
     requireLump("fx.lmp");

@@ -3,10 +3,9 @@
 #include "audio/sound_system.h"
 #include "engine/disc/disc_reader.h"
 #include "engine/lumps/lump_manager.h"
-#include "engine/play_state.h"
 #include "movies/movie_player.h"
-#include "objects/level_loader.h"
-#include "objects/play_tasks.h"
+#include "level/level_loader.h"
+#include "play/play_state.h"
 #include "player/interim/pad_state.h"
 #include "player/interim/recall.h"
 #include "player/player_record.h"
@@ -21,12 +20,14 @@
 #include <cstring>
 
 uint8_t demoMode = 0;
+int32_t (*movieAcceptButtons)() = nullptr;
 int32_t moviesPlayed = 0;
 char lastMovieName[64] = {};
 
 namespace {
 
 constexpr uint32_t kSkipButton = 0x2000;
+constexpr uint32_t kDefaultAcceptButtons = 0x1008;
 constexpr int32_t kUnskippableTicks = 30;
 // This movie is cut off after 815 frames, however long it is.
 constexpr const char* kCutShortMovie = "vinch.xmv";
@@ -37,6 +38,10 @@ uint32_t pressedButtons() {
     uint32_t pressed = 0;
     for (int32_t i = 0; i < pads; ++i) pressed |= padStates[i].pressed;
     return pressed;
+}
+
+uint32_t acceptButtons() {
+    return movieAcceptButtons ? uint32_t(movieAcceptButtons()) : kDefaultAcceptButtons;
 }
 
 void startMovie(const char* lumpName, const char* entryName, int32_t loopFlag,
@@ -84,7 +89,7 @@ void playMovieLoop(const char* lumpName, const char* entryName, MovieFrameCallba
     int32_t callbackResult = 0;
     while (runningFlag) {
         if (!frameCallback && gameTick > kUnskippableTicks &&
-            (pressedButtons() & (uint32_t(menuAcceptMask) | kSkipButton)))
+            (pressedButtons() & (acceptButtons() | kSkipButton)))
             break;
         if (fileName && std::strcmp(fileName, kCutShortMovie) == 0 && gameTick == kCutShortTick)
             break;

@@ -11,6 +11,10 @@ using MovieFrameCallback = int32_t (*)();
 // the players in the game).
 extern uint8_t demoMode;
 
+// The pad bits that accept in menus (the play tasks' live mask), read through the game flow,
+// which sets it at start-up. Null: the default mask 0x1008.
+extern int32_t (*movieAcceptButtons)();
+
 // Plays the movie to its end. lumpName and entryName name a lump movie (the menu), else
 // fileName a file under "d:\res\". Without a callback an accept or back press after the
 // first 31 frames, or the movie's end, ends the loop; with one only its non-zero result

@@ -2,10 +2,7 @@
 
 #include "audio/direct_sound.h"
 #include "engine/lumps/lump_manager.h"
-#include "gfx/render_states.h"
-#include "gfx/resource.h"
-#include "gfx/texture.h"
-#include "gfx/texture_format.h"
+#include "gfx/device.h"
 #include "movies/movie_sources.h"
 #include "port/file/windows_file.h"
 #include "port/window/platform_window.h"
@@ -31,6 +28,7 @@ float movieTint = 1.0f;
 namespace {
 
 constexpr uint32_t kStageMinFilter = 4, kStageMagFilter = 3, kFilterLinear = 2;
+constexpr uint32_t kMovieTextureFormat = 18; // 32-bit pixels, bytes blue, green, red, alpha
 constexpr uint32_t kRsMovieQuad = 160; // raised while the movie quad draws
 constexpr float kQuadDepth = 400.0f;
 
@@ -177,13 +175,14 @@ void openMovie() {
         closeMovieDecoder();
         return;
     }
-    movieTexture = createTexture(width, height, 0, 1, 0, kFormatLinARGB);
+    movieTexture = createTexture(width, height, 0, 1, 0, kMovieTextureFormat);
     if (!movieTexture) {
         closeMovieDecoder();
         return;
     }
     addReference(&movieTexture->resource);
-    movieTextureObject = deviceTextureOf(movieTexture);
+    // The device object through the handle table: the quad puts it on stage 0 as it stands.
+    movieTextureObject = deviceObjectOf(gDevice, resourceHandle(&movieTexture->resource));
     movieWidth = int32_t(width);
     movieHeight = int32_t(height);
     movieFrameParity = 0;

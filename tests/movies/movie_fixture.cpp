@@ -7,7 +7,7 @@
 #include "gfx/render_thread.h"
 #include "movies/movie_loop.h"
 #include "movies/movie_player.h"
-#include "objects/world/world_block.h"
+#include "world/world_block.h"
 #include "port/running_flag.h"
 #include "render/renderer.h"
 #include "tests/support/lump_builder.h"

@@ -2,7 +2,7 @@
 // controller in the first pad slot: the unskippable first 31 frames, skips that end the loop
 // at the start of the next frame, callbacks, the cut-short movie, quits and the end steps.
 #include "engine/lumps/lump_manager.h"
-#include "engine/play_state.h"
+#include "play/play_state.h"
 #include "gfx/gl_device.h"
 #include "movies/movie_loop.h"
 #include "movies/movie_player.h"

@@ -3,7 +3,7 @@
 // be opened, and the sound of a file movie on the loopback device.
 #include "audio/direct_sound.h"
 #include "audio/sound_system.h"
-#include "engine/play_state.h"
+#include "play/play_state.h"
 #include "gfx/command_opcode.h"
 #include "gfx/gl_device.h"
 #include "gfx/texture.h"

@@ -1,5 +1,6 @@
 // Program entry: port start-up, then the game; the exit code is 0 whatever the game did.
 #include "game/game_main.h"
+#include "gfx/device.h"
 #include "port/startup/port_startup.h"
 
 int main(int argc, char** argv) {
@@ -7,5 +8,8 @@ int main(int argc, char** argv) {
     ProgramInstance::create();
     ProgramInstance::instance(); // reports when it could not be made
     gameMain(argc, argv);
+    // The render thread stops before the exit handlers run: a frame it is still drawing may
+    // have the OpenGL driver compile a shader while the driver's libraries are torn down.
+    stopDeviceThread(gDevice);
     return 0;
 }

@@ -39,6 +39,10 @@ GlDevice* createDevice(DeviceCreationParams* params);
 // targets are released by the render thread, which then stops; the shaders, the core and the
 // record are freed and the context comes back to the calling thread.
 void destroyDevice(GlDevice* device);
+// Process end: the render thread runs every command written so far and stops; the device and
+// its objects stay, the context comes back to the calling thread. The exit handlers then never
+// run beside a thread that is drawing (the OpenGL driver's libraries are torn down by them).
+void stopDeviceThread(GlDevice* device);
 
 // True when the device draws into a window (not the window-less core of some tests).
 bool deviceHasWindow(const GlDevice* device);

@@ -148,6 +148,10 @@ GlDevice* createDevice(DeviceCreationParams* params) {
     return createGlDevice(new GlDevice(), params);
 }
 
+void stopDeviceThread(GlDevice* d) {
+    if (d && d->renderThread) stopRenderThread(d);
+}
+
 void destroyDevice(GlDevice* d) {
     releaseOffscreenTargets(d); // run by the render thread before it stops
     stopRenderThread(d);

@@ -92,7 +92,7 @@ int32_t decodeFrame() {
     return ended;
 }
 
-// Step 2 at a movie's end: loop, or the queued movie, or finished (1).
+// At a movie's end: loop it, or start the queued movie, or finish (1).
 int32_t followEnd(bool mayLoop) {
     if (mayLoop && currentMovie.loop) {
         currentMovie.runFrame = 0;

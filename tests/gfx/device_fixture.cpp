@@ -67,7 +67,8 @@ void WindowDevice::setUp(uint32_t ringBytes, void (*start)(WindowDevice* self)) 
 }
 
 void WindowDevice::tearDown(void (*releaseOwn)(GlDevice* device)) {
-    stopRenderThread(device_);
+    if (device_->renderThread) stopRenderThread(device_); // a test may have stopped it
+
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glUseProgram(0);
     glBindProgramPipeline(0);

@@ -1,6 +1,7 @@
 // The render thread and the frame hand-off on the test window; pixels and state are read
 // back on the render thread in callbacks.
 #include "gfx/command_opcode.h"
+#include "gfx/device.h"
 #include "gfx/executor.h"
 #include "gfx/gl.h"
 #include "gfx/render_states.h"
@@ -49,6 +50,23 @@ TEST(GlRenderThread, ClearReadsBackThroughTheRenderThread) {
     runOnRenderThread(0, readBack, nullptr);
     d.finish();
     EXPECT_EQ(g_pixel, rgba(0x33, 0x66, 0x99));
+}
+
+// At the process's end the render thread runs what is left, a frame in flight included, and
+// stops; the device stays. A second stop does nothing.
+TEST(GlRenderThread, StoppingAtTheEndRunsEverythingWrittenFirst) {
+    RunningDevice d;
+    static std::atomic<int> ran{0};
+    ran = 0;
+    runOnRenderThread(0, [](void*) { ++ran; }, nullptr);
+    presentFrame(0x08 | 0x10); // handed over: it may still run
+    runOnRenderThread(0, [](void*) { ++ran; }, nullptr); // not handed over yet
+    stopDeviceThread(d.get());
+    EXPECT_EQ(ran.load(), 2);
+    EXPECT_EQ(d->renderThread, nullptr);
+    EXPECT_EQ(gDevice, d.get());
+    stopDeviceThread(d.get());
+    stopDeviceThread(nullptr);
 }
 
 TEST(GlRenderThread, FirstClearWithTheStartColourLeavesTheClearColour) {

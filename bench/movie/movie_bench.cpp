@@ -1,8 +1,9 @@
 // XMVGetNextFrame on a 640 x 480 writer movie (30 frames, 4 a packet) against libavcodec's
 // WMV2 decode plus swscale to the same 32-bit pixels of the same packets, in the same run.
-// Reports milliseconds per frame of each and "ratio", ours over libavcodec's (goal <= 1.25;
-// under 8 ms a frame on 2 cores). Opening the decoder is not timed.
-#include "bench/engine/bench_timing.h"
+// Reports milliseconds per frame of each and xmv_vs_libavcodecSws, ours over libavcodec's
+// (goal 1.25; a frame should also take under 8 ms on 2 cores). Opening the decoder is not
+// timed.
+#include "bench/support/bench_timing.h"
 #include "port/xmv/xmv_decoder.h"
 #include "tests/support/memory_movie_source.h"
 #include "tests/support/movie_pictures.h"
@@ -68,8 +69,8 @@ void BM_MovieFrames(benchmark::State& state) {
         theirs += b;
         benchmark::DoNotOptimize(pixels.data());
     }
-    reportRatio(state, double(state.iterations()) * kFrames, 1e3, "xmv_ms", ours,
-                "libavcodec_sws_ms", theirs);
+    reportRatio(state, double(state.iterations()) * kFrames, PerUnit::Milliseconds, "xmv", ours,
+                "libavcodecSws", theirs, 1.25);
 }
 BENCHMARK(BM_MovieFrames)->Unit(benchmark::kMillisecond);
 

@@ -178,3 +178,22 @@ TEST_F(LumpSoundTest, ARandomEffectEventPlaysAFootstepOfTheLevelsSurface) {
     surfaceKind = 0;
     endAllEffects();
 }
+
+TEST_F(LumpSoundTest, ANameTableWithoutAnEventTablePlaysNothing) {
+    AnmCueDesc names;
+    names.names = {"tone.vag"};
+    LumpBuilder b;
+    b.add("tone.vag", testsupport::toneWaveItem(1000.0, 22050, 0.5)).add("quiet.anm", buildAnmCue(names));
+    writeRes("fx.lmp", b);
+    uint8_t* cue = requireLumpEntry("fx.lmp", "quiet.anm");
+    ASSERT_NE(cue, nullptr);
+    EXPECT_EQ(anmSoundNameCount(cue), 1);
+    EXPECT_EQ(anmSoundEvents(cue), nullptr);
+    for (auto& v : soundVoices) v.flags = 0;
+    audio.clear();
+    ASSERT_NE(playEffectAt(cue, &cameraEye, 1.0f), -1);
+    frames(20);
+    for (auto& v : soundVoices) EXPECT_EQ(v.flags & kVoiceStarted, 0);
+    EXPECT_EQ(testsupport::firstLoudFrame(audio.samples(), 0, 100), SIZE_MAX);
+    endAllEffects();
+}

@@ -17,7 +17,9 @@
 #include "player/feats.h"
 #include "player/hero_stats.h"
 #include "player/interim/player.h"
-#include "props/interim/effects.h"
+#include "props/effect_spawner.h"
+#include "props/explosion.h"
+#include "props/light_effect.h"
 #include "props/prop.h"
 #include "props/push_physics_prop.h"
 #include "render/emitter_defs.h"
@@ -44,8 +46,8 @@ void playFx(const char* name, GameObject* on) {
 
 // The impact light of every burst: from the colour to black, 216 falling to 120 in a second.
 void impactLight(const Vec3* at, int16_t r, int16_t g, int16_t b) {
-    createPooledObject<LightEffect>(at, r, g, b, int16_t(-32), int16_t(0), int16_t(0), int16_t(0),
-                                    int16_t(0), 216.0f, 120.0f, 0.0f, 1.0f);
+    createPooledObject<LightEffect>(at, float(r), float(g), float(b), -32.0f, 0.0f, 0.0f, 0.0f,
+                                    0.0f, 216.0f, 120.0f, 0.0f, 1.0f);
 }
 
 // The player index of a hero object (heroes are Players).

@@ -8,7 +8,9 @@
 #include "objects/area_queries.h"
 #include "objects/object_flags.h"
 #include "objects/object_tasks.h"
-#include "props/interim/effects.h"
+#include "props/effect_spawner.h"
+#include "props/explosion.h"
+#include "props/light_effect.h"
 #include "render/emitter_defs.h"
 #include "render/glow_sprites.h"
 
@@ -93,8 +95,9 @@ void SpellBolt::update() {
             spawnEffect(EffectIceBurst, &position);
         expireTick = 0;
         const int16_t* c = kind_.impactLightColour;
-        createPooledObject<LightEffect>(&position, c[0], c[1], c[2], c[3], int16_t(0), int16_t(0),
-                                        int16_t(0), int16_t(0), 180.0f, 120.0f, 0.0f, 1.0f);
+        createPooledObject<LightEffect>(&position, float(c[0]), float(c[1]), float(c[2]),
+                                        float(c[3]), 0.0f, 0.0f, 0.0f, 0.0f, 180.0f, 120.0f, 0.0f,
+                                        1.0f);
         if (kind_.fire) {
             playFx("spel_hit_fireball.anm", this);
             applyAreaDamageWithMinimum(this, &position, impactDamage, 40.0f, 80.0f,

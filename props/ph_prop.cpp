@@ -176,7 +176,9 @@ const char* PhProp::landingSoundName() const {
     return nullptr;
 }
 
-void PhProp::update() {
+void PhProp::update() { stepPhysics(); }
+
+bool PhProp::stepPhysics() {
     // 1. Water: one splash, looked for every eighth tick.
     if (!splashed && (gameTick & 7) == 0 && probeWorldObject(&position, 12.0f, nullptr)) {
         splashed = 1;
@@ -249,15 +251,18 @@ void PhProp::update() {
     // 9. Rest: at the latest on the 402nd update.
     if (restCountdown < -220) {
         settle();
-        return;
+        return false;
     }
     const int16_t before = restCountdown;
     restCountdown = static_cast<int16_t>(restCountdown - 1);
     const Vec3& L = body.angularMomentum;
     const Vec3& P = body.momentum;
     if (before < 1 && std::fabs(L.x) < 0.2f && std::fabs(L.y) < 0.2f && std::fabs(L.z) < 0.2f &&
-        std::fabs(P.x) < 0.2f && std::fabs(P.y) < 0.2f && std::fabs(P.z) < 0.2f)
+        std::fabs(P.x) < 0.2f && std::fabs(P.y) < 0.2f && std::fabs(P.z) < 0.2f) {
         settle();
+        return false;
+    }
+    return true;
 }
 
 void PhProp::bodyTransform(Matrix43& out) const {

@@ -35,6 +35,9 @@ public:
     void initPhysics(int32_t creationFlags);
     const char* className() const override { return "PhProp"; }
     void update() override;
+    // The update's work: returns false when the prop came to rest and was replaced (this
+    // object is gone then).
+    bool stepPhysics();
     void draw() override;
     int interactPrompt(uint16_t* text) override;
     void interact(int player) override;

@@ -21,6 +21,9 @@ namespace {
 
 constexpr float kDepthScale = 16776960.0f;
 
+// Serial of the last bolt made; 0 is skipped so that no live bolt matches BoltRef::None.
+uint32_t boltSerialCounter = 0;
+
 // The node counter shared by the path walks.
 int32_t boltNodeCounter = 0;
 
@@ -255,7 +258,25 @@ LightningBolt* createLightningBolt(const Vec3& from, const Vec3& to, int32_t wid
     boltNodeCounter = 0;
     buildBoltPath(*bolt, wanderAmplitude, bolt->depth);
     bolt->expiryTick = gameTick + 10;
+    if (++boltSerialCounter == 0) ++boltSerialCounter;
+    bolt->serial = boltSerialCounter;
     return bolt;
+}
+
+BoltRef boltRefOf(const LightningBolt* bolt) {
+    if (!bolt) return BoltRef::None;
+    const uint64_t index = uint64_t(bolt - lightningBolts);
+    return BoltRef((uint64_t(bolt->serial) << 32) | index);
+}
+
+LightningBolt* resolveBoltRef(BoltRef ref) {
+    const uint64_t value = uint64_t(ref);
+    const uint64_t index = value & 0xFFFFFFFFu;
+    if (ref == BoltRef::None || index >= uint64_t(kBoltCount)) return nullptr;
+    LightningBolt& bolt = lightningBolts[index];
+    if (!bolt.active || bolt.serial != uint32_t(value >> 32) || bolt.expiryTick < gameTick)
+        return nullptr;
+    return &bolt;
 }
 
 void updateLightningBolt(LightningBolt* bolt, const Vec3& from, const Vec3& to, int32_t alpha,

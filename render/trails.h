@@ -50,9 +50,16 @@ struct LightningBolt {
     TrailRibbon* oddTrail;  // drawn on odd frames
     TrailRibbon* evenTrail; // drawn on even frames
     int32_t expiryTick;     // a gameTick
+    uint32_t serial;        // creation serial: never 0, new for every createLightningBolt
     uint8_t active;
     uint8_t depth;
 };
+
+// A checked reference to a bolt for owners that keep one across frames: the bolt's index and
+// its creation serial. A bolt lives only while refreshed, and its record may go to another
+// owner once it has expired; the reference then resolves to none instead of to that bolt.
+// None is 0.
+enum class BoltRef : uint64_t { None = 0 };
 
 extern TrailRibbon trailRibbons[kTrailCount];
 extern LightningBolt lightningBolts[kBoltCount];
@@ -76,6 +83,12 @@ LightningBolt* createLightningBolt(const Vec3& from, const Vec3& to, int32_t wid
 void updateLightningBolt(LightningBolt* bolt, const Vec3& from, const Vec3& to, int32_t alpha,
                          int32_t width);
 void resetTrailsAndBolts();
+
+// The reference of a bolt (None for null).
+BoltRef boltRefOf(const LightningBolt* bolt);
+// The bolt the reference was made for while it is still that bolt and alive (active, not past
+// its expiry tick); null otherwise.
+LightningBolt* resolveBoltRef(BoltRef ref);
 // The particle clock's rebase: every active, not held trail's stamps lowered by 0x8000.
 void rebaseTrailStamps();
 // Called by renderParticles unless particles are suspended.

@@ -30,6 +30,8 @@ int32_t textQuadCount();
 
 // Measuring, in virtual units (truncated) with the current font.
 int32_t textWidth8(const char* text);
+// The same with a font of its own (no drawing state changes); 0 for a null or refused font.
+int32_t textWidth8(const uint8_t* font, const char* text);
 // Converts `text` in place, then measures up to `count` units or the terminator.
 int32_t textWidth16(char16_t* text, int32_t count);
 // Unless the first unit is a glyph code already: line feed -> 0xFFFF, any other unit ->

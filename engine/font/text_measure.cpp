@@ -10,9 +10,10 @@ int32_t toVirtualUnits(int64_t sixteenths) {
 
 } // namespace
 
-int32_t textWidth8(const char* text) {
-    const uint8_t* f = textstate::font;
-    if (!f || !text) return 0;
+int32_t textWidth8(const char* text) { return textWidth8(textstate::font, text); }
+
+int32_t textWidth8(const uint8_t* f, const char* text) {
+    if (!f || !text || !fontUsable(f)) return 0;
     // Kerning counts in full during a play and half in the movie-loop menus.
     const int32_t kerningScale = textHooks.kerningInFull() ? 16 : 8;
     int64_t sum = 0;

@@ -1,6 +1,8 @@
 // Interim: model draws only recorded.
 #include "render/interim/model_draw.h"
 
+#include "render/scene_light.h"
+
 ModelDrawParams modelDrawParams = {0, 0, {0, 0, 0, 0}, 1.0f, 1.0f};
 ModelDrawRecord modelDrawRecord = {};
 uint8_t modelDefaultColour[4] = {128, 128, 128, 128};
@@ -27,4 +29,14 @@ void drawModel(const uint8_t* model, const uint8_t* texture, const Vec3*,
 
 void drawModelShadow(const uint8_t*, const Matrix43*, AnimChannelStack*) {
     ++modelDrawRecord.shadows;
+}
+
+void drawModelTranslucent(const uint8_t* model, const uint8_t* texture, int32_t,
+                          const Matrix43* transform) {
+    ModelDrawRecord& r = modelDrawRecord;
+    ++r.translucentDraws;
+    r.model = model;
+    r.texture = texture;
+    if (transform) r.transform = *transform;
+    for (int i = 0; i < 4; ++i) r.translucentAmbient[i] = sceneLight.ambient[i];
 }

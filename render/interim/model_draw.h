@@ -32,6 +32,8 @@ void resetModelDrawParams();
 struct ModelDrawRecord {
     int32_t draws;
     int32_t shadows;
+    int32_t translucentDraws;
+    int16_t translucentAmbient[4]; // the scene's ambient colour at the last translucent draw
     const uint8_t* model;
     const uint8_t* texture;
     Matrix43 transform;
@@ -43,4 +45,7 @@ extern ModelDrawRecord modelDrawRecord;
 
 void drawModel(const uint8_t* model, const uint8_t* texture, const Vec3* lightingPoint,
                const Matrix43* transform, AnimChannelStack* animation, uint64_t partMask);
+// Alpha-blended (additive) and lit only by the scene's current ambient colour.
+void drawModelTranslucent(const uint8_t* model, const uint8_t* texture, int32_t flags,
+                          const Matrix43* transform);
 void drawModelShadow(const uint8_t* model, const Matrix43* transform, AnimChannelStack* animation);

@@ -7,7 +7,9 @@
 #include "creatures/spell_bolts.h"
 #include "objects/object_grid.h"
 #include "player/feats.h"
-#include "props/interim/effects.h"
+#include "props/effect_objects.h"
+#include "props/effect_spawner.h"
+#include "props/light_effect.h"
 #include "props/push_physics_prop.h"
 #include "props/prop.h"
 #include "render/emitter_defs.h"
@@ -45,7 +47,6 @@ protected:
         playerCount = 2;
         glowSpriteCount = 0;
         particles = std::make_unique<ParticleStore>();
-        std::memset(spawnedEffectCounts, 0, sizeof spawnedEffectCounts);
         world.addFloor(0);
     }
     void TearDown() override {
@@ -287,31 +288,51 @@ TEST_F(ProjectileTest, MonsterArrowFliesIntoAHeroHitsOnceAndGoes) {
     EXPECT_EQ(countOf<LightEffect>(), 0) << "plain arrows make no impact light";
 }
 
+// The particles alive of each look a ground impact can raise.
+struct ImpactParticles {
+    int dust, stoneDust, iceMist, iceShard, explosionSparks, explosionDebris;
+    bool operator==(const ImpactParticles&) const = default;
+};
+ImpactParticles impactParticles() {
+    return {spawnerLook(SpawnerLook::Dust).liveCount, spawnerLook(SpawnerLook::StoneDust).liveCount,
+            spawnerLook(SpawnerLook::IceMist).liveCount, spawnerLook(SpawnerLook::IceShard).liveCount,
+            explosionFireballEmitter.liveCount, explosionFlashEmitter.liveCount};
+}
+void PrintTo(const ImpactParticles& p, std::ostream* out) {
+    *out << "dust " << p.dust << " stone " << p.stoneDust << " mist " << p.iceMist << " shards "
+         << p.iceShard << " sparks " << p.explosionSparks << " debris " << p.explosionDebris;
+}
+
 TEST_F(ProjectileTest, GroundImpactsBurstByType) {
     struct Case {
         int type;
         uint32_t level;
-        int effect;      // spawnEffect number, -1 none, 0 the explosion
+        ImpactParticles burst;
+        int fires;       // -1: 3..4 (the Flames burst)
         int embers;      // -1: 3..6
         int lights;
     } cases[] = {
-        {MissilePlain, 0, EffectDust, 0, 0},         {MissilePlainAlt, 0x40000, EffectStoneDust, 0, 0},
-        {MissileQuiet, 0, -1, 0, 0},                 {MissileFire, 0, EffectFlames, -1, 1},
-        {MissileIce, 0, EffectIceBurst, 0, 1},       {MissileExplosive, 0, 0, 0, 1},
-        {MissileShock, 0, -1, 0, 1},
+        {MissilePlain, 0, {150, 0, 0, 0, 0, 0}, 0, 0, 0},
+        {MissilePlainAlt, 0x40000, {0, 300, 0, 0, 0, 0}, 0, 0, 0},
+        {MissileQuiet, 0, {}, 0, 0, 0},
+        {MissileFire, 0, {}, -1, -1, 1},
+        {MissileIce, 0, {0, 0, 25, 80, 0, 0}, 0, 0, 1},
+        {MissileExplosive, 0, {0, 0, 0, 0, 44, 640}, 0, 0, 1},
+        {MissileShock, 0, {}, 0, 0, 1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "type " << k.type);
-        std::memset(spawnedEffectCounts, 0, sizeof spawnedEffectCounts);
         clearParticles();
         levelFlags = k.level;
         MissileWeapon* m = missile(k.type, nullptr, v3(0, 0, 5), v3(0, 0, -1200));
         m->update(); // meets the floor and deletes itself
-        int bursts = 0;
-        for (int n : spawnedEffectCounts) bursts += n;
-        EXPECT_EQ(bursts, k.effect < 0 ? 0 : 1);
-        if (k.effect >= 0) {
-            EXPECT_EQ(spawnedEffectCounts[k.effect], 1);
+        EXPECT_EQ(impactParticles(), k.burst);
+        const int fires = countOf<Fire>();
+        if (k.fires < 0) {
+            EXPECT_GE(fires, 3);
+            EXPECT_LE(fires, 4);
+        } else {
+            EXPECT_EQ(fires, 0);
         }
         const int embers = countOf<ParticleProp>();
         if (k.embers < 0) {
@@ -331,7 +352,7 @@ TEST_F(ProjectileTest, AStoppedPlainArrowRaisesDust) {
     const Vec3 crateAt = v3(15, 0, 0);
     createPooledObject<PushPhysicsProp>(&crateAt);
     m->update();
-    EXPECT_EQ(spawnedEffectCounts[EffectDust], 1);
+    EXPECT_EQ(spawnerLook(SpawnerLook::Dust).liveCount, 150);
     EXPECT_FALSE(alive(m));
 }
 

@@ -59,11 +59,13 @@ void GutChunk::update() {
         emitParticle(&drips[goreKind(goreFlags, RedDrip, YellowDrip, GreenDrip)], position,
                      Vec3{0, 0, 0}, 0.0f);
 
+    // Marks go on a valid floor the chunk is not below (a chunk touching the floor stands
+    // on its height).
     const float floor = findHighestFloor(&position, 8.0f);
-    const bool validFloor = floor > kNoFloor;
+    const bool overFloor = floor > kNoFloor && !(position.z < floor);
     const float before = previousVerticalSpeed;
 
-    if (marks && dripper && validFloor && position.z > floor &&
+    if (marks && dripper && overFloor &&
         ((before > -1.0f && vz < -1.0f) || (before > -2.0f && vz < -2.0f))) {
         const Angle16 angle = Angle16(gameRandom());
         const int32_t kind = int32_t(gameRandom() & 1) + goreKind(goreFlags, 1, 7, 4);
@@ -81,7 +83,7 @@ void GutChunk::update() {
             return;
         }
         if (bounceMarksLeft != 0) {
-            if (marks && validFloor && position.z > floor)
+            if (marks && overFloor)
                 addFloorSprite(Vec3{position.x, position.y, floor}, Angle16(gameRandom()), 12.0f,
                                goreKind(goreFlags, 1, 7, 4), 0);
             --bounceMarksLeft;
@@ -92,7 +94,7 @@ void GutChunk::update() {
     // pool then lies where it first slowed.
     if (!dripper && !settled && vx < 0.1f && vy < 0.1f) {
         settled = 1;
-        if (marks && validFloor && !(position.z < floor))
+        if (marks && overFloor)
             addFloorSprite(Vec3{position.x, position.y, floor}, Angle16(gameRandom()), 12.0f,
                            goreKind(goreFlags, 0, 6, 3), 1);
     }

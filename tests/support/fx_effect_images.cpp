@@ -2,6 +2,7 @@
 
 #include "render/floor_sprites.h"
 #include "tests/support/tex_builder.h"
+#include "tests/support/vif_builder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,6 +80,24 @@ void addFxEffectImages(LumpBuilder& lump, uint32_t particleGroups) {
     }
     lump.add("trail.tex", trailImage());
     lump.add("floorsprite.tex", floorAtlasImage());
+}
+
+} // namespace testsupport
+
+namespace testsupport {
+
+void addFxEffectObjectAssets(LumpBuilder& lump) {
+    for (const char* halo : {"halo1.tex", "halo2.tex", "wisphalo.tex"}) lump.add(halo, particleDotImage());
+    TexDesc cylinder = rgbaSpec(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            put(cylinder, x, y, 0xFF000000u | uint32_t(0xF0) << 16 | uint32_t(0x80 + 8 * y) << 8 |
+                                    uint32_t(0x40 + 8 * y));
+    lump.add("cylinder.tex", buildTexImage(cylinder));
+    lump.add("gutchunks.tex", solidTexImage(8, 8, 0xFF1010A0u));
+    lump.add("gutchunks_yellow.tex", solidTexImage(8, 8, 0xFF10A0A0u));
+    lump.add("cylinder.vif", VifBuilder().cubePart(-16, 16).build());
+    lump.add("gutchunks.vif", VifBuilder().cubePart(-3, 3).cubePart(-2, 2).cubePart(-4, 3).build());
 }
 
 } // namespace testsupport

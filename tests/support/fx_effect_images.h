@@ -21,6 +21,12 @@ std::vector<uint8_t> trailImage();
 uint32_t floorAtlasColour(int kind);
 std::vector<uint8_t> floorAtlasImage();
 
+// The glow textures "halo1.tex", "halo2.tex" and "wisphalo.tex" (white dots like the
+// particles), "cylinder.tex" (a blue-white gradient) and the gore textures "gutchunks.tex"
+// (red) and "gutchunks_yellow.tex", with the models "cylinder.vif" (one part) and
+// "gutchunks.vif" (three small parts): what the effect objects draw.
+void addFxEffectObjectAssets(LumpBuilder& lump);
+
 // Adds the images to an "fx.lmp" being built: the particle textures of the groups whose bit
 // is set in `particleGroups` (bit 0 for "particletex.tex"), the trail and the atlas.
 void addFxEffectImages(LumpBuilder& lump, uint32_t particleGroups = 0x3FF);

@@ -10,6 +10,16 @@ const std::vector<SampleCue>& fxSampleCues() {
         {"game_butn_cantdo.anm", {"game_butn_cantdo.vag"}},
         {"game_butn_browse.anm", {"game_butn_browse.vag"}},
         {"game_lvl_up.anm", {"game_lvl_up_a.vag", "game_lvl_up_b.vag", "game_lvl_up_c.vag"}},
+        {"dism_blood_goosh1.anm", {"dism_blood_goosh1.vag"}},
+        {"dism_blood_goosh2.anm", {"dism_blood_goosh2.vag"}},
+        {"dism_blood_goosh3.anm", {"dism_blood_goosh3.vag"}},
+        {"dism_blood_goosh4.anm", {"dism_blood_goosh4.vag"}},
+        {"dism_flesh_drop1.anm", {"dism_flesh_drop1.vag"}},
+        {"dism_flesh_drop2.anm", {"dism_flesh_drop2.vag"}},
+        {"dism_flesh_drop3.anm", {"dism_flesh_drop3.vag"}},
+        {"dism_flesh_drop4.anm", {"dism_flesh_drop4.vag"}},
+        {"spel_cas_copend.anm", {"spel_cas_copend.vag"}},
+        {"spel_dsrptn_afteraffct.anm", {"spel_dsrptn_afteraffct.vag"}},
     };
     return cues;
 }
@@ -59,11 +69,46 @@ void addFxSoundCues(LumpBuilder& lump) {
     browse.events = {{0, 0}};
     lump.add("game_butn_browse.anm", buildAnmCue(browse));
 
+    // The effects' cues: one tone each, a different pitch per variant.
+    const struct {
+        const char* name;
+        double hertz, seconds;
+    } effects[] = {{"dism_blood_goosh1", 150.0, 0.25},  {"dism_blood_goosh2", 165.0, 0.25},
+                   {"dism_blood_goosh3", 180.0, 0.25},  {"dism_blood_goosh4", 195.0, 0.25},
+                   {"dism_flesh_drop1", 90.0, 0.12},    {"dism_flesh_drop2", 100.0, 0.12},
+                   {"dism_flesh_drop3", 110.0, 0.12},   {"dism_flesh_drop4", 120.0, 0.12},
+                   {"spel_cas_copend", 300.0, 0.5},     {"spel_dsrptn_afteraffct", 700.0, 0.6}};
+    for (const auto& e : effects) {
+        const std::string sample = std::string(e.name) + ".vag";
+        lump.add(sample, softTone(e.hertz, e.seconds, 7000));
+        AnmCueDesc cue;
+        cue.length = int32_t(e.seconds * 60.0) + 2;
+        cue.names = {sample};
+        cue.events = {{0, 0}};
+        lump.add(std::string(e.name) + ".anm", buildAnmCue(cue));
+    }
+
     AnmCueDesc levelUp;
     levelUp.length = 48;
     levelUp.names = {"game_lvl_up_a.vag", "game_lvl_up_b.vag", "game_lvl_up_c.vag"};
     levelUp.events = {{0, 0}, {9, 1}, {18, 2}};
     lump.add("game_lvl_up.anm", buildAnmCue(levelUp));
+}
+
+} // namespace testsupport
+
+namespace testsupport {
+
+void addGlobalSounds(LumpBuilder& lump) {
+    // 110 Hz repeats every 1/110 s: 2205 samples at 22,050 Hz hold 11 whole periods, so the
+    // loop joins without a step (no fade at its ends).
+    WaveItemDesc desc;
+    desc.rate = 22050;
+    for (int16_t s : sineSamples16(110.0, 22050, 2205, 6000)) {
+        desc.data.push_back(uint8_t(s));
+        desc.data.push_back(uint8_t(uint16_t(s) >> 8));
+    }
+    lump.add("burningloop.vag", buildWaveItem(desc));
 }
 
 } // namespace testsupport

@@ -1,5 +1,7 @@
 #pragma once
-// The sound cues of the sample "fx.lmp": their tones and the ".anm" cues that play them.
+// The sound cues of the sample "fx.lmp": their tones and the ".anm" cues that play them (the
+// front end's buttons and fanfare; the effects' blood, falling gore, fire circle and
+// disruption), and the samples of the sample "globsnd.lmp".
 #include "tests/support/lump_builder.h"
 
 #include <string>
@@ -14,5 +16,8 @@ struct SampleCue {
 const std::vector<SampleCue>& fxSampleCues();
 // Adds the tones and cues to an "fx.lmp" being built.
 void addFxSoundCues(LumpBuilder& lump);
+// Adds the samples of "globsnd.lmp": the fire's "burningloop.vag" (a low hum that loops
+// without a click).
+void addGlobalSounds(LumpBuilder& lump);
 
 } // namespace testsupport

@@ -1,4 +1,4 @@
-// "fx.lmp": the front end's button cues and the level-up fanfare, with their tones.
+// "fx.lmp": the button cues, the level-up fanfare and the effects' cues, with their tones.
 #include "tests/support/fx_sound_cues.h"
 #include "tests/support/sample_lumps.h"
 

@@ -12,5 +12,14 @@ void setPointLight(PointLight* light, int16_t r, int16_t g, int16_t b, int16_t x
     light->inverseRadiusSq = light->inverseOuterRadiusSq = 1.0f / (radius * radius);
 }
 
-void placeLightInGrid(PointLight* light) { light->inGrid = 1; }
-void removeLight(PointLight* light) { light->inGrid = 0; }
+int32_t lightsInGrid = 0;
+
+void placeLightInGrid(PointLight* light) {
+    if (!light->inGrid) ++lightsInGrid;
+    light->inGrid = 1;
+}
+
+void removeLight(PointLight* light) {
+    if (light->inGrid) --lightsInGrid;
+    light->inGrid = 0;
+}

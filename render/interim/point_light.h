@@ -23,3 +23,5 @@ void setPointLightColour(PointLight* light, int16_t r, int16_t g, int16_t b, int
 // Links the light into the grid cell of its position (again, when it moved).
 void placeLightInGrid(PointLight* light);
 void removeLight(PointLight* light);
+// Lights marked as in the grid now (placed and not removed).
+extern int32_t lightsInGrid;

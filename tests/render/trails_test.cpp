@@ -181,6 +181,28 @@ TEST_F(Trails, ABoltEndsWithItsTrailsOnceTheTickPassesItsExpiry) {
     updateLightningBolt(nullptr, Vec3{}, Vec3{}, 60, 1);
 }
 
+TEST_F(Trails, ABoltReferenceNamesOnlyTheBoltItWasMadeFor) {
+    EXPECT_EQ(resolveBoltRef(BoltRef::None), nullptr);
+    EXPECT_EQ(boltRefOf(nullptr), BoltRef::None);
+    LightningBolt* b = createLightningBolt(Vec3{0, 0, 100}, Vec3{50, 0, 100}, 16, 4, 5, 4);
+    const BoltRef ref = boltRefOf(b);
+    EXPECT_NE(ref, BoltRef::None);
+    EXPECT_EQ(resolveBoltRef(ref), b);
+    // Past its expiry it counts as gone even before a draw releases it.
+    gameTick = 1011;
+    EXPECT_EQ(b->active, 1);
+    EXPECT_EQ(resolveBoltRef(ref), nullptr);
+    drawTrailsAndBolts();
+    EXPECT_EQ(b->active, 0);
+    // The record taken again by another owner: the old reference stays empty.
+    LightningBolt* again = createLightningBolt(Vec3{0, 0, 100}, Vec3{50, 0, 100}, 16, 4, 5, 4);
+    ASSERT_EQ(again, b) << "the first free record";
+    EXPECT_EQ(resolveBoltRef(ref), nullptr);
+    EXPECT_EQ(resolveBoltRef(boltRefOf(again)), again);
+    // A damaged reference (index past the table) names nothing.
+    EXPECT_EQ(resolveBoltRef(BoltRef((uint64_t(again->serial) << 32) | 20u)), nullptr);
+}
+
 TEST_F(Trails, PausedABoltKeepsItsShapeAndDrawingLeavesTheGameSequence) {
     LightningBolt* b = createLightningBolt(Vec3{0, 0, 100}, Vec3{100, 30, 100}, 16, 5, 8, 6);
     gameSeed = 777;

@@ -8,7 +8,7 @@
 #include "objects/game_object.h"
 #include "anim/anim_channels.h"
 #include "creatures/creature_traits.h"
-#include "props/interim/effect_toolkit.h"
+#include "props/model_emitters.h"
 
 #include <cstdint>
 

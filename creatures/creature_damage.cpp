@@ -13,8 +13,10 @@
 #include "player/experience.h"
 #include "player/interim/player.h"
 #include "player/player_record.h"
-#include "props/interim/effect_toolkit.h"
-#include "props/interim/effects.h"
+#include "props/effect_spawner.h"
+#include "props/explosion.h"
+#include "props/gut_chunk.h"
+#include "props/model_emitters.h"
 #include "props/interim/ice_chunks.h"
 #include "render/floor_sprites.h"
 #include "render/vif_model.h"
@@ -34,18 +36,11 @@ constexpr float kBloodHeight = 36.0f;
 
 bool oneInThree() { return gameRandom() % 3 == 0; }
 
-// A gore piece at the point: a physics prop of "gutchunks.vif" (yellow or plain), skipped
-// when the pools have no record. Gives the piece.
+// A gore piece at the point (gore flags `kind`, in yellow or red), skipped when the pools
+// have no record. Gives the piece.
 GutChunk* gorePiece(const Vec3& at, bool yellow, int32_t kind, uint64_t partMask) {
-    GutChunk* piece = createPooledObject<GutChunk>(
-        &at, "fx.lmp", "gutchunks.vif", yellow ? "gutchunks_yellow.tex" : "gutchunks.tex",
-        partMask, 0xA41, nullptr);
-    if (!piece) return nullptr;
-    piece->goreKind = kind;
-    piece->spawnPoint = piece->position;
-    piece->counter = 2;
-    piece->settled = 0;
-    return piece;
+    return createPooledObject<GutChunk>(&at, yellow ? "gutchunks_yellow.tex" : "gutchunks.tex",
+                                        partMask, kind);
 }
 
 // A float amount as a whole number, 0 when it is not one, saturated at the int range.
@@ -289,8 +284,8 @@ void Creature::updateAfflictions(const uint8_t* model) {
     if (freezeLevel != 60) ++clock;
     const bool tick = (gameTick & kAfflictionTickMask) == 0;
     if (burnTime > 0) {
-        emitBurningFromModel(model, &anim, position, heading, &modelEffectState, burnTime,
-                             drawScale, drawOffset);
+        emitBurningFromModel(model, &anim, position, heading, &modelEffectState.emitter,
+                             burnTime, drawScale, drawOffset);
         burnTime -= kSecondsPerFrame;
         if (tick) {
             takeDamage(1, this, HitFire);
@@ -298,8 +293,8 @@ void Creature::updateAfflictions(const uint8_t* model) {
         }
     }
     if (shockTime > 0) {
-        updateModelShockArcs(model, &anim, position, heading, &modelEffectState, shockTime,
-                             drawScale, drawOffset);
+        updateModelShockArcs(model, &anim, position, heading, &modelEffectState.shockArcs,
+                             shockTime, drawScale, drawOffset);
         shockTime -= kSecondsPerFrame;
         if (shockTime <= 0) clearModelShockArcs(modelEffectState.shockArcs);
     }

@@ -12,7 +12,7 @@
 #include "player/hero_stats.h"
 #include "player/interim/hero_reactions.h"
 #include "player/player_record.h"
-#include "props/interim/effect_toolkit.h"
+#include "props/effect_objects.h"
 #include "render/emitter_defs.h"
 #include "render/particles.h"
 

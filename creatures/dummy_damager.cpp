@@ -4,7 +4,7 @@
 #include "audio/sound_system.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/gamerandom.h"
-#include "objects/interim/hit.h"
+#include "objects/hit.h"
 #include "objects/object_flags.h"
 #include "objects/object_tasks.h"
 #include "play/play_state.h"
@@ -37,13 +37,26 @@ struct TouchRule {
 
 bool touchRule(int32_t kind, TouchRule* rule) {
     switch (kind) {
-    case DamagerSteam: *rule = {30, 0, false, 1, 0x30040}; return true;
-    case DamagerBurningHands: *rule = {18, 5, true, 1, 0x30060}; return true;
-    case DamagerConeOfCold: *rule = {25, 5, true, 1, 0x30440}; return true;
-    case DamagerFireCircle: *rule = {30, 0, true, 1, 0x30060}; return true;
-    case DamagerGolemBreath: *rule = {30, 0, false, 3, 0x30060}; return true;
-    case DamagerDragonFrost: *rule = {30, 0, false, 8, 0x232440}; return true;
-    default: return false;
+    case DamagerSteam:
+        *rule = {30, 0, false, 1, 0x30040};
+        return true;
+    case DamagerBurningHands:
+        *rule = {18, 5, true, 1, 0x30060};
+        return true;
+    case DamagerConeOfCold:
+        *rule = {25, 5, true, 1, 0x30440};
+        return true;
+    case DamagerFireCircle:
+        *rule = {30, 0, true, 1, 0x30060};
+        return true;
+    case DamagerGolemBreath:
+        *rule = {30, 0, false, 3, 0x30060};
+        return true;
+    case DamagerDragonFrost:
+        *rule = {30, 0, false, 8, 0x232440};
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -63,14 +76,15 @@ Vec3 along(Angle16 heading, float speed) {
 
 // Spray particles from the source along the heading; returns the last one's position and
 // velocity.
-void sprayParticles(EmitterDef* look, int count, const Vec3& source, float spread,
-                    const Vec3& push, Vec3* lastAt, Vec3* lastVelocity) {
+void sprayParticles(EmitterDef* look, int count, const Vec3& source, float spread, const Vec3& push,
+                    Vec3* lastAt, Vec3* lastVelocity) {
     for (int i = 0; i < count; ++i) {
         const Vec3 a = S();
         const Vec3 b = S();
-        *lastAt = Vec3{source.x + (spread * a.x), source.y + (spread * a.y), source.z + (spread * a.z)};
-        *lastVelocity = Vec3{(12.129f * b.x) + push.x, (12.129f * b.y) + push.y,
-                             (12.129f * b.z) + push.z};
+        *lastAt =
+            Vec3{source.x + (spread * a.x), source.y + (spread * a.y), source.z + (spread * a.z)};
+        *lastVelocity =
+            Vec3{(12.129f * b.x) + push.x, (12.129f * b.y) + push.y, (12.129f * b.z) + push.z};
         emitParticle(look, *lastAt, *lastVelocity, 0.0f);
     }
 }

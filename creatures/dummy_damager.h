@@ -19,7 +19,7 @@ enum DummyDamagerKind : int16_t {
 };
 
 class DummyDamager : public Projectile {
-public:
+  public:
     // velocity in units per second; lifetime in frames; level: the caster's feat level (1 for
     // a caster that is no hero). The owner takes the blame for its hits.
     DummyDamager(const Vec3* position, const Vec3* velocity, int32_t lifetimeFrames, float radius,
@@ -31,7 +31,7 @@ public:
 
     Vec3 velocity;
     int16_t kind;
-    int16_t life;  // frames left
+    int16_t life; // frames left
     int16_t level;
     int32_t loopVoice; // the fire circle's burning loop, -1 when none
 };

@@ -2,6 +2,7 @@
 // The persistent hero record. Two are kept in playerRecords and written byte for byte into
 // every save file, so the layout below is a file format: every offset is checked at compile
 // time, reserved bytes included.
+#include "engine/math/matrix.h"
 #include "engine/math/vector.h"
 #include "player/items.h"
 
@@ -13,6 +14,8 @@
 
 struct Player;
 struct LightningBolt;
+// A checked reference to a lightning bolt (render/trails.h).
+enum class BoltRef : uint64_t;
 
 static_assert(std::endian::native == std::endian::little, "records are stored little-endian");
 
@@ -117,6 +120,19 @@ constexpr SpellSlot spellSlotEnd() {
     return s;
 }
 
+// A hero's weapon enchantment effects between frames (props/model_emitters). Run-time only:
+// zeroed by every hero constructor, written into a record image as zeros.
+struct WeaponEffectState {
+    Matrix43 previousMatrix; // the weapon at the last fire update
+    int32_t stamp;           // frameCounter of the last fire update
+    Vec3 previousBase;       // blade base and direction at the last frost update
+    Vec3 previousDirection;
+    uint8_t reserved76[4];
+    BoltRef bolt;            // the shock bolt while it lives
+};
+static_assert(sizeof(WeaponEffectState) == 88);
+static_assert(offsetof(WeaponEffectState, bolt) == 80);
+
 struct PlayerRecord {
     char name[32];
     char recallLevelName[32];
@@ -180,7 +196,7 @@ struct PlayerRecord {
     int8_t weaponStyle;
     int8_t groundTimer;
     uint8_t reserved14486[2];
-    uint8_t weaponEffectState[88];
+    WeaponEffectState weaponEffectState;
 };
 
 static_assert(std::is_trivially_copyable_v<PlayerRecord>);

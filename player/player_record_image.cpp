@@ -40,6 +40,12 @@ public:
         in_.skip(8);
         p = nullptr;
     }
+    // Run-time state means nothing in another run: its bytes are passed over, it reads as zero.
+    template <typename T>
+    void runtimeOnly(T& v) {
+        in_.skip(sizeof(T));
+        v = T{};
+    }
     void at(size_t offset) { placed_ = placed_ && in_.pos() == offset; }
     bool ok() const { return placed_ && in_.ok(); }
 
@@ -73,6 +79,11 @@ public:
     template <typename T>
     void pointer(T* const&) {
         if (uint8_t* p = put(8)) std::memset(p, 0, 8);
+    }
+    // Run-time state is written as zeros.
+    template <typename T>
+    void runtimeOnly(const T&) {
+        if (uint8_t* p = put(sizeof(T))) std::memset(p, 0, sizeof(T));
     }
     void at(size_t offset) { placed_ = placed_ && pos_ == offset; }
     bool ok() const { return placed_ && pos_ <= size_; }
@@ -209,7 +220,7 @@ void visitRecord(Io& io, Record& r) {
     io.field(r.groundTimer);
     io.field(r.reserved14486);
     io.at(14488);
-    io.field(r.weaponEffectState);
+    io.runtimeOnly(r.weaponEffectState);
     io.at(kPlayerRecordImageSize);
 }
 

@@ -23,7 +23,9 @@
 
 namespace {
 
-int32_t randomBelow(int32_t n) { return int32_t(gameRandom() % uint32_t(n)); }
+int32_t randomBelow(int32_t n) {
+    return int32_t(gameRandom() % uint32_t(n));
+}
 
 // A glow texture of "fx.lmp" when the lump is loaded (a null texture draws nothing).
 const uint8_t* fxTexture(const char* name) {
@@ -151,7 +153,9 @@ void appendToRibbon(TrailRibbon*& ribbon, const Vec3& point) {
 // The cylinder model turned about the vertical axis, scaled across and up, at the position.
 Matrix43 cylinderTransform(Angle16 angle, float across, float up, const Vec3& at) {
     const float c = cosAngle16(angle), s = sinAngle16(angle);
-    return Matrix43{{{c * across, s * across, 0}, {-s * across, c * across, 0}, {0, 0, up},
+    return Matrix43{{{c * across, s * across, 0},
+                     {-s * across, c * across, 0},
+                     {0, 0, up},
                      {at.x, at.y, at.z}}};
 }
 
@@ -159,7 +163,8 @@ Matrix43 cylinderTransform(Angle16 angle, float across, float up, const Vec3& at
 
 GlowingCylinder::GlowingCylinder(const Vec3* at) : GameObject(at, nullptr, nullptr) {
     life = kCylinderLife;
-    for (int i = 0; i < 3; ++i) colour[i] = kCylinderColour[i];
+    for (int i = 0; i < 3; ++i)
+        colour[i] = kCylinderColour[i];
     flags |= kEffectFlags | DeferredDraw;
     drawRadius = 48;
     scheduleEveryFrame(this);
@@ -188,14 +193,17 @@ void GlowingCylinder::update() {
 
 void GlowingCylinder::draw() {
     float e = 1.0f;
-    if (life > 60) e = float(kCylinderLife - life) / 10.0f;
-    else if (life <= 9) e = float(life) / 10.0f;
+    if (life > 60)
+        e = float(kCylinderLife - life) / 10.0f;
+    else if (life <= 9)
+        e = float(life) / 10.0f;
     static LumpEntryRef model = {-1, "fx.lmp", "cylinder.vif", nullptr};
     static LumpEntryRef texture = {-1, "fx.lmp", "cylinder.tex", nullptr};
     const uint8_t* m = resolveLumpEntryRef(model);
     const uint8_t* t = resolveLumpEntryRef(texture);
     // The scene's ambient colour is the cylinder's own for these draws.
-    for (int i = 0; i < 3; ++i) sceneLight.ambient[i] = int16_t(float(colour[i]) * e);
+    for (int i = 0; i < 3; ++i)
+        sceneLight.ambient[i] = int16_t(float(colour[i]) * e);
     const int64_t tick = gameTick;
     const float up = 1.0f + e;
     const struct {

@@ -13,7 +13,7 @@ struct TrailRibbon;
 
 // A number (or short text) shown beside a point for 30 frames, fading.
 class FlyingText : public GameObject {
-public:
+  public:
     // Keeps the first 11 characters of the text; colourSelect non-zero draws it yellow, else
     // grey; hidden 1 never draws it; extra is kept and not read.
     FlyingText(const Vec3* position, const char* text, int32_t colourSelect, int32_t hidden,
@@ -33,7 +33,7 @@ public:
 
 // A small flame with a glow that fades in and out over its 100 frames.
 class Fire : public GameObject {
-public:
+  public:
     explicit Fire(const Vec3* position);
     const char* className() const override { return "Fire"; }
     void update() override;
@@ -45,7 +45,7 @@ int32_t fireGlowAlpha(int32_t life);
 
 // A column of blue light rising for 70 frames with two ribbons spiralling up around it.
 class GlowingCylinder : public GameObject {
-public:
+  public:
     explicit GlowingCylinder(const Vec3* position);
     const char* className() const override { return "GlowingCylinder"; }
     void update() override;
@@ -60,7 +60,7 @@ public:
 // The holder the recall places at a hero: starts a GlowingCylinder there and stays, inert and
 // unscheduled, until the level's objects are destroyed.
 class RecallEffect : public GameObject {
-public:
+  public:
     explicit RecallEffect(const Vec3* position);
     const char* className() const override { return "RecallEffect"; }
 };

@@ -21,19 +21,19 @@ struct LookRow {
 // In SpawnerLook order: start and end colour (256 = 1.0), sizes, gravity, lifetime class,
 // blend mode, texture group.
 constexpr LookRow kLookRows[kSpawnerLooks] = {
-    {{48, 6, 9, 204}, {30, 6, 6, 0}, 4.5f, 1.2f, -2.65f, 1, 0, 6},            // Blood
-    {{48, 6, 9, 204}, {30, 6, 6, 0}, 4.5f, 1.2f, -2.65f, 3, 0, 6},            // BloodLasting
-    {{100, 90, 15, 204}, {80, 70, 5, 0}, 4.5f, 1.2f, -2.65f, 1, 0, 6},        // Ichor
-    {{92, 89, 64, 34}, {92, 85, 64, 0}, 20.68f, 9.55f, -5.03f, 2, 0, 2},      // Dust
-    {{39, 108, 40, 53}, {40, 87, 19, 0}, 3.98f, 16.48f, -5.49f, 3, 0, 2},     // Green
-    {{39, 40, 108, 53}, {160, 160, 220, 0}, 3.98f, 16.48f, -5.49f, 3, 0, 2},  // Blue
+    {{48, 6, 9, 204}, {30, 6, 6, 0}, 4.5f, 1.2f, -2.65f, 1, 0, 6},                  // Blood
+    {{48, 6, 9, 204}, {30, 6, 6, 0}, 4.5f, 1.2f, -2.65f, 3, 0, 6},                  // BloodLasting
+    {{100, 90, 15, 204}, {80, 70, 5, 0}, 4.5f, 1.2f, -2.65f, 1, 0, 6},              // Ichor
+    {{92, 89, 64, 34}, {92, 85, 64, 0}, 20.68f, 9.55f, -5.03f, 2, 0, 2},            // Dust
+    {{39, 108, 40, 53}, {40, 87, 19, 0}, 3.98f, 16.48f, -5.49f, 3, 0, 2},           // Green
+    {{39, 40, 108, 53}, {160, 160, 220, 0}, 3.98f, 16.48f, -5.49f, 3, 0, 2},        // Blue
     {{22, 21, 6, 235}, {20, 19, 6, 0}, 42.928444f, 56.332664f, -1.20938f, 2, 0, 4}, // Clods
-    {{108, 115, 130, 34}, {108, 115, 130, 0}, 20.68f, 9.55f, -5.03f, 2, 0, 2}, // StoneDust
-    {{100, 210, 238, 90}, {4, 63, 105, 0}, 20.68f, 30.55f, 2.03f, 2, 0, 2},   // IceMist
-    {{100, 210, 238, 90}, {4, 63, 105, 0}, 5.62f, 5.75f, -5.0f, 3, 1, 4},     // IceShard
-    {{23, 23, 23, 90}, {4, 13, 8, 0}, 20.68f, 30.55f, 2.03f, 2, 0, 2},        // Smoke
-    {{10, 10, 10, 90}, {10, 10, 10, 0}, 5.62f, 5.75f, -5.0f, 1, 0, 4},        // SmokeDark
-    {{255, 255, 255, 255}, {0, 0, 0, 0}, 26.0f, 10.0f, -15.0f, 2, 1, 0},      // Flash
+    {{108, 115, 130, 34}, {108, 115, 130, 0}, 20.68f, 9.55f, -5.03f, 2, 0, 2},      // StoneDust
+    {{100, 210, 238, 90}, {4, 63, 105, 0}, 20.68f, 30.55f, 2.03f, 2, 0, 2},         // IceMist
+    {{100, 210, 238, 90}, {4, 63, 105, 0}, 5.62f, 5.75f, -5.0f, 3, 1, 4},           // IceShard
+    {{23, 23, 23, 90}, {4, 13, 8, 0}, 20.68f, 30.55f, 2.03f, 2, 0, 2},              // Smoke
+    {{10, 10, 10, 90}, {10, 10, 10, 0}, 5.62f, 5.75f, -5.0f, 1, 0, 4},              // SmokeDark
+    {{255, 255, 255, 255}, {0, 0, 0, 0}, 26.0f, 10.0f, -15.0f, 2, 1, 0},            // Flash
 };
 
 // The looks are static records (particles find their look through its handle, so it must
@@ -54,18 +54,26 @@ EmitterDef* looks() {
     return defs;
 }
 
-EmitterDef* look(SpawnerLook which) { return &looks()[int(which)]; }
+EmitterDef* look(SpawnerLook which) {
+    return &looks()[int(which)];
+}
 
 // R(n): the next GameRandom value modulo n, as a float offset.
-float R(uint32_t n) { return float(gameRandom() % n); }
-float U() { return float(gameRandom()) / 65536.0f; }
+float R(uint32_t n) {
+    return float(gameRandom() % n);
+}
+float U() {
+    return float(gameRandom()) / 65536.0f;
+}
 Vec3 S() {
     Vec3 s;
     randomInUnitSphere(s);
     return s;
 }
 
-Vec3 scaled(const Vec3& v, float k) { return Vec3{v.x * k, v.y * k, v.z * k}; }
+Vec3 scaled(const Vec3& v, float k) {
+    return Vec3{v.x * k, v.y * k, v.z * k};
+}
 
 void emit(SpawnerLook which, const Vec3& at, const Vec3& velocity) {
     emitParticle(look(which), at, velocity, 0.0f);
@@ -115,7 +123,8 @@ void dustBurst(SpawnerLook which, const Vec3& p, int count, uint32_t spreadSize)
 
 void greenSplash(const Vec3& p, float speed) {
     const Vec3 at = jittered(p, 12, 6.0f, 12.0f, 12);
-    for (int i = 0; i < 150; ++i) emit(SpawnerLook::Green, at, scaled(S(), speed));
+    for (int i = 0; i < 150; ++i)
+        emit(SpawnerLook::Green, at, scaled(S(), speed));
 }
 
 void blueSplash(const Vec3& p) {
@@ -168,23 +177,45 @@ Vec3 twoPartBurst(const Vec3& p, SpawnerLook first, int firstCount, SpawnerLook 
 
 } // namespace
 
-const EmitterDef& spawnerLook(SpawnerLook which) { return *look(which); }
+const EmitterDef& spawnerLook(SpawnerLook which) {
+    return *look(which);
+}
 
 void spawnEffect(int type, const Vec3* position) {
     looks();
     if (!position) return;
     const Vec3 p = *position;
     switch (type) {
-    case EffectBlood: bloodBurst(SpawnerLook::Blood, p); break;
-    case EffectBloodLasting: bloodBurst(SpawnerLook::BloodLasting, p); break;
-    case EffectIchor: bloodBurst(SpawnerLook::Ichor, p); break;
-    case EffectDust: dustBurst(SpawnerLook::Dust, p, 150, 12); break;
-    case EffectStoneDust: dustBurst(SpawnerLook::StoneDust, p, 300, 24); break;
-    case EffectGreenSplash: greenSplash(p, 10.16f); break;
-    case EffectGreenSplashFast: greenSplash(p, 16.0f); break;
-    case EffectBlueSplash: blueSplash(p); break;
-    case EffectFlames: flames(p); break;
-    case EffectDirtClods: dirtClods(p); break;
+    case EffectBlood:
+        bloodBurst(SpawnerLook::Blood, p);
+        break;
+    case EffectBloodLasting:
+        bloodBurst(SpawnerLook::BloodLasting, p);
+        break;
+    case EffectIchor:
+        bloodBurst(SpawnerLook::Ichor, p);
+        break;
+    case EffectDust:
+        dustBurst(SpawnerLook::Dust, p, 150, 12);
+        break;
+    case EffectStoneDust:
+        dustBurst(SpawnerLook::StoneDust, p, 300, 24);
+        break;
+    case EffectGreenSplash:
+        greenSplash(p, 10.16f);
+        break;
+    case EffectGreenSplashFast:
+        greenSplash(p, 16.0f);
+        break;
+    case EffectBlueSplash:
+        blueSplash(p);
+        break;
+    case EffectFlames:
+        flames(p);
+        break;
+    case EffectDirtClods:
+        dirtClods(p);
+        break;
     case EffectIceBurst:
         twoPartBurst(p, SpawnerLook::IceMist, 25, SpawnerLook::IceShard, 80, 20.0f);
         break;
@@ -196,11 +227,13 @@ void spawnEffect(int type, const Vec3* position) {
         for (int i = 0; i < 5; ++i) {
             const Vec3 a = S();
             const Vec3 b = S();
-            emit(SpawnerLook::Flash, Vec3{h.x + (5.0f * a.x), h.y + (5.0f * a.y), h.z + (5.0f * a.z)},
+            emit(SpawnerLook::Flash,
+                 Vec3{h.x + (5.0f * a.x), h.y + (5.0f * a.y), h.z + (5.0f * a.z)},
                  Vec3{21.6f * b.x, 21.6f * b.y, (21.6f * b.z) + 1.633f});
         }
         break;
     }
-    default: break; // unknown types spawn nothing
+    default:
+        break; // unknown types spawn nothing
     }
 }

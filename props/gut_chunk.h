@@ -17,11 +17,10 @@ constexpr int32_t NoMarks = 0x8; // leaves no floor marks
 inline constexpr int32_t kGutChunkCreation = 2625;
 
 class GutChunk : public PhProp {
-public:
+  public:
     // The physics prop of "gutchunks.vif" in "fx.lmp" with the texture ("gutchunks.tex" or
     // "gutchunks_yellow.tex") and the parts of the mask; no start velocity of the caller's.
-    GutChunk(const Vec3* position, const char* textureName, uint64_t partMask,
-             int32_t goreFlags);
+    GutChunk(const Vec3* position, const char* textureName, uint64_t partMask, int32_t goreFlags);
     const char* className() const override { return "GutChunk"; }
     void update() override;
     void draw() override;

@@ -22,12 +22,10 @@ void setLight(PointLight& light, const float colour[4], float radius) {
 
 } // namespace
 
-LightEffect::LightEffect(const Vec3* at, float r0, float g0, float b0, float x0, float r1,
-                         float g1, float b1, float x1, float startRadius, float endRadius, float,
+LightEffect::LightEffect(const Vec3* at, float r0, float g0, float b0, float x0, float r1, float g1,
+                         float b1, float x1, float startRadius, float endRadius, float,
                          float seconds)
-    : GameObject(at, nullptr, nullptr),
-      colour{r0, g0, b0, x0},
-      radius(startRadius) {
+    : GameObject(at, nullptr, nullptr), colour{r0, g0, b0, x0}, radius(startRadius) {
     light.lightSet = 0;
     light.position = position;
     setLight(light, colour, radius);
@@ -38,15 +36,19 @@ LightEffect::LightEffect(const Vec3* at, float r0, float g0, float b0, float x0,
     const int32_t frames = ticks >= 1.0f ? int32_t(std::min(ticks, 5184000.0f)) : 1;
     endTick = gameTick + frames;
     const float end[4] = {r1, g1, b1, x1};
-    for (int i = 0; i < 4; ++i) colourStep[i] = (end[i] - colour[i]) / float(frames);
+    for (int i = 0; i < 4; ++i)
+        colourStep[i] = (end[i] - colour[i]) / float(frames);
     radiusStep = (endRadius - startRadius) / float(frames);
     scheduleEveryFrame(this);
 }
 
-LightEffect::~LightEffect() { removeLight(&light); }
+LightEffect::~LightEffect() {
+    removeLight(&light);
+}
 
 void LightEffect::update() {
-    for (int i = 0; i < 4; ++i) colour[i] += colourStep[i];
+    for (int i = 0; i < 4; ++i)
+        colour[i] += colourStep[i];
     radius += radiusStep;
     setLight(light, colour, radius);
     if (gameTick >= endTick) delete this;

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 class LightEffect : public GameObject {
-public:
+  public:
     // Colours are red, green, blue and the fourth light value as reals; `unused` is not read.
     // The duration is in seconds; anything below one frame lasts one frame. The caller takes
     // a pool block for it (createPooledObject).
@@ -26,5 +26,5 @@ public:
     float colourStep[4]; // added every frame
     float radius;
     float radiusStep;
-    int32_t endTick;     // the gameTick at which it ends
+    int32_t endTick; // the gameTick at which it ends
 };

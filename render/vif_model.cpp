@@ -174,6 +174,19 @@ bool modelPointPosition(const VifHeader& model, AnimChannelStack* holder, const 
     return true;
 }
 
+bool modelPointLocal(const VifHeader& model, int32_t index, Vec3& outPosition, float* outSize) {
+    const PointStream s = pointStream(model);
+    outPosition = Vec3{0, 0, 0};
+    if (outSize) *outSize = 0;
+    if (!s.at || index < 0 || int64_t(index) >= int64_t(s.first) + s.second) return false;
+    const uint8_t* p = model.data + s.at + kVifPointHeaderSize + int64_t(kVifPointSize) * index;
+    outPosition = Vec3{float(int16_t(KOT::loadU16LE(p))) / 16.0f,
+                       float(int16_t(KOT::loadU16LE(p + 2))) / 16.0f,
+                       float(int16_t(KOT::loadU16LE(p + 4))) / 16.0f};
+    if (outSize) *outSize = float(int16_t(KOT::loadU16LE(p + 8))) * 256.0f;
+    return true;
+}
+
 const uint8_t* modelVertices(const uint8_t* model, int32_t* count, int32_t* stride) {
     const VifHeader view = modelView(model);
     *count = 0;

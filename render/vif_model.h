@@ -113,6 +113,10 @@ int32_t modelPointCount(const VifHeader& model);
 bool modelPointPosition(const VifHeader& model, AnimChannelStack* poseHolder, const Vec3& base,
                         Angle16 heading, int32_t index, Vec3& outPosition, float* outSize,
                         float scale);
+// A body point where the model stores it (model units, its bone not applied) with its size as
+// modelPointPosition gives it at scale 1: for points carried by a matrix of the caller's (a
+// held weapon). False (origin, size 0) for an index outside the stream.
+bool modelPointLocal(const VifHeader& model, int32_t index, Vec3& outPosition, float* outSize);
 // The model's vertex bytes as the game keeps them (after the fix-up), with their count and
 // size; null when it has no vertex buffer.
 const uint8_t* modelVertices(const uint8_t* model, int32_t* count, int32_t* stride);

@@ -8,7 +8,10 @@
 #include "props/ph_prop.h"
 #include "render/emitter_defs.h"
 #include "render/floor_sprites.h"
+#include "render/trails.h"
+#include "render/vif_model.h"
 #include "tests/support/testing/particle_store.h"
+#include "tests/support/vif_builder.h"
 
 using namespace testsupport;
 
@@ -24,7 +27,20 @@ protected:
         ToolkitTest::SetUp();
         initFloorSprites();
         for (PlayerRecord& r : playerRecords) r.heroClass = r.progressionClass = HeroFighter;
+        // A model with body points, as the fix-up leaves it (no device: no buffers).
+        pointModel = VifBuilder()
+                         .cubePart(-8, 8)
+                         .point({{0, 0, 160}, 0, 40})
+                         .point({{64, 0, 320}, 0, 30})
+                         .point({{-64, 0, 480}, 0, 20})
+                         .build();
+        fixUpModel(pointModel.data(), int32_t(pointModel.size()));
     }
+    void TearDown() override {
+        releaseModel(pointModel.data(), int32_t(pointModel.size()));
+        ToolkitTest::TearDown();
+    }
+    std::vector<uint8_t> pointModel;
     // Books the hit and runs the reaction.
     void hurt(NamedCreature* c, int amount, uint32_t kinds, GameObject* by = nullptr,
               const uint8_t* model = nullptr) {
@@ -69,11 +85,12 @@ TEST_F(DamageTest, NewDamageAlarmsFlashesAndBleeds) {
     EXPECT_TRUE(c->flags & HitFlash);
     EXPECT_EQ(c->damageTaken, 0);
     EXPECT_EQ(c->damageKinds, 0u);
-    ASSERT_EQ(spawnedEffectLog.calls, 1);
-    EXPECT_EQ(spawnedEffectLog.types[0], 0) << "blood";
+    EXPECT_EQ(allBursts(), 1);
+    EXPECT_EQ(bursts(EffectBlood), 1);
     // Radius 24: straight above, 36 up.
-    EXPECT_EQ(spawnedEffectLog.positions[0].x, 0.0f);
-    EXPECT_EQ(spawnedEffectLog.positions[0].z, 36.0f);
+    ASSERT_EQ(bloodPoints().size(), 1u);
+    EXPECT_EQ(bloodPoints()[0].x, 0.0f);
+    EXPECT_EQ(bloodPoints()[0].z, 36.0f);
     ASSERT_GE(pieces().size(), 1u);
     EXPECT_STREQ(pieces().back()->textureName, "gutchunks.tex");
 
@@ -81,23 +98,24 @@ TEST_F(DamageTest, NewDamageAlarmsFlashesAndBleeds) {
     NamedCreature* big = named("Ogre", v3(0, 0), 50);
     big->radius = 40;
     big->knockbackHeading = 0; // pushed toward +x: the attacker stood at -x
+    endAllEffects();
     hurt(big, 5, HitBlunt);
-    const Vec3 p = spawnedEffectLog.positions[spawnedEffectLog.calls - 1];
+    ASSERT_EQ(bloodPoints().size(), 1u);
+    const Vec3 p = bloodPoints()[0];
     EXPECT_NEAR(p.x, -20.0f, 0.01f);
     EXPECT_NEAR(p.y, 0.0f, 0.01f);
 
     // Fire and magic spill nothing; no new damage reacts not at all.
-    const int calls = spawnedEffectLog.calls;
+    const int calls = allBursts();
     hurt(c, 2, HitFire);
-    EXPECT_EQ(spawnedEffectLog.calls, calls);
+    EXPECT_EQ(allBursts(), calls);
     c->flags &= ~uint32_t(HitFlash);
     hurt(c, 0, HitSlashing);
     EXPECT_FALSE(c->flags & HitFlash) << "an immune hit of 0: no flash";
-    EXPECT_EQ(spawnedEffectLog.calls, calls);
+    EXPECT_EQ(allBursts(), calls);
 }
 
 TEST_F(DamageTest, GoreSuitsTheBody) {
-    ParticleStore store;
     struct Case {
         const char* name;
         int32_t type; // playerIndex of spiders
@@ -124,17 +142,15 @@ TEST_F(DamageTest, GoreSuitsTheBody) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         destroyAllObjects();
-        spawnedEffectLog = SpawnedEffectLog{};
+        clearParticles();
         const int sparks = hitSparkEmitter.liveCount;
         NamedCreature* c = named(k.name, v3(0, 0), 100);
         c->playerIndex = k.type;
         c->coldTime = k.cold;
         hurt(c, 5, HitBlunt);
-        if (k.effect < 0) {
-            EXPECT_EQ(spawnedEffectLog.calls, 0);
-        } else {
-            ASSERT_EQ(spawnedEffectLog.calls, 1);
-            EXPECT_EQ(spawnedEffectLog.types[0], k.effect);
+        EXPECT_EQ(allBursts(), k.effect < 0 ? 0 : 1);
+        if (k.effect >= 0) {
+            EXPECT_EQ(bursts(k.effect), 1);
         }
         EXPECT_EQ(hitSparkEmitter.liveCount - sparks, k.sparks);
         const auto gore = pieces();
@@ -147,9 +163,9 @@ TEST_F(DamageTest, GoreSuitsTheBody) {
             for (GutChunk* g : gore) EXPECT_EQ(g->flags & NotSaved, uint32_t(NotSaved));
             EXPECT_STREQ(first->textureName, k.yellow ? "gutchunks_yellow.tex" : "gutchunks.tex");
             bool found = false;
-            for (GutChunk* g : gore) found = found || g->goreKind == k.firstKind;
+            for (GutChunk* g : gore) found = found || g->goreFlags == k.firstKind;
             EXPECT_TRUE(found);
-            EXPECT_EQ(first->counter, 2);
+            EXPECT_EQ(first->bounceMarksLeft, 2);
         }
     }
 }
@@ -212,7 +228,7 @@ TEST_F(DamageTest, MannersOfDeath) {
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.name << " kinds " << std::hex << k.kinds);
         destroyAllObjects();
-        modelEffectCounts = ModelEffectCounts{};
+        endAllEffects();
         iceShatterCount = 0;
         NamedCreature* c = named(k.name, v3(0, 0), 10);
         c->coldTime = k.cold;
@@ -222,9 +238,11 @@ TEST_F(DamageTest, MannersOfDeath) {
         EXPECT_EQ(c->flags & (NotSolid | NotAlive | Leftover), uint32_t(NotSolid | NotAlive | Leftover));
         EXPECT_EQ(bool(c->flags & Charred), k.charred);
         EXPECT_EQ(iceShatterCount, k.shattered ? 1 : 0);
-        EXPECT_EQ(modelEffectCounts.dissolves, k.dissolved ? 1 : 0);
+        // The dissolve plays its cue and hides the body (this model has no points for motes).
+        EXPECT_EQ(playing({"spel_dsrptn_afteraffct.anm"}).size(), k.dissolved ? 1u : 0u);
         const bool gone = k.shattered || k.inPieces;
-        EXPECT_EQ(c->flags & (Hidden | NotSaved), gone ? uint32_t(Hidden | NotSaved) : 0u);
+        EXPECT_EQ(c->flags & (Hidden | NotSaved), gone ? uint32_t(Hidden | NotSaved)
+                                                       : (k.dissolved ? uint32_t(Hidden) : 0u));
         EXPECT_EQ(c->burnTime, 1.0f) << "timers lowered to 1";
         EXPECT_LE(c->coldTime, 1.0f);
         if (k.inPieces) {
@@ -243,7 +261,7 @@ TEST_F(DamageTest, BlownToPiecesLeavesADecalBurstsAndSixKickedPieces) {
     Draws d{seed};
     const int32_t kind = 1 + int32_t(d.next() & 1);
     const int16_t turn = int16_t(d.next());
-    EXPECT_EQ(spawnedEffectCounts[1], 3) << "three lasting blood bursts";
+    EXPECT_EQ(bursts(EffectBloodLasting), 3) << "three lasting blood bursts";
     ASSERT_EQ(floorSprites.total, 1);
     const FloorSpriteBlock* block = floorSprites.cells[floorSpriteCell(c->position)];
     ASSERT_NE(block, nullptr);
@@ -253,8 +271,8 @@ TEST_F(DamageTest, BlownToPiecesLeavesADecalBurstsAndSixKickedPieces) {
     ASSERT_EQ(gore.size(), 6u);
     int large = 0, small = 0;
     for (GutChunk* g : gore) {
-        large += g->goreKind == 0;
-        small += g->goreKind == 1;
+        large += g->goreFlags == 0;
+        small += g->goreFlags == 1;
     }
     EXPECT_EQ(large, 2);
     EXPECT_EQ(small, 4);
@@ -299,11 +317,11 @@ TEST_F(DamageTest, DeathHappensOnceAndLaterHitsOnlyAlarm) {
     hurt(c, 6, HitSlashing);
     ASSERT_EQ(c->aiState, AiDying);
     const size_t states = c->states.size();
-    const int calls = spawnedEffectLog.calls;
+    const int calls = allBursts();
     c->flags &= ~uint32_t(HitFlash);
     hurt(c, 6, HitSlashing);
     EXPECT_EQ(c->states.size(), states);
-    EXPECT_EQ(spawnedEffectLog.calls, calls);
+    EXPECT_EQ(allBursts(), calls);
     EXPECT_FALSE(c->flags & HitFlash);
     EXPECT_EQ(friendly->notices.size(), 2u);
     EXPECT_EQ(c->damageKinds, uint32_t(HitSlashing)) << "kept while dead";
@@ -322,7 +340,9 @@ TEST_F(DamageTest, PoisonTicksByHitPoints) {
         EXPECT_EQ(c->attacker.get(), c) << "the poison strikes as the creature itself";
         for (gameTick = 1; gameTick < 32; ++gameTick) c->updateAfflictions(nullptr);
         EXPECT_EQ(c->hitPoints, hp - bite);
-        EXPECT_STREQ(flyingTextAt(flyingTextLog.count - 1)->text, std::to_string(bite).c_str());
+        ASSERT_EQ(texts().size(), 1u);
+        EXPECT_STREQ(texts()[0]->text, std::to_string(bite).c_str());
+        clearTexts();
         delete c;
     }
 }
@@ -332,12 +352,15 @@ TEST_F(DamageTest, BurningTicksThreeOrFourTimesByPhase) {
         NamedCreature* c = named("Kobold", v3(0, 0), 100);
         c->burnTime = 2.0f;
         int frames = 0;
-        for (gameTick = phase; c->burnTime > 0; ++gameTick, ++frames) c->updateAfflictions(kSomeModel);
+        clearParticles();
+        for (gameTick = phase; c->burnTime > 0; ++gameTick, ++frames) {
+            c->updateAfflictions(pointModel.data());
+            if (frames == 0) EXPECT_EQ(burningBodyEmitter.liveCount, 113) << "flames on the model";
+        }
         EXPECT_EQ(100 - c->hitPoints, ticks) << "phase " << phase;
         EXPECT_GE(frames, 120);
         EXPECT_LE(frames, 121);
-        EXPECT_EQ(modelEffectCounts.burning, frames);
-        modelEffectCounts = ModelEffectCounts{};
+        clearTexts();
         delete c;
     }
 }
@@ -379,13 +402,13 @@ TEST_F(DamageTest, ColdSlowsAndResistanceCapsTheFreeze) {
 
 TEST_F(DamageTest, ShockArcsLetGoWhenTheShockEnds) {
     NamedCreature* c = named("Kobold", v3(0, 0), 100);
-    c->modelEffectState.shockArcs.arcs[1] = 7;
     c->shockTime = 0.02f;
-    c->updateAfflictions(kSomeModel);
-    EXPECT_EQ(modelEffectCounts.shockArcs, 1);
-    c->updateAfflictions(kSomeModel);
-    EXPECT_EQ(modelEffectCounts.shockArcs, 2);
-    EXPECT_EQ(c->modelEffectState.shockArcs.arcs[1], -1);
+    c->updateAfflictions(pointModel.data());
+    for (const ModelShockArc& arc : c->modelEffectState.shockArcs.arcs)
+        EXPECT_NE(resolveBoltRef(arc.bolt), nullptr) << "three arcs crawl";
+    c->updateAfflictions(pointModel.data()); // the last frame of the shock
+    for (const ModelShockArc& arc : c->modelEffectState.shockArcs.arcs)
+        EXPECT_EQ(arc.bolt, BoltRef::None);
 }
 
 } // namespace

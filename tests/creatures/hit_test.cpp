@@ -9,6 +9,7 @@
 #include "player/feats.h"
 #include "player/items.h"
 #include "player/interim/hero_reactions.h"
+#include "props/light_effect.h"
 #include "audio/anim_sounds.h"
 #include "audio/sound_options.h"
 #include "audio/sound_registry.h"
@@ -90,7 +91,7 @@ TEST_F(HitTest, APlainObjectTakesTheRollWithOneDraw) {
     gameSeed = 77;
     EXPECT_EQ(strike(crate, nullptr, 3, 9, 0, HitBlunt), 1);
     EXPECT_EQ(gameSeed, GameRandom::step(77));
-    EXPECT_EQ(flyingTextLog.count, 0);
+    EXPECT_TRUE(texts().empty());
     EXPECT_TRUE(played().empty());
 }
 
@@ -148,9 +149,9 @@ TEST_F(HitTest, ResistedHitsHalveAndASingleResistedPointMayVanish) {
     c->resistanceFlags = ResistSlashing;
     EXPECT_EQ(strike(c, nullptr, 7, 7, 0, HitSlashing), 1);
     EXPECT_EQ(c->hitPoints, 47);
-    ASSERT_EQ(flyingTextLog.count, 1);
-    EXPECT_STREQ(flyingTextAt(0)->text, "3");
-    EXPECT_EQ(flyingTextAt(0)->extra, 1) << "resistance mark";
+    ASSERT_EQ(texts().size(), 1u);
+    EXPECT_STREQ(texts()[0]->text, "3");
+    EXPECT_EQ(texts()[0]->extra, 1) << "resistance mark";
 
     // Roll, to-hit, then the vanishing draw.
     for (bool odd : {true, false}) {
@@ -164,15 +165,17 @@ TEST_F(HitTest, ResistedHitsHalveAndASingleResistedPointMayVanish) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         NamedCreature* t = named("Kobold", v3(0, 0), 50);
         t->resistanceFlags = ResistSlashing;
-        const int texts = flyingTextLog.count;
+        const size_t shown = texts().size();
         gameTick = 100;
         gameSeed = seed;
         const int result = strike(t, nullptr, 1, 1, 0, HitSlashing | HitNoHitEffect);
-        EXPECT_EQ(gameSeed, GameRandom::step3(seed));
+        // Roll, to-hit and the vanishing draw; a number shown draws its two screen offsets.
+        const uint32_t drawn = GameRandom::step3(seed);
+        EXPECT_EQ(gameSeed, odd ? drawn : GameRandom::step2(drawn));
         EXPECT_EQ(result, odd ? 0 : 1);
         EXPECT_EQ(t->lastHitFrame, odd ? 0 : gameTick);
         EXPECT_EQ(t->damageKinds, odd ? 0u : uint32_t(HitSlashing | HitNoHitEffect));
-        EXPECT_EQ(flyingTextLog.count, texts + (odd ? 0 : 1));
+        EXPECT_EQ(texts().size(), shown + (odd ? 0 : 1));
         EXPECT_EQ(t->hitPoints, odd ? 50 : 49);
     }
 }
@@ -189,13 +192,13 @@ TEST_F(HitTest, AnImmuneTargetReceivesNothingButTheFlags) {
     EXPECT_EQ(c->attacker.get(), by);
     EXPECT_EQ(c->knockbackHeading, 0) << "from -x toward the target: heading 0";
     EXPECT_EQ(c->coldTime, 60.0f) << "capped though no cold was added";
-    ASSERT_EQ(flyingTextLog.count, 1);
-    EXPECT_STREQ(flyingTextAt(0)->text, "0");
-    EXPECT_EQ(flyingTextAt(0)->extra, 2);
+    ASSERT_EQ(texts().size(), 1u);
+    EXPECT_STREQ(texts()[0]->text, "0");
+    EXPECT_EQ(texts()[0]->extra, 2);
     // An acid-immune target shows no number for an acid hit.
     c->resistanceFlags = ImmuneAcid;
     EXPECT_EQ(strike(c, by, 9, 9, 0, HitAcid), 1);
-    EXPECT_EQ(flyingTextLog.count, 1);
+    EXPECT_EQ(texts().size(), 1u);
 }
 
 TEST_F(HitTest, AFlamingBurstCriticalMultipliesAndAddsItsFire) {
@@ -219,14 +222,17 @@ TEST_F(HitTest, AFlamingBurstCriticalMultipliesAndAddsItsFire) {
         c->armour = 1;
         gameSeed = seed;
         EXPECT_EQ(resolveHit(c, nullptr, 4, 6, 10, 0, weapon, kinds), 1);
-        EXPECT_EQ(gameSeed, GameRandom::step(d.seed)) << "one more draw: the impact variant";
+        EXPECT_EQ(gameSeed, GameRandom::step3(d.seed))
+            << "three more draws: the number's two screen offsets and the impact variant";
         EXPECT_EQ(c->hitPoints, 200 - (roll * 3 + burst + fire));
         EXPECT_EQ(c->burnTime, (kinds & HitFire) ? 2.0f : 1.0f);
-        EXPECT_EQ(flyingTextAt(flyingTextLog.count - 1)->colourSelect, 1) << "critical mark";
+        ASSERT_EQ(texts().size(), 1u);
+        EXPECT_EQ(texts()[0]->colourSelect, 1) << "critical mark";
         bool after = false;
         for (const std::string& n : played()) after = after || n == "spel_fire_after_affct.anm";
         EXPECT_TRUE(after);
         delete c;
+        clearTexts();
         endAllEffects();
     }
 }
@@ -308,10 +314,10 @@ TEST_F(HitTest, EldrithInHerSpecialStateTakesNothing) {
     e->aiState = 14;
     gameSeed = 8;
     EXPECT_EQ(strike(e, nullptr, 5, 5, 0, HitBlunt), 1);
-    EXPECT_EQ(gameSeed, 8u);
+    EXPECT_EQ(gameSeed, GameRandom::step2(8u)) << "no roll: only the number's screen offsets";
     EXPECT_EQ(e->hitPoints, 100);
-    ASSERT_EQ(flyingTextLog.count, 1);
-    EXPECT_STREQ(flyingTextAt(0)->text, "0");
+    ASSERT_EQ(texts().size(), 1u);
+    EXPECT_STREQ(texts()[0]->text, "0");
     e->aiState = 3;
     EXPECT_EQ(strike(e, nullptr, 5, 5, 0, HitBlunt | HitNoHitEffect), 1);
     EXPECT_EQ(e->hitPoints, 95);
@@ -339,13 +345,13 @@ TEST_F(HitTest, NumbersFollowTheOptionAndNeverRiseOverHeroes) {
     NamedCreature* c = named("Kobold", v3(0, 0), 30);
     damageDisplay = 0;
     strike(c, nullptr, 4, 4, 0, HitBlunt);
-    EXPECT_EQ(flyingTextLog.count, 0);
+    EXPECT_TRUE(texts().empty());
     damageDisplay = 1;
     strike(hero(0, v3(0, 0)), nullptr, 4, 4, 0, HitBlunt);
-    EXPECT_EQ(flyingTextLog.count, 0);
+    EXPECT_TRUE(texts().empty());
     c->flags |= NotAlive;
     strike(c, nullptr, 4, 4, 0, HitBlunt);
-    EXPECT_EQ(flyingTextLog.count, 0) << "nothing over the dead";
+    EXPECT_TRUE(texts().empty()) << "nothing over the dead";
 }
 
 TEST_F(HitTest, ElementsStartTheirTimersUnlessImmune) {
@@ -521,9 +527,8 @@ TEST_F(HitTest, AreaDamageNeverMissesIsNeverBlockedAndPlaysNothing) {
     const Vec3 centre = v3(0, 0);
     const Vec3 still = v3(0, 0, 0);
     Sparks* bolt = createPooledObject<Sparks>(&centre, &still, nullptr, 0, 0, 20, 5);
-    LightEffect* light = createPooledObject<LightEffect>(&centre, int16_t(1), int16_t(2), int16_t(3),
-                                                        int16_t(4), int16_t(0), int16_t(0), int16_t(0),
-                                                        int16_t(0), 100.0f, 50.0f, 0.0f, 1.0f);
+    LightEffect* light = createPooledObject<LightEffect>(&centre, 1.0f, 2.0f, 3.0f, 4.0f, 0.0f,
+                                                        0.0f, 0.0f, 0.0f, 100.0f, 50.0f, 0.0f, 1.0f);
     const uint32_t boltFlags = bolt->flags, lightFlags = light->flags;
     const Vec3 boltAt = bolt->position, lightAt = light->position;
     for (int i = 0; i < 20; ++i) applyAreaDamage(nullptr, &centre, 10, 100.0f, 200.0f, HitBlunt);
@@ -534,7 +539,8 @@ TEST_F(HitTest, AreaDamageNeverMissesIsNeverBlockedAndPlaysNothing) {
     EXPECT_EQ(light->flags, lightFlags);
     EXPECT_EQ(bolt->position.x, boltAt.x);
     EXPECT_EQ(light->position.x, lightAt.x);
-    EXPECT_EQ(light->age, 0);
+    EXPECT_EQ(light->light.colour[2], 3);
+    EXPECT_EQ(light->light.radius, 100.0f);
 }
 
 TEST_F(HitTest, AMeleeBlowLandsWithinSixtyOfItsReach) {

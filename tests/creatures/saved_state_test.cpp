@@ -232,9 +232,10 @@ TEST_F(SavedStateTest, ASmallBodyBleedsFromTheMiddleOfItsParts) {
     ClassCreature* c = make("Gnoll", v3(0, 0, 100));
     c->takeDamage(1, nullptr, HitBlunt);
     c->processDamage(nullptr);
-    ASSERT_EQ(spawnedEffectLog.calls, 1);
+    EXPECT_EQ(allBursts(), 1);
     // Parts span -2..20 (top below 36): z + 22 / 2 + 12.
-    EXPECT_EQ(spawnedEffectLog.positions[0].z, 100.0f + 11.0f + 12.0f);
+    ASSERT_EQ(bloodPoints().size(), 1u);
+    EXPECT_EQ(bloodPoints()[0].z, 100.0f + 11.0f + 12.0f);
 }
 
 TEST_F(SavedStateTest, BumpingIntoTheTargetStartsAMeleeWhenChasing) {

@@ -1,8 +1,8 @@
 #pragma once
 // Shared set-up for the creature toolkit tests: test creature classes named after the game's
 // classes that the shared rules single out, heroes tied to player records, a temporary
-// installation for "fx.lmp" and the class lumps, the damage display, and the logs of the
-// effect stand-ins cleared.
+// installation for "fx.lmp" (with the effects' cues) and the class lumps, the damage display,
+// and the particle store whose looks tell which effect bursts were spawned.
 #include "creature_fixture.h"
 
 #include "audio/sound_effects.h"
@@ -10,13 +10,19 @@
 #include "frontend/live_options.h"
 #include "objects/hit.h"
 #include "objects/object_motion.h"
-#include "props/interim/effect_toolkit.h"
-#include "props/interim/effects.h"
+#include "props/effect_objects.h"
+#include "props/effect_spawner.h"
+#include "props/gut_chunk.h"
 #include "props/interim/ice_chunks.h"
+#include "props/model_emitters.h"
+#include "render/emitter_defs.h"
 #include "render/interim/water_probe.h"
+#include "render/particles.h"
 #include "tests/support/anm_cue_builder.h"
+#include "tests/support/fx_sound_cues.h"
 #include "tests/support/lump_builder.h"
 #include "tests/support/testing/lump_install.h"
+#include "tests/support/testing/particle_store.h"
 #include "world/path_search.h"
 
 #include <cstring>
@@ -85,11 +91,12 @@ protected:
         install = std::make_unique<testsupport::LumpInstall>(kArenaBytes, ++generation);
         endAllEffects();
         damageDisplay = 1;
-        flyingTextLog = FlyingTextLog{};
-        modelEffectCounts = ModelEffectCounts{};
         iceShatterCount = 0;
-        for (int32_t& n : spawnedEffectCounts) n = 0;
-        spawnedEffectLog = SpawnedEffectLog{};
+        particles = std::make_unique<testsupport::ParticleStore>();
+        // The effects' cues: a blood burst's cue plays at the burst's point.
+        testsupport::LumpBuilder fx;
+        testsupport::addFxSoundCues(fx);
+        writeLump("fx.lmp", fx);
         std::memset(playerRecords, 0, sizeof playerRecords);
         for (PlayerRecord& r : playerRecords) {
             r.level = 1;
@@ -103,6 +110,7 @@ protected:
         setWaterProbeHook(nullptr);
         resetPathSearches();
         CreatureTest::TearDown();
+        particles.reset();
         install.reset();
         damageDisplay = 0;
     }
@@ -139,5 +147,49 @@ protected:
         return out;
     }
 
+    // The effect spawner's bursts of a type since the particles were last cleared, read from
+    // the live particles of its looks (Flames, which makes fires, is not counted here).
+    static int bursts(int type) {
+        auto n = [](SpawnerLook l, int per) { return spawnerLook(l).liveCount / per; };
+        switch (type) {
+        case EffectBlood: return n(SpawnerLook::Blood, 300);
+        case EffectBloodLasting: return n(SpawnerLook::BloodLasting, 300);
+        case EffectIchor: return n(SpawnerLook::Ichor, 300);
+        case EffectDust: return n(SpawnerLook::Dust, 150);
+        case EffectGreenSplash: return n(SpawnerLook::Green, 150);
+        case EffectBlueSplash: return n(SpawnerLook::Blue, 150);
+        case EffectDirtClods: return n(SpawnerLook::Clods, 3);
+        case EffectStoneDust: return n(SpawnerLook::StoneDust, 300);
+        case EffectIceBurst: return n(SpawnerLook::IceMist, 25);
+        case EffectSmokeBurstFlash: return n(SpawnerLook::Flash, 5);
+        case EffectSmokeBurst: return n(SpawnerLook::Smoke, 15) - n(SpawnerLook::Flash, 5);
+        default: return 0;
+        }
+    }
+    static int allBursts() {
+        int total = 0;
+        for (int type = 0; type <= EffectSmokeBurst; ++type) total += bursts(type);
+        return total;
+    }
+    // The points where blood bursts (blood, lasting blood, ichor) played their cue.
+    std::vector<Vec3> bloodPoints() {
+        std::vector<Vec3> out;
+        for (EffectSlot& s : effectSlots) {
+            if (s.stack.count == 0) continue;
+            for (int i = 1; i <= 4; ++i) {
+                const std::string cue = "dism_blood_goosh" + std::to_string(i) + ".anm";
+                if (requireLumpEntry("fx.lmp", cue.c_str()) == s.stack.channels[0].clip)
+                    out.push_back(s.position);
+            }
+        }
+        return out;
+    }
+    // The damage numbers alive now (each lives 30 updates).
+    static std::vector<FlyingText*> texts() { return objectsOf<FlyingText>(); }
+    static void clearTexts() {
+        for (FlyingText* t : texts()) delete t;
+    }
+
     std::unique_ptr<testsupport::LumpInstall> install;
+    std::unique_ptr<testsupport::ParticleStore> particles;
 };

@@ -37,6 +37,7 @@ PlayerRecord patternedRecord() {
     for (size_t i = 0; i < sizeof r; ++i) p[i] = uint8_t(i * 37 + 11 + (i >> 8));
     r.player = nullptr;
     r.lightningBolt = nullptr;
+    std::memset(&r.weaponEffectState, 0, sizeof r.weaponEffectState);
     r.name[31] = 0;
     r.recallLevelName[31] = 0;
     for (QuestEntry& q : r.quests) q.titleKey[31] = q.bodyKey[31] = 0;
@@ -92,7 +93,6 @@ TEST_F(RecordImageTest, WrittenThenReadGivesTheSameFieldsAndBytes) {
     EXPECT_EQ(back.spells[14].featBit, r.spells[14].featBit);
     EXPECT_EQ(back.spells[6].glowColourB[3], r.spells[6].glowColourB[3]);
     EXPECT_EQ(std::bit_cast<uint32_t>(back.spellBarPhase), std::bit_cast<uint32_t>(r.spellBarPhase));
-    EXPECT_EQ(back.weaponEffectState[87], r.weaponEffectState[87]);
     EXPECT_EQ(firstDifference(imageOf(back), image), "");
 }
 
@@ -110,13 +110,23 @@ TEST_F(RecordImageTest, ReadThenWrittenKeepsReservedBytesAndZeroesPointers) {
     ASSERT_EQ(readPlayerRecord(b.bytes().data(), b.bytes().size(), &r), RecordCheck::Clean);
     EXPECT_EQ(firstDifference(imageOf(r), b.bytes()), "");
 
+    // The run-time fields (the live hero, the cast's bolt, the weapon effect state) read as
+    // zero and are written as zeros.
     b.u64(O::player, 0x1122334455667788ull).u64(O::lightningBolt, 0x99);
+    b.u8(O::weaponEffectState, 0x5A).u8(O::weaponEffectState + 87, 0xA5);
     ASSERT_EQ(readPlayerRecord(b.bytes().data(), b.bytes().size(), &r), RecordCheck::Clean);
     EXPECT_EQ(r.player, nullptr);
     EXPECT_EQ(r.lightningBolt, nullptr);
+    EXPECT_EQ(r.weaponEffectState.previousMatrix.m[0][0], 0.0f);
+    EXPECT_EQ(r.weaponEffectState.bolt, BoltRef{});
+    r.weaponEffectState.stamp = 77;
+    r.weaponEffectState.previousBase = Vec3{1, 2, 3};
+    r.weaponEffectState.bolt = BoltRef(0x500000003ull);
     std::vector<uint8_t> written = imageOf(r);
     for (size_t i = 0; i < 16; ++i) EXPECT_EQ(written[O::player + i], 0) << i;
+    for (size_t i = 0; i < 88; ++i) EXPECT_EQ(written[O::weaponEffectState + i], 0) << i;
     b.u64(O::player, 0).u64(O::lightningBolt, 0);
+    b.u8(O::weaponEffectState, 0).u8(O::weaponEffectState + 87, 0);
     EXPECT_EQ(firstDifference(written, b.bytes()), "");
 }
 
@@ -168,7 +178,6 @@ TEST_F(RecordImageTest, FieldsAreReadFromTheirOffsets) {
         {"castSpellSlot", 14452, 2, 14, [](const PlayerRecord& r) { return uint64_t(r.castSpellSlot); }},
         {"spellBarFade", 14480, 4, 0x7FFFFFFF, [](const PlayerRecord& r) { return uint64_t(r.spellBarFade); }},
         {"groundTimer", 14485, 1, 0x80, [](const PlayerRecord& r) { return uint64_t(uint8_t(r.groundTimer)); }},
-        {"weaponEffectState[87]", 14575, 1, 0x5A, [](const PlayerRecord& r) { return uint64_t(r.weaponEffectState[87]); }},
     };
     // All set in one image, so a field read from a neighbour's bytes shows too.
     PlayerRecordBuilder b = PlayerRecordBuilder::resetAndKit(2);

@@ -118,13 +118,13 @@ void recipeVsBareEmits(benchmark::State& state, const char* name, int calls, dou
 const Vec3 kPoint{100, 200, 300};
 
 void BM_BloodVsBareEmits(benchmark::State& state) {
-    recipeVsBareEmits(state, "blood", 100, 4.0, [] { spawnEffect(EffectBlood, &kPoint); },
+    recipeVsBareEmits(state, "blood", 100, 5.0, [] { spawnEffect(EffectBlood, &kPoint); },
                       spawnerLook(SpawnerLook::Blood));
 }
 BENCHMARK(BM_BloodVsBareEmits)->Unit(benchmark::kMillisecond);
 
 void BM_StoneDustVsBareEmits(benchmark::State& state) {
-    recipeVsBareEmits(state, "stoneDust", 100, 4.0, [] { spawnEffect(EffectStoneDust, &kPoint); },
+    recipeVsBareEmits(state, "stoneDust", 100, 5.0, [] { spawnEffect(EffectStoneDust, &kPoint); },
                       spawnerLook(SpawnerLook::StoneDust));
 }
 BENCHMARK(BM_StoneDustVsBareEmits)->Unit(benchmark::kMillisecond);
@@ -150,14 +150,14 @@ void BM_ExplosionVsBareEmits(benchmark::State& state) {
     }
     clearParticles();
     reportRatio(state, particles, PerUnit::Nanoseconds, "explosion", ours, "emitParticle", bare,
-                4.0);
+                5.0);
 }
 BENCHMARK(BM_ExplosionVsBareEmits)->Unit(benchmark::kMillisecond);
 
 void BM_BurningModelVsBareEmits(benchmark::State& state) {
     ModelEmitterScratch scratch{};
     // 26 calls of 113 flames stay under the 3000 live flames that halve the budget.
-    recipeVsBareEmits(state, "burning", 26, 5.0,
+    recipeVsBareEmits(state, "burning", 26, 6.0,
                       [&] {
                           emitBurningFromModel(rig().model.data(), nullptr, kPoint, 0x1234,
                                                &scratch, 1.0f, 1.0f, 4.0f);

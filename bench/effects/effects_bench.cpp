@@ -63,7 +63,8 @@ struct EffectRig {
         b.cubePart(-8, 8);
         for (int i = 0; i < 256; ++i)
             b.point({{int16_t((i % 16) * 32 - 256), int16_t((i / 16) * 32 - 256), int16_t(i * 4)},
-                     0, int16_t(8 + i % 5)});
+                     0,
+                     int16_t(8 + i % 5)});
         model = b.build();
         fixUpModel(model.data(), int32_t(model.size()));
     }
@@ -100,7 +101,8 @@ void recipeVsBareEmits(benchmark::State& state, const char* name, int calls, dou
     for (auto _ : state) {
         clearParticles();
         ours += benchSeconds([&] {
-            for (int i = 0; i < calls; ++i) recipe();
+            for (int i = 0; i < calls; ++i)
+                recipe();
         });
         const int made = look.liveCount;
         particles += made;
@@ -118,14 +120,16 @@ void recipeVsBareEmits(benchmark::State& state, const char* name, int calls, dou
 const Vec3 kPoint{100, 200, 300};
 
 void BM_BloodVsBareEmits(benchmark::State& state) {
-    recipeVsBareEmits(state, "blood", 100, 5.0, [] { spawnEffect(EffectBlood, &kPoint); },
-                      spawnerLook(SpawnerLook::Blood));
+    recipeVsBareEmits(
+        state, "blood", 100, 5.0, [] { spawnEffect(EffectBlood, &kPoint); },
+        spawnerLook(SpawnerLook::Blood));
 }
 BENCHMARK(BM_BloodVsBareEmits)->Unit(benchmark::kMillisecond);
 
 void BM_StoneDustVsBareEmits(benchmark::State& state) {
-    recipeVsBareEmits(state, "stoneDust", 100, 5.0, [] { spawnEffect(EffectStoneDust, &kPoint); },
-                      spawnerLook(SpawnerLook::StoneDust));
+    recipeVsBareEmits(
+        state, "stoneDust", 100, 5.0, [] { spawnEffect(EffectStoneDust, &kPoint); },
+        spawnerLook(SpawnerLook::StoneDust));
 }
 BENCHMARK(BM_StoneDustVsBareEmits)->Unit(benchmark::kMillisecond);
 
@@ -138,7 +142,8 @@ void BM_ExplosionVsBareEmits(benchmark::State& state) {
     for (auto _ : state) {
         clearParticles();
         ours += benchSeconds([&] {
-            for (int i = 0; i < 40; ++i) spawnExplosionBurst(&kPoint);
+            for (int i = 0; i < 40; ++i)
+                spawnExplosionBurst(&kPoint);
         });
         const int made = explosionFireballEmitter.liveCount + explosionFlashEmitter.liveCount;
         particles += made;
@@ -157,12 +162,13 @@ BENCHMARK(BM_ExplosionVsBareEmits)->Unit(benchmark::kMillisecond);
 void BM_BurningModelVsBareEmits(benchmark::State& state) {
     ModelEmitterScratch scratch{};
     // 26 calls of 113 flames stay under the 3000 live flames that halve the budget.
-    recipeVsBareEmits(state, "burning", 26, 6.0,
-                      [&] {
-                          emitBurningFromModel(rig().model.data(), nullptr, kPoint, 0x1234,
-                                               &scratch, 1.0f, 1.0f, 4.0f);
-                      },
-                      burningBodyEmitter);
+    recipeVsBareEmits(
+        state, "burning", 26, 6.0,
+        [&] {
+            emitBurningFromModel(rig().model.data(), nullptr, kPoint, 0x1234, &scratch, 1.0f, 1.0f,
+                                 4.0f);
+        },
+        burningBodyEmitter);
 }
 BENCHMARK(BM_BurningModelVsBareEmits)->Unit(benchmark::kMillisecond);
 

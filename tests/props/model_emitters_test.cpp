@@ -23,7 +23,7 @@ namespace {
 
 // A model as the lump fix-up leaves it (no device here: no buffers, the points are kept).
 class FixedModel {
-public:
+  public:
     explicit FixedModel(const VifBuilder& b) : bytes_(b.build()) {
         fixUpModel(bytes_.data(), int32_t(bytes_.size()));
     }
@@ -33,7 +33,7 @@ public:
     const uint8_t* data() const { return bytes_.data(); }
     VifHeader view() const { return modelView(bytes_.data()); }
 
-private:
+  private:
     std::vector<uint8_t> bytes_;
 };
 
@@ -52,7 +52,7 @@ VifBuilder pointsModel(std::initializer_list<int16_t> sizes) {
 const Vec3 kCentre{100, 200, 300};
 
 class ModelEmitterTest : public EffectTest {
-protected:
+  protected:
     void SetUp() override {
         EffectTest::SetUp();
         requireLump("fx.lmp");
@@ -67,11 +67,13 @@ protected:
     }
     // Fills a look with live particles.
     static void preload(EmitterDef& look, int n) {
-        for (int i = 0; i < n; ++i) emitParticle(&look, Vec3{0, 0, 0}, Vec3{0, 0, 0}, 0.0f);
+        for (int i = 0; i < n; ++i)
+            emitParticle(&look, Vec3{0, 0, 0}, Vec3{0, 0, 0}, 0.0f);
     }
     static int activeBolts() {
         int n = 0;
-        for (const LightningBolt& b : lightningBolts) n += b.active;
+        for (const LightningBolt& b : lightningBolts)
+            n += b.active;
         return n;
     }
 };
@@ -82,9 +84,9 @@ TEST_F(ModelEmitterTest, BurningSpendsItsBudgetByTheLiveFlames) {
         int live;
         float intensity;
         int flames;
-    } cases[] = {{0, 1.0f, 113},    {3000, 1.0f, 113}, {3001, 1.0f, 56}, {5000, 1.0f, 56},
-                 {5001, 1.0f, 0},   {0, 0.5f, 56},     {3001, 0.5f, 28}, {0, 2.0f, 113},
-                 {0, 0.0f, 0},      {0, -1.0f, 0}};
+    } cases[] = {{0, 1.0f, 113},  {3000, 1.0f, 113}, {3001, 1.0f, 56}, {5000, 1.0f, 56},
+                 {5001, 1.0f, 0}, {0, 0.5f, 56},     {3001, 0.5f, 28}, {0, 2.0f, 113},
+                 {0, 0.0f, 0},    {0, -1.0f, 0}};
     for (const auto& k : cases) {
         SCOPED_TRACE(testing::Message() << k.live << " live, intensity " << k.intensity);
         clearParticles();
@@ -131,14 +133,15 @@ TEST_F(ModelEmitterTest, ModelsWithoutUsablePointsEmitNothing) {
     emitBurningFromModel(zero.data(), nullptr, kCentre, 0, &scratch, 1.0f, 1.0f, 0.0f);
     emitFlameBodyFromModel(zero.data(), nullptr, kCentre, 0, &scratch, 1.0f, 1.0f, 0.0f);
     // No points at all: nothing, and no draw modulo zero (UBSan).
-    for (const uint8_t* m : {none.data(), noStream.data(), unknown,
-                             static_cast<const uint8_t*>(nullptr)}) {
+    for (const uint8_t* m :
+         {none.data(), noStream.data(), unknown, static_cast<const uint8_t*>(nullptr)}) {
         emitBurningFromModel(m, nullptr, kCentre, 0, &scratch, 1.0f, 1.0f, 0.0f);
         emitFlameBodyFromModel(m, nullptr, kCentre, 0, &scratch, 1.0f, 1.0f, 0.0f);
         ModelShockArcs arcs{};
         arcs.arcs[1].bolt = boltRefOf(createLightningBolt(kCentre, kCentre, 16, 2, 1.0f, 1.0f));
         updateModelShockArcs(m, nullptr, kCentre, 0, &arcs, 1.0f, 1.0f, 0.0f);
-        for (const ModelShockArc& a : arcs.arcs) EXPECT_EQ(a.bolt, BoltRef::None);
+        for (const ModelShockArc& a : arcs.arcs)
+            EXPECT_EQ(a.bolt, BoltRef::None);
         resetTrailsAndBolts();
     }
     EXPECT_EQ(burningBodyEmitter.liveCount, 0);
@@ -198,10 +201,12 @@ TEST_F(ModelEmitterTest, AShrunkPointCountRestartsAKeptArcAtZero) {
     FixedModel few(pointsModel({10, 12, 14}));
     ModelShockArcs arcs{};
     updateModelShockArcs(many.data(), nullptr, kCentre, 0, &arcs, 1.0f, 1.0f, 0.0f);
-    for (ModelShockArc& a : arcs.arcs) a.first = 5, a.second = 6;
+    for (ModelShockArc& a : arcs.arcs)
+        a.first = 5, a.second = 6;
     // A seed whose next draw keeps the first arc.
     uint32_t seed = 1;
-    while (GameRandom::value(GameRandom::step(seed)) <= 19999) ++seed;
+    while (GameRandom::value(GameRandom::step(seed)) <= 19999)
+        ++seed;
     gameSeed = seed;
     updateModelShockArcs(few.data(), nullptr, kCentre, 0, &arcs, 1.0f, 1.0f, 0.0f);
     EXPECT_EQ(arcs.arcs[0].first, 0);
@@ -229,7 +234,8 @@ TEST_F(ModelEmitterTest, AnArcNeverMovesABoltThatWentToAnotherOwner) {
     updateModelShockArcs(model.data(), nullptr, elsewhere, 0, &other, 1.0f, 1.0f, 0.0f);
     ASSERT_EQ(activeBolts(), 3);
     Vec3 ends[3];
-    for (int i = 0; i < 3; ++i) ends[i] = resolveBoltRef(other.arcs[i].bolt)->from;
+    for (int i = 0; i < 3; ++i)
+        ends[i] = resolveBoltRef(other.arcs[i].bolt)->from;
     uint32_t seed = 1;
     for (;; ++seed) { // every slot's keep draw passes
         uint32_t s = seed;
@@ -253,7 +259,7 @@ TEST_F(ModelEmitterTest, AnArcNeverMovesABoltThatWentToAnotherOwner) {
 // ---- The weapon ----
 
 class WeaponEffectTest : public ModelEmitterTest {
-protected:
+  protected:
     void SetUp() override {
         ModelEmitterTest::SetUp();
         const int type = findItemTypeByName("club");
@@ -278,11 +284,17 @@ protected:
     }
 
     // The hero: one attachment (index 1) holding the weapon 40 units up, blade along +y.
-    FixedModel hero{VifBuilder().cubePart(-8, 8).attachment(VifAttachment{}).attachment(
-        VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 40}})};
+    FixedModel hero{VifBuilder()
+                        .cubePart(-8, 8)
+                        .attachment(VifAttachment{})
+                        .attachment(VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 40}})};
     // The weapon: points along its blade, attached at index 1.
-    FixedModel blade{VifBuilder().cubePart(-2, 2).attachIndex(1).point({{0, 160, 0}, 0, 8}).point(
-        {{0, 320, 0}, 0, 8}).point({{0, 480, 0}, 0, 8})};
+    FixedModel blade{VifBuilder()
+                         .cubePart(-2, 2)
+                         .attachIndex(1)
+                         .point({{0, 160, 0}, 0, 8})
+                         .point({{0, 320, 0}, 0, 8})
+                         .point({{0, 480, 0}, 0, 8})};
     FixedModel plain{VifBuilder().cubePart(-2, 2).attachIndex(1)};
     ItemInstance weapon{};
     WeaponEffectState state{};
@@ -372,7 +384,8 @@ TEST_F(WeaponEffectTest, AFrostWeaponTrailsIceOnlyWhileSwinging) {
 TEST_F(WeaponEffectTest, ALevelWithoutWeaponEffectsStopsThemAll) {
     wield(blade, ItemMod::Shock | ItemMod::Frost | ItemMod::Flaming);
     levelFlags = 0x20;
-    for (int i = 0; i < 5; ++i) frame(1.0f, 1, Vec3{kCentre.x + 7.0f * float(i), kCentre.y, kCentre.z});
+    for (int i = 0; i < 5; ++i)
+        frame(1.0f, 1, Vec3{kCentre.x + 7.0f * float(i), kCentre.y, kCentre.z});
     EXPECT_EQ(activeBolts(), 0);
     EXPECT_EQ(weaponFrostEnchantEmitter.liveCount, 0);
     EXPECT_EQ(weaponFlameEnchantEmitter.liveCount, 0);

@@ -4,6 +4,7 @@
 // weapon effects) and the disruption dissolve with its carried debt; models without points.
 #include "effect_fixture.h"
 
+#include "engine/engine_hooks.h"
 #include "level/level_params.h"
 #include "objects/object_flags.h"
 #include "play/play_state.h"
@@ -258,24 +259,45 @@ TEST_F(ModelEmitterTest, AnArcNeverMovesABoltThatWentToAnotherOwner) {
 
 // ---- The weapon ----
 
+// The weapons are models of "equipmnt.lmp" bound to the equipment rows of their item types,
+// through the game's model fix-up: a club whose blade carries points, a dagger without any.
 class WeaponEffectTest : public ModelEmitterTest {
   protected:
+    enum Weapon { Blade, Plain };
     void SetUp() override {
         ModelEmitterTest::SetUp();
-        const int type = findItemTypeByName("club");
-        ASSERT_GE(type, 0);
-        weapon = ItemInstance{type, 1, {0, 0}, 0};
-        row = itemModelIndex(weapon);
-        ASSERT_GE(row, 0);
-        saved = equipmentModelTable[row];
+        installModelHooks();
+        const char* types[2] = {"club", "dagger"};
+        LumpBuilder equipment;
+        for (int w = 0; w < 2; ++w) {
+            const int type = findItemTypeByName(types[w]);
+            ASSERT_GE(type, 0);
+            items[w] = ItemInstance{type, 1, {0, 0}, 0};
+            const int row = itemModelIndex(items[w]);
+            ASSERT_GE(row, 0);
+            rows[w] = row;
+            VifBuilder model;
+            model.cubePart(-2, 2).attachIndex(1);
+            if (w == Blade)
+                model.point({{0, 160, 0}, 0, 8})
+                    .point({{0, 320, 0}, 0, 8})
+                    .point({{0, 480, 0}, 0, 8});
+            equipment.add(equipmentModelTable[row].model, model.build());
+        }
+        writeLump("equipmnt.lmp", equipment);
+        bindEquipmentModels();
+        ASSERT_NE(equipmentModelTable[rows[Blade]].modelData, nullptr);
         std::memset(&state, 0, sizeof state);
     }
     void TearDown() override {
-        equipmentModelTable[row] = saved;
+        // The rows point into the lump, which goes with the installation.
+        for (EquipmentModelRow* r = equipmentModelTable; r->model; ++r)
+            r->modelData = r->textureData = nullptr;
         ModelEmitterTest::TearDown();
+        resetEngineHooks();
     }
-    void wield(const FixedModel& model, uint64_t modifiers) {
-        equipmentModelTable[row].modelData = model.data();
+    void wield(Weapon w, uint64_t modifiers) {
+        weapon = items[w];
         weapon.modifiers = modifiers;
     }
     void frame(float intensity, int swinging, const Vec3& at = kCentre) {
@@ -288,22 +310,14 @@ class WeaponEffectTest : public ModelEmitterTest {
                         .cubePart(-8, 8)
                         .attachment(VifAttachment{})
                         .attachment(VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 40}})};
-    // The weapon: points along its blade, attached at index 1.
-    FixedModel blade{VifBuilder()
-                         .cubePart(-2, 2)
-                         .attachIndex(1)
-                         .point({{0, 160, 0}, 0, 8})
-                         .point({{0, 320, 0}, 0, 8})
-                         .point({{0, 480, 0}, 0, 8})};
-    FixedModel plain{VifBuilder().cubePart(-2, 2).attachIndex(1)};
+    ItemInstance items[2]{};
+    int rows[2] = {-1, -1};
     ItemInstance weapon{};
     WeaponEffectState state{};
-    int row = -1;
-    EquipmentModelRow saved{};
 };
 
 TEST_F(WeaponEffectTest, AStillFireWeaponFlamesOnlyWhileItsLastUpdateIsRecent) {
-    wield(blade, ItemMod::Flaming);
+    wield(Blade, ItemMod::Flaming);
     frame(1.0f, 0); // the first update only remembers the matrix (its stamp was long ago)
     EXPECT_EQ(weaponFlameEnchantEmitter.liveCount, 0);
     EXPECT_EQ(state.stamp, 100);
@@ -329,7 +343,7 @@ TEST_F(WeaponEffectTest, AStillFireWeaponFlamesOnlyWhileItsLastUpdateIsRecent) {
 }
 
 TEST_F(WeaponEffectTest, AMovingFireWeaponFlamesMore) {
-    wield(blade, ItemMod::FlameBurst);
+    wield(Blade, ItemMod::FlameBurst);
     frame(1.0f, 0);
     clearParticles();
     frame(1.0f, 0, Vec3{kCentre.x + 10.0f, kCentre.y, kCentre.z}); // the blade moved 10
@@ -340,7 +354,7 @@ TEST_F(WeaponEffectTest, AMovingFireWeaponFlamesMore) {
 }
 
 TEST_F(WeaponEffectTest, AShockWeaponKeepsOneBoltAlongItsBlade) {
-    wield(blade, ItemMod::Shock);
+    wield(Blade, ItemMod::Shock);
     gameTick = 10;
     frame(1.0f, 0);
     LightningBolt* b = resolveBoltRef(state.bolt);
@@ -357,7 +371,7 @@ TEST_F(WeaponEffectTest, AShockWeaponKeepsOneBoltAlongItsBlade) {
 }
 
 TEST_F(WeaponEffectTest, AWeaponModelWithoutPointsHasNoBoltAndNoFlames) {
-    wield(plain, ItemMod::Shock | ItemMod::Flaming);
+    wield(Plain, ItemMod::Shock | ItemMod::Flaming);
     state.bolt = boltRefOf(createLightningBolt(kCentre, kCentre, 16, 2, 1.0f, 1.0f));
     frame(1.0f, 0);
     frame(1.0f, 0);
@@ -367,7 +381,7 @@ TEST_F(WeaponEffectTest, AWeaponModelWithoutPointsHasNoBoltAndNoFlames) {
 }
 
 TEST_F(WeaponEffectTest, AFrostWeaponTrailsIceOnlyWhileSwinging) {
-    wield(blade, ItemMod::Frost);
+    wield(Blade, ItemMod::Frost);
     frame(1.0f, 0);
     EXPECT_EQ(weaponFrostEnchantEmitter.liveCount, 0);
     // The first swing: the tip jumps from the state's zero base, counted as 30 at most.
@@ -382,7 +396,7 @@ TEST_F(WeaponEffectTest, AFrostWeaponTrailsIceOnlyWhileSwinging) {
 }
 
 TEST_F(WeaponEffectTest, ALevelWithoutWeaponEffectsStopsThemAll) {
-    wield(blade, ItemMod::Shock | ItemMod::Frost | ItemMod::Flaming);
+    wield(Blade, ItemMod::Shock | ItemMod::Frost | ItemMod::Flaming);
     levelFlags = 0x20;
     for (int i = 0; i < 5; ++i)
         frame(1.0f, 1, Vec3{kCentre.x + 7.0f * float(i), kCentre.y, kCentre.z});

@@ -10,7 +10,7 @@
 #include "objects/object_flags.h"
 #include "game/play_tasks.h"
 #include "world/world_block.h"
-#include "player/interim/pad_state.h"
+#include "player/pad_state.h"
 #include "port/pointer_handle_map.h"
 #include "camera/view.h"
 #include "render/render_commands.h"

@@ -7,8 +7,8 @@
 #include "level/level_loader.h"
 #include "level/level_params.h"
 #include "objects/object_flags.h"
-#include "player/interim/pad_state.h"
-#include "player/interim/player.h"
+#include "player/pad_state.h"
+#include "player/player.h"
 #include "player/player_record.h"
 #include "script/script_threads.h"
 
@@ -96,7 +96,7 @@ float boundsDistance(const Vec3& p) {
 
 bool levelIs(const char* name) { return std::strcmp(currentLevelName, name) == 0; }
 
-float turnAxis(int player) { return padStates[player].cameraTurnAxis; }
+float turnAxis(int player) { return padStates[player].rightStickX; }
 bool centrePressed(int player) { return padStates[player].pressed & kPadCameraCentre; }
 
 // The step of one followed hero; sets target, t and edge.
@@ -106,7 +106,7 @@ Vec3 followOne(const Vec3& pos, bool snapping, float dist, Vec3& target, float& 
     target = heroTrack[p];
     t = 1.0f - cameraBlend;
     edge = applyEdgeMargin(target);
-    if (!hero->jumping && heroTrack[p].z > cameraHeightMin)
+    if (!hero->jumpStarted && heroTrack[p].z > cameraHeightMin)
         cameraHeightRef = std::min(heroTrack[p].z, cameraHeightMax);
     const Vec3 f = columnF();
     cameraGoal = {target.x - f.x * dist, target.y - f.y * dist, cameraHeightRef - f.z * dist + 36.0f};
@@ -193,7 +193,7 @@ Vec3 followTwo(const Vec3& pos, bool snapping, bool settling, float dist, Vec3& 
         forward = vecScale(f, vecDot(f, delta));
     else
         forward = {0.0f, 0.0f, f.z * f.z * delta.z};
-    if (h0->jumping || h1->jumping) forward = vecScale(forward, 0.25f);
+    if (h0->jumpStarted || h1->jumpStarted) forward = vecScale(forward, 0.25f);
     Vec3 step = vecAdd(vecAdd(vecScale(r, a), vecScale(u, up)), forward);
     if (!snapping) step.z = forward.z;
     return step;
@@ -253,7 +253,7 @@ bool updateCameraController(Vec3& position, bool settling) {
         if (!h) continue;
         heroTrack[i].x = h->position.x;
         heroTrack[i].y = h->position.y;
-        if (!h->jumping || snapping) heroTrack[i].z = h->position.z;
+        if (!h->jumpStarted || snapping) heroTrack[i].z = h->position.z;
     }
 
     const bool two = followed >= 2;

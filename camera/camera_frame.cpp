@@ -11,7 +11,7 @@
 #include "level/level_loader.h"
 #include "level/level_params.h"
 #include "objects/object_flags.h"
-#include "player/interim/pad_state.h"
+#include "player/pad_state.h"
 #include "render/interim/model_draw.h"
 #include "render/interim/world_draw.h"
 #include "render/scene_light.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The heroes as the camera and the automap see them: through the player records.
-#include "player/interim/player.h"
+#include "player/player.h"
 #include "player/player_record.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "engine/math/gamerandom.h"
 #include "frontend/live_options.h"
 #include "game/play_tasks.h"
-#include "player/interim/pad_rumble.h"
+#include "player/pad_state.h"
 #include "player/player_record.h"
 #include "render/view_frustum.h"
 #include "world/path_search.h"

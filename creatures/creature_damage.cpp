@@ -11,7 +11,7 @@
 #include "objects/object_flags.h"
 #include "play/play_state.h"
 #include "player/experience.h"
-#include "player/interim/player.h"
+#include "player/player.h"
 #include "player/player_record.h"
 #include "props/effect_spawner.h"
 #include "props/explosion.h"

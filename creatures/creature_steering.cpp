@@ -7,7 +7,7 @@
 #include "engine/math/gamerandom.h"
 #include "objects/object_flags.h"
 #include "play/play_state.h"
-#include "player/interim/player.h"
+#include "player/player.h"
 #include "render/world_sweeps.h"
 #include "world/collision_queries.h"
 #include "world/path_search.h"

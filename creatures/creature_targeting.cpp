@@ -6,7 +6,7 @@
 #include "objects/area_queries.h"
 #include "objects/object_flags.h"
 #include "play/play_state.h"
-#include "player/interim/player.h"
+#include "player/player.h"
 #include "player/player_record.h"
 #include "render/world_sweeps.h"
 #include "world/world_block.h"

@@ -16,7 +16,7 @@
 #include "objects/object_tasks.h"
 #include "player/feats.h"
 #include "player/hero_stats.h"
-#include "player/interim/player.h"
+#include "player/player.h"
 #include "props/effect_spawner.h"
 #include "props/explosion.h"
 #include "props/light_effect.h"

@@ -2,7 +2,7 @@
 #include "player/feats.h"
 #include "player/hero_stats.h"
 #include "player/experience.h"
-#include "player/interim/player.h"
+#include "player/player.h"
 #include "player/inventory.h"
 #include "player/player_record.h"
 

@@ -8,6 +8,7 @@
 #include "frontend/interim/front_end.h"
 #include "gfx/device.h"
 #include "player/interim/recall.h"
+#include "player/pad_state.h"
 #include "port/winemu/windows_thread.h"
 #include "render/frame.h"
 #include "render/emitter_defs.h"

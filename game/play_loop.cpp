@@ -32,8 +32,8 @@
 #include "objects/object_tasks.h"
 #include "world/collision_queries.h"
 #include "world/path_search.h"
-#include "player/interim/pad_state.h"
-#include "player/interim/player.h"
+#include "player/pad_state.h"
+#include "player/player.h"
 #include "player/interim/recall.h"
 #include "player/player_record.h"
 #include "port/running_flag.h"
@@ -181,19 +181,19 @@ bool anyHeldButton() {
 }
 
 void logicPass() {
-    uint32_t pressed[kPadCount], released[kPadCount];
+    uint32_t pressed[kPadCount], repeat[kPadCount];
     for (int i = 0; i < kPadCount; ++i) {
         pressed[i] = padStates[i].pressed;
-        released[i] = padStates[i].released;
+        repeat[i] = padStates[i].repeat;
     }
     for (int32_t pass = 0; pass < logicPassesPerFrame; ++pass) {
         runLogicPass();
         if (!isGamePaused() && settleFrames == 0) ++gameTick;
-        for (PadState& pad : padStates) pad.pressed = pad.released = 0;
+        for (PadState& pad : padStates) pad.pressed = pad.repeat = 0;
     }
     for (int i = 0; i < kPadCount; ++i) {
         padStates[i].pressed = pressed[i];
-        padStates[i].released = released[i];
+        padStates[i].repeat = repeat[i];
     }
 }
 

@@ -1,5 +1,7 @@
 #include "game/play_tasks.h"
 
+#include "game/pad_hooks.h"
+
 #include "audio/anim_sounds.h"
 #include "audio/sound_effects.h"
 #include "audio/sound_options.h"
@@ -16,7 +18,7 @@
 #include "play/play_state.h"
 #include "level/level_params.h"
 #include "player/feats.h"
-#include "player/interim/player.h"
+#include "player/player.h"
 #include "player/player_record.h"
 #include "render/interim/world_draw.h"
 #include "script/game_vars.h"
@@ -73,6 +75,7 @@ void fillLiveMasks() {
         const int32_t* map = tutorial ? kDefaultPadButtonMap : configRecord.padButtonMaps[pl];
         for (int k = 0; k < kPadMapEntries; ++k) liveActionMasks[pl][kPadMapLiveSlot[k]] = map[k];
     }
+    copyPadBindings(tutorial);
 }
 
 void applySavedOptions() {

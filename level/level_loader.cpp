@@ -23,7 +23,7 @@
 #include "level/level_params.h"
 #include "objects/object_flags.h"
 #include "objects/object_tasks.h"
-#include "player/interim/pad_rumble.h"
+#include "player/pad_state.h"
 #include "player/interim/quest_list.h"
 #include "player/interim/recall.h"
 #include "player/player_record.h"

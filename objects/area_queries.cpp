@@ -4,7 +4,7 @@
 #include "objects/hit.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"
-#include "player/interim/player.h"
+#include "player/player.h"
 #include "player/player_record.h"
 
 #include <algorithm>

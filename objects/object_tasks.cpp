@@ -12,7 +12,7 @@
 #include "objects/object_block.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"
-#include "player/interim/pad_state.h"
+#include "player/pad_state.h"
 #include "props/interim/summoned_blades.h"
 #include "render/view_frustum.h"
 

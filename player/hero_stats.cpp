@@ -2,7 +2,7 @@
 #include "player/hero_stats.h"
 
 #include "player/feats.h"
-#include "player/interim/player.h"
+#include "player/player.h"
 #include "player/player_record.h"
 
 namespace {

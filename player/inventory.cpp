@@ -4,7 +4,7 @@
 #include "objects/interim/objects.h"
 #include "objects/object_pool.h"
 #include "player/hero_stats.h"
-#include "player/interim/player.h"
+#include "player/player.h"
 #include "player/item_sounds.h"
 #include "player/player_hooks.h"
 #include "script/game_vars.h"

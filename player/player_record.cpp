@@ -1,6 +1,7 @@
 // The two hero records, their reference functions and the check for records read from files.
 #include "player/player_record.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -94,6 +95,9 @@ bool refuses(const PlayerRecord& r) {
     return false;
 }
 
+// Hit points and mana beyond this cannot be played and overflow the 16-bit copy.
+constexpr float kPointLimit = 32767.0f;
+
 template <typename T>
 void repairField(T& field, T value, bool& repaired) {
     if (field != value) {
@@ -146,6 +150,28 @@ RecordCheck checkPlayerRecord(PlayerRecord* record) {
         for (int a = 0; a < 6; ++a)
             if (scores[a] < 0 || scores[a] > kAbilityScoreLimit)
                 repairField(scores[a], scores[a] < 0 ? 0 : kAbilityScoreLimit, repaired);
+
+    // Floats from a save: a non-finite value reads 0; hit points stay within their maximum
+    // once it is set, and within the 16-bit range the hero update copies them into.
+    float* floats[] = {&r.recallPosition.x, &r.recallPosition.y, &r.recallPosition.z,
+                       &r.hitPoints,        &r.maxHitPoints,     &r.healTime,
+                       &r.healPerFrame,     &r.manaPerFrame,     &r.mana,
+                       &r.maxMana,          &r.manaTime,         &r.carriedWeight,
+                       &r.maxWeight,        &r.blockTimer,       &r.spellBarPhase,
+                       &r.spellBarTimer};
+    for (float* f : floats)
+        if (!std::isfinite(*f)) repairField(*f, 0.0f, repaired);
+    for (SpellSlot& sp : r.spells) {
+        if (!std::isfinite(sp.manaCost)) repairField(sp.manaCost, 0.0f, repaired);
+        if (!std::isfinite(sp.glowRate)) repairField(sp.glowRate, 0.0f, repaired);
+    }
+    for (float* f : {&r.hitPoints, &r.maxHitPoints, &r.mana, &r.maxMana})
+        if (*f > kPointLimit || *f < -kPointLimit)
+            repairField(*f, *f > 0 ? kPointLimit : -kPointLimit, repaired);
+    // A fresh record holds its class's starting points before the first stats pass sets the
+    // maxima (0 until then): only a set maximum bounds them.
+    if (r.maxHitPoints > 0 && r.hitPoints > r.maxHitPoints)
+        repairField(r.hitPoints, r.maxHitPoints, repaired);
 
     terminate(r.name, sizeof r.name, repaired);
     terminate(r.recallLevelName, sizeof r.recallLevelName, repaired);

@@ -13,7 +13,7 @@
 #include "level/level_params.h"
 #include "objects/object_flags.h"
 #include "objects/object_tasks.h"
-#include "player/interim/player.h"
+#include "player/player.h"
 #include "player/player_record.h"
 #include "props/ph_prop.h"
 #include "props/user_param_prop.h"

@@ -5,7 +5,7 @@
 #include "player/feats.h"
 #include "player/hero_stats.h"
 #include "player/interim/hero_reactions.h"
-#include "player/interim/player.h"
+#include "player/player.h"
 #include "player/inventory.h"
 #include "player/player_record.h"
 #include "props/ph_prop.h"

@@ -8,7 +8,7 @@
 #include "objects/object_grid.h"
 #include "objects/object_motion.h"
 #include "objects/object_tasks.h"
-#include "player/interim/player.h"
+#include "player/player.h"
 #include "render/interim/model_draw.h"
 #include "world/collision_queries.h"
 

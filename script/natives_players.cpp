@@ -11,7 +11,7 @@
 #include "objects/object_flags.h"
 #include "player/experience.h"
 #include "player/hero_stats.h"
-#include "player/interim/player.h"
+#include "player/player.h"
 #include "player/interim/quest_list.h"
 #include "player/inventory.h"
 #include "player/items.h"

@@ -5,7 +5,7 @@
 #include "automap/automap.h"
 #include "bench/support/bench_timing.h"
 #include "camera/camera.h"
-#include "player/interim/player.h"
+#include "player/player.h"
 #include "player/player_record.h"
 #include "tests/support/byte_writer.h"
 #include "tests/support/world_builder.h"

@@ -9,7 +9,7 @@
 #include "objects/hit.h"
 #include "objects/object_grid.h"
 #include "play/play_state.h"
-#include "player/interim/player.h"
+#include "player/player.h"
 #include "player/player_record.h"
 #include "tests/support/world_builder.h"
 #include "world/collision_queries.h"

@@ -1,6 +1,7 @@
 #pragma once
-// Interim: the recall state and the hero update hooks of the play loop, until the hero
-// update lands: flags and positions are plain globals, the calls do nothing.
+// Interim: the recall state and the armour streaming answer of the play loop, until the
+// recall and the armour streaming land: flags and positions are plain globals, the calls do
+// nothing.
 #include "engine/math/vector.h"
 
 #include <cstdint>
@@ -14,8 +15,8 @@ extern Vec3 recallPositions[2];
 // The four per-player word arrays of the recall logic, zeroed at each level change.
 extern int32_t recallWords[4][2];
 
+// Frames of a recall in progress (the heroes read the neutral pad meanwhile).
+extern int32_t recallCountdown;
 void updateRecall();
-// Builds the pad states from the port's snapshots.
-void updatePadStates();
 // Non-zero while the hero's equipped armour is still streaming.
 int32_t streamEquippedArmor(Player* hero);

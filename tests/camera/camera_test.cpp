@@ -170,7 +170,7 @@ TEST_F(CameraTest, CameraCentreWithOneHeroTurnsBackToTheHomeHeading) {
 TEST_F(CameraTest, HeldTurnInputTurnsTheCameraAndAStopLevelRefusesIt) {
     hero(0, v3(0, 0, 0));
     resetCamera();
-    padStates[0].cameraTurnAxis = 1.0f;
+    padStates[0].rightStickX = 1.0f;
     for (int i = 0; i < 20; ++i) plainStep();
     EXPECT_GT(int16_t(followCamera::cameraYaw - kCameraHomeYaw), 1000);
 

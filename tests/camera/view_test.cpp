@@ -3,7 +3,7 @@
 #include "frontend/interim/menu_pause.h"
 #include "frontend/live_options.h"
 #include "play/play_state.h"
-#include "player/interim/pad_rumble.h"
+#include "player/pad_state.h"
 #include "player/interim/shop_view.h"
 #include "player/player_record.h"
 #include "render/view_frustum.h"

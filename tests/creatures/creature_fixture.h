@@ -8,7 +8,7 @@
 #include "engine/math/gamerandom.h"
 #include "frontend/interim/difficulty.h"
 #include "level/level_params.h"
-#include "player/interim/player.h"
+#include "player/player.h"
 #include "player/player_record.h"
 #include "render/interim/model_draw.h"
 #include "script/game_vars.h"

@@ -22,7 +22,7 @@
 #include "objects/object_pool.h"
 #include "objects/object_tasks.h"
 #include "world/world_block.h"
-#include "player/interim/player.h"
+#include "player/player.h"
 #include "player/player_record.h"
 #include "port/running_flag.h"
 #include "port/thread/main_thread.h"

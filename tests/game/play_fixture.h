@@ -17,7 +17,7 @@
 #include "game/play_tasks.h"
 #include "level/level_loader.h"
 #include "level/level_params.h"
-#include "player/interim/player.h"
+#include "player/player.h"
 #include "player/player_record.h"
 #include "script/game_vars.h"
 #include "script/interim/conversation.h"

@@ -7,7 +7,7 @@
 #include "objects/area_queries.h"
 #include "objects/hit.h"
 #include "objects/object_motion.h"
-#include "player/interim/player.h"
+#include "player/player.h"
 #include "player/player_record.h"
 #include "tests/support/fake_world.h"
 #include "world/free_spot.h"

@@ -12,7 +12,7 @@
 #include "objects/object_grid.h"
 #include "objects/object_pool.h"
 #include "objects/object_tasks.h"
-#include "player/interim/pad_state.h"
+#include "player/pad_state.h"
 #include "render/view_frustum.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "engine/math/gamerandom.h"
 #include "frontend/interim/difficulty.h"
 #include "player/feats.h"
-#include "player/interim/player.h"
+#include "player/player.h"
 #include "player/inventory.h"
 #include "player/item_values.h"
 #include "player/player_hooks.h"

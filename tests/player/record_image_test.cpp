@@ -30,11 +30,20 @@ std::vector<int> typesOfBag(int bag, int count) {
 
 // Every byte of the record set from a pattern (so each field, reserved bytes included, holds a
 // value of its own), then the fields the record check looks at set to values it keeps as they
-// are. Floats may come out as NaNs: their bits must survive all the same.
+// are. The floats the check repairs (non-finite, or hit points past their maximum) get plain
+// values; the others may come out as NaNs: their bits must survive all the same.
 PlayerRecord patternedRecord() {
     PlayerRecord r;
     uint8_t* p = reinterpret_cast<uint8_t*>(&r);
     for (size_t i = 0; i < sizeof r; ++i) p[i] = uint8_t(i * 37 + 11 + (i >> 8));
+    float plain = 0.25f;
+    for (float* f : {&r.recallPosition.x, &r.recallPosition.y, &r.recallPosition.z, &r.hitPoints,
+                     &r.maxHitPoints, &r.healTime, &r.healPerFrame, &r.manaPerFrame, &r.mana,
+                     &r.maxMana, &r.manaTime, &r.carriedWeight, &r.maxWeight, &r.blockTimer,
+                     &r.spellBarPhase, &r.spellBarTimer})
+        *f = (plain += 1.5f);
+    r.maxHitPoints = 1000.0f;
+    for (SpellSlot& s : r.spells) s.manaCost = s.glowRate = 0.5f;
     r.player = nullptr;
     r.lightningBolt = nullptr;
     std::memset(&r.weaponEffectState, 0, sizeof r.weaponEffectState);

@@ -6,6 +6,7 @@
 #include "tests/support/player_record_builder.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -181,6 +182,44 @@ TEST_F(RecordTest, CheckRepairsIndexFields) {
         ASSERT_NE(it, damaged.end()) << c.name;
         PlayerRecord r = readImage(it->second, &result);
         EXPECT_NE(result, RecordCheck::Refused) << c.name;
+        EXPECT_TRUE(c.holds(r)) << c.name;
+        EXPECT_EQ(checkPlayerRecord(&r), RecordCheck::Clean) << c.name << " is stable";
+    }
+}
+
+TEST_F(RecordTest, CheckRepairsNonFiniteAndOverfullFloats) {
+    RecordCheck result;
+    const PlayerRecord clean = readImage(PlayerRecordBuilder::resetAndKit(3).bytes(), &result);
+    ASSERT_EQ(result, RecordCheck::Clean);
+    struct Case {
+        const char* name;
+        void (*damage)(PlayerRecord&);
+        bool (*holds)(const PlayerRecord&);
+    };
+    const Case cases[] = {
+        {"nanHitPoints", [](PlayerRecord& r) { r.hitPoints = std::nanf(""); },
+         [](const PlayerRecord& r) { return r.hitPoints == 0.0f; }},
+        {"hugeHitPoints", [](PlayerRecord& r) { r.hitPoints = 1.0e9f; },
+         [](const PlayerRecord& r) { return r.hitPoints == r.maxHitPoints; }},
+        {"hugeMaximum", [](PlayerRecord& r) { r.maxHitPoints = r.hitPoints = 1.0e9f; },
+         [](const PlayerRecord& r) { return r.maxHitPoints == 32767.0f && r.hitPoints == 32767.0f; }},
+        {"overfullHitPoints", [](PlayerRecord& r) { r.maxHitPoints = 40; r.hitPoints = 41; },
+         [](const PlayerRecord& r) { return r.hitPoints == 40.0f; }},
+        {"infiniteMana", [](PlayerRecord& r) { r.mana = INFINITY; r.maxMana = 40; },
+         [](const PlayerRecord& r) { return r.mana == 0.0f; }},
+        {"hugeMana", [](PlayerRecord& r) { r.mana = -1.0e12f; },
+         [](const PlayerRecord& r) { return r.mana == -32767.0f; }},
+        {"hugeBeforeTheFirstStatsPass", [](PlayerRecord& r) { r.maxHitPoints = 0; r.hitPoints = 4.0e9f; },
+         [](const PlayerRecord& r) { return r.hitPoints == 32767.0f; }},
+        {"nanHealTime", [](PlayerRecord& r) { r.healTime = -std::nanf(""); },
+         [](const PlayerRecord& r) { return r.healTime == 0.0f; }},
+        {"nanRecall", [](PlayerRecord& r) { r.recallPosition.y = INFINITY; },
+         [](const PlayerRecord& r) { return r.recallPosition.y == 0.0f; }},
+    };
+    for (const Case& c : cases) {
+        PlayerRecord r = clean;
+        c.damage(r);
+        EXPECT_EQ(checkPlayerRecord(&r), RecordCheck::Repaired) << c.name;
         EXPECT_TRUE(c.holds(r)) << c.name;
         EXPECT_EQ(checkPlayerRecord(&r), RecordCheck::Clean) << c.name << " is stable";
     }

@@ -1,7 +1,7 @@
 // Pushable crates: sleeping, pushing, stacking, hanging off edges, waking, saved state.
 #include "prop_fixture.h"
 
-#include "player/interim/player.h"
+#include "player/player.h"
 #include "props/push_physics_prop.h"
 
 #include <cmath>

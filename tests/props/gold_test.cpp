@@ -5,7 +5,7 @@
 #include "frontend/interim/difficulty.h"
 #include "play/play_state.h"
 #include "level/level_params.h"
-#include "player/interim/player.h"
+#include "player/player.h"
 #include "player/player_record.h"
 #include "props/gold.h"
 #include "props/prop.h"

@@ -9,7 +9,7 @@
 #include "objects/name_table.h"
 #include "player/feats.h"
 #include "player/interim/hero_reactions.h"
-#include "player/interim/player.h"
+#include "player/player.h"
 #include "player/inventory.h"
 #include "player/item_values.h"
 #include "player/player_record.h"

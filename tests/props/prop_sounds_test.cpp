@@ -5,7 +5,7 @@
 
 #include "audio/sound_effects.h"
 #include "level/level_params.h"
-#include "player/interim/player.h"
+#include "player/player.h"
 #include "player/item_values.h"
 #include "player/player_record.h"
 #include "props/gold.h"

@@ -1,7 +1,7 @@
 // The level script as the level start finds it: "script.scr" in the level's lump, and the
 // cut scene start that looks its item up in that lump.
 #include "play/play_state.h"
-#include "player/interim/player.h"
+#include "player/player.h"
 #include "player/player_record.h"
 #include "script/action_string.h"
 #include "script/game_vars.h"

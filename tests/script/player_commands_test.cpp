@@ -4,7 +4,7 @@
 #include "game/play_tasks.h"
 #include "objects/interim/objects.h"
 #include "player/feats.h"
-#include "player/interim/player.h"
+#include "player/player.h"
 #include "player/inventory.h"
 #include "player/item_values.h"
 #include "player/player_record.h"

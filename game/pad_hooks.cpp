@@ -1,0 +1,73 @@
+// The pad builder's calls up into the front end, the camera and the options.
+#include "game/pad_hooks.h"
+
+#include "camera/camera.h"
+#include "camera/view.h"
+#include "creatures/creature.h"
+#include "level/level_params.h"
+#include "player/hero_world.h"
+#include "props/interim/effect_toolkit.h"
+#include "props/interim/effects.h"
+#include "render/floor_sprites.h"
+#include "frontend/config_file.h"
+#include "frontend/interim/screen_flags.h"
+#include "frontend/live_options.h"
+#include "game/play_tasks.h"
+#include "player/interim/shop_view.h"
+#include "player/pad_state.h"
+#include "script/interim/conversation.h"
+
+void installPadInputHooks() {
+    PadInputHooks h{};
+    h.inputMode = [] {
+        if (frontEndActive) return int(PadModeMenu);
+        if (!shopOpen && !isGamePaused() && !activeConversation) return int(PadModePlay);
+        return int(PadModeOther);
+    };
+    h.gamePaused = [] { return int(isGamePaused()); };
+    h.cameraYaw = [] { return int16_t(cameraYaw); };
+    h.vibrationOn = [] { return int(vibration != 0); };
+    setPadInputHooks(h);
+}
+
+void copyPadBindings(bool defaultButtons) {
+    for (int pl = 0; pl < 2; ++pl)
+        for (int k = 0; k < kPadMappedActions; ++k)
+            padActionMasks[pl][k] =
+                uint32_t(defaultButtons ? kDefaultPadButtonMap[k] : configRecord.padButtonMaps[pl][k]);
+    for (int k = 0; k < kPadActionCount; ++k) {
+        const int32_t code = configRecord.keyBindings[k];
+        padKeyBindings[k] = code >= 0 && code < kKeyCodeCount ? code : kDefaultKeyBindings[k];
+    }
+}
+
+void installHeroWorldHooks() {
+    HeroWorldHooks h{};
+    h.killHeight = [] { return killHeight; };
+    h.levelFlags = [] { return levelFlags; };
+    h.cameraYaw = [] { return int16_t(cameraYaw); };
+    h.cameraAxes = [](float forward[2], float right[2]) {
+        forward[0] = cameraMatrix.m[0][0];
+        forward[1] = cameraMatrix.m[1][0];
+        right[0] = cameraMatrix.m[0][2];
+        right[1] = cameraMatrix.m[1][2];
+    };
+    h.viewPlanes = [](const Vec3& point, Vec3 normals[4], Vec3 points[4]) {
+        updateViewPlanes(point);
+        for (int j = 0; j < 4; ++j) {
+            normals[j] = screenEdgePlanes[j].normal;
+            points[j] = screenEdgePlanes[j].point;
+        }
+        return true;
+    };
+    h.livingHeroCount = [] { return livingHeroCount; };
+    h.addFloorDecal = [](const Vec3& position, int16_t angle, float size) {
+        addFloorSprite(position, angle, size, 0, 1);
+    };
+    h.spawnBlood = [](const Vec3& point) { spawnEffect(0, &point); };
+    h.dissolve = [](GameObject* hero, const uint8_t* model) {
+        auto* c = static_cast<Creature*>(hero);
+        spawnDisruptionDissolve(hero, model, &c->anim, hero->position, hero->heading, 1.0f, 0.0f);
+    };
+    setHeroWorldHooks(h);
+}

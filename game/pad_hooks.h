@@ -1,0 +1,11 @@
+#pragma once
+// Wiring of the pad builder to the game: its hooks, and the button maps and key bindings of
+// the configuration.
+
+// Installs the pad builder's hooks (game start-up).
+void installPadInputHooks();
+// Copies both players' button maps (the defaults when `defaultButtons`) and the key bindings
+// of the configuration record into the builder's tables.
+void copyPadBindings(bool defaultButtons);
+// Installs the hero code's calls into the level, the camera, the view and the effects.
+void installHeroWorldHooks();

@@ -1,0 +1,35 @@
+#pragma once
+// Calls from the hero code up into the level, the camera and the view; the game installs
+// them. Null members: no kill height, no level flags, a camera looking along +y, no view
+// planes, every hero alive.
+#include "engine/math/vector.h"
+
+#include <cstdint>
+
+class GameObject;
+
+struct HeroWorldHooks {
+    float (*killHeight)();
+    uint32_t (*levelFlags)();
+    int16_t (*cameraYaw)();
+    // The ground-plane axes of the camera matrix (column 0 and column 2 of rows 0 and 1);
+    // without the hook (1, 0) and (0, 1).
+    void (*cameraAxes)(float forward[2], float right[2]);
+    // The four screen-edge planes around a point: normals and points; false without a view.
+    bool (*viewPlanes)(const Vec3& point, Vec3 normals[4], Vec3 points[4]);
+    int32_t (*livingHeroCount)();
+    // A floor decal at the position (the dead hero's pool).
+    void (*addFloorDecal)(const Vec3& position, int16_t angle, float size);
+    // Blood at a point; the disruption's dissolve of a hero's model.
+    void (*spawnBlood)(const Vec3& point);
+    void (*dissolve)(GameObject* hero, const uint8_t* model);
+};
+HeroWorldHooks setHeroWorldHooks(const HeroWorldHooks& hooks);
+const HeroWorldHooks& heroWorld();
+
+// Level flags the hero reads.
+inline constexpr uint32_t kLevelPeaceful = 0x20;
+inline constexpr uint32_t kLevelNoJumping = 0x40;
+
+// The debug menu's switch: heroes take no damage.
+extern int32_t heroesInvulnerable;

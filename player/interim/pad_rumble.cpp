@@ -1,4 +1,0 @@
-// Interim: each pad's rumble entry until the pad update lands.
-#include "player/interim/pad_rumble.h"
-
-PadRumble padRumble[4] = {};

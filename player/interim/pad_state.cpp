@@ -1,4 +1,0 @@
-#include "player/interim/pad_state.h"
-
-PadState padStates[kPadCount];
-int32_t padLockFlag = 0;

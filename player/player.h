@@ -1,0 +1,112 @@
+#pragma once
+// The hero game object: a creature tied to its PlayerRecord by its player index, steered by
+// its player's PadState. Its update is the hero's state machine (hero_update.cpp), its
+// movement the locomotion step (locomotion.cpp).
+#include "creatures/creature.h"
+#include "player/pad_state.h"
+
+#include <cstdint>
+
+// The hero's state numbers. While a scene holds the hero (holdMode != 0), 0 and 1 are its
+// scripted idle and walk.
+enum HeroState : int32_t {
+    HeroShot = 0,
+    HeroSwing = 1,
+    HeroReady = 2,
+    HeroStagger = 3,
+    HeroDead = 4,
+    HeroCast = 5,
+    HeroJump = 6,
+    HeroBlock = 7,
+    HeroRush = 8,
+    HeroWhirlwind = 9,
+    HeroQuake = 10,
+};
+
+// Movement modes of Player::move.
+enum MoveMode : int { MoveWalk = 0, MoveTurnOnly = 1, MoveRush = 2, MoveNone = 3 };
+
+// Footstep flags of Player::move.
+inline constexpr uint8_t kWalkStep = 0x1;
+inline constexpr uint8_t kRunStep = 0x4;
+
+// Animation rows of the hero's asset table: the death clip, and nine rows per weapon style
+// from 12 + 9 x style (idle, walk, jog, sprint, jump, cast, attack sequence, hit reaction,
+// block).
+inline constexpr int kHeroModelRow = 3;
+inline constexpr int kHeroDeathRow = 5;
+inline constexpr int kHeroStyleRows = 12;
+enum HeroStyleRow : int {
+    StyleIdle, StyleWalk, StyleJog, StyleSprint, StyleJump, StyleCast, StyleAttack, StyleHit,
+    StyleBlock
+};
+
+struct Player : public Creature {
+    // A hero at the origin with no assets or parameters.
+    Player();
+    // Player `index` standing at a start point with a heading.
+    // Player `index` standing at a start point with a heading; it stores itself in the
+    // record of that index.
+    Player(const Vec3* position, int16_t heading, int32_t index);
+    ~Player() override;
+
+    void update() override;
+    // Books a hit for the next frame's damage reaction.
+    void takeDamage(int amount, GameObject* attacker, uint32_t damageKinds) override;
+    // The hero's block effect when it deflects a missile (the effect is not built yet).
+    void playBlockSparks();
+
+    // ---- Locomotion (locomotion.cpp) ----
+    // One movement step from the pad's left stick; footstep flags (0 outside mode 0).
+    uint8_t move(int mode, const PadState& pad);
+    // Keeps the velocity (units per second) inside the view; the mask of planes the hero
+    // stands outside of. 1 when the velocity changed.
+    int clipToView(Vec3* velocity, uint32_t* planeMask);
+
+    // ---- Upkeep (hero_update.cpp) ----
+    void processDamage();
+    void regenerateHealth();
+    void regenerateMana();
+    void playFootstep();
+    // Animation advance slowed by cold; the event flags passed.
+    uint8_t advanceHeroAnimation(float dt);
+
+    // The clip of a row of the hero's asset table, or null.
+    const uint8_t* heroClip(int row) const;
+    const uint8_t* styleClip(int styleRow) const;
+    int weaponStyle() const;
+
+    int32_t heroState = HeroReady;
+    int32_t stateStartTick = 0;
+    int32_t attackQueued = 0;
+    int32_t blockRequested = 0;
+    int8_t comboStep = 0;
+    float lastStickMagnitude = 0;
+    float locomotionBlend = 0;
+    uint8_t castPhase = 0;
+    uint8_t jumpStarted = 0;
+    uint8_t jumpLaunched = 0;
+    uint8_t jumpShouted = 0;
+    uint8_t blockAnimActive = 0;
+    uint8_t arrowAbility = 0;
+    int32_t loopSound = -1;
+    int16_t castCooldown = 0;
+    int16_t idleFrames = 0;
+    int16_t idleRemarkAt = 0;
+    int16_t spawnGrace = 0;
+    float moveVelocity[2] = {0, 0};    // stick-driven velocity of this step, units per second
+    float carriedVelocity[2] = {0, 0}; // of the last unblocked step
+    float enchantGlow = 0;
+    // The direction the hero pushes things this frame (the push props read it).
+    float moveDirection[2] = {0, 0};
+    int8_t abilityModifiers[6] = {}; // STR, INT, WIS, DEX, CON, CHA
+    int16_t hideCountdown = 0;       // frames the healing effect still hides the hero
+    uint32_t lastDamageKinds = 0;    // the kinds of the last hit booked
+};
+
+// Anything that changes what a hero wears calls this; nothing to do without a live hero.
+void refreshHeroAppearance(int player);
+// Set once the button cheat has been used (a new game clears it).
+extern int32_t heroOneShotFlag;
+// The cheat's button word.
+inline constexpr uint32_t kHeroCheatButtons = 0x2A41;

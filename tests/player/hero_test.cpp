@@ -1,0 +1,334 @@
+// The hero object's update on a builder floor: locomotion, jumps, the damage reaction,
+// regeneration, the fall below the level and the cheat.
+#include "../creatures/creature_fixture.h"
+
+#include "player/hero_world.h"
+#include "player/interim/hero_reactions.h"
+#include "player/pad_state.h"
+#include "player/player.h"
+#include "player/player_record.h"
+#include "tests/support/world_builder.h"
+
+#include <cmath>
+
+namespace {
+
+using testsupport::WorldBuilder;
+
+int16_t testYaw = 0;
+float testKillHeight = -1.0e30f;
+uint32_t testLevelFlags = 0;
+
+class HeroTest : public CreatureTest {
+protected:
+    void SetUp() override {
+        CreatureTest::SetUp();
+        WorldBuilder b;
+        b.addTile(testsupport::flatTile(0, 0, 960, 960, 0));
+        loadWorld(b);
+        testYaw = 0;
+        testKillHeight = -1.0e30f;
+        testLevelFlags = 0;
+        HeroWorldHooks h{};
+        h.cameraYaw = [] { return testYaw; };
+        // The ground axes of a camera looking along (sin yaw, cos yaw).
+        h.cameraAxes = [](float f[2], float r[2]) {
+            const double a = testYaw * (M_PI / 32768.0);
+            f[0] = float(std::cos(a));
+            f[1] = float(-std::sin(a));
+            r[0] = float(std::sin(a));
+            r[1] = float(std::cos(a));
+        };
+        h.killHeight = [] { return testKillHeight; };
+        h.levelFlags = [] { return testLevelFlags; };
+        previous = setHeroWorldHooks(h);
+        resetPadBindings();
+        for (PadState& p : padStates) p = PadState{};
+        heroOneShotFlag = 0;
+        heroesInvulnerable = 0;
+        heroReactionLog = {0, -1, -1};
+        for (int i = 0; i < 2; ++i) {
+            PlayerRecord& r = playerRecords[i];
+            r = PlayerRecord{};
+            r.hitPoints = r.maxHitPoints = 100;
+            r.mana = r.maxMana = 50;
+            for (ItemRef& e : r.equipment) e = -1;
+            r.weaponSets[0] = r.weaponSets[1] = -1;
+        }
+    }
+    void TearDown() override {
+        setHeroWorldHooks(previous);
+        CreatureTest::TearDown();
+    }
+    Player* hero(int index = 0, Vec3 at = v3(480, 480, 0)) {
+        Player* h = createPooledObject<Player>(&at, int16_t(0), index);
+        playerRecords[index].player = h;
+        return h;
+    }
+    // Frames of the hero's update on a pad held this way.
+    void run(Player* h, int frames, float x, float y, uint32_t held = 0, uint32_t pressed = 0) {
+        for (int f = 0; f < frames; ++f) {
+            PadState& p = padStates[h->playerIndex];
+            p.leftStickX = x;
+            p.leftStickY = y;
+            p.held = held;
+            p.pressed = f == 0 ? pressed : 0;
+            h->update();
+            ++gameTick;
+        }
+    }
+    HeroWorldHooks previous{};
+};
+
+// The heading of a velocity in degrees.
+double degreesOf(float x, float y) { return std::atan2(y, x) * 180.0 / M_PI; }
+
+TEST_F(HeroTest, StickAwayFromTheCameraWalksWhereTheCameraLooksAtEveryYaw) {
+    for (int16_t yaw : {int16_t(0), int16_t(0x4000), int16_t(-0x8000), int16_t(-0x4000), int16_t(5000)}) {
+        testYaw = yaw;
+        Player* h = hero();
+        run(h, 40, 0.0f, -1.0f);
+        const double a = yaw * (M_PI / 32768.0);
+        const double want = degreesOf(float(std::sin(a)), float(std::cos(a)));
+        double got = degreesOf(h->moveVelocity[0], h->moveVelocity[1]);
+        double diff = std::remainder(got - want, 360.0);
+        EXPECT_LT(std::fabs(diff), 1.0) << "yaw " << yaw;
+        EXPECT_NEAR(std::hypot(h->moveVelocity[0], h->moveVelocity[1]), 180.0 * 0.814, 0.05);
+        playerRecords[0].player = nullptr;
+        delete h;
+    }
+}
+
+TEST_F(HeroTest, FullStickSpeedAccelerationLimitAndRelease) {
+    Player* h = hero();
+    run(h, 1, 1.0f, 0.0f);
+    // The velocity follows the stick at once; the animation magnitude rises 0.05 a frame.
+    EXPECT_NEAR(std::hypot(h->moveVelocity[0], h->moveVelocity[1]), 146.52, 0.05);
+    EXPECT_NEAR(h->lastStickMagnitude, 0.05f, 1e-6);
+    float last = h->lastStickMagnitude;
+    for (int f = 0; f < 20; ++f) {
+        run(h, 1, 1.0f, 0.0f);
+        EXPECT_LE(h->lastStickMagnitude - last, 0.05f + 1e-6f);
+        last = h->lastStickMagnitude;
+    }
+    EXPECT_NEAR(h->lastStickMagnitude, 0.814f, 1e-5);
+    EXPECT_FLOAT_EQ(h->locomotionBlend, 1.0f);
+    const Vec3 before = h->position;
+    run(h, 60, 1.0f, 0.0f);
+    EXPECT_NEAR(std::hypot(h->position.x - before.x, h->position.y - before.y), 146.52, 1.0);
+    // Released: the blend is gone in ten frames, and the hero stands.
+    for (int f = 1; f <= 10; ++f) {
+        run(h, 1, 0.0f, 0.0f);
+        if (f < 10) EXPECT_GT(h->locomotionBlend, 0.0f) << f;
+    }
+    EXPECT_NEAR(h->locomotionBlend, 0.0f, 1e-6);
+    EXPECT_EQ(h->moveVelocity[0], 0.0f);
+}
+
+TEST_F(HeroTest, FrozenHeroWalksAtHalfSpeed) {
+    Player* h = hero();
+    run(h, 30, 1.0f, 0.0f);
+    h->freezeLevel = 30;
+    const Vec3 before = h->position;
+    run(h, 1, 1.0f, 0.0f);
+    EXPECT_NEAR(h->position.x - before.x, 146.52 / 60.0 / 2.0, 0.02);
+    EXPECT_NEAR(h->carriedVelocity[0], h->moveVelocity[0] / 2.0f, 1e-3);
+}
+
+TEST_F(HeroTest, JumpLaunchesLandsAndIsRefusedInANoJumpLevel) {
+    Player* h = hero();
+    run(h, 5, 0, 0);
+    ASSERT_EQ(playerRecords[0].groundTimer, 5);
+    const uint32_t jump = padActionMasks[0][ActJump];
+    run(h, 1, 0, 0, 0, jump);
+    EXPECT_EQ(h->heroState, HeroJump);
+    run(h, 1, 0, 0);
+    EXPECT_EQ(heroReactionLog.event, 12); // the jump shout
+    EXPECT_GT(h->position.z, 0.0f);
+    float top = 0;
+    int frames = 0;
+    while (h->heroState == HeroJump && frames < 300) {
+        run(h, 1, 0, 0);
+        top = std::max(top, h->position.z);
+        ++frames;
+    }
+    EXPECT_EQ(h->heroState, HeroReady);
+    EXPECT_GT(top, 20.0f);
+    EXPECT_EQ(h->jumpStarted, 0);
+    EXPECT_EQ(playerRecords[0].groundTimer, 5);
+
+    // No jumping: the archer says so, the sorceress keeps quiet.
+    testLevelFlags = kLevelNoJumping;
+    for (int cls : {0, 1}) {
+        playerRecords[0].heroClass = cls;
+        heroReactionLog = {0, -1, -1};
+        run(h, 1, 0, 0, 0, jump);
+        EXPECT_EQ(h->heroState, HeroReady);
+        EXPECT_EQ(heroReactionLog.count, cls == 1 ? 0 : 1);
+        if (cls != 1) EXPECT_EQ(heroReactionLog.event, 5);
+    }
+}
+
+TEST_F(HeroTest, NoJumpInTheAirButStillFourFramesAfterLeavingTheGround) {
+    Player* h = hero();
+    run(h, 3, 0, 0);
+    playerRecords[0].groundTimer = 0;
+    h->position.z = 200; // high above the floor
+    run(h, 1, 0, 0, 0, padActionMasks[0][ActJump]);
+    EXPECT_EQ(h->heroState, HeroReady);
+    PlayerRecord& r = playerRecords[0];
+    r.groundTimer = 5;
+    h->position.z = 200;
+    h->verticalSpeed = 0;
+    for (int f = 1; f <= 4; ++f) run(h, 1, 0, 0);
+    EXPECT_EQ(r.groundTimer, 1);
+    run(h, 1, 0, 0, 0, padActionMasks[0][ActJump]);
+    EXPECT_EQ(h->heroState, HeroJump);
+}
+
+TEST_F(HeroTest, KnockbackStaggersWithoutDamageAndTheRandomStaggerFollowsTheSeed) {
+    Player* h = hero();
+    // Without a hit-reaction clip (no hero lump here) the stagger ends in the frame it
+    // starts: its shout (reaction 11) and the knockback speed show it.
+    h->damageKinds = 0x200000 | 0x1000;
+    run(h, 1, 0, 0);
+    EXPECT_EQ(heroReactionLog.event, 11);
+    EXPECT_EQ(h->stateStartTick, gameTick - 1);
+    EXPECT_FLOAT_EQ(playerRecords[0].hitPoints, 100.0f);
+    EXPECT_EQ(h->heroState, HeroReady);
+
+    // Damage: the stagger roll is bits 16-23 of the seed after its step (below 40; the drow
+    // below 2); seeds are picked for each outcome.
+    for (uint32_t want : {0u, 1u}) {
+        for (int cls : {0, 3}) {
+            uint32_t s = 1;
+            for (;; ++s) {
+                const uint32_t roll = (GameRandom::step(s) >> 16) & 0xFF;
+                if ((roll < (cls == 3 ? 2u : 40u)) == bool(want)) break;
+            }
+            h->heroState = HeroReady;
+            h->knockbackSpeed = 0; // its dust draws from the generator
+            playerRecords[0].heroClass = cls;
+            playerRecords[0].hitPoints = 100;
+            gameSeed = s;
+            heroReactionLog = {0, -1, -1};
+            h->takeDamage(3, nullptr, 0x40);
+            run(h, 1, 0, 0);
+            EXPECT_EQ(heroReactionLog.event == 11, bool(want)) << "class " << cls << " seed " << s;
+            EXPECT_FLOAT_EQ(playerRecords[0].hitPoints, 97.0f);
+            h->heroState = HeroReady;
+            // 0x400000 suppresses it.
+            gameSeed = s;
+            heroReactionLog = {0, -1, -1};
+            h->takeDamage(3, nullptr, 0x400040);
+            run(h, 1, 0, 0);
+            EXPECT_NE(heroReactionLog.event, 11);
+        }
+    }
+}
+
+TEST_F(HeroTest, DeathMakesTheSurvivorShoutAndLeavesADecalOnFrame90) {
+    playerCount = 2;
+    Player* a = hero(0, v3(300, 300, 0));
+    Player* b = hero(1, v3(600, 600, 0));
+    static int decals = 0;
+    decals = 0;
+    HeroWorldHooks h = heroWorld();
+    h.addFloorDecal = [](const Vec3&, int16_t, float size) {
+        ++decals;
+        EXPECT_GE(size, 25.0f);
+        EXPECT_LT(size, 35.0f);
+    };
+    setHeroWorldHooks(h);
+    a->takeDamage(150, nullptr, 0x40);
+    a->update();
+    EXPECT_EQ(a->heroState, HeroDead);
+    EXPECT_EQ(playerRecords[0].hitPoints, 0.0f);
+    EXPECT_TRUE(a->flags & NotAlive);
+    EXPECT_EQ(heroReactionLog.player, 1);
+    EXPECT_EQ(heroReactionLog.event, 2);
+    const int start = a->stateStartTick;
+    for (int f = 1; f <= 95; ++f) {
+        ++gameTick;
+        a->update();
+        b->update();
+        EXPECT_EQ(decals, gameTick - start >= 90 ? 1 : 0) << f;
+    }
+    // No regeneration for the dead.
+    EXPECT_EQ(playerRecords[0].hitPoints, 0.0f);
+}
+
+TEST_F(HeroTest, BelowTheKillHeightTheHeroDiesThatFrameUnlessInvulnerable) {
+    for (int invulnerable : {0, 1}) {
+        heroesInvulnerable = invulnerable;
+        Player* h = hero();
+        playerRecords[0].hitPoints = 100;
+        testKillHeight = 10.0f;
+        run(h, 1, 0, 0);
+        if (invulnerable) {
+            EXPECT_EQ(h->heroState, HeroReady);
+            EXPECT_FLOAT_EQ(playerRecords[0].hitPoints, 100.0f);
+            EXPECT_FALSE(h->flags & Hidden);
+        } else {
+            EXPECT_EQ(h->heroState, HeroDead);
+            EXPECT_TRUE(h->flags & Hidden);
+        }
+        playerRecords[0].player = nullptr;
+        delete h;
+    }
+}
+
+TEST_F(HeroTest, RegenerationIsPointSixPercentASecondPlusTheModifier) {
+    struct { int con; float want; } cases[] = {{0, 0.6f}, {2, 0.612f}, {-1, 0.594f}};
+    for (auto c : cases) {
+        Player* h = hero();
+        h->abilityModifiers[AbilityCON] = int8_t(c.con);
+        playerRecords[0].hitPoints = 50;
+        run(h, 60, 0, 0);
+        EXPECT_NEAR(playerRecords[0].hitPoints - 50.0f, c.want, 1e-3) << c.con;
+        playerRecords[0].player = nullptr;
+        delete h;
+    }
+    // A healing potion goes on at full health, holding the maximum.
+    Player* h = hero();
+    PlayerRecord& r = playerRecords[0];
+    r.hitPoints = 100;
+    r.healTime = 2.0f;
+    r.healPerFrame = 0.075f;
+    run(h, 60, 0, 0);
+    EXPECT_FLOAT_EQ(r.hitPoints, 100.0f);
+    EXPECT_NEAR(r.healTime, 1.0f, 1e-3);
+}
+
+TEST_F(HeroTest, HugeOrNonFiniteRecordHitPointsStayCleanInTheUpdate) {
+    Player* h = hero();
+    for (float hp : {1.0e9f, -1.0e9f, std::nanf("")}) {
+        playerRecords[0].hitPoints = hp;
+        playerRecords[0].maxHitPoints = 100;
+        h->update();
+        ++gameTick;
+    }
+    SUCCEED(); // UBSan reports an out-of-range conversion
+}
+
+TEST_F(HeroTest, CheatWorksOnceOnExactlyItsButtonsForBothHeroes) {
+    playerCount = 2;
+    Player* a = hero(0);
+    hero(1, v3(600, 600, 0));
+    playerRecords[1].heroClass = 3;
+    run(a, 1, 0, 0, kHeroCheatButtons | 0x100);
+    EXPECT_EQ(heroOneShotFlag, 0);
+    run(a, 1, 0, 0, kHeroCheatButtons);
+    EXPECT_EQ(heroOneShotFlag, 1);
+    EXPECT_EQ(playerRecords[0].gold, 124);
+    EXPECT_EQ(playerRecords[1].gold, 124);
+    EXPECT_EQ(playerRecords[0].level, 7);
+    EXPECT_EQ(playerRecords[1].level, 0); // the drow keeps its level
+    EXPECT_FLOAT_EQ(playerRecords[0].maxHitPoints, 150.0f);
+    EXPECT_EQ(heroReactionLog.event, 7);
+    playerRecords[0].gold = 5;
+    run(a, 1, 0, 0, kHeroCheatButtons);
+    EXPECT_EQ(playerRecords[0].gold, 5);
+}
+
+} // namespace

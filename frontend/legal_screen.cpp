@@ -11,7 +11,6 @@
 #include "level/level_loader.h"
 #include "movies/movie_player.h"
 #include "player/pad_state.h"
-#include "player/interim/recall.h"
 #include "port/running_flag.h"
 #include "render/draw2d.h"
 #include "render/draw_list.h"

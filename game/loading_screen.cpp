@@ -7,7 +7,6 @@
 #include "engine/disc/disc_reader.h"
 #include "frontend/interim/front_end.h"
 #include "gfx/device.h"
-#include "player/interim/recall.h"
 #include "player/pad_state.h"
 #include "port/winemu/windows_thread.h"
 #include "render/frame.h"

@@ -34,7 +34,8 @@
 #include "world/path_search.h"
 #include "player/pad_state.h"
 #include "player/player.h"
-#include "player/interim/recall.h"
+#include "player/interim/armor_stream.h"
+#include "player/recall.h"
 #include "player/player_record.h"
 #include "port/running_flag.h"
 #include "port/window/platform_window.h"
@@ -130,6 +131,7 @@ void actTransitionMovies() {
 
 void placeHeroes() {
     std::memset(recallWords, 0, sizeof recallWords);
+    recallCountdown = 0;
     Vec3 first = playerStart[0].position;
     if (recallArrival) {
         first.x = recallPositions[0].x;

@@ -25,7 +25,7 @@
 #include "objects/object_tasks.h"
 #include "player/pad_state.h"
 #include "player/interim/quest_list.h"
-#include "player/interim/recall.h"
+#include "player/recall.h"
 #include "player/player_record.h"
 #include "port/file/folder_listing.h"
 #include "props/interim/weather.h"

@@ -4,7 +4,7 @@
 #include "objects/object_block.h"
 #include "objects/object_factory.h"
 #include "objects/object_flags.h"
-#include "player/interim/recall_arrival.h"
+#include "player/recall.h"
 #include "player/player_record.h"
 
 #include <cmath>

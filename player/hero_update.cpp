@@ -15,9 +15,10 @@
 #include "player/hero_stats.h"
 #include "player/hero_world.h"
 #include "player/interim/hero_reactions.h"
-#include "player/interim/recall.h"
 #include "player/item_values.h"
 #include "player/player_record.h"
+#include "player/potions.h"
+#include "player/recall.h"
 #include "render/interim/water_probe.h"
 #include "script/interim/conversation.h"
 #include "script/interim/cut_scene_flags.h"
@@ -27,6 +28,7 @@
 #include <cmath>
 
 int32_t heroOneShotFlag = 0;
+CastGlow castGlow[2] = {};
 int32_t heroesInvulnerable = 0;
 
 namespace {
@@ -65,7 +67,12 @@ HeroWorldHooks setHeroWorldHooks(const HeroWorldHooks& hooks) {
 }
 const HeroWorldHooks& heroWorld() { return worldHooks; }
 
-Player::Player() : Player(&kOrigin, 0, 0) {}
+Player::Player() : Creature(&kOrigin, 0, nullptr, 13, nullptr) {
+    flags |= IsHero;
+    radius = 12.0f;
+    turnRate = 1.4f;
+    idleRemarkAt = 3600;
+}
 
 Player::Player(const Vec3* at, int16_t facing, int32_t index)
     : Creature(at, facing, nullptr, 13, nullptr) {
@@ -303,7 +310,14 @@ void jumpState(Player& hero, const PadState& pad) {
     hero.move(MoveWalk, pad);
 }
 
+void fadeCastGlow(const Player& hero) {
+    CastGlow& glow = castGlow[std::clamp(hero.playerIndex, 0, 1)];
+    glow.step = -1;
+    glow.fadeRate = -0.05f;
+}
+
 void staggerState(Player& hero) {
+    if (hero.castPhase) fadeCastGlow(hero);
     if (hero.castPhase || hero.blockAnimActive) {
         if (hero.anim.count > 1) hero.anim.channels[hero.anim.count - 2].outRate = -7.0f / 120.0f;
         hero.castPhase = 0;
@@ -322,6 +336,7 @@ void staggerState(Player& hero) {
 
 void deadState(Player& hero) {
     hero.loopSound = -1;
+    fadeCastGlow(hero);
     if (gameTick - hero.stateStartTick == 90 && worldHooks.addFloorDecal) {
         const int16_t angle = int16_t(gameRandom());
         const float size = 25.0f + float(gameRandom() % 10);
@@ -396,7 +411,14 @@ void Player::update() {
                          recallCountdown;
     const PadState& pad = blocked ? neutralPad : own;
     cheatCheck(*this, pad);
+    CastGlow& glow = castGlow[std::clamp(playerIndex, 0, 1)];
+    glow.fade = std::clamp(glow.fade + glow.fadeRate, 0.0f, 1.0f);
+    glow.level = std::clamp(glow.level + 3 * glow.step, 0, 80);
     moveVelocity[0] = moveVelocity[1] = 0;
+
+    const uint32_t* masks = padActionMasks[std::clamp(playerIndex, 0, 1)];
+    if (pad.pressed & masks[ActHealth]) drinkPotion(playerIndex, 0);
+    if (pad.pressed & masks[ActMana]) drinkPotion(playerIndex, 1);
 
     if (!(flags & NotAlive)) {
         regenerateHealth();

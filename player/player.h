@@ -42,7 +42,7 @@ enum HeroStyleRow : int {
 };
 
 struct Player : public Creature {
-    // A hero at the origin with no assets or parameters.
+    // A hero at the origin with no assets or parameters, in no record.
     Player();
     // Player `index` standing at a start point with a heading.
     // Player `index` standing at a start point with a heading; it stores itself in the
@@ -103,6 +103,17 @@ struct Player : public Creature {
     int16_t hideCountdown = 0;       // frames the healing effect still hides the hero
     uint32_t lastDamageKinds = 0;    // the kinds of the last hit booked
 };
+
+// The glow of a player's hands and its light while a spell is held or a recall runs.
+struct CastGlow {
+    int32_t hand[3];    // hand colour 0..255
+    int32_t level;      // 0..80
+    int32_t step;       // +1 while a spell is held, -1 otherwise
+    float fade;         // light fade 0..1
+    float fadeRate;     // per frame
+    int32_t light[4];   // light colour and a fourth value
+};
+extern CastGlow castGlow[2];
 
 // Anything that changes what a hero wears calls this; nothing to do without a live hero.
 void refreshHeroAppearance(int player);

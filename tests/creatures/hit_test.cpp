@@ -279,7 +279,7 @@ TEST_F(HitTest, AMissileDoesNothingToItsShootersOwnClass) {
     Player* h = hero(0, v3(0, 50));
     Projectile* heroArrow = createPooledObject<Projectile>(&at, static_cast<GameObject*>(hero(1, v3(9, 9))));
     EXPECT_EQ(strike(h, heroArrow, 6, 6, 0, HitPiercing), 1);
-    EXPECT_EQ(h->hitPoints, -6);
+    EXPECT_EQ(h->damageTaken, 6) << "booked for the hero's next damage reaction";
 }
 
 TEST_F(HitTest, IgnoringAndWaitingTargets) {

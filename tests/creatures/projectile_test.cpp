@@ -284,7 +284,7 @@ TEST_F(ProjectileTest, MonsterArrowFliesIntoAHeroHitsOnceAndGoes) {
     EXPECT_FALSE(alive(m));
     ASSERT_EQ(world.hits.size(), 1u);
     EXPECT_EQ(world.hits[0].target, target);
-    EXPECT_EQ(frames, 7) << "the touch at 70 from the hero ends the flight";
+    EXPECT_EQ(frames, 8) << "the touch at the hero's radius of 12 ends the flight";
     EXPECT_EQ(countOf<LightEffect>(), 0) << "plain arrows make no impact light";
 }
 

@@ -109,9 +109,9 @@ TEST_F(TargetingTest, AHeroIsPickedByHitTerritoryHomeOrTouch) {
     c->position = v3(1000, 0);
     h->position = v3(800, 0);
     EXPECT_EQ(c->pickTarget(), h) << "closer to home than the creature";
-    h->position = v3(1000, 97);
-    EXPECT_EQ(c->pickTarget(), h) << "touching: 97 < 24 + 24 + 50";
-    h->position = v3(1000, 98);
+    h->position = v3(1000, 85);
+    EXPECT_EQ(c->pickTarget(), h) << "touching: 85 < 24 + 12 + 50 (a hero's radius is 12)";
+    h->position = v3(1000, 86);
     EXPECT_EQ(c->pickTarget(), nullptr);
     h->position = v3(0, 0);
     h->flags |= NotAlive;

@@ -2,7 +2,7 @@
 #include "tests/objects/block_fixture.h"
 
 #include "play/play_state.h"
-#include "player/interim/recall_arrival.h"
+#include "player/recall.h"
 #include "player/player_record.h"
 #include "tests/support/object_block_builder.h"
 

@@ -1,3 +1,0 @@
-#include "player/interim/recall_arrival.h"
-
-uint8_t recallArrival = 0;

@@ -10,7 +10,7 @@
 #include "objects/object_flags.h"
 #include "player/feats.h"
 #include "player/hero_stats.h"
-#include "player/interim/hero_reactions.h"
+#include "player/hero_reactions.h"
 #include "player/player_record.h"
 #include "props/effect_objects.h"
 #include "render/emitter_defs.h"

@@ -4,6 +4,7 @@
 #include "camera/camera.h"
 #include "camera/view.h"
 #include "creatures/creature.h"
+#include "engine/font/text.h"
 #include "level/level_params.h"
 #include "player/hero_world.h"
 #include "props/interim/effect_toolkit.h"
@@ -69,5 +70,7 @@ void installHeroWorldHooks() {
         auto* c = static_cast<Creature*>(hero);
         spawnDisruptionDissolve(hero, model, &c->anim, hero->position, hero->heading, 1.0f, 0.0f);
     };
+    h.buttonGlyph = [](int32_t mask) { return lookupButtonRemap(mask); };
+    h.textWidth = [](char16_t* text) { return textWidth16(text, 1000000); };
     setHeroWorldHooks(h);
 }

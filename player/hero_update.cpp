@@ -14,7 +14,7 @@
 #include "player/feats.h"
 #include "player/hero_stats.h"
 #include "player/hero_world.h"
-#include "player/interim/hero_reactions.h"
+#include "player/hero_reactions.h"
 #include "player/item_values.h"
 #include "player/player_record.h"
 #include "player/potions.h"
@@ -430,6 +430,10 @@ void Player::update() {
             damageKinds = 0;
         }
         processDamage();
+        if (!inputLockFrames && !activeConversation && !scriptOwnsCamera) {
+            updateWeaponSwitch(pad);
+            updateInteraction(pad);
+        }
     }
 
     switch (heroState) {

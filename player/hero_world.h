@@ -23,6 +23,14 @@ struct HeroWorldHooks {
     // Blood at a point; the disruption's dissolve of a hero's model.
     void (*spawnBlood)(const Vec3& point);
     void (*dissolve)(GameObject* hero, const uint8_t* model);
+    // The glyph character of a button mask in prompts.
+    int32_t (*buttonGlyph)(int32_t mask);
+    // Width of a prompt in the HUD font (the text may be converted in place).
+    int32_t (*textWidth)(char16_t* text);
+    // The ground point under the mouse at a reference point's height; false without a view.
+    bool (*mouseGroundPoint)(Vec3* out, const Vec3& reference);
+    // Draws player p's use prompt at its fade (once per presented frame).
+    void (*drawPrompt)(int player, const char16_t* text, int32_t alpha);
 };
 HeroWorldHooks setHeroWorldHooks(const HeroWorldHooks& hooks);
 const HeroWorldHooks& heroWorld();

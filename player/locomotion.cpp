@@ -9,7 +9,6 @@
 #include "objects/object_motion.h"
 #include "play/play_state.h"
 #include "player/hero_world.h"
-#include "player/interim/hero_reactions.h"
 #include "player/player_record.h"
 #include "render/emitter_defs.h"
 #include "render/interim/water_probe.h"

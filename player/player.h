@@ -63,6 +63,10 @@ struct Player : public Creature {
     // stands outside of. 1 when the velocity changed.
     int clipToView(Vec3* velocity, uint32_t* planeMask);
 
+    // ---- Interaction and weapon switch (interaction.cpp) ----
+    void updateInteraction(const PadState& pad);
+    void updateWeaponSwitch(const PadState& pad);
+
     // ---- Upkeep (hero_update.cpp) ----
     void processDamage();
     void regenerateHealth();

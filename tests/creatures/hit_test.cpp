@@ -8,7 +8,7 @@
 #include "objects/area_queries.h"
 #include "player/feats.h"
 #include "player/items.h"
-#include "player/interim/hero_reactions.h"
+#include "player/hero_reactions.h"
 #include "props/light_effect.h"
 #include "audio/anim_sounds.h"
 #include "audio/sound_options.h"

@@ -6,11 +6,13 @@
 #include "gfx/gl_device.h"
 #include "movies/movie_loop.h"
 #include "movies/movie_player.h"
+#include "player/pad_state.h"
 #include "player/player_record.h"
 #include "port/input/input_devices.h"
 #include "port/input/virtual_controller.h"
 #include "port/mem/heap.h"
 #include "port/running_flag.h"
+#include "port/window/platform_window.h"
 #include "render/draw_list.h"
 #include "script/interim/cut_scene_flags.h"
 #include "tests/movies/movie_fixture.h"
@@ -21,14 +23,19 @@
 
 namespace {
 
-// Adds the bits its script gives for the current gameTick to its pad slot.
+// Adds to its pad slot the bits its script gives for a gameTick. The port's snapshot is taken
+// when a frame is presented and the pad states read it in the next frame: the bits of tick t
+// go into the snapshot at the end of frame t - 1.
 class ScriptedPad final : public KOT::VirtualController {
 public:
     std::function<uint32_t(int32_t)> script;
-    uint32_t buttons(PadSlot*) override { return script ? script(gameTick) : 0; }
+    uint32_t buttons(PadSlot*) override { return script ? script(gameTick + 1) : 0; }
 };
 
-constexpr uint32_t kAccept = 0x8;
+// The slot's A button, which the pad builder reads as the accept bit 0x8; its back button
+// gives the skip bit 0x2000.
+constexpr uint32_t kAccept = kPadA;
+constexpr uint32_t kSkip = kPadBack;
 
 class MovieLoop : public movietest::MovieTest {
 protected:
@@ -38,6 +45,11 @@ protected:
         devices = createInputDevices();
         ASSERT_NE(devices, nullptr);
         padSlotAt(devices, 0)->controllers.add(&pad);
+        resetPadBuilder();
+        for (int i = 0; i < kPadCount; ++i) {
+            padStates[i] = PadState{};
+            padStates[i].port = i;
+        }
         playerCount = 1;
         writeMovie("sixty.xmv", movie(60));
         writeMovie("twelve.xmv", movie(12));
@@ -66,7 +78,7 @@ TEST_F(MovieLoop, APressAfterTheFirstThirtyOneFramesEndsItAtTheNextFrame) {
 }
 
 TEST_F(MovieLoop, TheSkipButtonEndsItToo) {
-    pad.script = [](int32_t tick) { return tick == 35 ? 0x2000u : 0u; };
+    pad.script = [](int32_t tick) { return tick == 35 ? kSkip : 0u; };
     playLogo("sixty.xmv");
     EXPECT_EQ(gameTick, 36);
 }
@@ -90,6 +102,15 @@ TEST_F(MovieLoop, PressesInTheFirstFramesAndHeldButtonsEndNothing) {
 }
 
 TEST_F(MovieLoop, OnlyThePadsOfThePlayersCountOutsideDemoMode) {
+    // Port 1 is read only while a controller is connected there: two virtual controllers
+    // take ports 0 and 1.
+    const int first = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER,
+                                                SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    const int second = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER,
+                                                 SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(second, 0) << SDL_GetError();
+    pumpEvents();
+    ASSERT_NE(padSlotAt(devices, 1)->controller, nullptr);
     padSlotAt(devices, 0)->controllers.remove(&pad);
     padSlotAt(devices, 1)->controllers.add(&pad);
     pad.script = [](int32_t tick) { return tick == 40 ? kAccept : 0u; };
@@ -101,6 +122,9 @@ TEST_F(MovieLoop, OnlyThePadsOfThePlayersCountOutsideDemoMode) {
     demoMode = 0;
     padSlotAt(devices, 1)->controllers.remove(&pad);
     padSlotAt(devices, 0)->controllers.add(&pad);
+    for (PadSlot& s : devices->slots) closeController(s);
+    SDL_JoystickDetachVirtual(second);
+    SDL_JoystickDetachVirtual(first);
 }
 
 int32_t callbackCalls = 0;

@@ -3,7 +3,7 @@
 #include "../creatures/creature_fixture.h"
 
 #include "player/hero_world.h"
-#include "player/interim/hero_reactions.h"
+#include "player/hero_reactions.h"
 #include "player/pad_state.h"
 #include "player/player.h"
 #include "player/player_record.h"

@@ -8,7 +8,7 @@
 #include "objects/interim/objects.h"
 #include "objects/name_table.h"
 #include "player/feats.h"
-#include "player/interim/hero_reactions.h"
+#include "player/hero_reactions.h"
 #include "player/player.h"
 #include "player/inventory.h"
 #include "player/item_values.h"
@@ -139,6 +139,7 @@ protected:
         for (SpellSlot& s : r.spells) s.id = -1;
         r.maxWeight = maxWeight;
         r.carriedWeight = 0;
+        r.hitPoints = r.maxHitPoints = 20; // a living hero: the dead make no reaction
         return r;
     }
 };

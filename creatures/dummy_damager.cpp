@@ -10,7 +10,7 @@
 #include "play/play_state.h"
 #include "player/feats.h"
 #include "player/hero_stats.h"
-#include "player/interim/player.h"
+#include "player/player.h"
 #include "props/effect_spawner.h"
 #include "render/emitter_defs.h"
 #include "render/particles.h"

@@ -49,6 +49,10 @@ struct Installation {
             "bench", world.build().bytes, {{"filler.bin", std::vector<uint8_t>(3 << 20, 0x11)}});
         std::ofstream(root / "res" / "bench.gob", std::ios::binary)
             .write(reinterpret_cast<const char*>(gob.data()), std::streamsize(gob.size()));
+        // The hero's lump, as every installation has it: loaded by the first load, kept after.
+        const std::vector<uint8_t> hero = testsupport::plainLump({"human.vif"});
+        std::ofstream(root / "res" / "human.lmp", std::ios::binary)
+            .write(reinterpret_cast<const char*>(hero.data()), std::streamsize(hero.size()));
         arena = static_cast<uint8_t*>(std::aligned_alloc(64, kArenaBytes));
         initBlockHeap(arena, kArenaBytes);
         installWorldHooks();

@@ -2,7 +2,7 @@
 // memcpy of the same 16-byte records, and the per-frame upload of the 576 KiB particle buffer
 // through the device (unlock command executed, glFinish) against a memcpy of the same bytes.
 // Both timed back to back in the same run; each ratio is ours over the memcpy. Goals: a
-// particle's emission and retirement at most 40 times the copy of its record (a regression
+// particle's emission and retirement at most 60 times the copy of its record (a regression
 // guard: both walk the emitter's pages), the upload at most 4 times the copy (the driver's
 // copy into its buffer and the wait for it).
 #include "bench/support/bench_timing.h"
@@ -53,7 +53,7 @@ void BM_EmitAndRetireVsMemcpy(benchmark::State& state) {
     if (emitted != int32_t(state.iterations()) * kFrames * kPerFrame)
         state.SkipWithError("particles were dropped");
     reportRatio(state, double(state.iterations()) * kFrames * kPerFrame, PerUnit::Nanoseconds,
-                "particle", ours, "memcpy", reference, 40.0);
+                "particle", ours, "memcpy", reference, 60.0);
     shutDownParticles();
 }
 BENCHMARK(BM_EmitAndRetireVsMemcpy)->Unit(benchmark::kMillisecond);

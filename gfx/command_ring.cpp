@@ -31,6 +31,7 @@ void setupCommandRing(CommandRing& ring, uint32_t bytes) {
     ring.mainFrameParity = ring.renderFrameParity = 0;
     ring.writeCommandWords = ring.readCommandWords = 0;
     ring.frameEndCount = 0;
+    ring.payloadMismatches = 0;
     ring.backPressureSleeps.store(0, std::memory_order_relaxed);
     uint32_t* start = nullptr;
     if (bytes != 0) {
@@ -104,7 +105,14 @@ uint32_t* reserveCommandSlow(CommandRing& ring, uint32_t opcode, uint32_t payloa
     return pos;
 }
 
+void reportPayloadMismatches(CommandRing& ring) {
+    if (ring.payloadMismatches == 0) return;
+    ring.payloadMismatches = 0;
+    KOT_ASSERT_TEXT(false, "command payload differs from its reservation");
+}
+
 void noteFrameEnd(CommandRing& ring, uint32_t* presentHeader) {
+    reportPayloadMismatches(ring);
     constexpr uint32_t capacity = sizeof(ring.frameEnds) / sizeof(ring.frameEnds[0]);
     if (ring.frameEndCount == capacity) {
         // More frame ends than hand-offs: only the newest few matter for the stop point.

@@ -58,6 +58,9 @@ struct CommandRing {
     uint32_t frameEndCount = 0;
     bool freeReader = false;
     std::atomic<uint32_t> backPressureSleeps{0}; // 1 ms sleeps taken by the writer
+    // Commands whose writer wrote another number of words than it reserved, not reported yet
+    // (reported at the next frame end, away from the inline commit).
+    uint32_t payloadMismatches = 0;
 };
 
 // Allocates bytes / 4 + 1 words (the last one takes a wrap marker written right at
@@ -89,18 +92,22 @@ inline uint32_t* reserveCommand(CommandRing& ring, uint32_t opcode, uint32_t pay
 }
 
 // Publishes the command reserved last: the write position moves to the cursor, which stands
-// right behind the command its header counts. A writer that wrote another number of words is
-// reported, and its header is made to count what was written, so the reader still finds the
-// next command.
+// right behind the command its header counts. A writer that wrote another number of words has
+// its header made to count what was written, so the reader still finds the next command, and
+// is reported at the next frame end (no call here: the recording keeps its registers).
 inline void commitCommand(CommandRing& ring) {
     uint32_t* header = ring.writePos.load(std::memory_order_relaxed);
     uint32_t* end = ring.writeCursor;
     if (end != header + (*header >> 8)) [[unlikely]] {
-        KOT_ASSERT_TEXT(false, "command payload differs from its reservation");
         *header = (*header & 0xFF) | uint32_t(end - header) << 8;
+        ++ring.payloadMismatches;
     }
     ring.writePos.store(end, std::memory_order_release);
 }
+
+// Reports the payload mismatches committed since the last report (once per process, as an
+// assertion does); the frame end calls it.
+void reportPayloadMismatches(CommandRing& ring);
 
 // Payload stores: in place, no call per word once inlined.
 inline void putWord(CommandRing& ring, uint32_t value) { *ring.writeCursor++ = value; }

@@ -114,8 +114,8 @@ int countReport(const char*, const char*, int, const char*, va_list) {
     return 0;
 }
 
-// A writer that writes fewer or more words than it reserved is reported; the header is made
-// to count what was written, so the command after it is still found.
+// A writer that writes fewer or more words than it reserved is reported at the frame end; the
+// header is made to count what was written, so the command after it is still found.
 TEST(CommandRing, PayloadOtherThanReservedIsReportedAndTheStreamStaysWalkable) {
     RingFixture f(32);
     const KOT::AssertReportRoutine previous = KOT::setAssertReportRoutine(countReport);
@@ -127,8 +127,11 @@ TEST(CommandRing, PayloadOtherThanReservedIsReportedAndTheStreamStaysWalkable) {
         EXPECT_EQ(*header, kPayloadOpcode | (written + 1) << 8) << written;
         EXPECT_EQ(f.ring.writePos.load(), header + 1 + written) << written;
     }
+    EXPECT_EQ(f.ring.payloadMismatches, 2u);
+    noteFrameEnd(f.ring, f.ring.writePos.load());
     KOT::setAssertReportRoutine(previous);
-    EXPECT_GE(reportsSeen, 1); // the site reports once per process
+    EXPECT_EQ(f.ring.payloadMismatches, 0u);
+    EXPECT_EQ(reportsSeen, 1);
     uint32_t* next = f.write(kPayloadOpcode, 1, 40);
     const uint32_t* walk = f.ring.ringStart;
     for (int i = 0; i < 2; ++i) walk += *walk >> 8;

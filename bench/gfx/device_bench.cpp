@@ -114,7 +114,8 @@ struct CopyRing {
 };
 
 void reportBandwidth(benchmark::State& state, const char* name, double seconds) {
-    state.counters[name] = seconds > 0 ? double(state.iterations()) * double(frameBytes()) / seconds / 1e9 : 0;
+    const double bytes = double(state.iterations()) * double(frameBytes());
+    state.counters[name] = seconds > 0 ? bytes / seconds / 1e9 : 0;
 }
 
 // Recording alone. Goal: at most twice memcpy's time for the same bytes.
@@ -251,7 +252,8 @@ GlDevice* runningDevice() {
         if (!window.context) return nullptr;
         SDL_GL_MakeCurrent(window.window, window.context);
         GLenum glew = glewInit();
-        if (glew != GLEW_OK && glew != 4 /* EGL: entry points loaded all the same */) return nullptr;
+        // EGL gives 4 with every entry point loaded all the same.
+        if (glew != GLEW_OK && glew != 4) return nullptr;
         window.renderWidth = window.windowWidth = 64;
         window.renderHeight = window.windowHeight = 64;
         window.windowLock.enter();
@@ -344,7 +346,8 @@ void BM_SetRenderStateVsCompare(benchmark::State& state) {
         });
     }
     const double calls = double(state.iterations()) * kRounds * double(std::size(kHitStates));
-    reportRatio(state, calls, PerUnit::Nanoseconds, "setRenderState", cached, "compare", bare, 25.0);
+    reportRatio(state, calls, PerUnit::Nanoseconds, "setRenderState", cached, "compare", bare,
+                25.0);
 }
 
 BENCHMARK(BM_EndToEndFrame)->Unit(benchmark::kMicrosecond);

@@ -80,7 +80,8 @@ public:
             spinners_.emplace_back([this] {
                 uint64_t x = 1;
                 while (!stop_.load(std::memory_order_relaxed)) {
-                    for (int k = 0; k < 4096; ++k) x = x * 6364136223846793005ull + 1442695040888963407ull;
+                    for (int k = 0; k < 4096; ++k)
+                        x = x * 6364136223846793005ull + 1442695040888963407ull;
                     benchmark::DoNotOptimize(x);
                 }
             });

@@ -1,7 +1,7 @@
 // Inventory operations.
 #include "player/inventory.h"
+#include "player/item_prop_hooks.h"
 
-#include "objects/interim/objects.h"
 #include "objects/object_pool.h"
 #include "player/hero_stats.h"
 #include "player/player.h"
@@ -188,7 +188,7 @@ ItemProp* dropInventoryItem(int player, ItemInstance* item, int entry) {
         return nullptr;
     }
     // The world record is taken first: without one the drop is refused and the units stay.
-    void* block = allocPooledObject(int(sizeof(ItemProp)));
+    void* block = allocPooledObject(itemPropMaker.blockSize);
     if (!block) {
         refuse(player, nullptr, nullptr);
         return nullptr;
@@ -203,8 +203,9 @@ ItemProp* dropInventoryItem(int player, ItemInstance* item, int entry) {
     int16_t amount = kind == KindQuiver ? (item->count < 20 ? item->count : 20) : 1;
     ItemPanel& panel = inventoryPanels[player];
     item->count = int16_t(item->count - amount);
-    ItemProp* prop = newItemProp(block, spot, *item);
-    prop->item.count = amount;
+    ItemInstance dropped = *item;
+    dropped.count = amount;
+    ItemProp* prop = itemPropMaker.build(block, spot, dropped);
     storeHeroArmour(player);
     if (item->count > 0) {
         panel.cursorRow = panel.selectedRow;

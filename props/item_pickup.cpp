@@ -1,13 +1,13 @@
 // Picking items up: the weight check with the quiver feat, scrolls, the pick-up sound, the
 // first-weapon notification and the move into the bags; the prompt that offers it.
 #include "engine/text_table.h"
-#include "objects/interim/dagger_pickup.h"
 #include "player/feats.h"
 #include "player/hero_stats.h"
 #include "player/hero_reactions.h"
 #include "player/interim/item_names.h"
 #include "player/player.h"
 #include "player/inventory.h"
+#include "player/item_prop_hooks.h"
 #include "player/player_record.h"
 #include "props/ph_prop.h"
 #include "props/user_param_prop.h"
@@ -16,6 +16,9 @@
 
 #include <cstdio>
 #include <cstring>
+
+// Once per game: the first dagger picked up tells the level script.
+int32_t daggerPickupAnnounced = 0;
 
 const char* pickUpSoundName(const ItemInstance& item) {
     const uint64_t m = item.modifiers;

@@ -7,7 +7,7 @@
 #include "engine/math/angle16.h"
 #include "engine/math/gamerandom.h"
 #include "play/play_state.h"
-#include "objects/interim/objects.h"
+#include "props/item_prop.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"
 #include "objects/object_motion.h"

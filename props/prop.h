@@ -51,6 +51,10 @@ public:
     const char* className() const override { return "Prop"; }
     void update() override;
     void draw() override;
+    // The prop's record (props/prop_state.h): 24 or 32 bytes. A restored prop is transient;
+    // a damaged record is not applied and the prop deletes itself.
+    int saveState(void* record) override;
+    int restoreState(const void* record, size_t size) override;
 
     // The rotation by the heading that props draw with, translated to the position.
     static void headingTransform(Matrix43& out, int16_t heading, const Vec3& position);

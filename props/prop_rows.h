@@ -2,5 +2,5 @@
 // The prop family's rows of the level object factory.
 class ObjectClassRegistry;
 
-// "Prop", "UserParamProp", "Gold", "MetalCrateLrg", "MetalCrateSml", "PushPhysicsProp".
+// "Prop", "UserParamProp", "Gold", "ItemProp", "MetalCrateLrg", "MetalCrateSml", "PushPhysicsProp".
 void registerPropRows(ObjectClassRegistry& registry);

@@ -7,7 +7,7 @@
 #include "engine/lumps/lump_manager.h"
 #include "game/play_tasks.h"
 #include "objects/game_object.h"
-#include "objects/interim/objects.h"
+#include "player/item_prop_hooks.h"
 #include "objects/object_flags.h"
 #include "player/experience.h"
 #include "player/hero_stats.h"
@@ -51,11 +51,9 @@ float itemWeight(int player, const ItemInstance& item, const ItemType& type) {
 // The item lies at the player's feet; with no hero or no free pool block nothing is dropped.
 void dropAtPlayer(const PlayerRecord& r, const ItemInstance& item) {
     if (!r.player) return;
-    constexpr int kItemPropBlock = 240;
-    const int size = int(sizeof(ItemProp)) > kItemPropBlock ? int(sizeof(ItemProp)) : kItemPropBlock;
-    void* block = allocPooledObject(size);
+    void* block = allocPooledObject(itemPropMaker.blockSize);
     if (!block) return;
-    newItemProp(block, r.player->position, item);
+    itemPropMaker.build(block, r.player->position, item);
 }
 
 } // namespace

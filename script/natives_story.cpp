@@ -5,7 +5,7 @@
 #include "frontend/interim/menu_pause.h"
 #include "play/play_state.h"
 #include "level/level_loader.h"
-#include "objects/interim/dagger_pickup.h"
+#include "player/item_prop_hooks.h"
 #include "script/script_strings.h"
 #include "script/story_globals.h"
 

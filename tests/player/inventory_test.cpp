@@ -1,6 +1,6 @@
 #include "player_fixture.h"
 
-#include "objects/interim/objects.h"
+#include "props/item_prop.h"
 #include "player/hero_stats.h"
 #include "player/item_sounds.h"
 #include "script/game_vars.h"

@@ -4,7 +4,7 @@
 #include "frontend/interim/menu_pause.h"
 #include "play/play_state.h"
 #include "level/level_loader.h"
-#include "objects/interim/dagger_pickup.h"
+#include "player/item_prop_hooks.h"
 #include "script/action_string.h"
 #include "script/game_vars.h"
 #include "script/native_table.h"

@@ -2,7 +2,7 @@
 // heroes.
 #include "camera/camera.h"
 #include "game/play_tasks.h"
-#include "objects/interim/objects.h"
+#include "props/item_prop.h"
 #include "player/feats.h"
 #include "player/player.h"
 #include "player/inventory.h"

@@ -9,6 +9,7 @@
 #include "player/hero_world.h"
 #include "props/effect_spawner.h"
 #include "props/explosion.h"
+#include "props/light_effect.h"
 #include "render/floor_sprites.h"
 #include "frontend/config_file.h"
 #include "frontend/interim/screen_flags.h"
@@ -69,6 +70,10 @@ void installHeroWorldHooks() {
     h.dissolve = [](GameObject* hero, const uint8_t* model) {
         auto* c = static_cast<Creature*>(hero);
         spawnDisruptionDissolve(hero, model, &c->anim, hero->position, hero->heading, 1.0f, 0.0f);
+    };
+    h.healLight = [](const Vec3& point) {
+        createPooledObject<LightEffect>(&point, 128.0f, 128.0f, 256.0f, -50.0f, 0.0f, 0.0f, 0.0f,
+                                        0.0f, 240.0f, 120.0f, 0.0f, 1.5f);
     };
     h.buttonGlyph = [](int32_t mask) { return lookupButtonRemap(mask); };
     h.textWidth = [](char16_t* text) { return textWidth16(text, 1000000); };

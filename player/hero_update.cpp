@@ -120,8 +120,6 @@ void Player::takeDamage(int amount, GameObject* attacker, uint32_t kinds) {
     lastHitFrame = gameTick;
 }
 
-void Player::playBlockSparks() {}
-
 void refreshHeroAppearance(int) {}
 
 const uint8_t* Player::heroClip(int row) const {

@@ -53,8 +53,13 @@ struct Player : public Creature {
     void update() override;
     // Books a hit for the next frame's damage reaction.
     void takeDamage(int amount, GameObject* attacker, uint32_t damageKinds) override;
-    // The hero's block effect when it deflects a missile (the effect is not built yet).
+    // Scripted idle (0) and walk (1) while a scene holds the hero; other values do nothing.
+    void setState(int state) override;
+    // The clang and sparks of a blocked hit.
     void playBlockSparks();
+    // The shimmer in which a fallen hero returns: hidden for the first frames, a light, the
+    // cure sound and particles streaming into the body's points. Gives the particles made.
+    int playHealEffect();
 
     // ---- Locomotion (locomotion.cpp) ----
     // One movement step from the pad's left stick; footstep flags (0 outside mode 0).
@@ -118,6 +123,10 @@ struct CastGlow {
     int32_t light[4];   // light colour and a fourth value
 };
 extern CastGlow castGlow[2];
+
+// Player 0's hero turns toward the ground point under the mouse (keyboard and mouse play
+// only); other players do nothing.
+void faceMousePoint(int player);
 
 // Anything that changes what a hero wears calls this; nothing to do without a live hero.
 void refreshHeroAppearance(int player);

@@ -7,9 +7,14 @@
 #include "player/pad_state.h"
 #include "player/player.h"
 #include "player/player_record.h"
+#include "render/emitter_defs.h"
+#include "render/vif_model.h"
+#include "tests/support/testing/particle_store.h"
+#include "tests/support/vif_builder.h"
 #include "tests/support/world_builder.h"
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -329,6 +334,91 @@ TEST_F(HeroTest, CheatWorksOnceOnExactlyItsButtonsForBothHeroes) {
     playerRecords[0].gold = 5;
     run(a, 1, 0, 0, kHeroCheatButtons);
     EXPECT_EQ(playerRecords[0].gold, 5);
+}
+
+} // namespace
+
+namespace {
+
+class HeroEffectsTest : public HeroTest {
+protected:
+    void SetUp() override {
+        HeroTest::SetUp();
+        bodyModel = testsupport::VifBuilder()
+                        .cubePart(-8, 8)
+                        .point({{0, 0, 160}, 0, 40})
+                        .point({{64, 0, 320}, 0, 30000}) // a damaged, huge point
+                        .point({{-64, 0, 480}, 0, 20})
+                        .build();
+        fixUpModel(bodyModel.data(), int32_t(bodyModel.size()));
+        for (AssetTableRow& row : rows) row = AssetTableRow{nullptr, {nullptr}};
+        rows[kHeroModelRow].data = bodyModel.data();
+        particles = std::make_unique<testsupport::ParticleStore>();
+    }
+    void TearDown() override {
+        particles.reset();
+        releaseModel(bodyModel.data(), int32_t(bodyModel.size()));
+        HeroTest::TearDown();
+    }
+    std::unique_ptr<testsupport::ParticleStore> particles;
+    std::vector<uint8_t> bodyModel;
+    AssetTableRow rows[70]{};
+};
+
+TEST_F(HeroEffectsTest, HealShimmerHidesTheHeroUntilItsFiftyEighthUpdateAndCapsItsParticles) {
+    Player* h = hero();
+    h->assets = rows;
+    const int made = h->playHealEffect();
+    // Sizes are 256 times the stored ones and each particle costs 8.09e10 of the cubed sum:
+    // 14 for the first point, 2 for the last; the huge one would ask for billions and is
+    // held to 64.
+    EXPECT_EQ(made, 14 + 64 + 2);
+    EXPECT_EQ(h->spawnGrace, 77);
+    for (int k = 1; k <= 58; ++k) {
+        EXPECT_TRUE(h->flags & Hidden) << k;
+        h->update();
+        ++gameTick;
+    }
+    EXPECT_FALSE(h->flags & Hidden);
+    EXPECT_EQ(h->spawnGrace, 19);
+}
+
+TEST_F(HeroEffectsTest, BlockedFrontalHitsSparkAndHalveOrVanish) {
+    Player* h = hero();
+    h->heroState = HeroBlock;
+    const Vec3 front = v3(560, 480), behind = v3(400, 480);
+    LoggedObject* ahead = createPooledObject<LoggedObject>(front, nullptr, "a");
+    LoggedObject* back = createPooledObject<LoggedObject>(behind, nullptr, "b");
+    struct Case {
+        GameObject* attacker;
+        uint32_t kinds;
+        int16_t booked;
+        int sparks;
+    } cases[] = {
+        {ahead, 0x1, 0, 50},        // blocked whole
+        {ahead, 0x80001, 5, 50},    // half, toward zero
+        {ahead, 0x41, 11, 0},       // 0x40 cannot be blocked
+        {back, 0x1, 11, 0},         // from behind
+        {nullptr, 0x1, 11, 0},      // no attacker (a cloud)
+    };
+    for (const Case& c : cases) {
+        h->damageTaken = 0;
+        const int before = blockSparkEmitter.liveCount;
+        h->takeDamage(11, c.attacker, c.kinds);
+        EXPECT_EQ(h->damageTaken, c.booked) << std::hex << c.kinds;
+        EXPECT_EQ(blockSparkEmitter.liveCount - before, c.sparks) << std::hex << c.kinds;
+    }
+}
+
+TEST_F(HeroEffectsTest, ScriptedIdleAndWalk) {
+    Player* h = hero();
+    h->setState(1);
+    EXPECT_EQ(h->heroState, 1);
+    EXPECT_EQ(h->moveSpeed, 80.0f);
+    h->setState(0);
+    EXPECT_EQ(h->heroState, 0);
+    h->setState(7);
+    EXPECT_EQ(h->heroState, 0);
 }
 
 } // namespace

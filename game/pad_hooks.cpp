@@ -75,6 +75,8 @@ void installHeroWorldHooks() {
         createPooledObject<LightEffect>(&point, 128.0f, 128.0f, 256.0f, -50.0f, 0.0f, 0.0f, 0.0f,
                                         0.0f, 240.0f, 120.0f, 0.0f, 1.5f);
     };
+    h.cameraShake = [](float amount) { startCameraShake(amount); };
+    h.spawnEffect = [](int type, const Vec3& point) { spawnEffect(type, &point); };
     h.buttonGlyph = [](int32_t mask) { return lookupButtonRemap(mask); };
     h.textWidth = [](char16_t* text) { return textWidth16(text, 1000000); };
     setHeroWorldHooks(h);

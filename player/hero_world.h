@@ -29,6 +29,9 @@ struct HeroWorldHooks {
     int32_t (*textWidth)(char16_t* text);
     // The ground point under the mouse at a reference point's height; false without a view.
     bool (*mouseGroundPoint)(Vec3* out, const Vec3& reference);
+    // The camera shake and an effect of the spawner (the rush's bump).
+    void (*cameraShake)(float amount);
+    void (*spawnEffect)(int type, const Vec3& point);
     // The light of the heal shimmer at a point.
     void (*healLight)(const Vec3& point);
     // Draws player p's use prompt at its fade (once per presented frame).

@@ -8,6 +8,7 @@
 #include "engine/math/gamerandom.h"
 #include "objects/object_motion.h"
 #include "play/play_state.h"
+#include "player/hero_reactions.h"
 #include "player/hero_world.h"
 #include "player/player_record.h"
 #include "render/emitter_defs.h"
@@ -51,6 +52,39 @@ void setChannelWeight(Player& hero, int channel, float weight) {
     if (channel >= hero.anim.count) return;
     hero.anim.channels[channel].inWeight = weight;
     hero.anim.channels[channel].outWeight = weight;
+}
+
+void fadeChannel(Player& hero, int channel) {
+    if (channel < hero.anim.count) hero.anim.channels[channel].outRate = -7.0f / 120.0f;
+}
+
+// A landed rush step: past 45 frames the rush ends; against a wall or an object the hero
+// bumps back (2 damage of its own from a wall).
+void endRush(Player& hero, int result) {
+    const int32_t t = gameTick - hero.stateStartTick;
+    if (!(result & (MoveHitWorld | MovePushed))) {
+        if (t > 45) {
+            hero.stateStartTick = gameTick;
+            hero.heroState = HeroReady;
+            fadeChannel(hero, 3);
+        }
+        return;
+    }
+    const HeroWorldHooks& w = heroWorld();
+    playEffectOnObject(requireLumpEntry("fx.lmp", "spel_cas_bullend.anm"), &hero, 1.0f);
+    if (w.cameraShake) w.cameraShake(10.0f);
+    const Vec3 p = hero.position;
+    for (int k = 0; k < 8; ++k) {
+        const uint32_t r1 = gameRandom(), r2 = gameRandom(), r3 = gameRandom();
+        const Vec3 at = {p.x - 6 + float(r1 % 12), p.y - 6 + float(r2 % 12), p.z + float(r3 % 72)};
+        if (w.spawnEffect) w.spawnEffect(2, at);
+    }
+    fadeChannel(hero, 3);
+    hero.stateStartTick = gameTick;
+    hero.heroState = HeroStagger;
+    playHeroReaction(hero.playerIndex, 11);
+    if (const uint8_t* clip = hero.styleClip(StyleHit)) pushAnimation(hero.anim, clip, 0.1f, 0.1f, 8);
+    if (result & MoveHitWorld) hero.takeDamage(2, &hero, 0x1000);
 }
 
 } // namespace
@@ -187,6 +221,7 @@ uint8_t Player::move(int moveMode, const PadState& pad) {
             jumpStarted = jumpLaunched = 0;
             heroState = HeroReady;
         }
+        if (moveMode == MoveRush) endRush(*this, result);
     } else {
         r.groundTimer = int8_t(std::max(r.groundTimer - 1, 0));
     }

@@ -261,10 +261,21 @@ TEST_F(ProjectileTest, ADeflectedMissileGoesAtTheNextPassWithoutDamage) {
     giveFeat(1, Feat::DeflectMissiles, 20); // 20 x 3277 exceeds every draw
     Player* blocker = hero(1, v3(20, 0));
     MissileWeapon* m = missile(MissilePlain, monster(v3(-100, 0)), v3(0, 0, 10));
+    // One draw for the deflection, then the block sparks' own: the clang's variant and the
+    // fifty sparks' random directions.
+    const uint32_t start = gameSeed;
+    gameSeed = GameRandom::step(start);
+    gameRandom();
+    for (int k = 0; k < 50; ++k) {
+        Vec3 s;
+        randomInUnitSphere(s);
+    }
+    const uint32_t expected = gameSeed;
+    gameSeed = start;
     m->touch(blocker);
     EXPECT_TRUE(world.hits.empty());
     EXPECT_EQ(m->hitState, MissileFlying);
-    EXPECT_EQ(gameSeed, GameRandom::step(0));
+    EXPECT_EQ(gameSeed, expected);
     EXPECT_EQ(listObjects(killList), (std::vector<GameObject*>{m}));
     EXPECT_TRUE(alive(m));
     runObjects();

@@ -422,3 +422,101 @@ TEST_F(HeroEffectsTest, ScriptedIdleAndWalk) {
 }
 
 } // namespace
+
+namespace {
+
+// A view whose left edge is the plane x = 400 and whose bottom edge is y = 400 (normals point
+// inward, into the view).
+bool twoEdges(const Vec3&, Vec3 n[4], Vec3 p[4]) {
+    n[0] = {1, 0, 0};
+    p[0] = {400, 0, 0};
+    n[1] = {0, 1, 0};
+    p[1] = {0, 400, 0};
+    n[2] = {-1, 0, 0};
+    p[2] = {5000, 0, 0};
+    n[3] = {0, -1, 0};
+    p[3] = {0, 5000, 0};
+    return true;
+}
+
+class ViewRuleTest : public HeroTest {
+protected:
+    void SetUp() override {
+        HeroTest::SetUp();
+        HeroWorldHooks h = heroWorld();
+        h.viewPlanes = twoEdges;
+        setHeroWorldHooks(h);
+    }
+};
+
+TEST_F(ViewRuleTest, AtTheEdgeTheHeroCannotLeaveSlidesAlongItAndStopsInACorner) {
+    struct Case {
+        const char* what;
+        Vec3 at;
+        float sx, sy; // stick (up walks +y, left walks -x at this camera)
+        float minDx, maxDx, minDy, maxDy;
+    } cases[] = {
+        {"out past the left edge", {399, 600, 0}, -1, 0, 0, 1, -0.1f, 0.1f},
+        {"along the edge: slides", {399, 600, 0}, 0, -1, 0, 1, 2.0f, 2.5f},
+        {"in the corner: cancelled", {399, 399, 0}, -1, 1, 0, 0, 0, 0},
+        {"inside: free", {600, 600, 0}, -1, 0, -2.5f, -2.0f, -0.1f, 0.1f},
+    };
+    for (const Case& c : cases) {
+        Player* h = hero(0, c.at);
+        run(h, 20, c.sx, c.sy); // turned toward the stick and at full speed
+        const Vec3 before = h->position;
+        run(h, 1, c.sx, c.sy);
+        const float dx = h->position.x - before.x, dy = h->position.y - before.y;
+        EXPECT_GE(dx, c.minDx) << c.what;
+        EXPECT_LE(dx, c.maxDx) << c.what;
+        EXPECT_GE(dy, c.minDy) << c.what;
+        EXPECT_LE(dy, c.maxDy) << c.what;
+        playerRecords[0].player = nullptr;
+        delete h;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HeroTest, ARushEndsAfterFortyFiveFramesOrBumpsIntoAWall) {
+    Player* h = hero();
+    run(h, 3, 0, 0); // on the ground
+    h->heroState = HeroRush;
+    h->stateStartTick = gameTick;
+    int frames = 0;
+    while (h->heroState == HeroRush && frames < 100) {
+        ++gameTick;
+        h->move(MoveRush, neutralPad);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 46);
+    EXPECT_EQ(h->heroState, HeroReady);
+    playerRecords[0].player = nullptr;
+    delete h;
+
+    // A wall rising 200 units from x = 600 on.
+    testsupport::WorldBuilder b;
+    testsupport::WorldTile t = testsupport::flatTile(0, 0, 960, 960, 0);
+    for (int r = 0; r < t.rows; ++r)
+        for (int col = 150; col < t.columns; ++col) t.at(col, r) = testsupport::heightSample(200);
+    b.addTile(t);
+    loadWorld(b);
+    h = hero(0, v3(560, 480, 0));
+    run(h, 3, 0, 0);
+    h->heroState = HeroRush;
+    h->stateStartTick = gameTick;
+    frames = 0;
+    while (h->heroState == HeroRush && frames < 40) {
+        ++gameTick;
+        h->move(MoveRush, neutralPad);
+        ++frames;
+    }
+    EXPECT_EQ(h->heroState, HeroStagger);
+    EXPECT_LT(frames, 20);
+    EXPECT_EQ(h->damageTaken, 2);
+    EXPECT_TRUE(h->damageKinds & 0x1000);
+}
+
+} // namespace

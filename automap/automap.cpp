@@ -4,6 +4,7 @@
 #include "camera/camera_heroes.h"
 #include "engine/lumps/lump_manager.h"
 #include "level/level_params.h"
+#include "props/trigger.h"
 #include "render/draw2d.h"
 #include "render/tex_image.h"
 #include "world/world_block.h"
@@ -22,6 +23,9 @@ int32_t mapIconCount = 0;
 const uint8_t* heroMarkers[2] = {};
 
 namespace {
+
+// Push triggers add their icons through the props' hook.
+[[maybe_unused]] const bool mapIconHookInstalled = (mapIconHook = addMapIcon, true);
 
 constexpr AutomapModeRow kModeRows[2][3] = {
     {{0, 0, 280, 215, 0.9f, 6, 48, 16}, {200, -120, 120, 100, 0.6f, 5, 24, 10}, {180, -120, 0, 0, 0, 5, 0, 10}},

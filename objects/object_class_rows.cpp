@@ -1,9 +1,13 @@
 // The game's factory rows: each class family registers its own rows here.
 #include "level/level_markers.h"
 #include "objects/object_factory.h"
+#include "props/container_rows.h"
 #include "props/prop_rows.h"
+#include "props/trigger.h"
 
 void registerLevelObjectRows(ObjectClassRegistry& registry) {
     registerMarkerRows(registry);
     registerPropRows(registry);
+    registerContainerRows(registry);
+    registerTriggerRows(registry);
 }

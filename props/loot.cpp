@@ -106,14 +106,19 @@ void dropLoot(const Vec3& position, int16_t heading, float heightOffset, float t
         const int value = !(worth >= 0.0f) ? 0 : (worth > 2.0e9f ? 2000000000 : int(worth));
         ItemInstance item{};
         if (!pickRandomItem(&item, value, -1)) return;
-        PhProp* drop = throwItem(from, item);
-        if (!drop) return;
-        const uint32_t r3 = gameRandom();
-        const Angle16 angle = Angle16(uint32_t(int32_t(heading) - 8192 + int32_t(r3 & 16383)));
-        drop->velocityX = cosAngle16(angle) * 24.0f * throwSpeed;
-        drop->velocityY = sinAngle16(angle) * 24.0f * throwSpeed;
-        drop->initPhysics(kDropFlags);
+        throwItemAimed(from, heading, throwSpeed, item);
     }
+}
+
+PhProp* throwItemAimed(const Vec3& from, int16_t heading, float speed, const ItemInstance& item) {
+    PhProp* drop = throwItem(from, item);
+    if (!drop) return nullptr;
+    const uint32_t r3 = gameRandom();
+    const Angle16 angle = Angle16(uint32_t(int32_t(heading) - 8192 + int32_t(r3 & 16383)));
+    drop->velocityX = cosAngle16(angle) * 24.0f * speed;
+    drop->velocityY = sinAngle16(angle) * 24.0f * speed;
+    drop->initPhysics(kDropFlags);
+    return drop;
 }
 
 void pickPotion(ItemInstance* item) {

@@ -19,6 +19,9 @@ PhProp* spawnItemDrop(const Vec3& position, const char* itemText);
 // number of players and the tier.
 void dropLoot(const Vec3& position, int16_t heading, float heightOffset, float throwSpeed,
               float goldAmount, float goldChance, float tier, float itemChance);
+// A thrown drop carrying the item (PhProp, part mask 1, flags 0x441) aimed within 45 degrees
+// of the heading at 24 x speed; null when no pooled object is free.
+PhProp* throwItemAimed(const Vec3& from, int16_t heading, float speed, const ItemInstance& item);
 // A potion of the level's strength (arrows or a recall potion in the top band).
 void pickPotion(ItemInstance* item);
 // The value factor of a random item for a tier and a draw u in [0, 1): 0.5, 1 or 3.

@@ -1,7 +1,9 @@
 // The game's factory rows: each class family registers its own rows here.
 #include "level/level_markers.h"
 #include "objects/object_factory.h"
+#include "props/chest.h"
 #include "props/container_rows.h"
+#include "props/cosmetic_prop.h"
 #include "props/prop_rows.h"
 #include "props/trigger.h"
 
@@ -10,4 +12,6 @@ void registerLevelObjectRows(ObjectClassRegistry& registry) {
     registerPropRows(registry);
     registerContainerRows(registry);
     registerTriggerRows(registry);
+    registerChestRows(registry);
+    registerCosmeticRows(registry);
 }

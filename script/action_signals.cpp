@@ -1,6 +1,7 @@
 #include "script/action_signals.h"
 
 #include "objects/game_object.h"
+#include "objects/membership.h"
 #include "script/action_string.h"
 #include "script/script_threads.h"
 
@@ -10,7 +11,11 @@ int32_t activePlayer = 0;
 
 void GameObject::runActions(int on) {
     // The search restarts for every k, so actions fire in list order whatever stands between.
+    // An action may delete this object: the firing stops with it.
+    ObjectRef self;
+    self.set(this);
     for (int k = 0;; ++k) {
+        if (self.get() != this) return;
         const char* value = findParam(params, "action", k);
         if (!value) return;
         currentThreadIndex = -1;

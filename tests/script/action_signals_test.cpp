@@ -138,3 +138,17 @@ TEST_F(ActionSignals, NegatedValuesAndTheOffFormOfLongValues) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ActionSignals, ASourceDeletedByItsOwnActionFiresNoMore) {
+    static const char* const twoActions[] = {"action=*door1", "action=*door2", nullptr};
+    Target* first = target("a", kDoor1);
+    target("b", kDoor2);
+    Target* src = source(twoActions);
+    first->victim = src;
+    src->runActions(1); // ASan: the second action is not looked up in the deleted source
+    EXPECT_EQ(log, (std::vector<std::string>{"a:1"}));
+}
+
+} // namespace

@@ -5,7 +5,10 @@
 #include "audio/sound_effects.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/gamerandom.h"
+#include "objects/hit.h"
 #include "objects/object_flags.h"
+#include "player/feats.h"
+#include "player/hero_stats.h"
 #include "player/hero_world.h"
 #include "player/pad_state.h"
 #include "player/player_record.h"
@@ -47,6 +50,19 @@ void Player::setState(int state) {
         heroState = 1;
     }
     (void)r;
+}
+
+void Player::touch(GameObject* other) {
+    if (heroState != HeroRush || !other || (other->flags & PassThrough)) return;
+    if (!(std::fabs(other->position.z - position.z) < 60.0f)) return;
+    if (other->flags & IsHero) {
+        other->takeDamage(0, this, 0x1000);
+        return;
+    }
+    if (rushHitDone) return;
+    rushHitDone = 1;
+    const int level = getFeatLevel(std::clamp(playerIndex, 0, 1), Feat::BullRush);
+    resolveHit(other, this, 5 * level + 8, 5 * level + 16, 100000, 0, 0, 0x32040);
 }
 
 void Player::playBlockSparks() {

@@ -51,6 +51,9 @@ struct Player : public Creature {
     ~Player() override;
 
     void update() override;
+    // In a rush: another hero is bumped (no damage, knock-back kind), anything else struck
+    // once per rush.
+    void touch(GameObject* other) override;
     // Books a hit for the next frame's damage reaction.
     void takeDamage(int amount, GameObject* attacker, uint32_t damageKinds) override;
     // Scripted idle (0) and walk (1) while a scene holds the hero; other values do nothing.
@@ -98,6 +101,7 @@ struct Player : public Creature {
     uint8_t jumpShouted = 0;
     uint8_t blockAnimActive = 0;
     uint8_t arrowAbility = 0;
+    uint8_t rushHitDone = 0;      // the rush has struck something (the rush start clears it)
     int32_t loopSound = -1;
     int16_t castCooldown = 0;
     int16_t idleFrames = 0;

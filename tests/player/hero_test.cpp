@@ -7,6 +7,7 @@
 #include "player/pad_state.h"
 #include "player/player.h"
 #include "player/player_record.h"
+#include "objects/hit.h"
 #include "render/emitter_defs.h"
 #include "render/vif_model.h"
 #include "tests/support/testing/particle_store.h"
@@ -517,6 +518,47 @@ TEST_F(HeroTest, ARushEndsAfterFortyFiveFramesOrBumpsIntoAWall) {
     EXPECT_LT(frames, 20);
     EXPECT_EQ(h->damageTaken, 2);
     EXPECT_TRUE(h->damageKinds & 0x1000);
+}
+
+} // namespace
+
+namespace {
+
+struct Struck {
+    GameObject* target;
+    int minDamage, maxDamage, attack;
+    uint32_t hitFlags;
+};
+std::vector<Struck> struck;
+
+TEST_F(HeroTest, ARushStrikesAnObjectOncePerRushAndOnlyBumpsAHero) {
+    struck.clear();
+    const ResolveHitHook old = setResolveHitHook(
+        [](GameObject* t, GameObject*, int mn, int mx, int at, int, uint32_t, uint32_t f) {
+            struck.push_back({t, mn, mx, at, f});
+            return 1;
+        });
+    playerCount = 2;
+    Player* h = hero(0);
+    Player* other = hero(1, v3(600, 600, 0));
+    LoggedObject* crate = createPooledObject<LoggedObject>(v3(500, 480), nullptr, "crate");
+    LoggedObject* high = createPooledObject<LoggedObject>(v3(500, 480, 61), nullptr, "high");
+    h->touch(crate); // not rushing: nothing
+    EXPECT_TRUE(struck.empty());
+    h->heroState = HeroRush;
+    h->touch(high);  // 61 above: nothing
+    h->touch(crate);
+    h->touch(crate); // once per rush
+    ASSERT_EQ(struck.size(), 1u);
+    EXPECT_EQ(struck[0].target, crate);
+    EXPECT_EQ(struck[0].minDamage, 8); // no bull-rush feat: level 0
+    EXPECT_EQ(struck[0].maxDamage, 16);
+    EXPECT_EQ(struck[0].attack, 100000);
+    EXPECT_EQ(struck[0].hitFlags, 0x32040u);
+    h->touch(other);
+    EXPECT_EQ(struck.size(), 1u);
+    EXPECT_TRUE(other->damageKinds & 0x1000);
+    setResolveHitHook(old);
 }
 
 } // namespace

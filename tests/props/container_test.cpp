@@ -2,6 +2,7 @@
 // loot, saved state and the damaged states it refuses.
 #include "prop_fixture.h"
 
+#include "audio/sound_effects.h"
 #include "camera/view.h"
 #include "objects/object_block.h"
 #include "objects/object_factory.h"
@@ -12,6 +13,7 @@
 #include "props/container.h"
 #include "props/gold.h"
 #include "props/ph_prop.h"
+#include "tests/support/anm_cue_builder.h"
 
 #include <cstring>
 #include <string>
@@ -134,6 +136,42 @@ TEST_F(ContainerTest, ALitKegShakesAtOneEightyAndExplodesAtOneEightyOne) {
     EXPECT_GT(cameraShake, 0.0f);
     runFrames(1);
     EXPECT_FALSE(alive(keg));
+}
+
+// The effects started from "fx.lmp" entries, by entry name.
+std::vector<std::string> playingCues(const std::vector<std::string>& names) {
+    std::vector<std::string> out;
+    for (const EffectSlot& s : effectSlots) {
+        if (s.stack.count == 0) continue;
+        for (const std::string& n : names)
+            if (requireLumpEntry("fx.lmp", n.c_str()) == s.stack.channels[0].clip) out.push_back(n);
+    }
+    return out;
+}
+
+TEST_F(ContainerTest, TheFuseCueStartsAtTheFirstUpdateAndStopsAtTheExplosion) {
+    const std::vector<std::string> cues = {"expl_keg_lightfuse.anm", "expl_keg1.anm",
+                                           "expl_keg2.anm", "expl_keg3.anm"};
+    LumpBuilder fx;
+    for (const std::string& cue : cues) {
+        AnmCueDesc long_;
+        long_.length = 400;
+        fx.add(cue, buildAnmCue(long_));
+    }
+    writeLump("fx.lmp", fx);
+    endAllEffects();
+    Container* keg = make("PowderKeg", v3(0, 0, 0));
+    keg->interact(0);
+    EXPECT_TRUE(playingCues(cues).empty());
+    runFrames(1);
+    EXPECT_EQ(playingCues(cues), std::vector<std::string>{"expl_keg_lightfuse.anm"});
+    EXPECT_GE(keg->fuseSound, 0);
+    runFrames(180);
+    EXPECT_FALSE(alive(keg));
+    const std::vector<std::string> after = playingCues(cues);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_NE(after[0], "expl_keg_lightfuse.anm");
+    endAllEffects();
 }
 
 TEST_F(ContainerTest, AHitLitKegExplodesAtItsNextUpdate) {

@@ -14,6 +14,7 @@
 #include "props/item_prop.h"
 #include "props/trigger.h"
 #include "tests/support/anm_cue_builder.h"
+#include "tests/support/object_block_builder.h"
 
 #include <cstring>
 #include <vector>
@@ -117,6 +118,86 @@ TEST_F(LevelPropsBlockTest, TriggerChestContainerAndPropsComeBackAsSaved) {
     EXPECT_EQ(ib->item.type, club.type);
     EXPECT_STREQ(ib->modelName, "club1.vif");
     EXPECT_TRUE(ib->flags & Transient);
+}
+
+ObjectBlockRecord withParams(ObjectBlockRecord r, std::vector<std::optional<std::string>> params) {
+    r.params = std::move(params);
+    return r;
+}
+
+ObjectBlockRecord stateRecord(const char* className, float x, std::vector<uint8_t> state,
+                              std::vector<std::optional<std::string>> params = {}) {
+    ObjectBlockRecord r;
+    r.className = className;
+    r.x = x;
+    r.state = std::move(state);
+    r.params = std::move(params);
+    return r;
+}
+
+TEST_F(LevelPropsBlockTest, BuiltStatesOfEveryClassAreRead) {
+    ItemInstance club{};
+    parseItemDescriptor("club", &club);
+    ObjectBlockBuilder b;
+    b.withState()
+        .record(stateRecord("Trigger", 0, triggerStateBytes(5, 1), {"w=200", "h=100", "t=x"}))
+        .record(stateRecord("Chest", 100, chestStateBytes(0x7, 12, 0, 2, 2)))
+        .record(containerRecord(200, 0, "cratea.lmp", "cratea.vif", "cratea.tex",
+                                "cratea_explode.vif", "cratea.tex", 16, 20, 0x81))
+        .record(cosmeticPropRecord(300, 0, "cemetary.lmp", "cemetarywall.vif",
+                                   "cemetarywall.tex", 0x2001 | 0x30, 84, 96))
+        .record(cosmeticPropAnimRecord(400, 0, "cemetary.lmp", "cemetarywall.vif",
+                                       "cemetarywall.tex", "none.anm", 0x5, 3, -1, 67, 50))
+        .record(stateRecord("Prop", 500, propStateBytes(40, 0, 0, 0, 0, 10000, 1, 2, 3)))
+        .record(stateRecord("ItemProp", 600,
+                            itemPropStateBytes(club.type, 2, club.modifiers,
+                                               propStateBytes(-1, 0x80000001u, 0, 0, 0, 0, 0, 0, 0))));
+    block = b.build();
+    ASSERT_EQ(loadObjectBlock(block.data(), block.size()), 7);
+    runFrames(1);
+    ASSERT_NE(only<Trigger>(), nullptr);
+    EXPECT_EQ(only<Trigger>()->inside, 1);
+    ASSERT_NE(only<Chest>(), nullptr);
+    EXPECT_EQ(only<Chest>()->chestKind, 2);
+    EXPECT_EQ(only<Chest>()->gold, 12);
+    ASSERT_NE(only<Container>(), nullptr);
+    EXPECT_STREQ(only<Container>()->modelName, "cratea.vif");
+    ASSERT_NE(only<CosmeticProp>(), nullptr);
+    EXPECT_EQ(only<CosmeticProp>()->flags & 0x30u, 0u);
+    ASSERT_NE(only<CosmeticPropAnim>(), nullptr);
+    EXPECT_EQ(only<CosmeticPropAnim>()->kind, 3u);
+    Prop* prop = nullptr;
+    for (Prop* p : objectsOf<Prop>())
+        if (!dynamic_cast<ItemProp*>(p)) prop = p;
+    ASSERT_NE(prop, nullptr);
+    EXPECT_EQ(prop->partMask, uint64_t(1) << 40);
+    EXPECT_EQ(prop->transform.m[3][2], 3.0f);
+    EXPECT_EQ(prop->transform.m[1][1], 1.0f); // a zero quaternion is no turn
+    ASSERT_NE(only<ItemProp>(), nullptr);
+    EXPECT_EQ(only<ItemProp>()->item.count, 2);
+    EXPECT_EQ(only<ItemProp>()->partMask, 0xFFFFFFFF80000001ull);
+}
+
+TEST_F(LevelPropsBlockTest, DamagedStatesAreRefusedAndTheirObjectsGo) {
+    ItemInstance club{};
+    parseItemDescriptor("club", &club);
+    const std::vector<uint8_t> record = propStateBytes(0, 0, 0, 0, 0, 10000, 0, 0, 0);
+    ObjectBlockBuilder b;
+    b.withState()
+        .record(stateRecord("Trigger", 0, {5, 0, 0}, {"w=10", "h=10"}))
+        .record(stateRecord("Chest", 100, chestStateBytes(0x7, 12, 0, 7, 2)))
+        .record(containerRecord(200, 0, "cratea.lmp", "cratea.vif", "cratea.tex", std::nullopt,
+                                std::nullopt, 16, 20, 0x81))
+        .record(stateRecord("Prop", 500, propStateBytes(64, 0, 0, 0, 0, 10000, 1, 2, 3)))
+        .record(stateRecord("ItemProp", 600, itemPropStateBytes(kItemTypeCount, 1, 0, record)))
+        .record(stateRecord("ItemProp", 700, itemPropStateBytes(club.type, 0, 0, record)));
+    block = b.build();
+    loadObjectBlock(block.data(), block.size());
+    runFrames(1);
+    EXPECT_TRUE(objectsOf<Trigger>().empty());
+    EXPECT_TRUE(objectsOf<Chest>().empty());
+    EXPECT_TRUE(objectsOf<Container>().empty());
+    EXPECT_TRUE(objectsOf<Prop>().empty());
 }
 
 } // namespace

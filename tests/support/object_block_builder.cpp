@@ -136,4 +136,86 @@ ObjectBlockRecord creatureRecord(const std::string& className, float x, float y,
     return r;
 }
 
+std::vector<uint8_t> triggerStateBytes(int32_t countdown, uint8_t inside) {
+    ByteWriter w;
+    w.i32(countdown).u8(inside);
+    return w.take();
+}
+
+std::vector<uint8_t> chestStateBytes(uint32_t partMask, int16_t gold, uint8_t trapped,
+                                     uint8_t kind, int32_t opened) {
+    ByteWriter w;
+    w.u32(partMask).i16(gold).u8(trapped).u8(kind).i32(opened);
+    return w.take();
+}
+
+std::vector<uint8_t> propStateBytes(int bitNumber, uint32_t lowMask, int8_t qx, int8_t qy,
+                                    int8_t qz, int16_t qw, int16_t x, int16_t y, int16_t z) {
+    ByteWriter w;
+    w.i32(-1).i32(-1).i32(-1);
+    if (bitNumber >= 0)
+        w.u8(uint8_t(bitNumber));
+    else
+        w.i32(-1).u32(lowMask).u8(0);
+    w.i8(qx).i8(qy).i8(qz).i16(qw).i16(x).i16(y).i16(z);
+    return w.take();
+}
+
+std::vector<uint8_t> itemPropStateBytes(int32_t type, int16_t count, uint64_t modifiers,
+                                        const std::vector<uint8_t>& propRecord) {
+    ByteWriter w;
+    w.i32(type).i16(count).u8(0).u8(0).u64(modifiers).bytes(propRecord);
+    return w.take();
+}
+
+namespace {
+
+ObjectBlockRecord placed(const char* className, float x, float y) {
+    ObjectBlockRecord r;
+    r.className = className;
+    r.x = x;
+    r.y = y;
+    return r;
+}
+
+} // namespace
+
+ObjectBlockRecord containerRecord(float x, float y, const std::string& lump,
+                                  const std::string& model, const std::string& texture,
+                                  std::optional<std::string> brokenModel,
+                                  std::optional<std::string> brokenTexture, int16_t radius,
+                                  int16_t height, uint32_t kind) {
+    ObjectBlockRecord r = placed("Container", x, y);
+    ByteWriter w;
+    w.i32(-1).i32(-1).i32(-1).i32(-1).i32(-1).i16(radius).i16(height).u32(kind);
+    r.state = w.take();
+    r.stateStrings = {{0, lump}, {4, model}, {8, texture}};
+    if (brokenModel) r.stateStrings.push_back({12, *brokenModel});
+    if (brokenTexture) r.stateStrings.push_back({16, *brokenTexture});
+    return r;
+}
+
+ObjectBlockRecord cosmeticPropRecord(float x, float y, const std::string& lump,
+                                     const std::string& model, const std::string& texture,
+                                     uint32_t flags, int16_t height, int16_t radius) {
+    ObjectBlockRecord r = placed("CosmeticProp", x, y);
+    ByteWriter w;
+    w.i32(-1).i32(-1).i32(-1).u32(flags).i16(height).i16(radius);
+    r.state = w.take();
+    r.stateStrings = {{0, lump}, {4, model}, {8, texture}};
+    return r;
+}
+
+ObjectBlockRecord cosmeticPropAnimRecord(float x, float y, const std::string& lump,
+                                         const std::string& model, const std::string& texture,
+                                         const std::string& clip, uint32_t flags, uint32_t kind,
+                                         int32_t partMask, int16_t height, int16_t radius) {
+    ObjectBlockRecord r = placed("CosmeticPropAnim", x, y);
+    ByteWriter w;
+    w.i32(-1).i32(-1).i32(-1).i32(-1).u32(flags).u32(kind).i32(partMask).i16(height).i16(radius);
+    r.state = w.take();
+    r.stateStrings = {{0, lump}, {4, model}, {8, texture}, {12, clip}};
+    return r;
+}
+
 } // namespace testsupport

@@ -34,6 +34,32 @@ ObjectBlockRecord creatureRecord(const std::string& className, float x, float y,
                                  uint32_t variantBits, uint8_t mode, int16_t hitPoints,
                                  std::optional<std::string> deathClip = std::nullopt);
 
+// Level props' saved states, laid out from their record tables; names go through the string
+// area (record.stateStrings). Raw byte forms take the fields as they are, for damaged states.
+std::vector<uint8_t> triggerStateBytes(int32_t countdown, uint8_t inside);
+std::vector<uint8_t> chestStateBytes(uint32_t partMask, int16_t gold, uint8_t trapped,
+                                     uint8_t kind, int32_t opened);
+// A prop's record: the single-part layout for bitNumber 0..255 (64 and up are damaged), the
+// multi-part layout (marker -1) with the low mask word when bitNumber is negative. The
+// quaternion is given scaled (x, y, z by 127, w by 10000); the three name offsets are -1.
+std::vector<uint8_t> propStateBytes(int bitNumber, uint32_t lowMask, int8_t qx, int8_t qy,
+                                    int8_t qz, int16_t qw, int16_t x, int16_t y, int16_t z);
+// An item prop: the 16-byte item (type, count, two zero bytes, modifiers) and a prop record.
+std::vector<uint8_t> itemPropStateBytes(int32_t type, int16_t count, uint64_t modifiers,
+                                        const std::vector<uint8_t>& propRecord);
+ObjectBlockRecord containerRecord(float x, float y, const std::string& lump,
+                                  const std::string& model, const std::string& texture,
+                                  std::optional<std::string> brokenModel,
+                                  std::optional<std::string> brokenTexture, int16_t radius,
+                                  int16_t height, uint32_t kind);
+ObjectBlockRecord cosmeticPropRecord(float x, float y, const std::string& lump,
+                                     const std::string& model, const std::string& texture,
+                                     uint32_t flags, int16_t height, int16_t radius);
+ObjectBlockRecord cosmeticPropAnimRecord(float x, float y, const std::string& lump,
+                                         const std::string& model, const std::string& texture,
+                                         const std::string& clip, uint32_t flags, uint32_t kind,
+                                         int32_t partMask, int16_t height, int16_t radius);
+
 enum class ObjectBlockFault {
     None,
     RecordLengthZero,      // the faulty record's length field is 0

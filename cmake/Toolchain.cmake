@@ -18,7 +18,35 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 # Game logic must replay the same from the same seed: no fused multiply-adds.
 add_compile_options(-ffp-contract=off)
 
-if(KRUX_SANITIZE)
+# clang's static ThreadSanitizer runtime brings an operator new and delete of its own (its C++
+# part) that clash with ours at link time, and its shared runtime starts after our static
+# initialisers have already allocated. So the runtime goes in without its C++ part, linked
+# whole, exporting the interface its .syms file lists (as clang itself does).
+function(krux_clang_tsan_link)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} --print-runtime-dir
+                  OUTPUT_VARIABLE runtime_dir OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(runtime ${runtime_dir}/libclang_rt.tsan-x86_64.a)
+  if(NOT EXISTS ${runtime} OR NOT EXISTS ${runtime}.syms)
+    message(FATAL_ERROR "ThreadSanitizer runtime not found: ${runtime}")
+  endif()
+  add_link_options(-fsanitize=thread -fno-sanitize-link-runtime
+                   LINKER:--whole-archive ${runtime} LINKER:--no-whole-archive
+                   LINKER:--dynamic-list=${runtime}.syms -lpthread -ldl -lrt -lm)
+endfunction()
+
+string(TOLOWER "${KRUX_SANITIZE}" KRUX_SANITIZE_KIND)
+if(KRUX_SANITIZE_KIND STREQUAL "thread")
+  # ThreadSanitizer. The port's global operator new and delete (port/runtime) stay ours: they
+  # take their blocks from calloc and free, which TSan intercepts, so it sees every access.
+  # g++ links the shared libtsan, whose operators ours override; clang's static runtime defines
+  # them too, so there the runtime goes in without its C++ part (krux_clang_tsan_link).
+  add_compile_options(-O1 -g1 -fsanitize=thread -fno-omit-frame-pointer)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    krux_clang_tsan_link()
+  else()
+    add_link_options(-fsanitize=thread)
+  endif()
+elseif(KRUX_SANITIZE)
   add_compile_options(-O1 -g1 -fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow)

@@ -171,7 +171,8 @@ void noteHandOff(CommandRing& ring);
 inline uint32_t beginReadCommand(CommandRing& ring) {
     uint32_t* header = ring.readPos.load(std::memory_order_relaxed);
     ring.readCursor = header + 1;
-    uint32_t word = *header;
+    // A release on the drawing thread may mark this command cancelled right now.
+    const uint32_t word = std::atomic_ref<uint32_t>(*header).load(std::memory_order_relaxed);
     ring.readCommandWords = word >> 8;
     return word;
 }

@@ -13,6 +13,7 @@
 #include "kot/system/assert.h"
 
 #include <array>
+#include <atomic>
 
 namespace {
 
@@ -147,7 +148,9 @@ namespace {
 inline uint32_t* executeAt(GlDevice* device, uint32_t* at) {
     CommandRing& r = device->ring;
     r.readCursor = at + 1;
-    const uint32_t header = *at;
+    // A release on the drawing thread may mark this command cancelled right now (a plain
+    // load on x86).
+    const uint32_t header = std::atomic_ref<uint32_t>(*at).load(std::memory_order_relaxed);
     r.readCommandWords = header >> 8;
     const uint32_t opcode = header & 0xFF;
     if (opcode == CmdWrap && r.readCommandWords == 0) {

@@ -3,6 +3,7 @@
 // release path (the resource header itself is public, in gfx/device.h).
 #include "gfx/device.h"
 
+#include <atomic>
 #include <cstdint>
 
 // Fields common to device objects. Every device object begins with the pending command:
@@ -23,6 +24,11 @@ struct DeviceSurface : DeviceObject {
     uint32_t sampleCount = 0;
     uint32_t renderbuffer = 0;        // colour or depth render buffer, 0 when the texture serves
     uint32_t stencilRenderbuffer = 0; // separate stencil, 0 when none
+    // Set by a release on the drawing thread: the surface header whose handle the queued
+    // delete clears and gives back once every command before it (a present's blit reads the
+    // surface by that handle) has run.
+    TextureHeader* releasedSurface = nullptr;
+    uint32_t releasedHandle = 0;
 };
 
 // Fills the common fields: alpha range (255, 0), target by the header's cube bit, header,
@@ -41,12 +47,15 @@ void reclaimDeviceHandles(GlDevice* device);
 // The render-thread end of a release: frees the header's memory.
 void freeHeader(void* header);
 
-// Marks a pending command cancelled: opcode byte CmdSkip, word count kept.
+// Marks a pending command cancelled: opcode byte CmdSkip, word count kept. The render thread
+// may be reading that header word at the same moment: both sides access it atomically.
 inline void cancelPendingCommand(uint32_t* command) {
-    if (command) *command = (*command & 0xFFFFFF00u) | 0xFF;
+    if (command) std::atomic_ref<uint32_t>(*command).fetch_or(0xFF, std::memory_order_relaxed);
 }
 inline bool commandCancelled(const uint32_t* command) {
-    return command && (*command & 0xFF) == 0xFF;
+    return command &&
+           (std::atomic_ref<uint32_t>(*const_cast<uint32_t*>(command)).load(std::memory_order_relaxed) &
+            0xFF) == 0xFF;
 }
 
 // Releases made off the drawing thread while the render thread runs wait here; the drawing

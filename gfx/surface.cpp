@@ -121,10 +121,16 @@ void releaseSurface(TextureHeader* surface, int keepObject) {
     if (!s) return;
     cancelPendingCommand(s->pendingCommand);
     if (onDrawingThread(d)) {
+        // The frame handed over last may still be presenting from this surface, reading it by
+        // its handle: the delete behind that frame clears the handle and gives it back.
+        if (!keepObject) {
+            s->releasedSurface = surface;
+            s->releasedHandle = handle;
+        }
         postCommand(d, CmdDeleteSurface, s, uint32_t(keepObject));
-    } else {
-        deleteSurfaceNow(d, s, keepObject);
+        return;
     }
+    deleteSurfaceNow(d, s, keepObject);
     if (!keepObject) {
         returnDeviceHandle(d, handle);
         surface->resource.handle = 0;
@@ -144,7 +150,13 @@ void deleteSurfaceNow(GlDevice* d, DeviceSurface* s, int keepObject) {
 void handleDeleteSurface(GlDevice* d) {
     auto* s = takePointer<DeviceSurface>(d->ring);
     const int keepObject = int(takeWord(d->ring));
-    if (s) deleteSurfaceNow(d, s, keepObject);
+    if (!s) return;
+    TextureHeader* surface = keepObject ? nullptr : s->releasedSurface;
+    const uint32_t handle = keepObject ? 0 : s->releasedHandle;
+    deleteSurfaceNow(d, s, keepObject);
+    if (!handle) return;
+    if (surface && resourceHandle(&surface->resource) == handle) surface->resource.handle = 0;
+    giveBackDeviceHandle(d, handle);
 }
 
 int getTextureDesc(TextureHeader* header, uint32_t, SurfaceDesc* out) {

@@ -279,8 +279,11 @@ void deleteDeviceTexture(TextureHeader* header, int keepObject) {
         }
     }
     if (!keepObject) {
-        if (!queued) returnDeviceHandle(d, handle);
-        header->resource.handle = 0;
+        // A queued delete clears the handle behind the commands that still read it.
+        if (!queued) {
+            returnDeviceHandle(d, handle);
+            header->resource.handle = 0;
+        }
         // A released texture must not be rebuilt by the next window resize.
         std::erase(d->resizableTargets, header);
     }
@@ -291,8 +294,12 @@ void handleDeleteTexture(GlDevice* d) {
     const int keepObject = int(takeWord(d->ring));
     if (!t) return;
     const uint32_t handle = keepObject ? 0 : t->releasedHandle;
+    TextureHeader* header = t->header;
     deleteTextureNow(d, t, keepObject);
-    if (handle) giveBackDeviceHandle(d, handle);
+    if (!handle) return;
+    // The header lives until the free queued behind this delete.
+    if (header && resourceHandle(&header->resource) == handle) header->resource.handle = 0;
+    giveBackDeviceHandle(d, handle);
 }
 
 void unbindTextureEverywhere(GlDevice* d, DeviceTexture* t) {

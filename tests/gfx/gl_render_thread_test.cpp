@@ -315,9 +315,12 @@ TEST(GlRenderThread, ControllersUpdateIntoTheFrameBeforeItsPresent) {
     ASSERT_EQ(cmds.size(), 2u);
     EXPECT_EQ(cmds[0].opcode, uint32_t(CmdSetRenderState));
     EXPECT_EQ(cmds[1].opcode, uint32_t(CmdPresent));
+    // Every later hand-off would update the controller again and queue another write of the
+    // same state: it goes before the frames are finished, so the render thread has written
+    // its last one when the shadow is read.
+    devices->slots.data()[2].controllers.remove(&controller);
     d.finish();
     EXPECT_EQ(d->renderStateShadow[100], 0xC0C0u);
-    devices->slots.data()[2].controllers.remove(&controller);
 }
 
 TEST(GlRenderThreadDeathTest, FrameLongerThanTheRingIsFatal) {

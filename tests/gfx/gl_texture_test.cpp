@@ -275,11 +275,44 @@ TEST(GlTexture, AReleasedTexturesHandleWaitsForItsQueuedCommands) {
     textureSize(fresh, w, h);
     EXPECT_EQ(w, 8u);
 
-    // Once the ring has run, the handle is free again.
-    EXPECT_EQ(d->handles.count, freeWhileQueued + 1);
+    // Once the ring has run, the handles are free again: the texture's and its level-0
+    // surface's.
+    EXPECT_EQ(d->handles.count, freeWhileQueued + 2);
     release(d, fresh);
     releaseResource(palette);
     d.run();
+    EXPECT_EQ(d->handles.count, freeBefore);
+}
+
+// A render target's level-0 surface has a handle of its own, which the present of the frame
+// handed over last may still read (blit source, target size): like the texture's, it comes back
+// only behind the delete, and its header keeps it until then.
+TEST(GlTexture, AReleasedTargetsSurfaceHandleWaitsForItsQueuedCommands) {
+    TestDevice d(true);
+    const int32_t freeBefore = d->handles.count;
+    TextureHeader* target = createTexture(8, 8, 0, 1, kUsageColourTarget, 6);
+    d.run();
+    DeviceTexture* object = deviceTextureOf(target);
+    ASSERT_NE(object, nullptr);
+    TextureHeader* surface = &object->surfaceHeader;
+    const uint32_t surfaceHandle = resourceHandle(&surface->resource);
+    const uint32_t targetHandle = resourceHandle(&target->resource);
+    ASSERT_NE(surfaceHandle, 0u);
+    releaseResource(&target->resource);
+    EXPECT_EQ(resourceHandle(&surface->resource), surfaceHandle);
+    EXPECT_EQ(resourceHandle(&target->resource), targetHandle);
+    auto* stillThere = static_cast<DeviceObject*>(deviceObjectOf(d.get(), surfaceHandle));
+    ASSERT_NE(stillThere, nullptr);
+    EXPECT_EQ(stillThere->surfaceProxy, 1); // the handle still names the surface
+    TextureHeader* fresh[2] = {createTexture(4, 4, 0, 1, 0, 6), createTexture(4, 4, 0, 1, 0, 6)};
+    for (TextureHeader* f : fresh) {
+        EXPECT_NE(resourceHandle(&f->resource), surfaceHandle);
+        EXPECT_NE(resourceHandle(&f->resource), targetHandle);
+    }
+    const int32_t freeWhileQueued = d->handles.count;
+    d.run();
+    EXPECT_EQ(d->handles.count, freeWhileQueued + 2); // the surface's and the texture's
+    for (TextureHeader* f : fresh) release(d, f);
     EXPECT_EQ(d->handles.count, freeBefore);
 }
 

@@ -153,7 +153,10 @@ namespace {
 
 // One showing: from a start to the answer of its stop.
 void showLoadingScreen() {
-    blackFrames = 4;
+    {
+        RenderLockScope lock;
+        blackFrames = 4;
+    }
     bindToThirdProcessor();
     LoadingSparks sparks;
     int32_t frames = 0;
@@ -194,6 +197,11 @@ void closeLoadingScreenThread() {
     loadingGo = nullptr;
 }
 
+// While this thread runs, it and the main thread share frame state only under the render
+// lock. The thread draws each frame holding it; the main thread writes (or reads) what those
+// frames touch only while it holds the lock too: the level's look (flags, background greys),
+// the camera, the settle count, the pad states, the draw list, particles, fade and black
+// frames. The handshake words, loadingScreenActive and the frame counter are atomics.
 void startLoadingScreen() {
     if (loadingScreenActive.load()) return;
     loadingScreenActive.store(1);

@@ -39,7 +39,9 @@ int32_t emitLoadingSparks(LoadingSparks& sparks, const LoadingVertex* vertices, 
                           const float transform[12]);
 
 // Starts a showing: the first start makes the thread, each later one wakes it (it waits
-// between showings). Sets loadingScreenActive.
+// between showings). Sets loadingScreenActive. While a showing runs, the frame state it
+// touches is shared only under the render lock (the rule is written out at
+// startLoadingScreen).
 void startLoadingScreen();
 // Stop handshake: fade counter 1, stop byte 1, then 1 ms sleeps until the thread answers 2.
 // Nothing when no thread runs. Clears loadingScreenActive.

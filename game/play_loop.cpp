@@ -205,9 +205,13 @@ void pendingLevelChange() {
     blackOutScreen();
     if (changeLevel()) {
         std::fprintf(stderr, "krux: level \"%s\" ready\n", currentLevelName);
-        settleStartFrame = frameCounter;
-        settleFrames = kSettleQuietFrames;
-        scriptDemon();
+        {
+            // The loading screen still draws (see startLoadingScreen).
+            RenderLockScope lock;
+            settleStartFrame = frameCounter;
+            settleFrames = kSettleQuietFrames;
+            scriptDemon();
+        }
         settleAfterLevelChange();
         stopLoadingScreen();
     } else {
@@ -243,7 +247,11 @@ bool changeLevel() {
     nextLevelName[0] = 0;
     soundHoldFrames = 3;
     if (!loadLevel()) return false;
-    placeHeroes();
+    {
+        // The camera and the pad states it reads are the loading screen's frame state too.
+        RenderLockScope lock;
+        placeHeroes();
+    }
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "engine/engine_state.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/gamerandom.h"
+#include "engine/render_lock.h"
 #include "frontend/interim/front_end.h"
 #include "frontend/interim/level_scripts.h"
 #include "frontend/interim/load_save_task.h"
@@ -306,7 +307,13 @@ bool loadLevel() {
     const LevelParams& row = findLevelParams(currentLevelName);
     if (changed) allocWaterPatches(2 * row.waterPatches);
     surfaceKind = row.surfaceKind;
-    levelFlags = row.levelFlags;
+    {
+        // The loading screen's frames read the level's look (see startLoadingScreen).
+        RenderLockScope lock;
+        levelFlags = row.levelFlags;
+        levelBackgroundLow = row.frameValueA;
+        levelBackgroundHigh = row.frameValueB;
+    }
     levelGrade = row.levelGrade;
     worldModelScale = row.worldModelScale;
 
@@ -326,8 +333,6 @@ bool loadLevel() {
     cameraHeightMin = row.cameraHeightMin;
     cameraHeightMax = row.cameraHeightMax;
     if (row.weather) createWeather(row.weather);
-    levelBackgroundLow = row.frameValueA;
-    levelBackgroundHigh = row.frameValueB;
     initAutomap(0);
     setWorldBounds(world);
 

@@ -7,7 +7,7 @@ int32_t settleFrames = 0;
 int32_t cutBlackFrames = 0;
 uint8_t playRunning = 0;
 int32_t soundHoldFrames = 0;
-int32_t frameCounter = 0;
+std::atomic<int32_t> frameCounter{0};
 int32_t playEndCode = 0;
 char currentLevelName[kLevelNameBytes] = {};
 char previousLevelName[kLevelNameBytes] = {};

@@ -1,6 +1,7 @@
 #pragma once
 // The play loop's own state: the per-frame clocks and counters of a
 // play, the story redirection bytes and the loading-screen model of the language.
+#include <atomic>
 #include <cstdint>
 
 // Logic clock: +1 per logic pass that is neither paused nor settling.
@@ -13,8 +14,9 @@ extern int32_t cutBlackFrames;
 extern uint8_t playRunning;
 // No sound effect starts while it is non-zero (3 after each level change).
 extern int32_t soundHoldFrames;
-// Advanced by every presented frame.
-extern int32_t frameCounter;
+// Advanced by every presented frame: by the loading-screen thread while a level loads, when
+// the main thread reads it too.
+extern std::atomic<int32_t> frameCounter;
 // Non-zero ends the play loop (see the kPlayEnd values below).
 extern int32_t playEndCode;
 

@@ -222,5 +222,9 @@ int gameMain(int argc, char** argv) {
         runPlayLoop();
     }
     while (runningFlag) mainMenuIteration();
+    // Quit: the loading-screen thread (it waits between showings) ends and is joined before
+    // anything is torn down; the entry routine then stops the render thread.
+    stopLoadingScreen();
+    closeLoadingScreenThread();
     return 0;
 }

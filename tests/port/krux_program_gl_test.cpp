@@ -1,11 +1,12 @@
-// The krux program itself under Xvfb: per-user folder before the window, SIGTERM ends it with
-// code 0, a driver without OpenGL ends it with a message and code 1, the sample level's
-// streamed sound reaches OpenAL's wave writer.
+// The krux program itself under Xvfb: per-user folder before the window, SIGTERM or closing
+// the window ends it with code 0, a driver without OpenGL ends it with a message and code 1,
+// the sample level's streamed sound reaches OpenAL's wave writer.
 #include "tests/support/files.h"
 #include "tests/support/level_builder.h"
 #include "tests/support/png_builder.h"
 #include "tests/support/shader_texts.h"
 #include "tests/support/testing/temp_install.h"
+#include "tests/port/window_closer.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,8 @@ struct Outcome {
 };
 
 // Runs krux in the working directory with the given environment changes (empty value:
-// unset). When stopAfterStart is set, sends SIGTERM once the game reports the main menu.
+// unset). When stopAfterStart is set, stops it (SIGTERM unless `stop` says otherwise) once the
+// game reports the main menu.
 class KruxProcess {
 public:
     explicit KruxProcess(std::map<std::string, std::string> env) : env_(std::move(env)) {}
@@ -97,7 +99,7 @@ public:
             }
             if (stopAfterStart && !stopped && o.err.find(stopMarker) != std::string::npos) {
                 checkBeforeStop();
-                kill(pid, SIGTERM);
+                stop(pid);
                 stopped = true;
             }
         }
@@ -112,6 +114,8 @@ public:
 
     // Runs while krux is in its game loop, before it is stopped.
     std::function<void()> checkBeforeStop = [] {};
+    // Stops the running program.
+    std::function<void(pid_t)> stop = [](pid_t pid) { kill(pid, SIGTERM); };
     // The milestone on stderr after which SIGTERM is sent.
     std::string stopMarker = "krux: menu entered";
 
@@ -284,6 +288,24 @@ TEST_F(KruxProgram, PlaysTheMenuMovieOfTheSampleInstallation) {
     const size_t menu = o.err.find("krux: menu entered");
     ASSERT_NE(menu, std::string::npos) << o.err;
     EXPECT_NE(o.err.find(krux.stopMarker, menu), std::string::npos) << o.err;
+}
+
+// Closing the window during play ends the game like SIGTERM: the loading screen and the
+// render thread stop before the process exits, and the code is 0 (under ThreadSanitizer a
+// thread still drawing during the exit shows as a report and code 66).
+TEST_F(KruxProgram, EndsWithZeroWhenItsWindowIsClosedDuringPlay) {
+    install.writeInstall("res/sample.gob", testsupport::levelGob("sample", testsupport::smallWorld()));
+    KruxProcess krux({{"LOCALAPPDATA", (install.root() / "appdata").string()},
+                      {"KRUX_START_LEVEL", "sample"}});
+    krux.stopMarker = "krux: level \"sample\" ready";
+    bool closed = false;
+    krux.stop = [&](pid_t pid) {
+        closed = closeWindowsOf(pid);
+        if (!closed) kill(pid, SIGTERM);
+    };
+    Outcome o = krux.run(true);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(o.exitCode, 0) << o.err;
 }
 
 } // namespace

@@ -15,6 +15,11 @@ endif()
 
 add_link_options(LINKER:--as-needed)
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+# Sized operator delete as g++ has it by default (clang 14 leaves it off): the port's sized
+# operators are then the ones called, and tests may call them.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_compile_options(-fsized-deallocation)
+endif()
 # Game logic must replay the same from the same seed: no fused multiply-adds.
 add_compile_options(-ffp-contract=off)
 

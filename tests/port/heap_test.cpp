@@ -241,9 +241,16 @@ TEST(Operators, NewGoesThroughTheHeapZeroFilledAndAligned) {
     struct alignas(64) Wide {
         unsigned char bytes[100];
     };
-    auto* wide = new Wide;
+    // The bytes are read as the allocation function hands them over: a default-initialised
+    // object's bytes are indeterminate whatever the allocator left there (clang -O2 folds
+    // such a read away).
+    void* block = ::operator new(sizeof(Wide), std::align_val_t(alignof(Wide)));
+    EXPECT_TRUE(alignedTo(block, 64));
+    EXPECT_TRUE(allZero(block, sizeof(Wide)));
+    ::operator delete(block, sizeof(Wide), std::align_val_t(alignof(Wide)));
+
+    auto* wide = new Wide; // an over-aligned new-expression takes the aligned operator
     EXPECT_TRUE(alignedTo(wide, 64));
-    EXPECT_TRUE(allZero(wide->bytes, sizeof wide->bytes));
     delete wide;
 
     auto* many = new Wide[3];

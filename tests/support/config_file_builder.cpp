@@ -12,9 +12,17 @@ std::vector<uint8_t> buildConfigImage(const ConfigImage& c) {
     for (const auto& map : c.padButtonMaps)
         for (int32_t m : map) w.i32(m);
     for (int32_t k : c.keyBindings) w.i32(k);
-    std::vector<uint8_t> bytes = w.take();
-    for (size_t i = 20; i < bytes.size(); ++i) bytes[(i - 20) % 20] = uint8_t(bytes[(i - 20) % 20] + bytes[i]);
+    std::vector<uint8_t> bytes = configImageWithChecksum(w.take());
     if (c.badChecksum) bytes[7] = uint8_t(bytes[7] + 1);
+    return bytes;
+}
+
+std::vector<uint8_t> configImageWithChecksum(std::vector<uint8_t> bytes) {
+    constexpr size_t kSize = 256, kLanes = 20;
+    bytes.resize(kSize, 0);
+    for (size_t lane = 0; lane < kLanes; ++lane) bytes[lane] = 0;
+    for (size_t i = kLanes; i < kSize; ++i)
+        bytes[(i - kLanes) % kLanes] = uint8_t(bytes[(i - kLanes) % kLanes] + bytes[i]);
     return bytes;
 }
 

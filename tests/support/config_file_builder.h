@@ -24,4 +24,8 @@ struct ConfigImage {
 
 std::vector<uint8_t> buildConfigImage(const ConfigImage& image = {});
 
+// Any bytes as an image whose checksum holds: cut or zero-padded to 256 bytes, the lanes of
+// bytes 20..255 written over bytes 0..19 (fuzzing gets past the checksum with it).
+std::vector<uint8_t> configImageWithChecksum(std::vector<uint8_t> bytes);
+
 } // namespace testsupport

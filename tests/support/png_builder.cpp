@@ -211,6 +211,17 @@ std::vector<uint8_t> pngWithBadCrc(std::vector<uint8_t> png, const std::string& 
     return png;
 }
 
+std::vector<uint8_t> pngWithChunkCrcsFixed(std::vector<uint8_t> png) {
+    size_t at = 8;
+    while (at + 12 <= png.size()) {
+        const size_t length = loadBE(&png[at]);
+        if (length > png.size() - at - 12) break;
+        storeBE(&png[at + 8 + length], crcOf(&png[at + 4], 4 + length));
+        at += 12 + length;
+    }
+    return png;
+}
+
 std::vector<uint8_t> pngWithDeclaredSize(std::vector<uint8_t> png, uint32_t width, uint32_t height) {
     size_t at = findChunk(png, "IHDR");
     if (at == 0) return png;

@@ -45,6 +45,10 @@ std::vector<uint8_t> pngWithBadSignature(std::vector<uint8_t> png);
 std::vector<uint8_t> pngTruncated(const std::vector<uint8_t>& png, size_t keep);
 // Flips a bit of the stored CRC of the first chunk of that type ("IHDR", "IDAT" ...).
 std::vector<uint8_t> pngWithBadCrc(std::vector<uint8_t> png, const std::string& chunk);
+// Recomputes the stored CRC of every whole chunk after the signature (walking by the declared
+// lengths until one runs past the end): damage elsewhere stays, so fuzzing gets past the
+// chunk checks to the decoder.
+std::vector<uint8_t> pngWithChunkCrcsFixed(std::vector<uint8_t> png);
 // Rewrites the declared width and height in IHDR, with a matching CRC, so only the size is off.
 std::vector<uint8_t> pngWithDeclaredSize(std::vector<uint8_t> png, uint32_t width, uint32_t height);
 

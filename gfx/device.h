@@ -4,6 +4,7 @@
 // they pass, the frame hand-off and the queries callers need. Everything else of gfx/ (the
 // device record, the command ring and its opcodes, the executor, the state cache, the render
 // thread) is private to gfx/. Every writer runs on the drawing thread.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -99,12 +100,24 @@ enum ResourceKind : uint32_t {
 };
 inline constexpr uint32_t kResourceKindMask = 0x70000;
 
-inline uint32_t resourceKind(const ResourceHeader* h) { return h->word & kResourceKindMask; }
-inline uint32_t referenceCount(const ResourceHeader* h) { return h->word & 0xFFFF; }
+// Word 0 as the render thread reads it (kind and flags) while the drawing thread changes the
+// count in its low half: both sides access it atomically (plain loads and stores on x86).
+inline uint32_t resourceWord(const ResourceHeader* h) {
+    std::atomic_ref<uint32_t> word(const_cast<uint32_t&>(h->word));
+    return word.load(std::memory_order_relaxed);
+}
+inline void setResourceWord(ResourceHeader* h, uint32_t word) {
+    std::atomic_ref<uint32_t>(h->word).store(word, std::memory_order_relaxed);
+}
+inline uint32_t resourceKind(const ResourceHeader* h) {
+    return resourceWord(h) & kResourceKindMask;
+}
+inline uint32_t referenceCount(const ResourceHeader* h) { return resourceWord(h) & 0xFFFF; }
 inline uint32_t resourceHandle(const ResourceHeader* h) { return h->handle & 0xFFFF; }
 // Game code takes a reference inline: the low half counts, the high half stays.
 inline void addReference(ResourceHeader* h) {
-    h->word = (h->word & 0xFFFF0000u) | ((h->word + 1) & 0xFFFF);
+    const uint32_t word = resourceWord(h);
+    setResourceWord(h, (word & 0xFFFF0000u) | ((word + 1) & 0xFFFF));
 }
 
 // Drops one reference; the last one returns the handle, cancels a pending create, queues the

@@ -17,9 +17,10 @@ float currentTargetScale(const GlDevice* d) {
     const TextureHeader* target = d->currentColour;
     if (!target) return 1.0f;
     const float* pair = nullptr;
-    if (target->resource.word & (1u << 27))
+    const uint32_t word = resourceWord(&target->resource);
+    if (word & (1u << 27))
         pair = d->targetScaleA;
-    else if (target->resource.word & (1u << 31))
+    else if (word & (1u << 31))
         pair = d->targetScaleB;
     return pair ? std::max(pair[0], pair[1]) : 1.0f;
 }

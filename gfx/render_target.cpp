@@ -106,8 +106,9 @@ uint32_t framebufferBucket(uint64_t key, uint32_t mask) {
 
 const float* surfaceScale(const GlDevice* d, const TextureHeader* h) {
     if (!h) return nullptr;
-    if (h->resource.word & kHeaderScaleA) return d->targetScaleA;
-    if (h->resource.word & kHeaderScaleB) return d->targetScaleB;
+    const uint32_t word = resourceWord(&h->resource);
+    if (word & kHeaderScaleA) return d->targetScaleA;
+    if (word & kHeaderScaleB) return d->targetScaleB;
     return nullptr;
 }
 

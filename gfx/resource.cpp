@@ -123,7 +123,7 @@ uint32_t releaseResource(ResourceHeader* header) {
             KOT_ASSERT_TEXT(count > 0, "reference count > 0 at release");
         return 0;
     }
-    header->word = (header->word & 0xFFFF0000u) | (count - 1);
+    setResourceWord(header, (resourceWord(header) & 0xFFFF0000u) | (count - 1));
     if (count - 1) return count - 1;
     const bool drawing = onDrawingThread(d);
     if (!drawing && renderThreadRunning(d)) {

@@ -53,9 +53,9 @@ inline void cancelPendingCommand(uint32_t* command) {
     if (command) std::atomic_ref<uint32_t>(*command).fetch_or(0xFF, std::memory_order_relaxed);
 }
 inline bool commandCancelled(const uint32_t* command) {
-    return command &&
-           (std::atomic_ref<uint32_t>(*const_cast<uint32_t*>(command)).load(std::memory_order_relaxed) &
-            0xFF) == 0xFF;
+    if (!command) return false;
+    std::atomic_ref<uint32_t> header(*const_cast<uint32_t*>(command));
+    return (header.load(std::memory_order_relaxed) & 0xFF) == 0xFF;
 }
 
 // Releases made off the drawing thread while the render thread runs wait here; the drawing

@@ -109,7 +109,10 @@ void handleCreateSurface(GlDevice* d) {
     auto* surface = takePointer<TextureHeader>(d->ring);
     const int needsRenderBuffer = int(takeU64(d->ring) != 0);
     const int recreate = int(takeWord(d->ring));
-    if (!surface || commandCancelled(command)) return;
+    if (!surface) return;
+    // A release on the drawing thread reads the pending command under this lock.
+    KOT::ScopedLock lock(d->resourceLock);
+    if (commandCancelled(command)) return;
     createSurfaceBuffers(d, surface, needsRenderBuffer, recreate);
 }
 

@@ -52,7 +52,8 @@ uint32_t samplesOfUsage(uint32_t usage) {
 }
 
 bool isRenderTarget(const TextureHeader* h) {
-    return (h->resource.word & (kHeaderColourTarget | kHeaderDepthTarget | kHeaderSurface)) != 0;
+    return (resourceWord(&h->resource) &
+            (kHeaderColourTarget | kHeaderDepthTarget | kHeaderSurface)) != 0;
 }
 
 // The device texture named by a header copy's handle, or null.
@@ -171,7 +172,9 @@ void createDeviceTexture(TextureHeader* header, uint8_t* pixels, size_t pixelByt
         t->surfaceHeader.size = (t->surfaceHeader.size & 0xFF000000u) |
                                 ((width - 1) & 0xFFF) | ((height - 1) & 0xFFF) << 12;
     }
-    t->surfaceHeader.resource.word &= ~kHeaderSurface;
+    // A recreation runs while the render thread may read the surface (a present's blit).
+    ResourceHeader& surfaceWord = t->surfaceHeader.resource;
+    setResourceWord(&surfaceWord, resourceWord(&surfaceWord) & ~kHeaderSurface);
 
     const bool target = isRenderTarget(header);
     const bool needsRenderBuffer = target && !hasStorageFormat(format, d->caps);

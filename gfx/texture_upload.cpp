@@ -136,7 +136,7 @@ void allocateTargetStorage(GlDevice* d, const TextureHeader* h, DeviceTexture* t
         texParameter(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
     t->appliedStates[0] = t->appliedStates[1] = 3;
-    if (h->resource.word & kHeaderDepthTarget) {
+    if (resourceWord(&h->resource) & kHeaderDepthTarget) {
         if (!multisample) {
             texParameter(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
             texParameter(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -177,7 +177,7 @@ void uploadTexture(GlDevice* d, const TextureHeader* h, DeviceTexture* t, const 
     if (levels == 0) levels = 1;
     const uint32_t format = (h->format >> 8) & 0xFF;
 
-    if (h->resource.word & (kHeaderColourTarget | kHeaderDepthTarget)) {
+    if (resourceWord(&h->resource) & (kHeaderColourTarget | kHeaderDepthTarget)) {
         allocateTargetStorage(d, h, t, width, height, samples);
         if (!samples) finishMask(d, h, t, width, height, levels);
         return;

@@ -445,7 +445,7 @@ void multiplyMatrix44(float* out, const float* a, const float* b) {
 bool usesTexelCoordinates(const DeviceTexture* texture) {
     const TextureHeader* h = texture ? texture->header : nullptr;
     if (!h) return false;
-    if (h->resource.word & kHeaderSizedBySizeWord) return true;
+    if (resourceWord(&h->resource) & kHeaderSizedBySizeWord) return true;
     return isLinearFormat((h->format >> 8) & 0xFF);
 }
 
@@ -453,10 +453,11 @@ void textureSizeOf(const GlDevice* device, const DeviceTexture* texture, float* 
                    float* height) {
     const TextureHeader* h = texture->header;
     uint32_t w = 0, hh = 0;
-    textureSizeOfWords(h->resource.word, h->format, h->size, texture->surfaceProxy != 0, w, hh);
-    const float* scale = (h->resource.word & kHeaderScaleA)   ? device->targetScaleA
-                         : (h->resource.word & kHeaderScaleB) ? device->targetScaleB
-                                                              : nullptr;
+    const uint32_t word = resourceWord(&h->resource);
+    textureSizeOfWords(word, h->format, h->size, texture->surfaceProxy != 0, w, hh);
+    const float* scale = (word & kHeaderScaleA)   ? device->targetScaleA
+                         : (word & kHeaderScaleB) ? device->targetScaleB
+                                                  : nullptr;
     *width = scale ? float(uint32_t(float(w) * scale[0])) : float(w);
     *height = scale ? float(uint32_t(float(hh) * scale[1])) : float(hh);
 }

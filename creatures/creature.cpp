@@ -10,7 +10,7 @@
 #include "objects/object_tasks.h"
 #include "player/player_record.h"
 #include "render/interim/model_draw.h"
-#include "render/interim/scene_light_scale.h"
+#include "render/scene_light.h"
 #include "render/scene_light.h"
 #include "render/world_sweeps.h"
 #include "script/script_threads.h"

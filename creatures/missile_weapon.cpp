@@ -109,7 +109,7 @@ void MissileWeapon::update() {
     }
     trail();
     light.position = position;
-    if (light.inGrid) placeLightInGrid(&light);
+    moveLightInGrid(&light);
     if (gameTick >= expireTick) delete this;
 }
 

@@ -5,7 +5,7 @@
 // by a hero, and bursts by type when it meets the ground or stops.
 #include "creatures/projectile.h"
 #include "props/interim/lightning_arc.h"
-#include "render/interim/point_light.h"
+#include "render/light_grid.h"
 
 #include <cstdint>
 

@@ -122,7 +122,7 @@ void SpellBolt::update() {
                      Vec3{q.x * 9.6f, q.y * 9.6f, q.z * 9.6f}, 0.0f);
     }
     light.position = position;
-    if (light.inGrid) placeLightInGrid(&light);
+    moveLightInGrid(&light);
     if (gameTick >= expireTick) delete this;
 }
 

@@ -3,7 +3,7 @@
 // Each flies with a moving light, bursts on the first ground or object it meets with an
 // impact light and area damage, trails particles and draws as a pulsing halo.
 #include "creatures/projectile.h"
-#include "render/interim/point_light.h"
+#include "render/light_grid.h"
 
 #include <cstdint>
 

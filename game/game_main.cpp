@@ -43,6 +43,7 @@
 #include "render/frame.h"
 #include "render/floor_sprites.h"
 #include "render/interim/level_render.h"
+#include "render/scene_light.h"
 #include "render/particles.h"
 #include "render/render_hooks.h"
 #include "render/renderer.h"

@@ -42,6 +42,7 @@
 #include "render/draw_list.h"
 #include "render/frame.h"
 #include "render/interim/level_render.h"
+#include "render/scene_light.h"
 #include "render/particles.h"
 #include "script/action_string.h"
 #include "script/game_vars.h"

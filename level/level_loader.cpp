@@ -33,6 +33,7 @@
 #include "render/floor_sprites.h"
 #include "render/interim/level_render.h"
 #include "render/particles.h"
+#include "render/scene_light.h"
 #include "script/action_string.h"
 #include "script/story_globals.h"
 #include "world/world_block.h"
@@ -231,6 +232,8 @@ void resetLevelState(int32_t unload) {
     deathCountdown = kDeathCountdownFrames;
     cameraExtraDistance = 0.0f;
     hidePlayersFlag = 0;
+    for (float& factor : sceneLight.factors) factor = 1.0f;
+    sceneLight.lightSet = 0;
     domeModels[0] = domeModels[1] = nullptr;
     domeTextures[0] = domeTextures[1] = nullptr;
 

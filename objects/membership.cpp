@@ -69,7 +69,13 @@ MembershipLink* makeMembership(ListHead* list, ListHead* objectSide, GameObject*
 
 } // namespace
 
+namespace {
+void clearStaticListHeads();
+} // namespace
+
 void initLinkPool() {
+    // The static list heads name nodes of the pool being forgotten: they start empty again.
+    clearStaticListHeads();
     for (int i = 0; i < kLinkNodeCount; ++i) {
         linkNodes[i] = MembershipLink{};
         linkNodes[i].next = i + 1 < kLinkNodeCount ? &linkNodes[i + 1] : nullptr;
@@ -98,6 +104,11 @@ namespace {
 constexpr int kMaxStaticListGroups = 16;
 ListHeadGroup staticListGroups[kMaxStaticListGroups];
 int staticListGroupCount = 0;
+
+void clearStaticListHeads() {
+    for (int g = 0; g < staticListGroupCount; ++g)
+        for (int i = 0; i < staticListGroups[g].count; ++i) staticListGroups[g].heads[i] = nullptr;
+}
 
 void unlinkStaticListHeads() {
     for (int g = 0; g < staticListGroupCount; ++g)

@@ -22,7 +22,8 @@ inline constexpr int kLinkNodeCount = 6096;
 // Nodes that only the KillList may take, so that deleting an object later never fails.
 inline constexpr int kKillListReserve = 64;
 
-// Chains every node of the link pool into its free list; every membership is forgotten.
+// Chains every node of the link pool into its free list; every membership is forgotten and
+// the static list heads are empty again.
 void initLinkPool();
 int freeLinkNodeCount();
 // True while an ordinary membership can be made (two nodes above the KillList reserve).

@@ -5,7 +5,7 @@
 // object that owns a PointLight in the light grid; the light does not move.
 #include "engine/math/vector.h"
 #include "objects/game_object.h"
-#include "render/interim/point_light.h"
+#include "render/light_grid.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 #include "player/interim/shop_view.h"
 #include "render/fx_images.h"
 #include "render/image_binding.h"
-#include "render/interim/light_colour.h"
+#include "render/light_grid.h"
 #include "render/render_commands.h"
 #include "render/render_hooks.h"
 #include "render/renderer.h"

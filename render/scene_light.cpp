@@ -1,8 +1,12 @@
 #include "render/scene_light.h"
 
 #include "camera/view.h"
+#include "engine/demon.h"
+#include "gfx/device.h"
 #include "level/level_params.h"
+#include "render/frame.h"
 
+#include <algorithm>
 #include <cmath>
 
 SceneLight sceneLight = {};
@@ -24,7 +28,59 @@ Vec3 toCamera(const Vec3& d) {
             d.x * m[0][2] + d.y * m[1][2] + d.z * m[2][2]};
 }
 
+// Clamped to the int16 range (NaN as 0) so that a wild factor cannot overflow the conversion.
+int16_t toInt16(float v) {
+    if (!(v == v)) return 0;
+    return int16_t(std::clamp(v, -32768.0f, 32767.0f));
+}
+
+void transformSceneLightTask() { transformSceneLight(); }
+
 } // namespace
+
+void initSceneLight() {
+    Vec3 direction{-1.0f, -1.0f, 1.0f};
+    setSceneLight(&direction, 64, 70, 80, 32, 32, 32);
+    addDemon(transformSceneLightTask, 3, "transformSceneLight");
+}
+
+void updateSceneLight() {
+    SceneLight& s = sceneLight;
+    restoreSceneLightColours();
+    const float f = s.lightSet != 0 ? 1.0f : worldBrightness;
+    auto lit = [f](uint8_t base) {
+        const float v = float(base) * f;
+        if (!(v > 0.0f)) return uint8_t(0);
+        return uint8_t(std::min(255, int(std::min(v, 255.0f))));
+    };
+    for (int i = 0; i < 4; ++i) {
+        s.litDirectional[i] = lit(s.baseDirectional[i]);
+        s.litAmbient[i] = lit(s.baseAmbient[i]);
+    }
+    restoreSceneLightColours();
+    const auto& m = viewProjection.m;
+    for (int j = 0; j < 3; ++j) {
+        const float length = std::sqrt(m[0][j] * m[0][j] + m[1][j] * m[1][j] + m[2][j] * m[2][j]);
+        s.axisScale[j] = length > 0.0f ? 16.0f / length / 255.0f : 0.0f;
+    }
+    const float axes[4] = {s.axisScale[0] * 120.0f, s.axisScale[1] * 120.0f,
+                           s.axisScale[2] * 120.0f, 0.5f};
+    setVertexShaderConstants(191, axes, 1);
+    const float fixed[4] = {0.0f, 1.0f, 0.001f, 0.5f};
+    setVertexShaderConstants(9, fixed, 1);
+}
+
+void scaleSceneLightColours(float fr, float fg, float fb) {
+    SceneLight& s = sceneLight;
+    const float factors[3] = {fr, fg, fb};
+    for (int i = 0; i < 3; ++i) {
+        s.factors[i] = factors[i];
+        const float a = float(s.ambient[i]) * factors[i];
+        const float d = float(s.directional[i]) * factors[i];
+        s.ambient[i] = toInt16(a);
+        s.directional[i] = toInt16(d);
+    }
+}
 
 void setSceneLight(Vec3* direction, uint8_t dr, uint8_t dg, uint8_t db, uint8_t ar, uint8_t ag,
                    uint8_t ab) {

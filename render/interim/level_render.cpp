@@ -4,8 +4,6 @@
 int32_t waterPatchRecords = 0;
 
 void initPatchGridBuffers() {}
-void initSceneLight() {}
-void updateSceneLight() {}
 void allocWaterPatches(int32_t count) { waterPatchRecords = count > 0 ? count : 0; }
 void drawLoadingModel(const uint8_t*, const uint8_t*, const float*, float) {}
 void runWater() {}

@@ -1,6 +1,6 @@
 #pragma once
 // Interim: the renderer's start-up, level and per-frame calls that the game flow makes, until
-// patches, scene light and water land. Empty bodies; the renderer's tasks are registered
+// patches and water land. Empty bodies; the renderer's tasks are registered
 // with their names and priorities.
 #include "engine/math/vector.h"
 #include "render/texture_cache.h"
@@ -8,8 +8,6 @@
 #include <cstdint>
 
 void initPatchGridBuffers();
-void initSceneLight();
-void updateSceneLight();
 // Twice the level's patch count when the level changes, 0 at an unload.
 void allocWaterPatches(int32_t count);
 extern int32_t waterPatchRecords;

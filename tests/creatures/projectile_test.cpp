@@ -389,9 +389,9 @@ TEST_F(ProjectileTest, LightsByType) {
                  {MissileShock, true, 255}};
     for (const Case& k : cases) {
         MissileWeapon* m = missile(k.type, nullptr, v3(0, 0, 100));
-        EXPECT_EQ(m->light.inGrid, k.lit ? 1 : 0) << k.type;
+        EXPECT_EQ(m->light.gridLink != nullptr, k.lit) << k.type;
         EXPECT_EQ(m->light.colour[2], k.blue) << k.type;
-        EXPECT_EQ(m->light.colourCopy[2], k.blue) << k.type;
+        EXPECT_EQ(m->light.baseColour[2], k.blue) << k.type;
         EXPECT_EQ(m->light.radius, 168.0f);
         EXPECT_EQ(m->expireTick, 300);
     }
@@ -447,7 +447,7 @@ TEST_F(ProjectileTest, SparksMinimumNeverExceedsTheImpactDamage) {
     EXPECT_EQ(low->minimumDamage, 20);
     EXPECT_EQ(high->minimumDamage, 5);
     EXPECT_EQ(low->expireTick, 600);
-    EXPECT_TRUE(low->light.inGrid);
+    EXPECT_NE(low->light.gridLink, nullptr);
 }
 
 TEST_F(ProjectileTest, SpellBoltsBurstWithAreaDamage) {

@@ -16,6 +16,7 @@
 #include "objects/object_tasks.h"
 #include "player/player_record.h"
 #include "render/interim/level_render.h"
+#include "render/scene_light.h"
 #include "tests/support/level_builder.h"
 #include "tests/support/level_load_state.h"
 #include "tests/support/testing/lump_install.h"
@@ -287,3 +288,11 @@ TEST_F(LevelLoaderTest, BurntForestExploresTheInteriorOfAClampedMap) {
 }
 
 } // namespace
+
+TEST_F(LevelLoaderTest, ResetLevelStatePutsTheSceneLightFactorsAndLightSetBack) {
+    sceneLight.lightSet = 13;
+    scaleSceneLightColours(0.5f, 0.25f, 2.0f);
+    resetLevelState(0);
+    EXPECT_EQ(sceneLight.lightSet, 0);
+    for (float f : sceneLight.factors) EXPECT_FLOAT_EQ(f, 1.0f);
+}

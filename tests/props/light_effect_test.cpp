@@ -4,7 +4,7 @@
 
 #include "objects/area_queries.h"
 #include "props/light_effect.h"
-#include "render/interim/point_light.h"
+#include "render/light_grid.h"
 #include "tests/support/fake_world.h"
 
 using namespace testsupport;
@@ -35,10 +35,10 @@ TEST_F(LightEffectTest, ItLightsTheStartAtOnceAndIsAnInvisibleEveryFrameObject) 
     EXPECT_EQ(lightsInGrid, before + 1);
     EXPECT_EQ(e->flags & 0x3u, 0x3u);
     EXPECT_EQ(e->light.colour[0], 255);
-    EXPECT_EQ(e->light.colourCopy[3], -32);
+    EXPECT_EQ(e->light.baseColour[3], -32);
     EXPECT_EQ(e->light.radius, 200.0f);
-    EXPECT_EQ(e->light.outerRadius, 200.0f);
-    EXPECT_FLOAT_EQ(e->light.inverseRadiusSq, 1.0f / 40000.0f);
+    EXPECT_EQ(e->light.boxRadius, 200.0f);
+    EXPECT_FLOAT_EQ(e->light.inverseRadius2, 1.0f / 40000.0f);
     EXPECT_EQ(e->light.position.y, 20.0f);
     EXPECT_EQ(e->endTick, 60);
     EXPECT_TRUE(isScheduled(e));
@@ -51,7 +51,7 @@ TEST_F(LightEffectTest, TheFirstUpdateAlreadyShowsOneStep) {
     EXPECT_EQ(e->light.colour[1], int16_t(155.0f - 155.0f / 60.0f));
     EXPECT_EQ(e->light.colour[3], int16_t(-32.0f + 32.0f / 60.0f)) << "toward zero: -31";
     EXPECT_FLOAT_EQ(e->light.radius, 200.0f - 100.0f / 60.0f);
-    EXPECT_FLOAT_EQ(e->light.inverseOuterRadiusSq, 1.0f / (e->radius * e->radius));
+    EXPECT_FLOAT_EQ(e->light.boxInverseRadius2, 1.0f / (e->radius * e->radius));
 }
 
 TEST_F(LightEffectTest, AFadeToZeroEndsOnZero) {
@@ -61,7 +61,7 @@ TEST_F(LightEffectTest, AFadeToZeroEndsOnZero) {
     for (int i = 0; i < 30; ++i) e->update();
     for (int c = 0; c < 4; ++c) {
         EXPECT_EQ(e->light.colour[c], 0) << c;
-        EXPECT_EQ(e->light.colourCopy[c], 0) << c;
+        EXPECT_EQ(e->light.baseColour[c], 0) << c;
     }
     EXPECT_TRUE(alive(e));
 }
@@ -117,7 +117,7 @@ TEST_F(LightEffectTest, AreaDamageLeavesItUntouched) {
     EXPECT_TRUE(alive(e));
     EXPECT_EQ(e->light.colour[0], red);
     EXPECT_EQ(e->light.radius, radius);
-    EXPECT_EQ(e->light.inGrid, 1);
+    EXPECT_NE(e->light.gridLink, nullptr);
 }
 
 } // namespace

@@ -94,8 +94,9 @@ public:
     // Returns MoveResult bits (objects/object_motion.h).
     int moveStep(Vec3* velocity);
     void applyKnockback(float scale);
-    // Advances the animation channels by dt frames, slowed by the freeze level.
-    void advanceAnimation(float dt);
+    // Advances the animation channels by dt frames, slowed by the freeze level; gives the
+    // timed-event flags passed.
+    uint8_t advanceAnimation(float dt);
 
     // ---- Saved state and small overrides (creature_state.cpp) ----
 

@@ -129,6 +129,6 @@ void Creature::applyKnockback(float scale) {
     }
 }
 
-void Creature::advanceAnimation(float dt) {
-    advanceAnimations(anim, dt * freezeFactor(), position);
+uint8_t Creature::advanceAnimation(float dt) {
+    return advanceAnimations(anim, dt * freezeFactor(), position);
 }

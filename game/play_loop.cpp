@@ -5,7 +5,7 @@
 #include "audio/voice_banks.h"
 #include "audio/sound_options.h"
 #include "audio/sound_system.h"
-#include "creatures/interim/boss_meter.h"
+#include "play/boss_meter.h"
 #include "engine/demon.h"
 #include "engine/disc/disc_reader.h"
 #include "engine/engine_state.h"
@@ -366,7 +366,7 @@ void runPlayFrame() {
 }
 
 void endPlay() {
-    bossMeterHitPoints = 0;
+    clearBossMeter();
     blackOutScreen();
     scriptThreadCount = 0;
     scriptOwnsCamera = 0;

@@ -9,7 +9,7 @@
 #include "automap/automap.h"
 #include "camera/camera.h"
 #include "camera/view.h"
-#include "creatures/interim/boss_meter.h"
+#include "play/boss_meter.h"
 #include "engine/disc/disc_reader.h"
 #include "engine/engine_hooks.h"
 #include "engine/engine_state.h"
@@ -220,8 +220,7 @@ int32_t switchHeroLumps() {
 }
 
 void resetLevelState(int32_t unload) {
-    bossMeterHitPoints = 0;
-    bossMeterCompanion = 0;
+    clearBossMeter();
     combatLockFrames = 0;
     if (loadSaveState != kLoadSaveImport) {
         followCamera::cameraYaw = kCameraHomeYaw;

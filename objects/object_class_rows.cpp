@@ -1,4 +1,5 @@
 // The game's factory rows: each class family registers its own rows here.
+#include "creatures/creature_rows.h"
 #include "level/level_markers.h"
 #include "objects/object_factory.h"
 #include "props/chest.h"
@@ -14,4 +15,5 @@ void registerLevelObjectRows(ObjectClassRegistry& registry) {
     registerTriggerRows(registry);
     registerChestRows(registry);
     registerCosmeticRows(registry);
+    registerCreatureRows(registry);
 }

@@ -29,6 +29,7 @@ void drawModel(const uint8_t* model, const uint8_t* texture, const Vec3*,
 
 void drawModelShadow(const uint8_t*, const Matrix43*, AnimChannelStack*) {
     ++modelDrawRecord.shadows;
+    modelDrawRecord.shadowScale = shadowScale;
 }
 
 void drawModelTranslucent(const uint8_t* model, const uint8_t* texture, int32_t,
@@ -40,3 +41,5 @@ void drawModelTranslucent(const uint8_t* model, const uint8_t* texture, int32_t,
     if (transform) r.transform = *transform;
     for (int i = 0; i < 4; ++i) r.translucentAmbient[i] = sceneLight.ambient[i];
 }
+
+float shadowScale = 1.0f;

@@ -40,6 +40,7 @@ struct ModelDrawRecord {
     uint64_t partMask;
     ModelDrawParams params; // as they were at the last draw
     ModelColourScale colourScale;
+    float shadowScale; // as it was at the last shadow draw
 };
 extern ModelDrawRecord modelDrawRecord;
 
@@ -48,4 +49,6 @@ void drawModel(const uint8_t* model, const uint8_t* texture, const Vec3* lightin
 // Alpha-blended (additive) and lit only by the scene's current ambient colour.
 void drawModelTranslucent(const uint8_t* model, const uint8_t* texture, int32_t flags,
                           const Matrix43* transform);
+// The size factor of the next shadows (1 by default); a draw that changes it puts 1 back.
+extern float shadowScale;
 void drawModelShadow(const uint8_t* model, const Matrix43* transform, AnimChannelStack* animation);

@@ -1,0 +1,264 @@
+#include "creatures/creature_pattern.h"
+
+#include "anim/anim_clip.h"
+#include "audio/sound_options.h"
+#include "audio/voice_banks.h"
+#include "engine/lumps/lump_manager.h"
+#include "engine/math/gamerandom.h"
+#include "frontend/interim/difficulty.h"
+#include "kot/system/bytes.h"
+#include "level/level_params.h"
+#include "objects/object_flags.h"
+#include "objects/object_tasks.h"
+#include "player/interim/player.h"
+#include "player/player_record.h"
+#include "render/floor_sprites.h"
+#include "render/interim/model_draw.h"
+#include "script/action_string.h"
+#include "script/interim/conversation.h"
+#include "script/script_threads.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int16_t kAnyDirection = 0x7FFF;
+
+} // namespace
+
+const char* classAssetName(const Creature& c, int row) {
+    if (!c.assets || row < 0) return nullptr;
+    for (int i = 0; i <= row; ++i)
+        if (!c.assets[i].name) return nullptr;
+    return c.assets[row].name;
+}
+
+const uint8_t* classAsset(const Creature& c, int row) {
+    if (row < 1 || !classAssetName(c, row) || !c.assets[0].name) return nullptr;
+    return static_cast<const uint8_t*>(c.assets[row].data);
+}
+
+const uint8_t* classClip(const Creature& c, const char* name) {
+    if (!c.assets || !c.assets[0].name || !name) return nullptr;
+    for (const AssetTableRow* row = c.assets + 1; row->name; ++row) {
+        if (std::strcmp(row->name, name) != 0) continue;
+        if (!row->data) return nullptr;
+        // Only clips the fix-up accepted: an entry shorter than the header was left alone.
+        uint8_t* lump = findLoadedLump(c.assets[0].name);
+        if (!lump) return nullptr;
+        const LumpEntry entry = findLumpEntry(lump, name);
+        if (!entry || entry.size() < int32_t(kAnmHeaderSize)) return nullptr;
+        return static_cast<const uint8_t*>(row->data);
+    }
+    return nullptr;
+}
+
+void writeClipEvents(const Creature& c, const ClipEventRow* rows, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t* clip = const_cast<uint8_t*>(classClip(c, rows[i].clip));
+        if (!clip) continue;
+        const ClipEvent marks[2] = {rows[i].first, rows[i].second};
+        for (int k = 0; k < 2; ++k) {
+            if (k == 1 && marks[k].flags == 0) break;
+            KOT::storeF32LE(clip + 20 + 8 * k, marks[k].time);
+            KOT::storeU32LE(clip + 24 + 8 * k, marks[k].flags);
+        }
+    }
+}
+
+int readClassType(const Creature& c, int variants) {
+    const int type = c.getIntParam("type");
+    return type >= 0 && type < variants ? type : 0;
+}
+
+void startFirstClip(Creature& c, const char* name, bool randomPhase) {
+    releaseAnimChannels(c.anim);
+    c.anim.count = 0;
+    c.anim.flags = 0;
+    for (AnimChannel& channel : c.anim.channels) channel = AnimChannel{};
+    const uint8_t* clip = classClip(c, name);
+    if (!clip) {
+        // The phase draw is made all the same, so that later draws keep their order.
+        if (randomPhase) gameRandom();
+        return;
+    }
+    pushAnimationInstant(c.anim, clip, kAnimLoop);
+    if (randomPhase) randomizeAnimationPhase(c.anim);
+}
+
+void joinSlowBucket(Creature& c) {
+    c.active = 0;
+    c.scheduleEvery60th();
+}
+
+void resetPathFields(Creature& c) {
+    c.waypointIndex = 0;
+    c.pathAnswered = 0;
+    c.waypoints[0] = Waypoint{kNoWaypoint, kNoWaypoint};
+    c.approachPos.x = c.approachPos.y = float(kNoWaypoint);
+    c.stepFailures = 0;
+}
+
+void loopClip(Creature& c, const char* name, float blendIn) {
+    if (const uint8_t* clip = classClip(c, name)) pushAnimationBlendIn(c.anim, clip, blendIn, kLoopedClip);
+}
+
+void oneShotClip(Creature& c, const char* name, float blendIn, float blendOut, uint16_t flags) {
+    if (const uint8_t* clip = classClip(c, name)) pushAnimation(c.anim, clip, blendIn, blendOut, flags);
+}
+
+void pushDeathClip(Creature& c, const char* name, float blendIn) {
+    const uint8_t* clip = classClip(c, name);
+    if (!clip) return;
+    pushAnimationBlendIn(c.anim, clip, blendIn, kDeathClip);
+    if ((c.flags & Hidden) && c.anim.count > 0)
+        c.anim.channels[c.anim.count - 1].time = float(anmClipLength(clip));
+}
+
+void holdAtEnd(Creature& c, const char* name) {
+    const uint8_t* clip = classClip(c, name);
+    if (!clip) return;
+    pushAnimationInstant(c.anim, clip, kAnimHold);
+    if (c.anim.count > 0) c.anim.channels[c.anim.count - 1].time = float(anmClipLength(clip));
+}
+
+uint8_t runPrologue(Creature& c, const PrologueSpec& spec) {
+    const uint8_t* model = c.classModel();
+    c.processDamage(model);
+    c.updateAfflictions(model);
+    c.updateActivation(spec.activationRadius);
+    const uint8_t events = c.advanceAnimation(1.0f);
+    c.applyKnockback(spec.knockbackFactor);
+    return events;
+}
+
+bool reachTest(Creature& c) {
+    if (!c.checkTarget()) return false;
+    GameObject* t = c.target.get();
+    return c.canSee(t, 400.0f, kAnyDirection) || c.canSee(t, 500.0f, 18000);
+}
+
+void idleState(Creature& c, bool deadlineOnlyWithoutTarget) {
+    const bool engaged = c.checkTarget();
+    GameObject* t = c.target.get();
+    const bool seen = engaged && (c.canSee(t, 400.0f, kAnyDirection) || c.canSee(t, 500.0f, 18000));
+    if (seen) {
+        c.setState(AiChase);
+    } else if (deadlineOnlyWithoutTarget && engaged) {
+        // Stays idle facing a target it does not see.
+    } else if (c.stateTimer < c.clock) {
+        c.setState(AiWander);
+    } else if (!engaged) {
+        if (GameObject* found = c.pickTarget()) {
+            c.target.clear();
+            c.target.set(found);
+        }
+    }
+}
+
+void wanderState(Creature& c) {
+    if (reachTest(c)) {
+        c.setState(AiChase);
+        return;
+    }
+    if (!c.headForGoal()) ++c.stepFailures;
+    if (c.stepFailures > 3) {
+        c.pickWanderGoal(300);
+        c.stepFailures = 0;
+    }
+}
+
+const Vec3* targetPosition(const Creature& c) {
+    GameObject* t = c.target.get();
+    return t ? &t->position : nullptr;
+}
+
+void strike(Creature& c, float reach, int minDamage, int maxDamage, int attack, uint32_t kind) {
+    c.meleeStrike(reach, minDamage, maxDamage, attack, kind);
+}
+
+void attackTail(Creature& c) {
+    const bool running = (c.anim.flags & kAttackChannelRuns) != 0;
+    if (running) {
+        if (const Vec3* p = targetPosition(c)) c.turnToward(0, p);
+    } else {
+        ++c.stateTimer;
+    }
+    if (float(c.stateTimer) >= c.attackLength) c.setState(AiChase);
+}
+
+void dyingState(Creature& c, uint8_t events, uint8_t decalFlag) {
+    if ((events & decalFlag) && !(c.flags & Hidden)) {
+        c.flags |= NotSolid;
+        const Angle16 angle = Angle16(gameRandom());
+        const float size = float(35 + gameRandom() % 20);
+        addFloorSprite(c.position, angle, size, 0, 1);
+    }
+    if (c.anim.flags & kAnimHeldAtEnd) unlinkAll(&c.schedule);
+}
+
+void crowdWaitState(Creature& c, float range, float probeLength) {
+    if (!c.checkTarget()) {
+        c.setState(AiIdle);
+    } else if (c.stateTimer < c.clock || !c.blockedByCrowd(c.target.get(), range, probeLength, true)) {
+        c.setState(AiChase);
+    }
+    if (const Vec3* p = targetPosition(c)) c.turnToward(0, p);
+}
+
+void drawWithShadowScale(Creature& c, const uint8_t* model, const uint8_t* texture, float scale) {
+    shadowScale = scale;
+    c.drawTinted(model, texture, nullptr);
+    shadowScale = 1.0f;
+}
+
+void drawCreatureModel(Creature& c) { c.drawTinted(classAsset(c, 1), classAsset(c, 2), nullptr); }
+
+void drawCreatureModelLargeShadow(Creature& c) {
+    drawWithShadowScale(c, classAsset(c, 1), classAsset(c, 2), 2.0f);
+}
+
+int16_t bossHitPoints(int base) {
+    float factor = 1.0f;
+    switch (difficulty) {
+    case 0: factor = 0.7f; break;
+    case 2: factor = 1.3f; break;
+    case 3: factor = 5.0f; break;
+    default: break;
+    }
+    if (playerCount == 2) factor *= 1.7f;
+    const float hp = float(base) * factor;
+    return int16_t(hp >= 32767.0f ? 32767 : int(hp));
+}
+
+bool heroWithin(const Creature& c, float distance) {
+    for (const PlayerRecord& r : playerRecords) {
+        const GameObject* hero = r.player;
+        if (!hero) continue;
+        const float dx = hero->position.x - c.position.x, dy = hero->position.y - c.position.y,
+                    dz = hero->position.z - c.position.z;
+        if (std::sqrt(dx * dx + dy * dy + dz * dz) < distance) return true;
+    }
+    return false;
+}
+
+void bossTrigger(Creature& c, int on, const char* battleMusic) {
+    if (on) {
+        if (c.mode == 0) return;
+        const char* dialog = findParam(c.params, "dialogScript");
+        if (!dialog) return;
+        startConversation(&c, classAssetName(c, 0));
+        const char* callName = findParam(c.params, "callName");
+        // Two level parameters make the action: a text that would not fit is not run.
+        char action[kActionBufferBytes];
+        const int n = std::snprintf(action, sizeof action, "%s:!*%s", dialog, callName ? callName : "");
+        if (n > 0 && size_t(n) < sizeof action) startScriptThread(action);
+        return;
+    }
+    c.mode = 0;
+    if (musicVolume < 0.05f || !battleMusic) return;
+    setMusicChannelFactor();
+    queueMusicClip(battleMusic, 0);
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The shape every monster class shares: the constructor steps (class keys, the first idle
+// clip, the slow bucket, the clip event markers, placed corpses), the update prologue, the
+// common states (idle, wander, the melee attack, dying, crowd wait), the clip pushes of the
+// setStates, the shared draws and the boss routines. Each class keeps its own numbers and
+// calls these in its own order.
+#include "creatures/creature.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// A timed event marker of a clip: seconds from the clip start and the flag bits the channel
+// returns when it passes it.
+struct ClipEvent {
+    float time;
+    uint8_t flags;
+};
+// The first and second marker a class writes into one of its clips (second flags 0: none).
+struct ClipEventRow {
+    const char* clip;
+    ClipEvent first;
+    ClipEvent second;
+};
+
+// Stack flag-word bits the class updates read.
+inline constexpr uint16_t kAttackChannelRuns = 0x08;  // a pushed one-shot (attack) still runs
+inline constexpr uint16_t kHitChannelRuns = 0x10;     // the hit reaction clip still runs
+// Channel flags of the pattern's pushes.
+inline constexpr uint16_t kLoopedClip = kAnimLoop | kAnimCover;     // 3
+inline constexpr uint16_t kAttackClip = 0x08;
+inline constexpr uint16_t kHitClip = 0x10;
+inline constexpr uint16_t kDeathClip = kAnimCover | kAnimHold;      // 6
+
+// ---- Construction ----
+
+// The class's clip of that entry name, or null when the row is missing, unresolved or its
+// entry was refused by the clip fix-up (shorter than the clip header): such a clip is never
+// pushed and never strikes.
+const uint8_t* classClip(const Creature& c, const char* name);
+// The data of asset row `row` (null when missing); rows past the table's end give null.
+const uint8_t* classAsset(const Creature& c, int row);
+// The asset row's entry name (null when missing).
+const char* classAssetName(const Creature& c, int row);
+
+// Writes the markers into the shared clip data; rows whose clip is missing or refused are
+// skipped.
+void writeClipEvents(const Creature& c, const ClipEventRow* rows, size_t count);
+// The "type" key: read as 0 when missing, not a number or outside 0..variants-1.
+int readClassType(const Creature& c, int variants);
+// Empties the stack and pushes the first clip at full weight, looping; with a random start
+// phase (one draw) when asked.
+void startFirstClip(Creature& c, const char* clip, bool randomPhase);
+// Out of the update list into the next SlowBucket, inactive.
+void joinSlowBucket(Creature& c);
+// The path-following fields as a new pursuit has them.
+void resetPathFields(Creature& c);
+
+// ---- Clip pushes of the setStates ----
+
+void loopClip(Creature& c, const char* clip, float blendIn);
+void oneShotClip(Creature& c, const char* clip, float blendIn, float blendOut, uint16_t flags);
+// The death clip, held at its end; jumped to its end when the creature is not drawn.
+void pushDeathClip(Creature& c, const char* clip, float blendIn);
+// A placed or restored corpse's clip: pushed at full weight, held, its time at the end.
+void holdAtEnd(Creature& c, const char* clip);
+
+// ---- Update ----
+
+struct PrologueSpec {
+    int activationRadius;   // 600 for most classes
+    float knockbackFactor;
+};
+// Damage reaction, afflictions, activation, the animation step and the knockback; gives the
+// timed-event flags of the step.
+uint8_t runPrologue(Creature& c, const PrologueSpec& spec);
+
+// The reach test of idle and wander: a target that checks out and is seen within 400 in any
+// direction or within 500 inside 18000 of the heading.
+bool reachTest(Creature& c);
+// Idle: the reach test enters 3; a passed idle deadline wanders; else a target is looked for.
+// With `deadlineOnlyWithoutTarget` (the Umberhulk's form) a creature that holds a target not
+// in reach stays idle.
+void idleState(Creature& c, bool deadlineOnlyWithoutTarget);
+// Wander: the reach test enters 3; after the fourth failed step a new goal of radius 300.
+void wanderState(Creature& c);
+// The melee tail: turning toward the target while the attack channel runs, counting while it
+// does not, back to the chase after attackLength frames.
+void attackTail(Creature& c);
+// One strike at the target's position `reach` ahead.
+void strike(Creature& c, float reach, int minDamage, int maxDamage, int attack, uint32_t kind);
+// Dying: on the decal flag, when drawn, the not-solid flag and a blood decal of size
+// 35..54 at the feet; at the held end of the clip the creature leaves the update list.
+void dyingState(Creature& c, uint8_t events, uint8_t decalFlag);
+// Crowd wait: back to idle without a target, to the chase at the deadline or when the way
+// clears; always facing the target.
+void crowdWaitState(Creature& c, float range, float probeLength);
+// The target's position, or null.
+const Vec3* targetPosition(const Creature& c);
+
+// ---- Draws ----
+
+// The class's model (row 1) with its texture (row 2).
+void drawCreatureModel(Creature& c);
+// The same with the shadow at twice its size, the shadow size put back to 1 afterwards.
+void drawCreatureModelLargeShadow(Creature& c);
+// Any draw with a shadow size factor, put back to 1 afterwards.
+void drawWithShadowScale(Creature& c, const uint8_t* model, const uint8_t* texture, float scale);
+
+// ---- Bosses ----
+
+// A boss's hit points after scaling: base x the difficulty factor (0.7, 1, 1.3, 5.0 for
+// difficulty 0, 1, 2, 3) x 1.7 for two players, truncated.
+int16_t bossHitPoints(int base);
+// Whether any hero in play stands within the distance (three-dimensional).
+bool heroWithin(const Creature& c, float distance);
+// The boss trigger: on, while held and with a "dialogScript": the conversation from the
+// class's lump and the thread "<dialogScript>:!*<callName>" (refused when it would not fit
+// an action); off: released and the battle music queued unless the music is nearly silent.
+void bossTrigger(Creature& c, int on, const char* battleMusic);

@@ -1,0 +1,22 @@
+// The level classes of the creature family.
+#include "creatures/creature_rows.h"
+
+#include "creatures/bugbear.h"
+#include "creatures/gnoll.h"
+#include "creatures/umberhulk.h"
+#include "objects/object_factory.h"
+
+namespace {
+
+template <class T>
+GameObject* make(const Vec3& position, int16_t heading, ObjectParams params) {
+    return createPooledObject<T>(&position, heading, params);
+}
+
+} // namespace
+
+void registerCreatureRows(ObjectClassRegistry& registry) {
+    registry.add("BugBear", make<BugBear>);
+    registry.add("Gnoll", make<Gnoll>);
+    registry.add("Umberhulk", make<Umberhulk>);
+}

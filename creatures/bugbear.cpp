@@ -61,6 +61,8 @@ const Variant& variantOf(int type) { return kVariants[type >= 0 && type < 3 ? ty
 
 } // namespace
 
+AssetTable* BugBear::classAssets() { return bugbearAssets; }
+
 BugBear::BugBear(const Vec3* p, int16_t facing, ObjectParams params)
     : Creature(p, facing, bugbearAssets, 0, params) {
     // Three rolls of 0..7 on top of 18 (replaced by the scaling below; the draws stay).

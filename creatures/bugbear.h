@@ -9,6 +9,8 @@ class BugBear : public Creature {
 public:
     BugBear(const Vec3* position, int16_t heading, ObjectParams params);
 
+    // The class's asset table (row 0 the lump).
+    static AssetTable* classAssets();
     const char* className() const override { return "BugBear"; }
     void takeDamage(int amount, GameObject* attacker, uint32_t damageKinds) override;
     void update() override;

@@ -50,6 +50,8 @@ uint64_t detachedPartMask(int bit) {
 
 } // namespace
 
+AssetTable* Gnoll::classAssets() { return gnollAssets; }
+
 Gnoll::Gnoll(const Vec3* p, int16_t facing, ObjectParams params)
     : Creature(p, facing, gnollAssets, 0, params) {
     hitPoints = int16_t(4 + gameRandom() % 14);

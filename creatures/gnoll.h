@@ -8,6 +8,8 @@ class Gnoll : public Creature {
 public:
     Gnoll(const Vec3* position, int16_t heading, ObjectParams params);
 
+    // The class's asset table (row 0 the lump).
+    static AssetTable* classAssets();
     const char* className() const override { return "Gnoll"; }
     void takeDamage(int amount, GameObject* attacker, uint32_t damageKinds) override;
     void update() override;

@@ -32,6 +32,8 @@ constexpr int32_t kFirstReactionDeadline = 420, kReactionCooldown = 360;
 
 } // namespace
 
+AssetTable* Umberhulk::classAssets() { return umberhulkAssets; }
+
 Umberhulk::Umberhulk(const Vec3* p, int16_t facing, ObjectParams params)
     : Creature(p, facing, umberhulkAssets, 10, params) {
     scaleCreatureStats(this, 9.0f, 1.3f, 2.0f, 2.0f, 5.5f);

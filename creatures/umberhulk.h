@@ -8,6 +8,8 @@ class Umberhulk : public Creature {
 public:
     Umberhulk(const Vec3* position, int16_t heading, ObjectParams params);
 
+    // The class's asset table (row 0 the lump).
+    static AssetTable* classAssets();
     const char* className() const override { return "Umberhulk"; }
     void update() override;
     void draw() override;

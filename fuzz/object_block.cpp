@@ -1,7 +1,8 @@
 // Fuzz target: an object block from a level lump or a saved game, read into objects of test
-// classes (a creature with its saved state among them) and the markers, written back and read
+// classes (a creature with its saved state among them, and the game's creature classes) and the markers, written back and read
 // again.
 #include "creatures/creature.h"
+#include "creatures/creature_rows.h"
 #include "level/level_markers.h"
 #include "objects/game_object.h"
 #include "objects/membership.h"
@@ -57,6 +58,7 @@ ObjectClassRegistry& fuzzRegistry() {
             return createPooledObject<FuzzBeast>(&p, h, params);
         });
         registerMarkerRows(*r);
+        registerCreatureRows(*r);
         return r;
     }();
     return *registry;

@@ -42,6 +42,19 @@ testsupport::ObjectBlockBuilder creatureFaults() {
     return b;
 }
 
+// The game's creature classes with their keys: variants, a placed corpse, held, saved dead.
+testsupport::ObjectBlockBuilder creatureClasses() {
+    testsupport::ObjectBlockBuilder b;
+    b.withState(true)
+        .record(seedRecord("BugBear", 10, {"type=2", "wait=1"}))
+        .record(seedRecord("BugBear", 11, {"type=99999999999"}))
+        .record(seedRecord("Gnoll", 12, {"dead=1"}))
+        .record(seedRecord("Gnoll", 13, {"type=1"}))
+        .record(testsupport::creatureRecord("Umberhulk", 14, 14, 0x1, 0, 0, "hulk_death.anm"))
+        .record(testsupport::creatureRecord("BugBear", 15, 15, 75, 0, 20));
+    return b;
+}
+
 } // namespace
 
 KRUX_FUZZ_SEEDS(object_block) {
@@ -51,6 +64,7 @@ KRUX_FUZZ_SEEDS(object_block) {
     sink.add("unshared", seedBlock(false).shareStrings(false).build());
     sink.add("empty", testsupport::ObjectBlockBuilder().build());
     sink.add("creature-faults", creatureFaults().build());
+    sink.add("creature-classes", creatureClasses().build());
     const std::pair<const char*, ObjectBlockFault> faults[] = {
         {"length-zero", ObjectBlockFault::RecordLengthZero},
         {"length-negative", ObjectBlockFault::RecordLengthNegative},

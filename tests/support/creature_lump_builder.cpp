@@ -50,6 +50,11 @@ std::vector<VifVariant> CreatureLumpDesc::defaultVariants() {
 
 LumpBuilder creatureLump(const AssetTableRow* table, const CreatureLumpDesc& d) {
     LumpBuilder lump;
+    addCreatureEntries(lump, table, d);
+    return lump;
+}
+
+void addCreatureEntries(LumpBuilder& lump, const AssetTableRow* table, const CreatureLumpDesc& d) {
     for (const AssetTableRow* row = table + 1; row->name; ++row) {
         const std::string name = row->name;
         if (d.missing.count(name)) continue;
@@ -68,7 +73,6 @@ LumpBuilder creatureLump(const AssetTableRow* table, const CreatureLumpDesc& d) 
         for (const AssetTableRow* row = table + 1; row->name; ++row) listed = listed || name == row->name;
         if (!listed) lump.add(name, bytes);
     }
-    return lump;
 }
 
 } // namespace testsupport

@@ -37,5 +37,7 @@ struct CreatureLumpDesc {
 
 // The rows after row 0 (the lump) up to the null row.
 LumpBuilder creatureLump(const AssetTableRow* table, const CreatureLumpDesc& desc = {});
+// The same entries added to a lump being built.
+void addCreatureEntries(LumpBuilder& lump, const AssetTableRow* table, const CreatureLumpDesc& desc = {});
 
 } // namespace testsupport

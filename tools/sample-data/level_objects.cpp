@@ -1,5 +1,5 @@
-// The sample level's objects: two start points, the three character light markers and the
-// swaying box (level_models.cpp).
+// The sample level's objects: two start points, the three character light markers, the
+// swaying box (level_models.cpp) and one monster of each class (creatures.cpp).
 #include "tests/support/object_block_builder.h"
 #include "tests/support/sample_lumps.h"
 #include "tests/support/sample_script.h"
@@ -30,6 +30,9 @@ KRUX_SAMPLE_LUMP(level_objects, testsupport::kSampleLevelLump) {
         .record(sampleMarker("charDirectional_LightD", -1, -1, 1, 0, {}))
         .record(sampleMarker("UserParamProp", 96, -64, 0, 8192,
                              {"lump=tutor.lmp", "model=sample_box.vif", "texture=sample_box.tex",
-                              "anim=sample_box_sway.anm"}));
+                              "anim=sample_box_sway.anm"}))
+        .record(sampleMarker("BugBear", 400, 200, 0, -32768, {}))
+        .record(sampleMarker("Gnoll", 420, -200, 0, -32768, {"type=1"}))
+        .record(sampleMarker("Umberhulk", 600, 0, 0, -32768, {}));
     lump.add("objects.ob", b.build());
 }

@@ -10,7 +10,7 @@
 #include "level/level_params.h"
 #include "objects/object_flags.h"
 #include "objects/object_tasks.h"
-#include "player/interim/player.h"
+#include "player/player.h"
 #include "player/player_record.h"
 #include "render/floor_sprites.h"
 #include "render/interim/model_draw.h"

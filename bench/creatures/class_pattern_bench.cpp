@@ -9,7 +9,7 @@
 #include "objects/object_factory.h"
 #include "objects/object_grid.h"
 #include "play/play_state.h"
-#include "player/interim/player.h"
+#include "player/player.h"
 #include "player/player_record.h"
 #include "render/world_sweeps.h"
 #include "tests/support/world_builder.h"

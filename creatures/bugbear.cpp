@@ -5,7 +5,7 @@
 #include "engine/math/gamerandom.h"
 #include "objects/object_flags.h"
 #include "play/boss_meter.h"
-#include "props/interim/loot.h"
+#include "props/loot.h"
 #include "props/ph_prop.h"
 #include "render/vif_model.h"
 #include "script/game_vars.h"

@@ -5,7 +5,7 @@
 #include "objects/area_queries.h"
 #include "objects/object_flags.h"
 #include "objects/object_motion.h"
-#include "props/interim/loot.h"
+#include "props/loot.h"
 #include "props/ph_prop.h"
 #include "render/floor_sprites.h"
 #include "render/vif_model.h"

@@ -17,7 +17,7 @@
 #include "render/floor_sprites.h"
 #include "script/game_vars.h"
 #include "script/script_threads.h"
-#include "props/interim/loot.h"
+#include "props/loot.h"
 #include "props/ph_prop.h"
 #include "render/vif_model.h"
 #include "script/interim/conversation.h"
@@ -55,7 +55,6 @@ protected:
         world = std::make_unique<FakeWorld>();
         world->addFloor(0);
         strikes.clear();
-        lootDropLog.clear();
         clearBossMeter();
         conversationStartLog = {};
         setResolveHitHook(recordStrike);
@@ -71,7 +70,6 @@ protected:
         ToolkitTest::TearDown();
         world.reset();
         resetEngineHooks();
-        lootDropLog.clear();
     }
     void writeClassLumps() {
         writeLump("bugbear.lmp", creatureLump(BugBear::classAssets(), desc));
@@ -438,21 +436,14 @@ TEST_F(CreatureClassTest, CrowdWaitEndsAtItsDeadline) {
 TEST_F(CreatureClassTest, BugBearDeathLootPieceAndMask) {
     static const char* t1[] = {"type=1", nullptr};
     BugBear* b = make<BugBear>("BugBear", v3(0, 0), t1);
-    const int before = int(objectsOf<PhProp>().size());
     b->hitPoints = 0;
     b->setState(AiDying);
     EXPECT_EQ(b->aiState, AiDying);
     EXPECT_EQ(b->drawRadius, 60);
-    ASSERT_EQ(lootDropLog.size(), 1u);
-    const LootDrop& l = lootDropLog[0];
-    EXPECT_EQ(l.spread, 36.0f);
-    EXPECT_EQ(l.pieces, 2);
-    EXPECT_EQ(l.goldFactor, 2.0f);
-    EXPECT_EQ(l.goldChance, 1.0f);
-    EXPECT_EQ(l.lootLevel, 6.0f);
-    EXPECT_EQ(l.itemChance, 0.5f);
     EXPECT_EQ(b->variantBits, 46u & ~4u) << "type 1 throws the part of bit 2";
-    EXPECT_EQ(int(objectsOf<PhProp>().size()), before + 1);
+    int pieces = 0;
+    for (PhProp* p : objectsOf<PhProp>()) pieces += p->partMask == (uint64_t(1) << 5);
+    EXPECT_EQ(pieces, 1) << "the gear piece of mesh part 5";
     EXPECT_EQ(b->partMask, modelDrawPartMask(modelView(classAsset(*b, 1)), b->variantBits));
 }
 
@@ -518,9 +509,6 @@ TEST_F(CreatureClassTest, GnollKnockOffsAndDeathPieces) {
     g->hitPoints = 0;
     g->setState(AiDying);
     EXPECT_EQ(g->variantBits, 0x4u) << "bits 0, 1, 3, 4 fall, bit 2 stays";
-    ASSERT_EQ(lootDropLog.size(), 1u);
-    EXPECT_EQ(lootDropLog[0].goldFactor, 1.6f);
-    EXPECT_EQ(lootDropLog[0].goldChance, 0.6f);
 }
 
 TEST_F(CreatureClassTest, AFullPoolSkipsThePieceButClearsTheBit) {
@@ -547,7 +535,7 @@ TEST_F(CreatureClassTest, UmberhulkDiesWithoutLoot) {
     Umberhulk* u = make<Umberhulk>("Umberhulk", v3(0, 0));
     u->hitPoints = 0;
     u->setState(AiDying);
-    EXPECT_TRUE(lootDropLog.empty());
+    EXPECT_TRUE(objectsOf<PhProp>().empty()) << "no loot thrown";
     EXPECT_EQ(std::string(topClipName(u)), "hulk_death.anm");
 }
 

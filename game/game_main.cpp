@@ -19,12 +19,14 @@
 #include "frontend/config_file.h"
 #include "frontend/interim/front_end.h"
 #include "frontend/interim/load_save_task.h"
+#include "frontend/key_prompts.h"
 #include "frontend/legal_screen.h"
 #include "game/loading_screen.h"
 #include "game/play_loop.h"
 #include "play/play_state.h"
 #include "game/pad_hooks.h"
 #include "game/play_tasks.h"
+#include "frontend/virtual_controls.h"
 #include "objects/membership.h"
 #include "objects/object_pool.h"
 #include "objects/object_tasks.h"
@@ -163,6 +165,8 @@ void gameStartUp() {
     readArmorTable();
     initParticles();
     initSceneLight();
+    createVirtualControls();
+    installKeyPromptHooks();
     currentLevelName[0] = previousLevelName[0] = nextLevelName[0] = 0;
     registerWorldTasks();
     movieAcceptButtons = [] { return menuAcceptMask; };

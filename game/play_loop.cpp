@@ -16,6 +16,7 @@
 #include "engine/math/gamerandom.h"
 #include "engine/render_lock.h"
 #include "engine/text_table.h"
+#include "frontend/front_end_flags.h"
 #include "frontend/interim/front_end.h"
 #include "frontend/interim/load_save_task.h"
 #include "game/loading_screen.h"
@@ -220,7 +221,7 @@ void pendingLevelChange() {
         playEndCode = kPlayEndLevelFailed;
     }
     loadingScreenActive = 0;
-    twoPlayerFlag = playerCount == 2;
+    twoPlayerGame = playerCount == 2;
     clearParticles();
     blackOutScreen();
     blackFrames = 6;

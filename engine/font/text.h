@@ -25,6 +25,9 @@ void setTextColour(uint32_t colour);
 void setTextClipRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
 void endTextDraw();
 const uint8_t* currentTextFont();
+// Makes `font` the one that measuring uses, without drawing anything (for texts queued on the
+// draw list); ignored while an immediate draw is open. A null or refused font measures 0.
+void selectTextFont(const uint8_t* font);
 // Quads drawn since beginTextDraw.
 int32_t textQuadCount();
 

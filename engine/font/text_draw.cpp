@@ -60,6 +60,11 @@ bool drawableRow(int32_t y) { return y >= -100 && y <= 800; }
 } // namespace
 
 const uint8_t* currentTextFont() { return font; }
+
+void selectTextFont(const uint8_t* newFont) {
+    if (!drawOpen) font = fontUsable(newFont) ? newFont : nullptr;
+}
+
 int32_t textQuadCount() { return quadCount; }
 
 void beginTextDraw(const uint8_t* newFont, uint32_t colour, uint32_t depthWrite) {

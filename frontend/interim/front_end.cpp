@@ -22,10 +22,8 @@ char16_t hudMessage[kHudMessageUnits] = {};
 int32_t hudMessageTime = 0;
 int32_t currentAct = -1;
 int32_t saveModeWord = 0;
-uint8_t twoPlayerFlag = 0;
 uint8_t pauseMenuStates[2] = {};
 uint8_t saveRequestFlag = 0;
-uint8_t gamePausedFlag = 0;
 
 namespace {
 bool startLevelTaken = false;

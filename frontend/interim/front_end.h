@@ -27,10 +27,8 @@ extern int32_t currentAct;
 extern int32_t saveModeWord;
 int32_t applyCharacterImport();
 // Flags the play and the level change clear.
-extern uint8_t twoPlayerFlag;
 extern uint8_t pauseMenuStates[2];
 extern uint8_t saveRequestFlag;
-extern uint8_t gamePausedFlag;
 // The disk error screen: "diskErrorMessage" each frame (nothing before the fonts load); a quit
 // ends the process with status 1. The main thread's wait pumps events for that quit while the
 // loading-screen thread shows the screen.

@@ -6,7 +6,7 @@
 #include "audio/sound_registry.h"
 #include "audio/sound_system.h"
 #include "camera/view.h"
-#include "frontend/interim/menu_pause.h"
+#include "frontend/front_end_flags.h"
 #include "play/play_state.h"
 #include "anim/anim_channels.h"
 #include "anim/anim_clip.h"

@@ -1,6 +1,6 @@
 #include "camera/view.h"
 #include "engine/math/gamerandom.h"
-#include "frontend/interim/menu_pause.h"
+#include "frontend/front_end_flags.h"
 #include "frontend/live_options.h"
 #include "play/play_state.h"
 #include "player/pad_state.h"

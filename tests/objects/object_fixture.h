@@ -3,7 +3,7 @@
 // clocks before each test; every object deleted after it.
 #include "camera/camera.h"
 #include "camera/view.h"
-#include "frontend/interim/menu_pause.h"
+#include "frontend/front_end_flags.h"
 #include "frontend/interim/screen_flags.h"
 #include "play/play_state.h"
 #include "objects/game_object.h"

@@ -1,5 +1,5 @@
 // Controllers, keys and the mouse through real SDL events (no window needed).
-#include "tests/port/input_fixture.h"
+#include "tests/support/testing/input_fixture.h"
 #include "tests/support/testing/assert_recorder.h"
 
 #include <cstring>

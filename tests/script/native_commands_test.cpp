@@ -1,7 +1,7 @@
 // Native calls: the callback, argument copies, errors, nested runs, strings and the commands
 // built here.
 #include "engine/math/gamerandom.h"
-#include "frontend/interim/menu_pause.h"
+#include "frontend/front_end_flags.h"
 #include "play/play_state.h"
 #include "level/level_loader.h"
 #include "player/item_prop_hooks.h"

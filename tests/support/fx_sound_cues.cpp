@@ -9,6 +9,7 @@ const std::vector<SampleCue>& fxSampleCues() {
     static const std::vector<SampleCue> cues = {
         {"game_butn_cantdo.anm", {"game_butn_cantdo.vag"}},
         {"game_butn_browse.anm", {"game_butn_browse.vag"}},
+        {"butn_message.anm", {"butn_message.vag"}},
         {"game_lvl_up.anm", {"game_lvl_up_a.vag", "game_lvl_up_b.vag", "game_lvl_up_c.vag"}},
         {"dism_blood_goosh1.anm", {"dism_blood_goosh1.vag"}},
         {"dism_blood_goosh2.anm", {"dism_blood_goosh2.vag"}},
@@ -53,6 +54,7 @@ namespace testsupport {
 void addFxSoundCues(LumpBuilder& lump) {
     lump.add("game_butn_cantdo.vag", softTone(180.0, 0.2, 9000));
     lump.add("game_butn_browse.vag", softTone(1200.0, 0.04, 6000));
+    lump.add("butn_message.vag", softTone(880.0, 0.12, 7000));
     lump.add("game_lvl_up_a.vag", softTone(523.25, 0.18, 8000));
     lump.add("game_lvl_up_b.vag", softTone(659.25, 0.18, 8000));
     lump.add("game_lvl_up_c.vag", softTone(783.99, 0.4, 8000));
@@ -68,6 +70,12 @@ void addFxSoundCues(LumpBuilder& lump) {
     browse.names = {"game_butn_browse.vag"};
     browse.events = {{0, 0}};
     lump.add("game_butn_browse.anm", buildAnmCue(browse));
+
+    AnmCueDesc message;
+    message.length = 8;
+    message.names = {"butn_message.vag"};
+    message.events = {{0, 0}};
+    lump.add("butn_message.anm", buildAnmCue(message));
 
     // The effects' cues: one tone each, a different pitch per variant.
     const struct {

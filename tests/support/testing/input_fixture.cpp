@@ -1,7 +1,8 @@
-#include "tests/port/input_fixture.h"
+#include "tests/support/testing/input_fixture.h"
 
 #include "port/mem/heap.h"
 #include "port/window/platform_window.h"
+#include "tests/support/sdl_input.h"
 
 #include <algorithm>
 
@@ -29,64 +30,35 @@ void InputTest::TearDown() {
 }
 
 int InputTest::attachController() {
-    int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                          SDL_CONTROLLER_BUTTON_MAX, 0);
+    const int index = attachVirtualController();
     EXPECT_GE(index, 0) << SDL_GetError();
     if (index >= 0) attached.push_back(index);
     return index;
 }
 
 void InputTest::detachController(int deviceIndex) {
-    SDL_JoystickDetachVirtual(deviceIndex);
+    detachVirtualController(deviceIndex);
     attached.erase(std::remove(attached.begin(), attached.end(), deviceIndex), attached.end());
 }
 
-void InputTest::pushEvent(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
-
-void InputTest::pushKey(SDL_Scancode scancode, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = scancode;
-    pushEvent(e);
-}
-
+void InputTest::pushEvent(SDL_Event event) { ASSERT_TRUE(testsupport::pushEvent(event)) << SDL_GetError(); }
+void InputTest::pushKey(SDL_Scancode scancode, bool down) { ASSERT_TRUE(testsupport::pushKey(scancode, down)); }
 void InputTest::pushMouseButton(uint8_t button, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.button = button;
-    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    pushEvent(e);
+    ASSERT_TRUE(testsupport::pushMouseButton(button, down));
 }
-
-void InputTest::pushWheel(int x, int y) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEWHEEL;
-    e.wheel.x = x;
-    e.wheel.y = y;
-    pushEvent(e);
-}
-
+void InputTest::pushWheel(int x, int y) { ASSERT_TRUE(testsupport::pushWheel(x, y)); }
 void InputTest::pushMotion(int x, int y, int xrel, int yrel) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = x;
-    e.motion.y = y;
-    e.motion.xrel = xrel;
-    e.motion.yrel = yrel;
-    pushEvent(e);
+    ASSERT_TRUE(testsupport::pushMotion(x, y, xrel, yrel));
 }
 
 void InputTest::setButton(PadSlot& s, SDL_GameControllerButton button, bool down) {
     ASSERT_NE(s.controller, nullptr);
-    SDL_JoystickSetVirtualButton(SDL_GameControllerGetJoystick(s.controller), button, down);
-    SDL_GameControllerUpdate();
+    setControllerButton(s.controller, button, down);
 }
 
 void InputTest::setAxis(PadSlot& s, SDL_GameControllerAxis axis, int16_t value) {
     ASSERT_NE(s.controller, nullptr);
-    SDL_JoystickSetVirtualAxis(SDL_GameControllerGetJoystick(s.controller), axis, value);
-    SDL_GameControllerUpdate();
+    setControllerAxis(s.controller, axis, value);
 }
 
 SDL_JoystickID InputTest::instanceOf(PadSlot& s) {

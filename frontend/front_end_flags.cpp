@@ -1,0 +1,51 @@
+#include "frontend/front_end_flags.h"
+
+#include "play/play_state.h"
+#include "frontend/interim/screen_flags.h"
+#include "render/frame.h"
+#include "script/interim/conversation.h"
+
+int32_t menuPaused = 0;
+uint8_t gamePausedFlag = 0;
+uint8_t twoPlayerGame = 0;
+uint8_t keyMouseInputActive = 1;
+uint8_t padInputActive = 0;
+uint8_t forceKeyPrompts = 0;
+uint8_t forcePadPrompts = 0;
+uint8_t pauseTopMenuShowing = 0;
+uint8_t pointingAtTarget = 0;
+uint8_t cutSceneUiActive = 0;
+int32_t screenOpen = 0;
+int32_t inventoryOpen = 0;
+uint8_t endCreditsShowing = 0;
+uint8_t movieShowing = 0;
+uint8_t particlesFrozen = 0;
+
+namespace {
+float secondPlayerFlash = 1.0f;
+} // namespace
+
+void setMenuPaused(int32_t value) {
+    menuPaused = value;
+    gamePausedFlag = value != 0;
+}
+
+float& menuFlash(int player) { return player == 1 ? secondPlayerFlash : menuPulse; }
+
+void decayMenuFlash() {
+    for (int p = 0; p < 2; ++p) {
+        float& f = menuFlash(p);
+        if (f > 1.0f) f = (f - 1.0f) * 0.8f + 1.0f;
+    }
+}
+
+bool mouseUsable() { return keyMouseInputActive && (!twoPlayerGame || pauseTopMenuShowing); }
+
+bool keyPromptsActive() {
+    if (forcePadPrompts) return false;
+    return forceKeyPrompts || (!twoPlayerGame && !padInputActive);
+}
+
+bool menuShowsForGlyphs() {
+    return frontEndActive != 0 || menuSceneActive() || menuPaused != 0 || activeConversation != nullptr;
+}

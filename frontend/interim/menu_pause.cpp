@@ -1,3 +1,0 @@
-#include "frontend/interim/menu_pause.h"
-
-int32_t menuPaused = 0;

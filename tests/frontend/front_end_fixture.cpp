@@ -1,0 +1,153 @@
+#include "tests/frontend/front_end_fixture.h"
+
+#include "audio/sound_effects.h"
+#include "engine/font/text_hooks.h"
+#include "engine/lumps/lump_manager.h"
+#include "play/play_state.h"
+#include "engine/text_table.h"
+#include "frontend/config_file.h"
+#include "frontend/front_end_flags.h"
+#include "frontend/interim/screen_flags.h"
+#include "frontend/key_prompts.h"
+#include "frontend/virtual_controls.h"
+#include "player/interim/pad_state.h"
+#include "player/interim/shop_view.h"
+#include "port/window/platform_window.h"
+#include "render/draw_list.h"
+#include "script/interim/conversation.h"
+#include "script/interim/cut_scene_flags.h"
+#include "tests/support/font_builder.h"
+#include "tests/support/front_end_lumps.h"
+#include "tests/support/fx_sound_cues.h"
+#include "tests/support/uni_builder.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace frontendtest {
+
+namespace {
+std::vector<uint8_t> textEntry; // the loaded ".uni" table, alive while its texts are
+} // namespace
+
+std::u16string u16(const std::string& utf8) { return testsupport::utf8ToUtf16(utf8); }
+
+void FrontEndTest::SetUp() {
+    InputTest::SetUp();
+    static int32_t generation = 9000;
+    install = std::make_unique<testsupport::LumpInstall>(8 << 20, ++generation);
+    testsupport::LumpBuilder hud, icons, add, inventory, fonts, fx;
+    testsupport::addHudTextures(hud);
+    testsupport::addIconTextures(icons);
+    testsupport::addAddTextures(add);
+    testsupport::addInventoryTextures(inventory);
+    testsupport::addSampleFonts(fonts);
+    testsupport::addFxSoundCues(fx);
+    install->writeLump("hud.lmp", hud);
+    install->writeLump("icons.lmp", icons);
+    install->writeLump("add_texture.lmp", add);
+    install->writeLump("inventry.lmp", inventory);
+    install->writeLump("font.lmp", fonts);
+    install->writeLump("fx.lmp", fx);
+
+    window = std::make_unique<PlatformWindow>();
+    PlatformWindow::s_pInstance = window.get();
+    setWindowSize(640, 480);
+
+    setDefaultOptions(-1);
+    for (int i = 20; i < kKeyBindingCount; ++i) configRecord.keyBindings[i] = kDefaultKeyBindings[i];
+    std::memset(padStates, 0, sizeof padStates);
+    setMenuPaused(0);
+    twoPlayerGame = 0;
+    keyMouseInputActive = 1;
+    padInputActive = forceKeyPrompts = forcePadPrompts = 0;
+    pauseTopMenuShowing = pointingAtTarget = cutSceneUiActive = 0;
+    screenOpen = inventoryOpen = 0;
+    endCreditsShowing = movieShowing = particlesFrozen = 0;
+    frontEndActive = 0;
+    gameMenuOpen = shopOpen = 0;
+    activeConversation = nullptr;
+    cutScenePlaying = 0;
+    menuFlash(0) = menuFlash(1) = 1.0f;
+    playEndCode = 0;
+    frameCounter = 0;
+    VirtualControls::s_pInstance = nullptr;
+    ASSERT_NE(createVirtualControls(), nullptr);
+    installKeyPromptHooks();
+    resetDrawList();
+}
+
+void FrontEndTest::TearDown() {
+    endAllEffects();
+    resetDrawList();
+    destroyVirtualControls();
+    resetTextHooks();
+    clearTextTable();
+    textEntry.clear();
+    PlatformWindow::s_pInstance = nullptr;
+    window.reset();
+    install.reset();
+    InputTest::TearDown();
+}
+
+void FrontEndTest::setWindowSize(int width, int height) {
+    window->windowWidth = window->renderWidth = width;
+    window->windowHeight = window->renderHeight = height;
+    // The port scales window pixels into 480-line units.
+    devices->block.mouseScaleX = devices->block.mouseScaleY = 480.0f / float(height);
+}
+
+void FrontEndTest::moveMouse(int x, int y) {
+    const float toPixels = float(window->windowHeight) / 480.0f;
+    pushMotion(int(std::lround(x * toPixels)), int(std::lround(y * toPixels)), 0, 0);
+}
+
+void FrontEndTest::gameFrame() {
+    pumpEvents();
+    updatePadStates();
+}
+
+void FrontEndTest::newDrawFrame() {
+    resetDrawList();
+    ++frameCounter;
+    if (VirtualControls* c = VirtualControls::s_pInstance) clearHotZones(c->zones);
+}
+
+std::vector<const DrawNode*> FrontEndTest::bucketNodes(int bucket) {
+    std::vector<const DrawNode*> out;
+    for (const DrawNode* n = drawBucketHead(bucket)->next; n; n = n->next) out.push_back(n);
+    return out;
+}
+
+std::vector<std::u16string> FrontEndTest::bucketTexts(int bucket) {
+    std::vector<std::u16string> out;
+    for (const DrawNode* n : bucketNodes(bucket))
+        if (n->type == kNodeText16 && n->text16) out.emplace_back(n->text16);
+    return out;
+}
+
+void FrontEndTest::loadTexts(const std::vector<std::pair<std::string, std::u16string>>& texts) {
+    testsupport::UniBuilder uni;
+    for (const auto& [key, text] : texts) {
+        std::string utf8;
+        // The builder takes UTF-8: widen through a simple encoder of the BMP.
+        for (char16_t c : text) {
+            if (c < 0x80) {
+                utf8 += char(c);
+            } else if (c < 0x800) {
+                utf8 += char(0xC0 | (c >> 6));
+                utf8 += char(0x80 | (c & 0x3F));
+            } else {
+                utf8 += char(0xE0 | (c >> 12));
+                utf8 += char(0x80 | ((c >> 6) & 0x3F));
+                utf8 += char(0x80 | (c & 0x3F));
+            }
+        }
+        uni.add(key, utf8);
+    }
+    clearTextTable();
+    textEntry = uni.build();
+    insertTexts(textEntry.data(), int32_t(textEntry.size()));
+}
+
+} // namespace frontendtest

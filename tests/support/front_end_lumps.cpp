@@ -1,0 +1,70 @@
+#include "tests/support/front_end_lumps.h"
+
+#include "tests/support/tex_builder.h"
+
+#include <cstdio>
+
+namespace testsupport {
+
+namespace {
+
+// Opaque, or blended with a translucent colour.
+std::vector<uint8_t> picture(int16_t width, int16_t height, uint32_t rgba) {
+    TexSpec spec;
+    spec.width = width;
+    spec.height = height;
+    if ((rgba >> 24) != 0xFF) spec.flags |= kTexBlended;
+    for (int i = 0; i < width * height; ++i)
+        for (int k = 0; k < 4; ++k) spec.rgba.push_back(uint8_t(rgba >> (8 * k)));
+    return buildTexImage(spec);
+}
+
+} // namespace
+
+void addHudTextures(LumpBuilder& lump) {
+    const struct {
+        const char* pattern;
+        uint32_t colour;
+    } bars[] = {{"bar_red%02d.tex", kHealthBarColour},
+                {"bar_green%02d.tex", kExperienceBarColour},
+                {"bar_blue%02d.tex", kManaBarColour}};
+    for (const auto& bar : bars)
+        for (int frame = 0; frame <= 10; ++frame) {
+            char name[32];
+            std::snprintf(name, sizeof name, bar.pattern, frame);
+            lump.add(name, picture(kBarFrameWidth, kBarFrameHeight, bar.colour));
+        }
+    lump.add("hud_statusbar00.tex", picture(180, 60, 0x60302020u));
+    lump.add("bossmeter.tex", picture(222, 24, 0x80404040u));
+    lump.add("menulong.tex", picture(200, 28, 0xFF303848u));
+    lump.add("button.tex", picture(80, 24, 0xFF284060u));
+}
+
+void addIconTextures(LumpBuilder& lump) {
+    const char* names[] = {"nocamera.tex",    "nohealth.tex",  "nomana.tex",     "noarrows.tex",
+                           "counthealth.tex", "countmana.tex", "countarrows.tex", "levelup.tex"};
+    uint32_t colour = 0xFF2040C0u;
+    for (const char* name : names) {
+        lump.add(name, picture(32, 32, colour));
+        colour += 0x00101810u;
+    }
+}
+
+void addAddTextures(LumpBuilder& lump) {
+    lump.add("cursor1.tex", picture(kCursorSize, kCursorSize, kCursorColour));
+    lump.add("cursor2.tex", picture(kCursorSize, kCursorSize, 0xFFFF00FFu));
+    lump.add("arrowA.tex", picture(24, 16, 0xFF808080u));
+    lump.add("arrowB.tex", picture(24, 16, 0xFFC0C0C0u));
+    lump.add("levelUp2.tex", picture(48, 24, 0xFF40C0FFu));
+}
+
+void addInventoryTextures(LumpBuilder& lump) {
+    lump.add("gold03.tex", picture(24, 24, 0xFF20C0FFu));
+    for (const char* name : {"tiletopleft.tex", "tiletopright.tex", "tilebotleft.tex", "tilebotright.tex"})
+        lump.add(name, picture(32, 32, 0xFF506070u));
+    for (const char* name : {"tiletop.tex", "tilebot.tex", "tileleft.tex", "tileright.tex"})
+        lump.add(name, picture(32, 32, 0xFF405060u));
+    lump.add("tilecenter.tex", picture(320, 224, 0xC0202428u));
+}
+
+} // namespace testsupport

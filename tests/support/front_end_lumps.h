@@ -1,0 +1,25 @@
+#pragma once
+// Textures of the front end's lumps: the HUD's bar frames, status frame, boss meter and menu
+// pictures ("hud.lmp"), the indicator icons ("icons.lmp"), the cursors, scroll arrows and
+// level-up icon ("add_texture.lmp"), the gold coin and the window frame tiles
+// ("inventry.lmp"). Solid colours of their own, sized as the screens place them.
+#include "tests/support/lump_builder.h"
+
+#include <cstdint>
+
+namespace testsupport {
+
+// Colours of the pictures (red in the low byte).
+inline constexpr uint32_t kHealthBarColour = 0xFF0000FFu; // red
+inline constexpr uint32_t kExperienceBarColour = 0xFF00FF00u;
+inline constexpr uint32_t kManaBarColour = 0xFFFF0000u; // blue
+inline constexpr uint32_t kCursorColour = 0xFF00FFFFu;  // yellow
+inline constexpr int16_t kBarFrameWidth = 140, kBarFrameHeight = 6;
+inline constexpr int16_t kCursorSize = 12;
+
+void addHudTextures(LumpBuilder& lump);       // "hud.lmp"
+void addIconTextures(LumpBuilder& lump);      // "icons.lmp"
+void addAddTextures(LumpBuilder& lump);       // "add_texture.lmp"
+void addInventoryTextures(LumpBuilder& lump); // "inventry.lmp"
+
+} // namespace testsupport

@@ -12,7 +12,7 @@
 #include "engine/math/gamerandom.h"
 #include "frontend/config_file.h"
 #include "frontend/interim/hud_flags.h"
-#include "frontend/interim/menu_pause.h"
+#include "frontend/front_end_flags.h"
 #include "frontend/interim/screen_flags.h"
 #include "frontend/live_options.h"
 #include "play/play_state.h"

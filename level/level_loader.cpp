@@ -16,6 +16,7 @@
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/gamerandom.h"
 #include "engine/render_lock.h"
+#include "frontend/front_end_flags.h"
 #include "frontend/interim/front_end.h"
 #include "frontend/interim/level_scripts.h"
 #include "frontend/interim/load_save_task.h"

@@ -126,6 +126,14 @@ std::vector<std::u16string> FrontEndTest::bucketTexts(int bucket) {
     return out;
 }
 
+int FrontEndTest::effectsPlaying(const char* clipName) {
+    const uint8_t* clip = requireLumpEntry("fx.lmp", clipName);
+    int n = 0;
+    for (const EffectSlot& slot : effectSlots)
+        if (clip && slot.stack.count && slot.stack.channels[0].clip == clip) ++n;
+    return n;
+}
+
 void FrontEndTest::loadTexts(const std::vector<std::pair<std::string, std::u16string>>& texts) {
     testsupport::UniBuilder uni;
     for (const auto& [key, text] : texts) {

@@ -40,6 +40,9 @@ protected:
     // The 16-bit texts of a bucket's text nodes in order.
     static std::vector<std::u16string> bucketTexts(int bucket);
 
+    // Effect slots playing the clip of "fx.lmp" (effects are never advanced here).
+    static int effectsPlaying(const char* clipName);
+
     // Texts as a ".uni" table loaded into the text table ("test.lmp").
     void loadTexts(const std::vector<std::pair<std::string, std::u16string>>& texts);
 

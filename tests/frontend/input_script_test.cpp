@@ -1,0 +1,88 @@
+// The input script of the tests: its lines, its refusals with line numbers, and a played
+// script reaching the port's snapshots and the pad words as real SDL events would.
+#include "tests/frontend/front_end_fixture.h"
+
+#include "frontend/virtual_controls.h"
+#include "player/interim/pad_state.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using frontendtest::FrontEndTest;
+using testsupport::InputScript;
+
+TEST(InputScriptTest, BadLinesAreRefusedWithTheirLineNumber) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"0 key Return sideways", "line 1: key <scancode name> down|up"},
+        {"# fine\n\n2 key NoSuchKey down", "line 3: no key named \"NoSuchKey\""},
+        {"x mouse 1 2", "line 1: a frame number comes first"},
+        {"-1 mouse 1 2", "line 1: a frame number comes first"},
+        {"1 mouse 1", "line 1: mouse <x> <y>"},
+        {"1 button thumb down", "line 1: no mouse button \"thumb\""},
+        {"1 pad 4 button a down", "line 1: pad <0-3> button <name> down|up, or pad <0-3> axis <name> <value>"},
+        {"1 pad 0 axis leftx 40000", "line 1: an axis value is -32768 to 32767"},
+        {"1 pad 0 button zz down", "line 1: no pad button \"zz\""},
+        {"1 padword 0 held", "line 1: padword <0-3> followed by held|pressed|repeat <value> pairs"},
+        {"1 padword 0 hold 3", "line 1: pad words are held, pressed and repeat"},
+        {"1 jump", "line 1: unknown action \"jump\""},
+    };
+    for (auto [text, expected] : cases) {
+        std::string error;
+        EXPECT_FALSE(InputScript::parse(text, &error).has_value()) << text;
+        EXPECT_EQ(error, expected) << text;
+    }
+    std::string error;
+    auto script = InputScript::parse("5 key a down # comment\n1 mouse 3 4\n1 wheel 0 -1\n", &error);
+    ASSERT_TRUE(script.has_value()) << error;
+    ASSERT_EQ(script->actions.size(), 3u);
+    EXPECT_EQ(script->actions[0].frame, 1) << "in frame order";
+    EXPECT_EQ(script->actions[1].kind, testsupport::InputAction::Kind::Wheel) << "file order within a frame";
+    EXPECT_EQ(script->lastFrame(), 5);
+}
+
+class InputScriptPlayTest : public FrontEndTest {};
+
+TEST_F(InputScriptPlayTest, AScriptDrivesKeysMouseAndPadsFrameByFrame) {
+    std::string error;
+    auto script = InputScript::parse(R"(
+        0 key Down down
+        1 mouse 120 200
+        2 button left down
+        3 button left up
+        3 key Down up
+        4 pad 0 button a down
+        5 pad 0 button a up
+        6 padword 1 held 0x1008 pressed 0x8 repeat 0x8
+    )", &error);
+    ASSERT_TRUE(script.has_value()) << error;
+    testsupport::InputScriptPlayer player(*script);
+    struct Seen {
+        bool down, mouse, click, padA;
+        uint32_t pad1Pressed;
+    };
+    std::vector<Seen> seen;
+    for (int frame = 0; frame <= 6; ++frame) {
+        player.pushEvents(frame);
+        gameFrame();
+        for (const testsupport::InputAction* w : player.padWords(frame)) {
+            padStates[w->pad].held = w->held;
+            padStates[w->pad].pressed = w->pressed;
+            padStates[w->pad].repeat = w->repeat;
+        }
+        seen.push_back({menuDownPressed(), mouseVirtualX(1) == 120 && mouseVirtualY() == 200,
+                        mouseLeftPressed(), (padStates[0].pressed & 0x8) != 0, padStates[1].pressed});
+    }
+    EXPECT_TRUE(seen[0].down);
+    EXPECT_FALSE(seen[1].down);
+    EXPECT_FALSE(seen[0].mouse);
+    EXPECT_TRUE(seen[1].mouse);
+    EXPECT_TRUE(seen[2].click);
+    EXPECT_FALSE(seen[3].click);
+    EXPECT_NE(player.controller(0), nullptr);
+    EXPECT_TRUE(seen[4].padA) << "the virtual controller's A through the pad build";
+    EXPECT_FALSE(seen[5].padA);
+    EXPECT_EQ(seen[6].pad1Pressed, 0x8u);
+}
+
+} // namespace

@@ -6,7 +6,7 @@
 #include "audio/sound_effects.h"
 #include "engine/font/text.h"
 #include "engine/lumps/lump_manager.h"
-#include "engine/play_state.h"
+#include "play/play_state.h"
 #include "frontend/front_end_flags.h"
 #include "frontend/key_prompts.h"
 #include "frontend/list_menu.h"

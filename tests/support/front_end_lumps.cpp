@@ -10,13 +10,13 @@ namespace {
 
 // Opaque, or blended with a translucent colour.
 std::vector<uint8_t> picture(int16_t width, int16_t height, uint32_t rgba) {
-    TexSpec spec;
-    spec.width = width;
-    spec.height = height;
-    if ((rgba >> 24) != 0xFF) spec.flags |= kTexBlended;
+    TexDesc desc;
+    desc.width = width;
+    desc.height = height;
+    if ((rgba >> 24) != 0xFF) desc.flags |= kTexBlended;
     for (int i = 0; i < width * height; ++i)
-        for (int k = 0; k < 4; ++k) spec.rgba.push_back(uint8_t(rgba >> (8 * k)));
-    return buildTexImage(spec);
+        for (int k = 0; k < 4; ++k) desc.rgba.push_back(uint8_t(rgba >> (8 * k)));
+    return buildTexImage(desc);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 #include "automap/automap.h"
 
 #include "level/level_loader.h"
-#include "frontend/interim/hud_flags.h"
+#include "frontend/front_end_flags.h"
 #include "frontend/interim/load_save_task.h"
 #include "gfx/device.h"
 #include "camera/camera.h"
@@ -217,7 +217,7 @@ void drawArrows(const MapView& v, const Vec3& followed, float arrowSize, Angle16
 } // namespace
 
 void drawAutomap() {
-    if (levelLoadingFlag || hudHiddenFlag || !currentWorld || scriptOwnsCamera || panelOpenFlag) return;
+    if (levelLoadingFlag || cutSceneUiActive || !currentWorld || scriptOwnsCamera || screenOpen) return;
     const uint8_t* image = world::automapOf(currentWorld);
     if (!image || !(cameraHero(0) || cameraHero(1))) return;
     if (loadSaveState == kLoadSaveLoadGame || loadSaveState == kLoadSaveImportPending) return;

@@ -2,7 +2,7 @@
 #include "camera/camera.h"
 
 #include "camera/camera_heroes.h"
-#include "frontend/interim/hud_flags.h"
+#include "frontend/hud.h"
 #include "play/play_state.h"
 #include "level/level_loader.h"
 #include "level/level_params.h"
@@ -270,7 +270,7 @@ bool updateCameraController(Vec3& position, bool settling) {
         if (two) {
             const bool first = centrePressed(0), second = centrePressed(1);
             if ((first || second) && far)
-                hudHintTimers[first ? 0 : 1][0] = kHintFrames;
+                hudIndicatorTimers[first ? 0 : 1][0] = kHintFrames;
             else if (first || second)
                 startAutoTurn();
         } else if (centrePressed(p)) {
@@ -303,15 +303,15 @@ bool updateCameraController(Vec3& position, bool settling) {
         else
             v = std::fabs(turnAxis(0)) > std::fabs(turnAxis(1)) ? turnAxis(0) : turnAxis(1);
         cameraTurnSpeed = std::clamp(cameraTurnSpeed + 0.15f * v, -1.0f, 1.0f);
-        hudHintTimers[0][0] = 0;
-        hudHintTimers[1][0] = 0;
+        hudIndicatorTimers[0][0] = 0;
+        hudIndicatorTimers[1][0] = 0;
         cameraTurnSpeed -= 0.15f * cameraTurnSpeed;
     } else {
         cameraTurnSpeed -= 0.15f * cameraTurnSpeed;
         for (int32_t i = 0; i < players; ++i) {
             const Player* hero = cameraHero(i);
             if (hero && !(hero->flags & NotAlive) && std::fabs(turnAxis(i)) > 0.25f)
-                hudHintTimers[i][0] = kHintFrames;
+                hudIndicatorTimers[i][0] = kHintFrames;
         }
     }
 

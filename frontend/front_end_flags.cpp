@@ -7,6 +7,7 @@
 
 int32_t menuPaused = 0;
 uint8_t gamePausedFlag = 0;
+uint8_t modalPauseFlag = 0;
 uint8_t twoPlayerGame = 0;
 uint8_t keyMouseInputActive = 1;
 uint8_t padInputActive = 0;

@@ -9,6 +9,10 @@ extern int32_t menuPaused;
 extern uint8_t gamePausedFlag;
 void setMenuPaused(int32_t value);
 
+// The modal scene of the inventory screen and the shop: the game is paused by it unless a
+// conversation or cut scene runs.
+extern uint8_t modalPauseFlag;
+
 // Set when play starts with two players.
 extern uint8_t twoPlayerGame;
 

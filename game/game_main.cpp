@@ -26,6 +26,7 @@
 #include "play/play_state.h"
 #include "game/pad_hooks.h"
 #include "game/play_tasks.h"
+#include "frontend/front_end_hooks.h"
 #include "frontend/virtual_controls.h"
 #include "objects/membership.h"
 #include "objects/object_pool.h"
@@ -129,8 +130,7 @@ void gameStartUp() {
         padStates[i].port = i;
     }
     initDiscReader();
-    engineHooks.runDiskErrorScreen = runDiskErrorScreen;
-    engineHooks.waitAfterDiscError = waitAfterDiscError;
+    installFrontEndHooks();
     installPlayStateHooks();
     installWorldHooks();
     initNoiseTable();

@@ -5,7 +5,7 @@
 #include "play/play_state.h"
 #include "engine/render_lock.h"
 #include "engine/disc/disc_reader.h"
-#include "frontend/interim/front_end.h"
+#include "frontend/disk_error_screen.h"
 #include "gfx/device.h"
 #include "player/pad_state.h"
 #include "port/winemu/windows_thread.h"

@@ -17,6 +17,7 @@
 #include "engine/render_lock.h"
 #include "engine/text_table.h"
 #include "frontend/front_end_flags.h"
+#include "frontend/hud.h"
 #include "frontend/interim/front_end.h"
 #include "frontend/interim/load_save_task.h"
 #include "game/loading_screen.h"
@@ -168,12 +169,14 @@ void placeHeroes() {
 void gauntletClockStep() {
     if (!nameIs(currentLevelName, "gauntlet") || gauntletClock <= 0) return;
     if (gauntletClock % 3600 == 0 && gauntletClock / 3600 > 1) {
-        formatText(hudMessage, kHudMessageUnits, lookupText("gauntletMinLeft"), {gauntletClock / 3600});
-        hudMessageTime = 300;
+        char16_t text[kInfoTextUnits];
+        formatText(text, kInfoTextUnits, lookupText("gauntletMinLeft"), {gauntletClock / 3600});
+        setInfoText(text, 300);
     }
     if (gauntletClock < 3600) {
-        formatText(hudMessage, kHudMessageUnits, lookupText("gauntletSecLeft"), {gauntletClock / 60});
-        hudMessageTime = 300;
+        char16_t text[kInfoTextUnits];
+        formatText(text, kInfoTextUnits, lookupText("gauntletSecLeft"), {gauntletClock / 60});
+        setInfoText(text, 300);
     }
     if (isGamePaused()) return;
     if (--gauntletClock <= 0 && playerRecords[0].player)
@@ -363,11 +366,11 @@ void runPlayFrame() {
         if (combatLockFrames) --combatLockFrames;
     }
     endFrame(0);
-    if (menuPulse > 1.0f) menuPulse = (menuPulse - 1.0f) * 0.8f + 1.0f;
+    decayMenuFlash();
 }
 
 void endPlay() {
-    clearBossMeter();
+    resetBossMeter();
     blackOutScreen();
     scriptThreadCount = 0;
     scriptOwnsCamera = 0;

@@ -11,7 +11,7 @@
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/gamerandom.h"
 #include "frontend/config_file.h"
-#include "frontend/interim/hud_flags.h"
+#include "frontend/message_box.h"
 #include "frontend/front_end_flags.h"
 #include "frontend/interim/screen_flags.h"
 #include "frontend/live_options.h"
@@ -118,7 +118,7 @@ void resetNewGame() {
     playerLightFactor = 1.0f;
     heroOneShotFlag = 0;
     fullScreenFlag = 0;
-    hudHiddenFlag = 0;
+    cutSceneUiActive = 0;
     currentLevelName[0] = 0;
     previousLevelName[0] = 0;
     automapMode = 2;

@@ -17,6 +17,7 @@
 #include "engine/math/gamerandom.h"
 #include "engine/render_lock.h"
 #include "frontend/front_end_flags.h"
+#include "frontend/hud.h"
 #include "frontend/interim/front_end.h"
 #include "frontend/interim/level_scripts.h"
 #include "frontend/interim/load_save_task.h"
@@ -221,14 +222,14 @@ int32_t switchHeroLumps() {
 }
 
 void resetLevelState(int32_t unload) {
-    clearBossMeter();
+    resetBossMeter();
     combatLockFrames = 0;
     if (loadSaveState != kLoadSaveImport) {
         followCamera::cameraYaw = kCameraHomeYaw;
         cameraYawRef = kCameraHomeYaw;
         followCamera::cameraPitch = Angle16(kCameraPitchMin);
     }
-    hudMessageTime = 0;
+    infoTimer = 0;
     deathCountdown = kDeathCountdownFrames;
     cameraExtraDistance = 0.0f;
     hidePlayersFlag = 0;

@@ -26,3 +26,6 @@ void showInfoBox(const char* textKey, int frames) {
     if (hooks.showInfoBox) hooks.showInfoBox(textKey, frames);
 }
 bool keyboardMouseActive() { return hooks.keyboardMouseActive && hooks.keyboardMouseActive(); }
+void showInfoText(const char16_t* text, int frames) {
+    if (hooks.showInfoText) hooks.showInfoText(text, frames);
+}

@@ -15,6 +15,8 @@ struct PlayerFrontEndHooks {
     void (*showInfoBox)(const char* textKey, int frames);
     // Keyboard and mouse are the first player's active input.
     bool (*keyboardMouseActive)();
+    // The HUD info box shows this text (already looked up and formatted) for that many frames.
+    void (*showInfoText)(const char16_t* text, int frames);
 };
 
 // Replaces every hook (null members do nothing); returns the previous set.
@@ -26,3 +28,4 @@ void playInventoryIdle(int player);
 void clearHudPulseCounters(int player);
 void showInfoBox(const char* textKey, int frames);
 bool keyboardMouseActive();
+void showInfoText(const char16_t* text, int frames);

@@ -7,7 +7,7 @@
 #include "engine/math/angle16.h"
 #include "engine/math/gamerandom.h"
 #include "engine/text_table.h"
-#include "frontend/interim/coin_effect.h"
+#include "frontend/hud.h"
 #include "frontend/interim/difficulty.h"
 #include "play/play_state.h"
 #include "level/level_params.h"

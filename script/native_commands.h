@@ -27,6 +27,9 @@ KRUX_NATIVE(nativeHidePlayers);
 KRUX_NATIVE(nativeGamePaused);
 KRUX_NATIVE(nativeLevelLoading);
 KRUX_NATIVE(nativeLeaveGame);
+// HUD texts.
+KRUX_NATIVE(nativeSetInfo);
+KRUX_NATIVE(nativeAddHelpMessage);
 // Players and items.
 KRUX_NATIVE(nativeGetNumPlayers);
 KRUX_NATIVE(nativeCheckPlayerAlive);

@@ -12,13 +12,7 @@ void resetMainMenu();
 void startMenuMusic();
 void startAnimationViewer(int argc, char** argv);
 void loadInventoryTextures();
-// The HUD message and its display time in frames (the info box draws it).
-inline constexpr int kHudMessageUnits = 128;
-extern char16_t hudMessage[kHudMessageUnits];
-extern int32_t hudMessageTime;
-void drawInfoBox();
-// Task bodies "HUD" (50) and "warpMenu" (110).
-void hudTask();
+// Task body "warpMenu" (110).
 void warpMenu();
 // Level states and acts: nothing is stored; no level belongs to an act.
 int32_t snapshotLevelState();
@@ -29,8 +23,3 @@ int32_t applyCharacterImport();
 // Flags the play and the level change clear.
 extern uint8_t pauseMenuStates[2];
 extern uint8_t saveRequestFlag;
-// The disk error screen: "diskErrorMessage" each frame (nothing before the fonts load); a quit
-// ends the process with status 1. The main thread's wait pumps events for that quit while the
-// loading-screen thread shows the screen.
-void runDiskErrorScreen();
-void waitAfterDiscError();

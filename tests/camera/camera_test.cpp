@@ -138,7 +138,7 @@ TEST_F(CameraTest, CameraCentreWithHeroesFarApartTurnsNothingAndLightsTheHint) {
     for (int pad = 0; pad < 2; ++pad) {
         SCOPED_TRACE(pad);
         restCamera();
-        std::memset(hudHintTimers, 0, sizeof hudHintTimers);
+        std::memset(hudIndicatorTimers, 0, sizeof hudIndicatorTimers);
         hero(0, v3(0, 0, 0));
         hero(1, v3(1000, 0, 0));
         resetCamera();
@@ -147,8 +147,8 @@ TEST_F(CameraTest, CameraCentreWithHeroesFarApartTurnsNothingAndLightsTheHint) {
         plainStep();
         padStates[pad].pressed = 0;
         EXPECT_EQ(cameraAutoTurn, 0);
-        EXPECT_EQ(hudHintTimers[pad][0], 120);
-        EXPECT_EQ(hudHintTimers[1 - pad][0], 0);
+        EXPECT_EQ(hudIndicatorTimers[pad][0], 120);
+        EXPECT_EQ(hudIndicatorTimers[1 - pad][0], 0);
         EXPECT_NEAR(int16_t(followCamera::cameraYaw - before), 0, 8);
     }
 }
@@ -179,7 +179,7 @@ TEST_F(CameraTest, HeldTurnInputTurnsTheCameraAndAStopLevelRefusesIt) {
     resetCamera();
     for (int i = 0; i < 20; ++i) plainStep();
     EXPECT_NEAR(int16_t(followCamera::cameraYaw - kCameraHomeYaw), 0, 8);
-    EXPECT_EQ(hudHintTimers[0][0], 120);
+    EXPECT_EQ(hudIndicatorTimers[0][0], 120);
 }
 
 TEST_F(CameraTest, DeathMenuOnTheHundredEightiethCountedFrame) {

@@ -1,6 +1,6 @@
 // The interim disk error screen: a quit while it shows ends the process with status 1, so
 // that a failed read is never reported as success.
-#include "frontend/interim/front_end.h"
+#include "frontend/disk_error_screen.h"
 #include "port/running_flag.h"
 
 #include <gtest/gtest.h>

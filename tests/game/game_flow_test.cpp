@@ -10,6 +10,7 @@
 #include "engine/lumps/lump_manager.h"
 #include "engine/text_table.h"
 #include "game/game_main.h"
+#include "frontend/hud.h"
 #include "frontend/interim/front_end.h"
 #include "frontend/legal_screen.h"
 #include "game/loading_screen.h"
@@ -206,8 +207,8 @@ TEST_F(GameFlowTest, TheGauntletClockWarnsAndThenStrikesTheFirstHero) {
     changeTo("gauntlet");
     gauntletClock = 1800;
     runPlayFrame();
-    EXPECT_EQ(std::u16string(hudMessage), u"30 seconds left");
-    EXPECT_EQ(hudMessageTime, 299); // set to 300, then the info box of the next frame counts
+    EXPECT_EQ(std::u16string(infoText), u"30 seconds left");
+    EXPECT_EQ(infoTimer, 299); // set to 300, then the info band of the same frame counts
     gauntletClock = 1;
     runPlayFrame();
     ASSERT_NE(playerRecords[0].player, nullptr);

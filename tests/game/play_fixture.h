@@ -11,7 +11,8 @@
 #include "engine/disc/disc_reader.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/gamerandom.h"
-#include "frontend/interim/hud_flags.h"
+#include "frontend/front_end_flags.h"
+#include "frontend/hud.h"
 #include "frontend/interim/load_save_task.h"
 #include "play/play_state.h"
 #include "game/play_tasks.h"
@@ -55,8 +56,9 @@ protected:
         setLevel("test");
         loadSaveState = kLoadSaveIdle;
         loadSaveSubState = loadSaveSlot = 0;
-        hudHiddenFlag = panelOpenFlag = modalPauseFlag = 0;
-        std::memset(hudHintTimers, 0, sizeof hudHintTimers);
+        cutSceneUiActive = modalPauseFlag = 0;
+        screenOpen = 0;
+        std::memset(hudIndicatorTimers, 0, sizeof hudIndicatorTimers);
         activeConversation = nullptr;
         cutScenePlaying = 0;
         scriptOwnsCamera = 0;

@@ -99,7 +99,7 @@ TEST_F(PlayTasksTest, NewGameClearsEveryVariableButTheFiveToggles) {
     }
     playerLightFactor = 0.5f;
     fullScreenFlag = 1;
-    hudHiddenFlag = 1;
+    cutSceneUiActive = 1;
     automapMode = 0;
     setLevel("town");
     resetNewGame();
@@ -114,7 +114,7 @@ TEST_F(PlayTasksTest, NewGameClearsEveryVariableButTheFiveToggles) {
     EXPECT_EQ(automapMode, 2);
     EXPECT_EQ(playerLightFactor, 1.0f);
     EXPECT_EQ(fullScreenFlag, 0);
-    EXPECT_EQ(hudHiddenFlag, 0);
+    EXPECT_EQ(cutSceneUiActive, 0);
     EXPECT_EQ(currentLevelName[0], 0);
 }
 

@@ -1,7 +1,7 @@
 // Gold: the loot factors, placed and thrown piles, collection, glow and sparkles.
 #include "prop_fixture.h"
 
-#include "frontend/interim/coin_effect.h"
+#include "frontend/hud.h"
 #include "frontend/interim/difficulty.h"
 #include "play/play_state.h"
 #include "level/level_params.h"
@@ -27,7 +27,7 @@ protected:
         difficulty = 0;
         std::strcpy(currentLevelName, "town");
         glowSpriteCount = 0;
-        coinEffectLaunches = 0;
+        for (CoinSprite& c : coinSprites) c = CoinSprite{};
         std::memset(playerRecords, 0, sizeof playerRecords);
         LumpBuilder b;
         b.add("goldpile.vif", VifBuilder().cubePart(-4, 4).build());
@@ -163,7 +163,7 @@ TEST_F(GoldTest, ThrownGoldIsCollectedOnlyOnceItHasLanded) {
     EXPECT_FALSE(isScheduled(g));
     g->touch(hero);
     EXPECT_EQ(playerRecords[0].gold, 25);
-    EXPECT_EQ(coinEffectLaunches, 1);
+    for (const CoinSprite& c : coinSprites) EXPECT_EQ(c.amount, 0); // no view: paid at once
     EXPECT_EQ(g->amount, 0);
     // Gone at the next object update; a second touch gives nothing.
     g->touch(hero);

@@ -1,0 +1,3 @@
+#include "frontend/interim/spell_scroll.h"
+
+void drawSpellScroll(int32_t) {}

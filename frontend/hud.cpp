@@ -183,9 +183,9 @@ int32_t hudCentringOffset() { return (virtualScreenWidth() - 640) / 2; }
 
 int32_t barLength(float value, float maximum, int32_t full) {
     if (!(maximum > 0.0f)) return 0;
-    const float length = float(full) * value / maximum;
-    if (!std::isfinite(length)) return 0;
-    return int32_t(std::clamp(length, 0.0f, float(full)));
+    const float ratio = value / maximum;
+    if (std::isnan(ratio)) return 0;
+    return int32_t(float(full) * std::clamp(ratio, 0.0f, 1.0f));
 }
 
 void hudTask() {

@@ -84,7 +84,7 @@ int32_t runYesNoDialog(const char16_t* question, int32_t extraWidth, int32_t pla
     const Button yesButton{b + 215, e + 211, bw, bh}, noButton{b + 337, e + 211, bw, bh};
     if (mouse) {
         int32_t choice = yesNoLastMouseChoice;
-        const int32_t under = buttonUnderMouse(yesButton, noButton, false);
+        const int32_t under = buttonUnderMouse(yesButton, noButton, true);
         if (under >= 0) choice = under;
         if (actionKeyJustPressed(kActionMenuLeft)) choice = 0;
         if (actionKeyJustPressed(kActionMenuRight)) choice = 1;

@@ -1,11 +1,16 @@
 #include "tests/frontend/front_end_fixture.h"
 
 #include "audio/sound_effects.h"
+#include "engine/font/font_format.h"
+#include "engine/font/text.h"
 #include "engine/font/text_hooks.h"
 #include "engine/lumps/lump_manager.h"
 #include "play/play_state.h"
 #include "engine/text_table.h"
+#include "engine/engine_hooks.h"
 #include "frontend/config_file.h"
+#include "frontend/front_end_hooks.h"
+#include "player/player_hooks.h"
 #include "frontend/front_end_flags.h"
 #include "frontend/interim/screen_flags.h"
 #include "frontend/key_prompts.h"
@@ -74,6 +79,8 @@ void FrontEndTest::SetUp() {
     VirtualControls::s_pInstance = nullptr;
     ASSERT_NE(createVirtualControls(), nullptr);
     installKeyPromptHooks();
+    installFrontEndHooks();
+    installTextItemHooks();
     resetDrawList();
 }
 
@@ -82,6 +89,8 @@ void FrontEndTest::TearDown() {
     resetDrawList();
     destroyVirtualControls();
     resetTextHooks();
+    setPlayerFrontEndHooks(PlayerFrontEndHooks{});
+    resetEngineHooks();
     clearTextTable();
     textEntry.clear();
     PlatformWindow::s_pInstance = nullptr;
@@ -121,8 +130,22 @@ std::vector<const DrawNode*> FrontEndTest::bucketNodes(int bucket) {
 
 std::vector<std::u16string> FrontEndTest::bucketTexts(int bucket) {
     std::vector<std::u16string> out;
-    for (const DrawNode* n : bucketNodes(bucket))
-        if (n->type == kNodeText16 && n->text16) out.emplace_back(n->text16);
+    const uint8_t* font = nullptr;
+    for (const DrawNode* n : bucketNodes(bucket)) {
+        if (n->type == kNodeTextBegin) font = n->font;
+        if (n->type != kNodeText16 || !n->text16) continue;
+        // Centred and wrapped texts are queued as glyph codes: back to characters.
+        std::u16string text;
+        for (const char16_t* p = n->text16; *p; ++p) {
+            if (*p == kGlyphLineBreak)
+                text += u'\n';
+            else if (*p >= kGlyphCodeBase && font && (*p & 0x7FF) < fontGlyphCount(font))
+                text += char16_t(fontGlyph(font, *p & 0x7FF).character);
+            else
+                text += *p;
+        }
+        out.push_back(text);
+    }
     return out;
 }
 

@@ -2,7 +2,7 @@
 
 #include "audio/sound_system.h"
 #include "camera/view.h"
-#include "game/play_tasks.h"
+#include "play/pause.h"
 #include "objects/game_object.h"
 #include "anim/anim_clip.h"
 

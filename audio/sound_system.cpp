@@ -12,7 +12,7 @@
 #include "camera/view.h"
 #include "engine/tweekvalues/tweak_catalogue.h"
 #include "play/play_state.h"
-#include "game/play_tasks.h"
+#include "play/pause.h"
 #include "audio/anim_sounds.h"
 
 #include <cmath>

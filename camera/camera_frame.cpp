@@ -7,7 +7,7 @@
 #include "frontend/interim/load_save_task.h"
 #include "frontend/interim/screen_flags.h"
 #include "play/play_state.h"
-#include "game/play_tasks.h"
+#include "play/pause.h"
 #include "level/level_loader.h"
 #include "level/level_params.h"
 #include "objects/object_flags.h"

@@ -2,7 +2,7 @@
 
 #include "engine/math/gamerandom.h"
 #include "frontend/live_options.h"
-#include "game/play_tasks.h"
+#include "play/pause.h"
 #include "player/pad_state.h"
 #include "player/player_record.h"
 #include "render/view_frustum.h"
@@ -74,6 +74,13 @@ void setCamera(const Vec3& eye, Angle16 yaw, Angle16 pitch, const Matrix33* rota
     mulMatrix43by44(quarterViewProjection, quarter, projectionMatrix);
 
     updateViewFrustum();
+}
+
+void transformByView(const Vec3& p, float& x, float& y, float& w) {
+    const Matrix44& m = viewProjection;
+    x = p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0];
+    y = p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1];
+    w = p.x * m.m[0][3] + p.y * m.m[1][3] + p.z * m.m[2][3] + m.m[3][3];
 }
 
 void startCameraShake(float amount) {

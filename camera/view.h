@@ -22,6 +22,9 @@ extern float cameraShake;
 
 // rotation: three rows of three floats, or null to build it from yaw and pitch.
 void setCamera(const Vec3& eye, Angle16 yaw, Angle16 pitch, const Matrix33* rotation);
+// A world point through viewProjection: x', y' and the depth w (the screen point is x'/w, y'/w
+// from the centre).
+void transformByView(const Vec3& point, float& x, float& y, float& w);
 void startCameraShake(float amount);
 // Level teardown: the shake stops, the path search queue and the world animation slots empty.
 // The water drop countdown comes with its owner.

@@ -4,7 +4,7 @@
 #include "frontend/interim/load_save_task.h"
 #include "frontend/live_options.h"
 #include "play/play_state.h"
-#include "game/play_tasks.h"
+#include "frontend/button_maps.h"
 #include "kot/system/bytes.h"
 #include "port/file/replace_file.h"
 #include "port/file/windows_file.h"

@@ -5,9 +5,6 @@
 #include "render/frame.h"
 #include "script/interim/conversation.h"
 
-int32_t menuPaused = 0;
-uint8_t gamePausedFlag = 0;
-uint8_t modalPauseFlag = 0;
 uint8_t twoPlayerGame = 0;
 uint8_t keyMouseInputActive = 1;
 uint8_t padInputActive = 0;
@@ -25,11 +22,6 @@ uint8_t particlesFrozen = 0;
 namespace {
 float secondPlayerFlash = 1.0f;
 } // namespace
-
-void setMenuPaused(int32_t value) {
-    menuPaused = value;
-    gamePausedFlag = value != 0;
-}
 
 float& menuFlash(int player) { return player == 1 ? secondPlayerFlash : menuPulse; }
 

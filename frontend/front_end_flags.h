@@ -1,17 +1,10 @@
 #pragma once
-// The front end's shared flags: the menu pause, the screens that own the display, the two
-// players' game and the inputs the players use now. Plain globals, main thread only.
+// The front end's shared flags: the screens that own the display, the two players' game and
+// the inputs the players use now (the menu pause itself is play/pause.h). Plain globals, main
+// thread only.
+#include "play/pause.h"
+
 #include <cstdint>
-
-// Non-zero while a menu or screen pauses the game; gamePausedFlag is its byte mirror, kept
-// equal by every writer through setMenuPaused.
-extern int32_t menuPaused;
-extern uint8_t gamePausedFlag;
-void setMenuPaused(int32_t value);
-
-// The modal scene of the inventory screen and the shop: the game is paused by it unless a
-// conversation or cut scene runs.
-extern uint8_t modalPauseFlag;
 
 // Set when play starts with two players.
 extern uint8_t twoPlayerGame;

@@ -9,7 +9,7 @@
 #include "frontend/interim/inventory_screen.h"
 #include "frontend/interim/spell_scroll.h"
 #include "frontend/virtual_controls.h"
-#include "game/play_tasks.h"
+#include "play/pause.h"
 #include "objects/object_flags.h"
 #include "play/play_state.h"
 #include "player/experience.h"

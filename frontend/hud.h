@@ -51,7 +51,7 @@ struct BossMeterState {
     uint8_t shownLastFrame;
 };
 extern BossMeterState bossMeter;
-// The level state reset: no boss, no maximum.
+// The level state reset: no boss (health, maximum and name cleared).
 void resetBossMeter();
 
 // The info band: a writer copies a text and sets the frames it shows.
@@ -67,6 +67,10 @@ void hudTask();
 void drawPlayerHud(int32_t player);
 // The coins and gold counters (from hudTask).
 void drawGoldCoins();
+// The current view's transform of a world point: x', y' and the depth (installed by the
+// camera at start-up; without it every amount is paid at once).
+using HudViewTransform = void (*)(const Vec3& point, float& x, float& y, float& depth);
+extern HudViewTransform hudViewTransform;
 // Gives gold with a flying amount; at once when no coin is free or the point is off screen.
 void addGoldWithCoinEffect(int32_t player, Vec3 position, int32_t amount);
 // The info band and the boss meter (the play loop, once per frame).

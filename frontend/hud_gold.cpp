@@ -1,7 +1,6 @@
 // Gold given with a flying amount, and the gold counters.
 #include "frontend/hud.h"
 
-#include "camera/view.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/gamerandom.h"
 #include "engine/font/text.h"
@@ -16,6 +15,7 @@
 #include <cstring>
 
 CoinSprite coinSprites[kCoinSlots] = {};
+HudViewTransform hudViewTransform = nullptr;
 int32_t pendingGold[kHudPlayers] = {};
 int32_t goldCounterTimer[kHudPlayers] = {};
 int32_t goldCounterAlpha[kHudPlayers] = {};
@@ -70,10 +70,8 @@ void addGoldWithCoinEffect(int32_t player, Vec3 position, int32_t amount) {
         addGold(player, amount);
         return;
     }
-    const Matrix44& m = viewProjection;
-    const float x = position.x * m.m[0][0] + position.y * m.m[1][0] + position.z * m.m[2][0] + m.m[3][0];
-    const float y = position.x * m.m[0][1] + position.y * m.m[1][1] + position.z * m.m[2][1] + m.m[3][1];
-    const float d = position.x * m.m[0][3] + position.y * m.m[1][3] + position.z * m.m[2][3] + m.m[3][3];
+    float x = 0.0f, y = 0.0f, d = 0.0f;
+    if (hudViewTransform) hudViewTransform(position, x, y, d);
     // Behind the camera or far off screen: paid at once, the slot stays free.
     if (!(d >= 20.0f) || std::fabs(x) > 700.0f * d || std::fabs(y) > 300.0f * d || amount == 0) {
         addGold(player, amount);

@@ -9,7 +9,7 @@
 #include "frontend/front_end_flags.h"
 #include "frontend/key_prompts.h"
 #include "frontend/virtual_controls.h"
-#include "game/play_tasks.h"
+#include "frontend/button_maps.h"
 #include "player/interim/pad_state.h"
 #include "render/draw_list.h"
 #include "render/tex_image.h"

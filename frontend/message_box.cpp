@@ -9,7 +9,7 @@
 #include "frontend/front_end_flags.h"
 #include "frontend/interim/screen_flags.h"
 #include "frontend/list_menu.h"
-#include "game/play_tasks.h"
+#include "frontend/button_maps.h"
 #include "play/play_state.h"
 #include "player/interim/pad_state.h"
 #include "player/player_record.h"

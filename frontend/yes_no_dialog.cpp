@@ -11,7 +11,7 @@
 #include "frontend/key_prompts.h"
 #include "frontend/list_menu.h"
 #include "frontend/virtual_controls.h"
-#include "game/play_tasks.h"
+#include "frontend/button_maps.h"
 #include "play/play_state.h"
 #include "player/interim/pad_state.h"
 #include "render/draw2d.h"

@@ -7,6 +7,7 @@
 #include "audio/voice_banks.h"
 #include "automap/automap.h"
 #include "camera/camera.h"
+#include "camera/view.h"
 #include "engine/demon.h"
 #include "engine/disc/disc_reader.h"
 #include "engine/engine_hooks.h"
@@ -27,6 +28,7 @@
 #include "game/pad_hooks.h"
 #include "game/play_tasks.h"
 #include "frontend/front_end_hooks.h"
+#include "frontend/hud.h"
 #include "frontend/virtual_controls.h"
 #include "objects/membership.h"
 #include "objects/object_pool.h"
@@ -167,6 +169,7 @@ void gameStartUp() {
     initSceneLight();
     createVirtualControls();
     installKeyPromptHooks();
+    hudViewTransform = transformByView;
     currentLevelName[0] = previousLevelName[0] = nextLevelName[0] = 0;
     registerWorldTasks();
     movieAcceptButtons = [] { return menuAcceptMask; };

@@ -30,53 +30,11 @@
 #include <cstdio>
 #include <cstring>
 
-int32_t liveActionMasks[2][kLiveActionSlots] = {
-    {256, 8, 32, 16, 126, 128, 64, 2, 1024, 1, 4, 4, 2048, 512},
-    {256, 8, 32, 16, 0, 128, 64, 2, 1024, 1, 124, 4, 2048, 512}};
-const int8_t kPadMapLiveSlot[12] = {1, 11, 2, 3, 8, 12, 7, 9, 13, 0, 6, 5};
-
-int32_t menuAcceptMask = 0x1008;
-int32_t inventoryAcceptMask = 0x1008;
-int32_t menuBackMask = 0x2002;
-int32_t inventorySecondMask = 4;
-int32_t menuAcceptGlyph = 126;
-int32_t helpBarAcceptGlyph = 126;
-int32_t menuBackGlyph = 123;
-int32_t helpBarMask4Glyph = 124;
-
 const char* const kFootstepPatterns[kSurfaceKinds] = {
     "fs_boot_stone%d.anm", "fs_boot_ice%d.anm", "fs_boot_dirt%d.anm",
     "fs_boot_snow%d.anm",  "fs_boot_wd%d.anm",  "fs_boot_wtr%d.anm"};
 
 namespace {
-
-// Masks in glyph order: the glyph of entry i is 123 + i.
-constexpr int32_t kGlyphMasks[12] = {2, 4, 1, 8, 64, 128, 256, 512, 2048, 1024, 32, 16};
-constexpr int32_t kFirstGlyph = 123;
-
-void setFixedMenuValues() {
-    menuAcceptMask = 0x1008;
-    inventoryAcceptMask = 0x1008;
-    menuBackMask = 0x2002;
-    inventorySecondMask = 4;
-    menuAcceptGlyph = 126;
-    helpBarAcceptGlyph = 126;
-    menuBackGlyph = 123;
-    helpBarMask4Glyph = 124;
-    liveActionMasks[0][4] = 126;
-    liveActionMasks[0][10] = 4;
-    liveActionMasks[1][10] = 124;
-}
-
-void fillLiveMasks() {
-    // The tutorial's prompts assume the default buttons.
-    const bool tutorial = std::strcmp(nextLevelName, "tutor") == 0;
-    for (int pl = 0; pl < 2; ++pl) {
-        const int32_t* map = tutorial ? kDefaultPadButtonMap : configRecord.padButtonMaps[pl];
-        for (int k = 0; k < kPadMapEntries; ++k) liveActionMasks[pl][kPadMapLiveSlot[k]] = map[k];
-    }
-    copyPadBindings(tutorial);
-}
 
 void applySavedOptions() {
     const ConfigFile& r = configRecord;
@@ -106,8 +64,9 @@ void registerWorldTasks() {
     addDemon(camera, 1, "camera");
     addDemon(drawWorld, 20, "drawWorld");
     addDemon(flushDeferredWorldObjects, 23, "delayDrawWorld");
-    setFixedMenuValues();
-    fillLiveMasks();
+    applyButtonMaps();
+    // The pad builder's tables: the tutorial's prompts assume the default buttons.
+    copyPadBindings(std::strcmp(nextLevelName, "tutor") == 0);
     applySavedOptions();
     requireLump("globsnd.lmp");
     addDemon(helpMessageTask, 50, "HelpMessage");
@@ -152,16 +111,4 @@ int32_t countLivingPlayers() {
     for (int p = 0; p < std::clamp(playerCount, 0, 2); ++p)
         if (playerRecords[p].hitPoints > 0.0f) ++n;
     return n;
-}
-
-int32_t isGamePaused() {
-    if (menuPaused) return 1;
-    if (modalPauseFlag && !activeConversation && !cutScenePlaying) return 1;
-    return 0;
-}
-
-int32_t lookupButtonRemap(int32_t mask) {
-    for (int i = 0; i < 12; ++i)
-        if (kGlyphMasks[i] == mask) return kFirstGlyph + i;
-    return 0;
 }

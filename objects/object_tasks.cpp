@@ -5,7 +5,7 @@
 #include "engine/demon.h"
 #include "frontend/interim/screen_flags.h"
 #include "play/play_state.h"
-#include "game/play_tasks.h"
+#include "play/pause.h"
 #include "kot/system/assert.h"
 #include "objects/game_object.h"
 #include "objects/name_table.h"

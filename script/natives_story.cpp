@@ -2,7 +2,7 @@
 #include "script/native_commands.h"
 
 #include "engine/math/gamerandom.h"
-#include "frontend/front_end_flags.h"
+#include "play/pause.h"
 #include "play/play_state.h"
 #include "level/level_loader.h"
 #include "engine/format_text.h"

@@ -5,7 +5,7 @@
 #include "frontend/interim/screen_flags.h"
 #include "frontend/key_prompts.h"
 #include "frontend/virtual_controls.h"
-#include "game/play_tasks.h"
+#include "play/pause.h"
 #include "player/interim/shop_view.h"
 #include "port/input/input_devices.h"
 #include "script/interim/conversation.h"

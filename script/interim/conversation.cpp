@@ -1,4 +1,8 @@
 #include "script/interim/conversation.h"
+
+#include "play/pause.h"
+#include "script/interim/cut_scene_flags.h"
+
 #include <cstdio>
 
 const void* activeConversation = nullptr;
@@ -13,3 +17,10 @@ void startConversation(GameObject* speaker, const char* lumpName) {
     std::snprintf(conversationStartLog.lumpName, sizeof conversationStartLog.lumpName, "%s",
                   lumpName ? lumpName : "");
 }
+
+bool storyHoldsScreen() { return activeConversation != nullptr || cutScenePlaying != 0; }
+
+namespace {
+// Linked with the flags it reads: the pause test asks the story from the start.
+const bool storyTestSet = (setStoryRunningTest(storyHoldsScreen), true);
+} // namespace

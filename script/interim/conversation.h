@@ -17,3 +17,6 @@ struct ConversationStartLog {
 };
 extern ConversationStartLog conversationStartLog;
 void startConversation(GameObject* speaker, const char* lumpName);
+
+// A conversation or a cut scene runs: the story holds the screen (the pause test asks it).
+bool storyHoldsScreen();

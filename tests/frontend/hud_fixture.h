@@ -3,7 +3,6 @@
 // records, the built-in tweak values and the HUD's globals at rest.
 #include "tests/frontend/front_end_fixture.h"
 
-#include "creatures/interim/boss_meter.h"
 #include "engine/font/text.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/tweekvalues/tweak_catalogue.h"

@@ -18,10 +18,12 @@ protected:
         savedView = viewProjection;
         // A view whose depth is the point's z: (x, y, z) lands at x / z x 0.5 + 320, y / z + 240.
         viewProjection = Matrix44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 0}}};
+        hudViewTransform = transformByView;
         gameSeed = 77;
     }
     void TearDown() override {
         viewProjection = savedView;
+        hudViewTransform = nullptr;
         HudTest::TearDown();
     }
     int busyCoins() const {

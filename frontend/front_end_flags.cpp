@@ -17,7 +17,6 @@ int32_t screenOpen = 0;
 int32_t inventoryOpen = 0;
 uint8_t endCreditsShowing = 0;
 uint8_t movieShowing = 0;
-uint8_t particlesFrozen = 0;
 
 namespace {
 float secondPlayerFlash = 1.0f;

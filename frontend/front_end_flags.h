@@ -30,9 +30,6 @@ extern int32_t inventoryOpen;
 extern uint8_t endCreditsShowing;
 extern uint8_t movieShowing;
 
-// Particles stand still while a message box or menu shows (the particle update tests it).
-extern uint8_t particlesFrozen;
-
 // The two players' menu flash factors (rest at 1.0; menus set 2.0 when they open or a choice
 // is made). Player 0's is the menus' pulse of the play loop.
 float& menuFlash(int player);

@@ -107,7 +107,7 @@ void helpMessageTask() {
     if (box.closeTimer > 0) --box.closeTimer;
     if (box.showing) {
         setMenuPaused(1);
-        particlesFrozen = 1;
+        frontEndBusy = 1; // particles stand still
         const int32_t promptAlpha = std::clamp(128 - 10 * box.closeTimer, 0, 128);
         queueBox({324, 126, 404, 116, 416, 124, 540}, box.title, box.body, menuFlash(0), promptAlpha);
         const int32_t lastPad = std::clamp(playerCount, 1, 2) - 1;
@@ -115,7 +115,7 @@ void helpMessageTask() {
             box.showing = 0;
             inputLockFrames = kInputLockFrames;
             box.closeTimer = kInputLockFrames;
-            particlesFrozen = 0;
+            frontEndBusy = 0;
             if (!screenOpen) setMenuPaused(0);
         }
         return;

@@ -7,6 +7,6 @@ extern int32_t fullScreenFlag;
 // Non-zero while the main menu screens run.
 extern int32_t frontEndActive;
 // Set by the front end, the save system, the level change and the play loop (the pause
-// menu's particlesFrozen); updateParticles does nothing while it is set and no loading
-// screen runs.
+// menu's and the message box's particlesFrozen); updateParticles does nothing while it is set
+// and no loading screen runs.
 extern uint8_t frontEndBusy;

@@ -5,6 +5,7 @@
 
 #include "audio/sound_effects.h"
 #include "frontend/front_end_flags.h"
+#include "frontend/interim/screen_flags.h"
 #include "frontend/message_box.h"
 #include "frontend/virtual_controls.h"
 #include "game/play_tasks.h"
@@ -58,7 +59,7 @@ TEST_F(MessageBoxTest, AMessagePausesObjectsAndParticlesUntilAcceptedAfter90Fram
     task();
     EXPECT_EQ(menuPaused, 1);
     EXPECT_EQ(gamePausedFlag, 1);
-    EXPECT_EQ(particlesFrozen, 1);
+    EXPECT_EQ(frontEndBusy, 1) << "particles stand still";
     EXPECT_EQ(isGamePaused(), 1);
     runObjects();
     EXPECT_EQ(thing->updates, 1) << "objects stand while the box shows";
@@ -74,7 +75,7 @@ TEST_F(MessageBoxTest, AMessagePausesObjectsAndParticlesUntilAcceptedAfter90Fram
     EXPECT_EQ(hudMessageBox.closeTimer, 60);
     EXPECT_EQ(menuPaused, 0);
     EXPECT_EQ(gamePausedFlag, 0);
-    EXPECT_EQ(particlesFrozen, 0);
+    EXPECT_EQ(frontEndBusy, 0);
     runObjects();
     EXPECT_EQ(thing->updates, 2);
 }

@@ -2,7 +2,7 @@
 // list per visible cell, thinning of the fullest cell, scorch marks never thinned, and the
 // growth slots that follow their decals when thinning moves them and go with a clear.
 #include "camera/view.h"
-#include "frontend/interim/menu_pause.h"
+#include "play/pause.h"
 #include "game/play_tasks.h"
 #include "player/interim/shop_view.h"
 #include "render/floor_sprites.h"

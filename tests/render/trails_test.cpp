@@ -4,7 +4,7 @@
 #include "camera/view.h"
 #include "engine/engine_state.h"
 #include "engine/math/gamerandom.h"
-#include "frontend/interim/menu_pause.h"
+#include "play/pause.h"
 #include "frontend/interim/screen_flags.h"
 #include "game/play_tasks.h"
 #include "play/play_state.h"

@@ -1,6 +1,7 @@
 // Interim: the front end's services of the game flow (see the header).
 #include "frontend/interim/front_end.h"
 
+#include "engine/lumps/lump_manager.h"
 #include "play/play_state.h"
 #include "player/player_record.h"
 
@@ -30,7 +31,10 @@ int32_t mainMenuFrame() {
 void resetMainMenu() { startLevelTaken = false; }
 void startMenuMusic() {}
 void startAnimationViewer(int, char**) {}
-void loadInventoryTextures() {}
+void loadInventoryTextures() {
+    // The lumps whose pictures the HUD draws, loaded before the first frame of play.
+    for (const char* lump : {"inventry.lmp", "icons.lmp", "add_texture.lmp"}) requireLump(lump);
+}
 void warpMenu() {}
 int32_t snapshotLevelState() { return 0; }
 int32_t findActOfLevel(const char*) { return -1; }

@@ -134,9 +134,10 @@ std::vector<std::u16string> FrontEndTest::bucketTexts(int bucket) {
     for (const DrawNode* n : bucketNodes(bucket)) {
         if (n->type == kNodeTextBegin) font = n->font;
         if (n->type != kNodeText16 || !n->text16) continue;
-        // Centred and wrapped texts are queued as glyph codes: back to characters.
+        // Centred and wrapped texts are queued as glyph codes: back to characters. A node
+        // draws at most x0 units of its text.
         std::u16string text;
-        for (const char16_t* p = n->text16; *p; ++p) {
+        for (const char16_t* p = n->text16; *p && (n->x0 <= 0 || p - n->text16 < n->x0); ++p) {
             if (*p == kGlyphLineBreak)
                 text += u'\n';
             else if (*p >= kGlyphCodeBase && font && (*p & 0x7FF) < fontGlyphCount(font))

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -50,7 +51,8 @@ public:
         Outcome o;
         const char* binary = KRUX_BINARY_PATH;
         int outPipe[2], errPipe[2];
-        if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return o;
+        // Close-on-exec: children started side by side do not hold each other's pipes open.
+        if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) return o;
         std::vector<std::string> entries;
         for (char** e = environ; *e; ++e) {
             std::string entry = *e;
@@ -216,6 +218,35 @@ TEST_F(KruxProgram, EntersTheStartLevelWithItsMilestonesInOrder) {
         const size_t found = o.err.find(milestone, at);
         ASSERT_NE(found, std::string::npos) << milestone << "\n" << o.err;
         at = found;
+    }
+}
+
+// A level archive cut in half: the loading-screen thread shows the disk error screen while
+// the main thread waits; a quit then ends the process once, with status 1 and no sanitizer
+// report, however the two threads meet it (ten runs, side by side).
+TEST_F(KruxProgram, AQuitOnTheDiskErrorScreenEndsTheProcessOnceWithStatusOne) {
+    const fs::path local = install.root() / "appdata";
+    fs::create_directories(local);
+    std::vector<uint8_t> gob = testsupport::levelGob("sample", testsupport::smallWorld());
+    gob.resize(gob.size() / 2);
+    install.writeInstall("res/sample.gob", gob);
+    constexpr int kRuns = 10;
+    std::vector<Outcome> outcomes(kRuns);
+    std::vector<std::thread> runs;
+    for (int i = 0; i < kRuns; ++i)
+        runs.emplace_back([&, i] {
+            KruxProcess krux({{"LOCALAPPDATA", (local / std::to_string(i)).string()},
+                              {"KRUX_START_LEVEL", "sample"}});
+            krux.stopMarker = "krux: disc read error";
+            outcomes[size_t(i)] = krux.run(true);
+        });
+    for (std::thread& t : runs) t.join();
+    for (int i = 0; i < kRuns; ++i) {
+        const Outcome& o = outcomes[size_t(i)];
+        EXPECT_EQ(o.exitCode, 1) << "run " << i << "\n" << o.err;
+        EXPECT_NE(o.err.find("krux: disc read error"), std::string::npos) << "run " << i;
+        EXPECT_EQ(o.err.find("Sanitizer"), std::string::npos) << "run " << i << "\n" << o.err;
+        EXPECT_EQ(o.err.find("runtime error"), std::string::npos) << "run " << i << "\n" << o.err;
     }
 }
 

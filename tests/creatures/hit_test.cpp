@@ -13,7 +13,7 @@
 #include "audio/anim_sounds.h"
 #include "audio/sound_options.h"
 #include "audio/sound_registry.h"
-#include "frontend/interim/menu_pause.h"
+#include "play/pause.h"
 #include "audio/sound_system.h"
 #include "camera/view.h"
 #include "tests/support/loopback_audio.h"

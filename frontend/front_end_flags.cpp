@@ -16,7 +16,6 @@ uint8_t cutSceneUiActive = 0;
 int32_t screenOpen = 0;
 int32_t inventoryOpen = 0;
 uint8_t endCreditsShowing = 0;
-uint8_t movieShowing = 0;
 
 namespace {
 float secondPlayerFlash = 1.0f;

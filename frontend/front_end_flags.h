@@ -26,9 +26,8 @@ extern uint8_t cutSceneUiActive;
 extern int32_t screenOpen;
 // The inventory screen shows.
 extern int32_t inventoryOpen;
-// The main menu's end credits or a full-screen movie show: no cursor.
+// The main menu's end credits show: no cursor.
 extern uint8_t endCreditsShowing;
-extern uint8_t movieShowing;
 
 // The two players' menu flash factors (rest at 1.0; menus set 2.0 when they open or a choice
 // is made). Player 0's is the menus' pulse of the play loop.

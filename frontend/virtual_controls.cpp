@@ -62,7 +62,7 @@ const uint8_t* addTextureEntry(const char* name) {
 }
 
 bool cursorHidden() {
-    return cutScenePlaying || movieShowing || activeConversation || endCreditsShowing ||
+    return cutScenePlaying || activeConversation || endCreditsShowing ||
            loadingScreenActive.load();
 }
 

@@ -68,7 +68,7 @@ void FrontEndTest::SetUp() {
     padInputActive = forceKeyPrompts = forcePadPrompts = 0;
     pauseTopMenuShowing = pointingAtTarget = cutSceneUiActive = 0;
     screenOpen = inventoryOpen = 0;
-    endCreditsShowing = movieShowing = frontEndBusy = 0;
+    endCreditsShowing = frontEndBusy = 0;
     frontEndActive = 0;
     gameMenuOpen = shopOpen = 0;
     activeConversation = nullptr;

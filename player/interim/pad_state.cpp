@@ -23,21 +23,6 @@ constexpr int32_t kRepeatEvery = 4;
 constexpr uint32_t kAcceptMask = 0x1008;
 constexpr uint32_t kBackMask = 0x2002;
 
-struct BitPair {
-    uint32_t controller;
-    uint32_t pad;
-};
-// The controller's face buttons and triggers by their analog order (A, B, X, Y, right trigger,
-// left trigger, shoulders), then the digital ones.
-constexpr BitPair kBitMap[] = {
-    {kPadA, 0x8},          {kPadB, 0x2},           {kPadX, 0x1},
-    {kPadY, 0x4},          {kPadRightTrigger, 0x20}, {kPadLeftTrigger, 0x800},
-    {kPadLeftShoulder, 0x400}, {kPadRightShoulder, 0x10}, {kPadUp, kPadWordUp},
-    {kPadDown, kPadWordDown}, {kPadLeft, kPadWordLeft}, {kPadRight, kPadWordRight},
-    {kPadStart, kPadWordStart}, {kPadBack, kPadWordBack}, {kPadRightThumb, 0x4000},
-    {kPadLeftThumb, 0x8000},
-};
-
 int32_t repeatCounters[kPadCount] = {};
 
 bool anyKeyJustPressed(const PadSlot& slot) {
@@ -96,13 +81,6 @@ void mergeKeysAndMouse(PadState& pad) {
 
 } // namespace
 
-uint32_t padWordOfController(uint32_t controllerBits) {
-    uint32_t word = 0;
-    for (const BitPair& b : kBitMap)
-        if (controllerBits & b.controller) word |= b.pad;
-    return word;
-}
-
 void updatePadStates() {
     InputDevices* devices = InputDevices::s_pInstance;
     bool padActivity = false;
@@ -120,7 +98,8 @@ void updatePadStates() {
         // Port 0 is always there: the keyboard and mouse play on it.
         pad.presence = (i == 0 || slot->controller) ? kPresentFrames
                                                     : (pad.presence > 0 ? pad.presence - 1 : 0);
-        pad.held = padWordOfController(slot->current);
+        // The snapshot's bits as they stand (the pad builder maps the controller's layout).
+        pad.held = slot->current;
         pad.previousHeld = before;
         pad.pressed = pad.held & ~before;
         pad.released = before & ~pad.held;
@@ -133,9 +112,9 @@ void updatePadStates() {
             repeatCounters[i] = 0;
         }
         pad.leftStickX = slot->leftStickX;
-        pad.leftStickY = -slot->leftStickY;
+        pad.leftStickY = slot->leftStickY;
         pad.rightStickX = slot->rightStickX;
-        pad.rightStickY = -slot->rightStickY;
+        pad.rightStickY = slot->rightStickY;
         if (pad.pressed || pad.released) padActivity = true;
     }
     VirtualControls* controls = VirtualControls::s_pInstance;

@@ -1,8 +1,8 @@
 #pragma once
 // Interim: the per-pad controller records and their builder until the pad builder lands. The
-// builder takes the port's snapshots, maps the controller's buttons into the pad words, keeps
-// which input the first player uses, and merges the menu keys, the scroll arrows and the hot
-// zone clicks of the virtual controls into pad 0.
+// builder takes the port's snapshots (their bits as they stand), keeps which input the first
+// player uses, and merges the menu keys, the scroll arrows and the hot zone clicks of the
+// virtual controls into pad 0.
 #include <cstdint>
 
 struct PadState {
@@ -37,5 +37,3 @@ extern int32_t padLockFlag;
 
 // Builds the pad states from the port's snapshots (once per presented frame).
 void updatePadStates();
-// The pad word of a controller's button bits (the port's layout).
-uint32_t padWordOfController(uint32_t controllerBits);

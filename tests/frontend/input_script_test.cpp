@@ -4,6 +4,7 @@
 
 #include "frontend/virtual_controls.h"
 #include "player/interim/pad_state.h"
+#include "port/input/input_devices.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ TEST_F(InputScriptPlayTest, AScriptDrivesKeysMouseAndPadsFrameByFrame) {
             padStates[w->pad].repeat = w->repeat;
         }
         seen.push_back({menuDownPressed(), mouseVirtualX(1) == 120 && mouseVirtualY() == 200,
-                        mouseLeftPressed(), (padStates[0].pressed & 0x8) != 0, padStates[1].pressed});
+                        mouseLeftPressed(), (padStates[0].pressed & kPadA) != 0, padStates[1].pressed});
     }
     EXPECT_TRUE(seen[0].down);
     EXPECT_FALSE(seen[1].down);

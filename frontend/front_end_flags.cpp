@@ -1,13 +1,12 @@
 #include "frontend/front_end_flags.h"
 
 #include "play/play_state.h"
+#include "player/pad_state.h"
 #include "frontend/interim/screen_flags.h"
 #include "render/frame.h"
 #include "script/interim/conversation.h"
 
 uint8_t twoPlayerGame = 0;
-uint8_t keyMouseInputActive = 1;
-uint8_t padInputActive = 0;
 uint8_t forceKeyPrompts = 0;
 uint8_t forcePadPrompts = 0;
 uint8_t pauseTopMenuShowing = 0;
@@ -30,11 +29,11 @@ void decayMenuFlash() {
     }
 }
 
-bool mouseUsable() { return keyMouseInputActive && (!twoPlayerGame || pauseTopMenuShowing); }
+bool mouseUsable() { return mouseKeyboardActive && (!twoPlayerGame || pauseTopMenuShowing); }
 
 bool keyPromptsActive() {
     if (forcePadPrompts) return false;
-    return forceKeyPrompts || (!twoPlayerGame && !padInputActive);
+    return forceKeyPrompts || (!twoPlayerGame && !controllerActive);
 }
 
 bool menuShowsForGlyphs() {

@@ -9,10 +9,8 @@
 // Set when play starts with two players.
 extern uint8_t twoPlayerGame;
 
-// Which input the first player uses now (kept by the pad builder; keyboard and mouse at
-// start-up), and the controller screens' overrides of the prompts.
-extern uint8_t keyMouseInputActive;
-extern uint8_t padInputActive;
+// The controller screens' overrides of the prompts (which input the first player uses now is
+// the pad builder's mouseKeyboardActive and controllerActive, player/pad_state.h).
 extern uint8_t forceKeyPrompts;
 extern uint8_t forcePadPrompts;
 // The pause menu's top level shows: the only time the mouse works in a two-player game.

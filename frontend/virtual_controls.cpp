@@ -5,7 +5,7 @@
 #include "frontend/config_file.h"
 #include "frontend/front_end_flags.h"
 #include "kot/system/assert.h"
-#include "player/interim/pad_state.h"
+#include "player/pad_state.h"
 #include "port/input/input_devices.h"
 #include "port/mem/heap.h"
 #include "port/window/platform_window.h"
@@ -106,9 +106,11 @@ void destroyVirtualControls() {
 }
 
 int32_t VirtualControls::update(PadSlot* slot) {
+    cursorShown = 0;
     if (!slot || !mouseUsable() || twoPlayerGame || cursorHidden()) return 0;
     const uint8_t* cursor = loadedEntry(pointingAtTarget ? pointingCursor : normalCursor);
     if (!cursor) return 0;
+    cursorShown = 1;
     const int32_t w = virtualScreenWidth();
     const PlatformWindow* window = PlatformWindow::s_pInstance;
     double k = 480.0;
@@ -240,6 +242,25 @@ const HotZone& hotZoneAt(const HotZoneList& list, int32_t index) {
 }
 
 void clearHotZones(HotZoneList& list) { list.count = 0; }
+
+int32_t pressedHotZoneKind() {
+    const VirtualControls* controls = VirtualControls::s_pInstance;
+    if (!controls) return 0;
+    int32_t zone = mouseLeftPressed() ? findHotZoneUnderMouse(controls->zones) : -1;
+    if (zone < 0) zone = controls->selectedZone;
+    if (zone < 0 || zone >= controls->zones.count || zone >= kHotZoneCapacity) return 0;
+    const HotZone& z = controls->zones.zones[zone];
+    if (!z.clickActs) return 0;
+    return z.isBack ? 2 : 1;
+}
+
+int32_t menuRepeatPulse() {
+    const VirtualControls* controls = VirtualControls::s_pInstance;
+    if (!controls) return 0;
+    if (controls->keyRepeat[0].fired || scrollUpArrowClicked) return -1;
+    if (controls->keyRepeat[1].fired || scrollDownArrowClicked) return 1;
+    return 0;
+}
 
 bool actionKeyDown(int32_t action) {
     const PadSlot* slot = firstSlot();

@@ -66,6 +66,7 @@ public:
     LumpEntryRef normalCursor{};    // "cursor1.tex"
     LumpEntryRef pointingCursor{};  // "cursor2.tex"
     MenuKeyRepeat keyRepeat[4]{};
+    uint8_t cursorShown = 0;        // the cursor was drawn at the last present
 };
 
 // The instance; reports "s_pInstance" and gives null before it exists.
@@ -75,6 +76,12 @@ VirtualControls* createVirtualControls();
 void destroyVirtualControls();
 // Clears the instance pointer, reporting "s_pInstance" when it was already clear.
 void releaseVirtualControlsInstance();
+
+// What the pad builder asks of the controls: the zone a press acts on (the zone under a fresh
+// click, else the keyboard selection): 0 none or not clickable, 1 clickable, 2 a clickable
+// back zone; and the menu repeat pulse with the scroll arrows' clicks: -1 up, +1 down, 0 none.
+int32_t pressedHotZoneKind();
+int32_t menuRepeatPulse();
 
 // The scroll arrows clicked this frame (copied by the key-repeat step for the pad builder).
 extern uint8_t scrollUpArrowClicked;

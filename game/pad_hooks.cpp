@@ -12,6 +12,8 @@
 #include "props/light_effect.h"
 #include "render/floor_sprites.h"
 #include "frontend/config_file.h"
+#include "frontend/front_end_flags.h"
+#include "frontend/virtual_controls.h"
 #include "frontend/interim/screen_flags.h"
 #include "frontend/live_options.h"
 #include "game/play_tasks.h"
@@ -27,6 +29,16 @@ void installPadInputHooks() {
         return int(PadModeOther);
     };
     h.gamePaused = [] { return int(isGamePaused()); };
+    h.hotZone = [] { return int(pressedHotZoneKind()); };
+    h.forcedPrompts = [] { return forceKeyPrompts ? 1 : forcePadPrompts ? 2 : 0; };
+    h.runMenuKeyRepeat = [] {
+        if (VirtualControls* controls = VirtualControls::s_pInstance) controls->updateKeyRepeat();
+    };
+    h.menuRepeatPulse = [] { return int(menuRepeatPulse()); };
+    h.cursorShown = [] {
+        const VirtualControls* controls = VirtualControls::s_pInstance;
+        return int(controls && controls->cursorShown);
+    };
     h.cameraYaw = [] { return int16_t(cameraYaw); };
     h.vibrationOn = [] { return int(vibration != 0); };
     setPadInputHooks(h);

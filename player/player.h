@@ -114,6 +114,7 @@ struct Player : public Creature {
     float moveDirection[2] = {0, 0};
     int8_t abilityModifiers[6] = {}; // STR, INT, WIS, DEX, CON, CHA
     int16_t hideCountdown = 0;       // frames the healing effect still hides the hero
+    int16_t spellBlockCount = 0;     // spells are blocked while it is 1 or more (HUD: dim mana)
     uint32_t lastDamageKinds = 0;    // the kinds of the last hit booked
 };
 

@@ -5,7 +5,7 @@
 
 #include "audio/sound_effects.h"
 #include "engine/lumps/lump_manager.h"
-#include "frontend/interim/hud_flags.h"
+#include "frontend/hud.h"
 #include "player/hero_stats.h"
 #include "player/inventory.h"
 #include "player/player.h"
@@ -81,7 +81,7 @@ void drinkPotion(int player, int kind) {
         else if (found[1] >= 0) l = 1;
         else if (found[0] >= 0) l = 0;
         else {
-            hudHintTimers[player][health ? kPulseNoHealth : kPulseNoMana] = 120;
+            hudIndicatorTimers[player][health ? kPulseNoHealth : kPulseNoMana] = 120;
             return;
         }
     } else {
@@ -103,6 +103,6 @@ void drinkPotion(int player, int kind) {
     ItemInstance& item = bag.items[found[l]];
     if (--item.count <= 0) removeInventoryItem(player, found[l], BagMagic);
     const int left = countPotions(player, health ? 0 : 1);
-    if (left >= 1 && left <= 5) hudHintTimers[player][health ? kPulseFewHealth : kPulseFewMana] = 240;
+    if (left >= 1 && left <= 5) hudIndicatorTimers[player][health ? kPulseFewHealth : kPulseFewMana] = 240;
     updateCarriedWeight(player);
 }

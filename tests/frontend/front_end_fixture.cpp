@@ -9,13 +9,14 @@
 #include "engine/text_table.h"
 #include "engine/engine_hooks.h"
 #include "frontend/config_file.h"
+#include "game/pad_hooks.h"
 #include "frontend/front_end_hooks.h"
 #include "player/player_hooks.h"
 #include "frontend/front_end_flags.h"
 #include "frontend/interim/screen_flags.h"
 #include "frontend/key_prompts.h"
 #include "frontend/virtual_controls.h"
-#include "player/interim/pad_state.h"
+#include "player/pad_state.h"
 #include "player/interim/shop_view.h"
 #include "port/window/platform_window.h"
 #include "render/draw_list.h"
@@ -62,10 +63,16 @@ void FrontEndTest::SetUp() {
     setDefaultOptions(-1);
     for (int i = 20; i < kKeyBindingCount; ++i) configRecord.keyBindings[i] = kDefaultKeyBindings[i];
     std::memset(padStates, 0, sizeof padStates);
+    for (int i = 0; i < kPadCount; ++i) padStates[i].port = i;
+    resetPadBuilder();
+    copyPadBindings(false);
+    installPadInputHooks();
+    mouseKeyboardActive = 1;
+    controllerActive = 0;
     setMenuPaused(0);
     twoPlayerGame = 0;
-    keyMouseInputActive = 1;
-    padInputActive = forceKeyPrompts = forcePadPrompts = 0;
+    mouseKeyboardActive = 1;
+    controllerActive = forceKeyPrompts = forcePadPrompts = 0;
     pauseTopMenuShowing = pointingAtTarget = cutSceneUiActive = 0;
     screenOpen = inventoryOpen = 0;
     endCreditsShowing = frontEndBusy = 0;
@@ -90,6 +97,7 @@ void FrontEndTest::TearDown() {
     destroyVirtualControls();
     resetTextHooks();
     setPlayerFrontEndHooks(PlayerFrontEndHooks{});
+    setPadInputHooks(PadInputHooks{});
     resetEngineHooks();
     clearTextTable();
     textEntry.clear();
@@ -112,7 +120,9 @@ void FrontEndTest::moveMouse(int x, int y) {
 }
 
 void FrontEndTest::gameFrame() {
+    // As a presented frame leaves them: the events in, the port's snapshots, then the pads.
     pumpEvents();
+    for (PadSlot& s : devices->slots) updatePadSnapshot(*devices, s);
     updatePadStates();
 }
 

@@ -13,7 +13,7 @@
 #include "objects/membership.h"
 #include "play/play_state.h"
 #include "player/interim/level_up.h"
-#include "player/interim/player.h"
+#include "player/player.h"
 #include "player/player_record.h"
 #include "render/draw_list.h"
 #include "script/interim/cut_scene_flags.h"

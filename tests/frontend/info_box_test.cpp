@@ -5,6 +5,7 @@
 
 #include "engine/text_table.h"
 #include "frontend/front_end_flags.h"
+#include "player/pad_state.h"
 #include "frontend/message_box.h"
 #include "player/player_hooks.h"
 #include "script/action_string.h"
@@ -194,7 +195,7 @@ TEST_F(InfoBoxTest, ScriptCommandsAndTheHeroRulesHooksReachTheBandAndTheMessageB
     // The '%' action swaps the tutorial keys while the mouse is usable.
     runActionNow("%HelpfulHint,Tut2");
     EXPECT_EQ(std::u16string(hudMessageBox.body), u"Press the keys");
-    keyMouseInputActive = 0;
+    mouseKeyboardActive = 0;
     runActionNow("%HelpfulHint,Tut2");
     EXPECT_EQ(std::u16string(hudMessageBox.body), u"Press the pad");
     // The hero rules' hooks.
@@ -209,7 +210,7 @@ TEST_F(InfoBoxTest, ScriptCommandsAndTheHeroRulesHooksReachTheBandAndTheMessageB
     hudIndicatorTimers[1][3] = 50;
     clearHudPulseCounters(1);
     EXPECT_EQ(hudIndicatorTimers[1][3], 0);
-    keyMouseInputActive = 1;
+    mouseKeyboardActive = 1;
     EXPECT_TRUE(keyboardMouseActive());
 }
 

@@ -3,7 +3,7 @@
 #include "tests/frontend/front_end_fixture.h"
 
 #include "frontend/virtual_controls.h"
-#include "player/interim/pad_state.h"
+#include "player/pad_state.h"
 #include "port/input/input_devices.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +72,7 @@ TEST_F(InputScriptPlayTest, AScriptDrivesKeysMouseAndPadsFrameByFrame) {
             padStates[w->pad].repeat = w->repeat;
         }
         seen.push_back({menuDownPressed(), mouseVirtualX(1) == 120 && mouseVirtualY() == 200,
-                        mouseLeftPressed(), (padStates[0].pressed & kPadA) != 0, padStates[1].pressed});
+                        mouseLeftPressed(), (padStates[0].pressed & 0x8) != 0, padStates[1].pressed});
     }
     EXPECT_TRUE(seen[0].down);
     EXPECT_FALSE(seen[1].down);
@@ -81,7 +81,7 @@ TEST_F(InputScriptPlayTest, AScriptDrivesKeysMouseAndPadsFrameByFrame) {
     EXPECT_TRUE(seen[2].click);
     EXPECT_FALSE(seen[3].click);
     EXPECT_NE(player.controller(0), nullptr);
-    EXPECT_TRUE(seen[4].padA) << "the virtual controller's A through the pad build";
+    EXPECT_TRUE(seen[4].padA) << "the virtual controller's A through the pad build (bit 0x8)";
     EXPECT_FALSE(seen[5].padA);
     EXPECT_EQ(seen[6].pad1Pressed, 0x8u);
 }

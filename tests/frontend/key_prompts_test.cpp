@@ -6,6 +6,7 @@
 #include "engine/font/text_hooks.h"
 #include "frontend/config_file.h"
 #include "frontend/front_end_flags.h"
+#include "player/pad_state.h"
 #include "frontend/interim/screen_flags.h"
 #include "frontend/key_prompts.h"
 #include "frontend/virtual_controls.h"
@@ -112,8 +113,8 @@ TEST_F(KeyPromptsTest, APadPressBringsGlyphsBackAndTheScreensCanForceEither) {
     gameFrame();
     setButton(slot(0), SDL_CONTROLLER_BUTTON_A, true);
     gameFrame();
-    EXPECT_TRUE(padInputActive);
-    EXPECT_FALSE(keyMouseInputActive);
+    EXPECT_TRUE(controllerActive);
+    EXPECT_FALSE(mouseKeyboardActive);
     EXPECT_EQ(expand(text), text);
     forceKeyPrompts = 1;
     EXPECT_EQ(expand(text), u"[Left Mouse]");
@@ -121,7 +122,7 @@ TEST_F(KeyPromptsTest, APadPressBringsGlyphsBackAndTheScreensCanForceEither) {
     setButton(slot(0), SDL_CONTROLLER_BUTTON_A, false);
     key(SDL_SCANCODE_K, true);
     gameFrame();
-    EXPECT_TRUE(keyMouseInputActive);
+    EXPECT_TRUE(mouseKeyboardActive);
     EXPECT_EQ(expand(text), u"[Left Mouse]") << "a key press brings the prompts back";
     forcePadPrompts = 1;
     EXPECT_EQ(expand(text), text);
@@ -131,7 +132,7 @@ TEST_F(KeyPromptsTest, APadPressBringsGlyphsBackAndTheScreensCanForceEither) {
     twoPlayerGame = 0;
     moveMouse(300, 300);
     gameFrame();
-    EXPECT_TRUE(keyMouseInputActive) << "a moving mouse counts as keyboard and mouse";
+    EXPECT_TRUE(mouseKeyboardActive) << "a moving mouse counts as keyboard and mouse";
 }
 
 TEST_F(KeyPromptsTest, ExpansionStopsAtTheBufferAndAlwaysTerminates) {

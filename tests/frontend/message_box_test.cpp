@@ -10,7 +10,7 @@
 #include "frontend/virtual_controls.h"
 #include "game/play_tasks.h"
 #include "objects/object_tasks.h"
-#include "player/interim/pad_state.h"
+#include "player/pad_state.h"
 #include "render/tex_image.h"
 
 #include <gtest/gtest.h>
@@ -176,7 +176,7 @@ protected:
 };
 
 TEST_F(YesNoTest, APadAnswerIgnoresTheNextThreeFramesAndNoIsPreselectedAgain) {
-    keyMouseInputActive = 0; // a pad player: the mouse plays no part
+    mouseKeyboardActive = 0; // a pad player: the mouse plays no part
     EXPECT_EQ(dialogFrame(), 0);
     EXPECT_EQ(yesNoState[0].selection, 0) << "no is preselected";
     EXPECT_EQ(dialogFrame(0x40), 0);

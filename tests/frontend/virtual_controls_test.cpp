@@ -5,7 +5,7 @@
 #include "frontend/front_end_flags.h"
 #include "frontend/key_prompts.h"
 #include "frontend/virtual_controls.h"
-#include "player/interim/pad_state.h"
+#include "player/pad_state.h"
 #include "render/draw_list.h"
 #include "tests/support/testing/assert_recorder.h"
 
@@ -117,17 +117,17 @@ TEST_F(VirtualControlsTest, AHeldMenuKeyIsPressedAtOnceThenRepeatsEvery12FramesA
         if (menuDownPressed()) hits.push_back(frame);
     }
     EXPECT_EQ(hits, (std::vector<int>{0, 12})) << "the delay starts again";
-    EXPECT_EQ(padStates[0].pressed & kPadWordDown, 0u) << "in play the menu keys reach no pad";
+    EXPECT_EQ(padStates[0].pressed & 0x200u, 0u) << "in play the menu keys reach no pad";
 }
 
 TEST_F(VirtualControlsTest, MenuKeysAndArrowsReachPadZeroWhileAMenuPauses) {
     setMenuPaused(1);
     key(SDL_SCANCODE_UP, true);
     gameFrame();
-    EXPECT_EQ(padStates[0].pressed & kPadWordUp, kPadWordUp);
-    gameFrame();
-    EXPECT_EQ(padStates[0].pressed & kPadWordUp, 0u);
+    EXPECT_EQ(padStates[0].pressed & 0x100u, 0x100u);
     key(SDL_SCANCODE_UP, false);
+    gameFrame();
+    EXPECT_EQ(padStates[0].pressed & 0x100u, 0u);
     key(SDL_SCANCODE_RETURN, true);
     gameFrame();
     EXPECT_EQ(padStates[0].pressed & 0x1008u, 0x1008u) << "c_accept gives the accept buttons";
@@ -218,7 +218,7 @@ TEST_F(VirtualControlsTest, AHeldArrowClicksAtOnceThenEvery13Frames) {
     click(true);
     screenFrame();
     gameFrame();
-    EXPECT_EQ(padStates[0].pressed & kPadWordUp, kPadWordUp);
+    EXPECT_EQ(padStates[0].pressed & 0x100u, 0x100u);
 }
 
 TEST_F(VirtualControlsTest, TheArrowsDrawTheirPressedPictureAndTheDownArrowUpsideDown) {
@@ -245,12 +245,13 @@ TEST_F(VirtualControlsTest, TheArrowsDrawTheirPressedPictureAndTheDownArrowUpsid
 }
 
 TEST_F(VirtualControlsTest, ThePadCountFollowsThePresentPads) {
+    // The count runs before the pads are read: it sees the presence of the frame before.
+    gameFrame();
     gameFrame();
     EXPECT_EQ(controls().padCount, 1) << "the keyboard's pad";
     attachController();
     attachController();
-    gameFrame();
-    gameFrame();
+    for (int i = 0; i < 3; ++i) gameFrame();
     EXPECT_EQ(controls().padCount, 2); // device 0 opens in slot 0, device 1 in slot 1
     EXPECT_EQ(controls().previousPadCount, 2);
 }

@@ -7,7 +7,7 @@
 #include "player/recall.h"
 #include "script/game_vars.h"
 #include "script/interim/cut_scene_flags.h"
-#include "frontend/interim/hud_flags.h"
+#include "frontend/hud.h"
 
 #include <cstring>
 #include <string>
@@ -21,7 +21,7 @@ protected:
     void SetUp() override {
         PlayerRulesTest::SetUp();
         resetGameVarsForNewGame();
-        std::memset(hudHintTimers, 0, sizeof hudHintTimers);
+        std::memset(hudIndicatorTimers, 0, sizeof hudIndicatorTimers);
         HeroWorldHooks h{};
         h.levelFlags = [] { return recallLevelFlags; };
         previous = setHeroWorldHooks(h);
@@ -102,15 +102,15 @@ TEST_F(PotionTest, LastUnitEmptiesItsEntryAndFewLeftFlashes) {
     drinkPotion(0, 1);
     EXPECT_EQ(r.bags[BagMagic].count, 0);
     EXPECT_EQ(rejuvPotionCount[0], 0);
-    EXPECT_EQ(hudHintTimers[0][5], 0); // none left: no flash
+    EXPECT_EQ(hudIndicatorTimers[0][5], 0); // none left: no flash
     hero(0, 30, {"rejuvpotion", "rejuvpotion", "rejuvpotion"});
     drinkPotion(0, 1);
     EXPECT_EQ(rejuvPotionCount[0], 2);
-    EXPECT_EQ(hudHintTimers[0][5], 240);
+    EXPECT_EQ(hudIndicatorTimers[0][5], 240);
     // No potion at all: the empty counter.
     hero(50, 0, {});
     drinkPotion(0, 0);
-    EXPECT_EQ(hudHintTimers[0][1], 120);
+    EXPECT_EQ(hudIndicatorTimers[0][1], 120);
 }
 
 TEST_F(PotionTest, ExplicitKindsAndTheFirstDrinkHintOnce) {

@@ -16,7 +16,7 @@
 #include "objects/object_pool.h"
 #include "objects/object_tasks.h"
 #include "play/play_state.h"
-#include "player/interim/player.h"
+#include "player/player.h"
 #include "player/player_record.h"
 #include "port/events/event_listeners.h"
 #include "port/input/input_devices.h"
@@ -79,7 +79,7 @@ protected:
         ASSERT_NE(createVirtualControls(), nullptr);
         installKeyPromptHooks();
         applyTweakDefaults(builtInTweakDefaults);
-        keyMouseInputActive = 1;
+        mouseKeyboardActive = 1;
         twoPlayerGame = 0;
         initObjectPools();
         initLinkPool();

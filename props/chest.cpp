@@ -7,7 +7,7 @@
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/gamerandom.h"
 #include "engine/text_table.h"
-#include "frontend/interim/coin_effect.h"
+#include "frontend/hud.h"
 #include "kot/system/bytes.h"
 #include "level/level_params.h"
 #include "objects/membership.h"

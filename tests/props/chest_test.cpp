@@ -3,7 +3,7 @@
 #include "prop_fixture.h"
 
 #include "camera/view.h"
-#include "frontend/interim/coin_effect.h"
+#include "frontend/hud.h"
 #include "frontend/interim/difficulty.h"
 #include "level/level_params.h"
 #include "objects/object_factory.h"
@@ -56,7 +56,7 @@ protected:
         levelGrade = 0;
         levelFlags = 0;
         difficulty = 0;
-        coinEffectLaunches = 0;
+        for (CoinSprite& coin : coinSprites) coin = CoinSprite{};
         currentScript = nullptr;
         std::strcpy(currentLevelName, "crypt");
         LumpBuilder chest;
@@ -155,10 +155,11 @@ TEST_F(ChestTest, TheSecondUseTakesTheGold) {
     EXPECT_EQ(c->interactPrompt(prompt), 1);
     EXPECT_NE(prompt[0], 0);
     EXPECT_TRUE(c->flags & Usable);
+    const int32_t gold = c->gold;
     c->interact(0);
     EXPECT_EQ(c->gold, 0);
     EXPECT_EQ(c->partMask, 1u);
-    EXPECT_EQ(coinEffectLaunches, 1);
+    EXPECT_EQ(playerRecords[0].gold, gold) << "no view to fly through: paid at once";
 }
 
 TEST_F(ChestTest, ItemsAndPotionsAreThrownOutWhenOpened) {

@@ -167,7 +167,7 @@ TEST_F(HudPixels, TheDiskErrorScreenDrawsUntilAQuitEndsTheChildWithStatusOne) {
             const int32_t start = frameCounter;
             std::thread([start] {
                 const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-                while (std::atomic_ref<int32_t>(frameCounter).load() < start + 5)
+                while (frameCounter.load() < start + 5)
                     if (std::chrono::steady_clock::now() > until) _exit(3);
                     else std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 SDL_Event quit{};

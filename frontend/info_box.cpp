@@ -93,7 +93,6 @@ void setInfoText(const char16_t* text, int32_t frames) {
 void resetBossMeter() {
     clearBossMeter();
     bossMeter.maximum = 0;
-    bossMeterName[0] = 0;
 }
 
 void drawInfoBox() {

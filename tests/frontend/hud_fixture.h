@@ -7,6 +7,7 @@
 #include "engine/lumps/lump_manager.h"
 #include "engine/tweekvalues/tweak_catalogue.h"
 #include "frontend/hud.h"
+#include "play/boss_meter.h"
 #include "objects/game_object.h"
 #include "objects/object_pool.h"
 #include "objects/object_tasks.h"
@@ -43,7 +44,7 @@ protected:
         std::memset(goldCounterAlpha, 0, sizeof goldCounterAlpha);
         bossMeter = BossMeterState{};
         bossMeterHealth = 0;
-        setBossMeterName("");
+        clearBossMeter();
         infoTimer = 0;
         infoAlpha = 0;
         levelUpStarts = 0;

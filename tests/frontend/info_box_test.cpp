@@ -4,6 +4,7 @@
 #include "tests/frontend/hud_fixture.h"
 
 #include "engine/text_table.h"
+#include "play/boss_meter.h"
 #include "frontend/front_end_flags.h"
 #include "player/pad_state.h"
 #include "frontend/message_box.h"
@@ -82,7 +83,7 @@ TEST_F(InfoBoxTest, LongTextsAreCutToTheBand) {
 }
 
 TEST_F(InfoBoxTest, TheBossMeterFlashesGreyInTheFramesItLostHealthAndKeepsItsMaximum) {
-    setBossMeterName("Karne");
+    setBossMeter("Karne", 0);
     loadTexts({{"Karne", u"Karne the Lich"}});
     const int16_t healths[] = {100, 100, 90, 90, 80, 85, 85, 50};
     std::vector<std::array<int64_t, 3>> bars;
@@ -106,7 +107,7 @@ TEST_F(InfoBoxTest, TheBossMeterFlashesGreyInTheFramesItLostHealthAndKeepsItsMax
 }
 
 TEST_F(InfoBoxTest, TheBossMeterFadesIn20FramesAfterTheBossDies) {
-    setBossMeterName("OrbUndead");
+    setBossMeter("OrbUndead", 0);
     bossMeterHealth = 300;
     frame();
     bossMeterHealth = 0;
@@ -120,7 +121,7 @@ TEST_F(InfoBoxTest, TheBossMeterFadesIn20FramesAfterTheBossDies) {
 }
 
 TEST_F(InfoBoxTest, AResetWhileTheMeterFadesDrawsAnEmptyBar) {
-    setBossMeterName("Zuvarev");
+    setBossMeter("Zuvarev", 0);
     bossMeterHealth = 50;
     frame();
     bossMeterHealth = 0;
@@ -153,9 +154,14 @@ TEST_F(InfoBoxTest, OnSnowpeakOnlyTheBandAndTheMeterShowAndScreensHideTheMeter) 
     }
 }
 
-TEST_F(InfoBoxTest, ABossNameIsCutAtTwelveCharacters) {
-    setBossMeterName("BugbearChiefOfTheSewers");
-    EXPECT_STREQ(bossMeterName, "BugbearChief");
+TEST_F(InfoBoxTest, ANameThatFillsItsBufferIsReadNoFurther) {
+    std::memset(bossMeterName, 'A', sizeof bossMeterName); // no terminator
+    bossMeterHealth = 10;
+    frame();
+    const std::vector<std::u16string> texts = bucketTexts(5);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find(u"AAAAAAAAAAAAAAA"), std::u16string::npos) << "looked up as a 15-character key";
+    clearBossMeter();
 }
 
 TEST_F(InfoBoxTest, ScriptCommandsAndTheHeroRulesHooksReachTheBandAndTheMessageBox) {

@@ -205,6 +205,10 @@ TEST_F(GameFlowTest, TheGauntletClockWarnsAndThenStrikesTheFirstHero) {
     raiseLumpLevels(kLumpLevelPermanent);
     setUpPlay();
     changeTo("gauntlet");
+    gauntletClock = 3 * 3600; // a whole minute: the minutes left show in the info band
+    runPlayFrame();
+    EXPECT_EQ(std::u16string(infoText), u"3 minutes left");
+    EXPECT_EQ(infoTimer, 299);
     gauntletClock = 1800;
     runPlayFrame();
     EXPECT_EQ(std::u16string(infoText), u"30 seconds left");

@@ -89,7 +89,8 @@ TEST_F(FactoryTest, NamesFollowTheClassRuleAndMatchExactly) {
         {"", nullptr},
         {nullptr, nullptr},
     };
-    const char* params[] = {"callName=x", nullptr};
+    // The objects keep their parameter list until the fixture deletes them: it outlives the body.
+    static const char* params[] = {"callName=x", nullptr};
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.name ? c.name : "(null)");
         const int before = objectCount();

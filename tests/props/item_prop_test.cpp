@@ -152,7 +152,8 @@ TEST_F(ItemPropTest, AnItemPropFromAnItemRestoresTransientUsableWithTheSameItem)
 }
 
 TEST_F(ItemPropTest, LevelDataNamesTheItemAndDefaultsToAHealingPotion) {
-    const char* params[] = {"item=club", nullptr};
+    // The object keeps its parameter list until the fixture deletes it: it outlives the body.
+    static const char* params[] = {"item=club", nullptr};
     ItemProp* placed = static_cast<ItemProp*>(
         createObjectByClass("ItemProp", v3(0, 0, 0), 0, params));
     ASSERT_NE(placed, nullptr);

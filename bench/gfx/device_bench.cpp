@@ -311,7 +311,9 @@ void BM_BareCompareLoop(benchmark::State& state) {
     uint32_t changes = 0;
     for (auto _ : state) {
         for (uint32_t s : kHitStates) {
-            benchmark::DoNotOptimize(s);
+            // The index stays opaque through its address: g++ -O2 miscompiles the "+m,r"
+            // operand that DoNotOptimize(s) uses for a non-const scalar (s came out garbage).
+            benchmark::DoNotOptimize(&s);
             if (shadow[s] != 0) {
                 shadow[s] = 0;
                 ++changes;
@@ -339,7 +341,7 @@ void BM_SetRenderStateVsCompare(benchmark::State& state) {
         bare += benchSeconds([&] {
             for (int k = 0; k < kRounds; ++k)
                 for (uint32_t s : kHitStates) {
-                    benchmark::DoNotOptimize(s);
+                    benchmark::DoNotOptimize(&s); // as in BM_BareCompareLoop
                     if (shadow[s] != 0) shadow[s] = 0;
                 }
             benchmark::ClobberMemory();

@@ -1,6 +1,7 @@
 #include "port/file/directory.h"
 
 #include "port/file/console_path.h"
+#include "port/file/fault_seam.h"
 #include "port/file/folder_listing.h"
 #include "port/file/host_path.h"
 
@@ -32,12 +33,15 @@ bool copyInto(char* out, size_t outSize, const char* text) {
     return true;
 }
 
-// 1 file, 2 directory, 0 anything else (devices, sockets, dangling links).
-int32_t kindOf(DIR* search, const dirent* e) {
+// 1 file, 2 directory, 0 anything else (devices, sockets, dangling links, and every link
+// when links are not followed).
+int32_t kindOf(DIR* search, const dirent* e, bool followLinks) {
     unsigned char type = e->d_type;
+    if (type == DT_LNK && !followLinks) return 0;
     if (type == DT_UNKNOWN || type == DT_LNK) {
         struct stat st;
-        if (fstatat(dirfd(search), e->d_name, &st, 0) != 0) return 0;
+        const int how = followLinks ? 0 : AT_SYMLINK_NOFOLLOW;
+        if (fstatat(dirfd(search), e->d_name, &st, how) != 0) return 0;
         if (S_ISDIR(st.st_mode)) return Directory::kEntryDirectory;
         return S_ISREG(st.st_mode) ? Directory::kEntryFile : 0;
     }
@@ -85,7 +89,7 @@ int32_t Directory::Iterator::next(Entry* entry) {
         if (!directory->search) return 0;
     }
     while (const dirent* e = readdir(directory->search)) {
-        const int32_t kind = kindOf(directory->search, e);
+        const int32_t kind = kindOf(directory->search, e, !(wanted & kNoLinks));
         if (kind == kEntryDirectory) {
             if (!(wanted & kWantDirectories)) continue;
             if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
@@ -116,7 +120,7 @@ int32_t createDirectory(const char* path) {
     if (!user || !isSafeDataPath(path, kRelativePathSize)) return 0;
     char buffer[kHostPathSize];
     if (!resolvePathNoCase(buffer, sizeof buffer, user, path, true)) return 0;
-    if (mkdir(buffer, 0777) != 0) return 0;
+    if (faultMkdir(buffer, 0777) != 0) return 0;
     noteFolderChange();
     return 1;
 }

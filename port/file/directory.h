@@ -15,7 +15,9 @@ struct DirectoryPF {
 class Directory : public DirectoryPF {
   public:
     enum EntryKind : int32_t { kEntryFile = 1, kEntryDirectory = 2 };
-    enum WantedKinds : int32_t { kWantFiles = 1, kWantDirectories = 2 };
+    // kNoLinks lists only real files and folders: a symbolic link is passed over, whatever it
+    // points at.
+    enum WantedKinds : int32_t { kWantFiles = 1, kWantDirectories = 2, kNoLinks = 4 };
 
     struct Entry {
         int32_t kind;

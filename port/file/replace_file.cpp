@@ -1,9 +1,10 @@
 #include "port/file/replace_file.h"
 
 #include "port/file/console_path.h"
+#include "port/file/fault_seam.h"
 #include "port/file/folder_listing.h"
-#include "port/file/host_path.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,7 +17,7 @@ namespace {
 
 bool writeAll(int fd, const uint8_t* p, uint32_t count) {
     while (count > 0) {
-        ssize_t n = ::write(fd, p, count);
+        ssize_t n = faultWrite(fd, p, count);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         p += n;
@@ -25,45 +26,110 @@ bool writeAll(int fd, const uint8_t* p, uint32_t count) {
     return true;
 }
 
-bool syncFolder(const char* path) {
-    int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+bool readAll(int fd, uint8_t* p, uint32_t count) {
+    while (count > 0) {
+        ssize_t n = ::read(fd, p, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        count -= uint32_t(n);
+    }
+    return true;
 }
 
 } // namespace
 
-bool replaceFileContents(const char* consolePath, const void* data, uint32_t count) {
+bool syncFolder(const char* path) {
+    int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = faultFsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool writeTemporaryFile(const char* consolePath, const FilePart* parts, int32_t partCount,
+                        PendingFile& pending) {
+    pending.target[0] = pending.temp[0] = '\0';
     char mapped[kMappedPathSize];
     if (!consolePath || !mapConsolePath(consolePath, mapped, sizeof mapped) || !mapped[0])
         return false;
-    const char* base = userFolderOrNull();
-    char target[kHostPathSize];
-    // An existing file of another case is the one replaced (console names ignore case).
-    if (!resolvePathNoCase(target, sizeof target, base, mapped, true)) return false;
-    char temp[kHostPathSize];
-    if (std::snprintf(temp, sizeof temp, "%s.tmp", target) >= int(sizeof temp)) return false;
-
-    int fd = ::open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (!resolvePathNoCase(pending.target, sizeof pending.target, userFolderOrNull(), mapped, true))
+        return false;
+    if (std::snprintf(pending.temp, sizeof pending.temp, "%s.tmp", pending.target) >=
+        int(sizeof pending.temp)) {
+        pending.temp[0] = '\0';
+        return false;
+    }
+    int fd = faultOpen(pending.temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    noteFolderChange();
     if (fd < 0) return false;
-    bool ok = writeAll(fd, static_cast<const uint8_t*>(data), count);
-    ok = ok && fsync(fd) == 0;
+    bool ok = true;
+    for (int32_t i = 0; ok && i < partCount; ++i)
+        ok = writeAll(fd, static_cast<const uint8_t*>(parts[i].data), parts[i].count);
+    ok = ok && faultFsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp, target) == 0;
-    if (!ok) ::unlink(temp);
-    noteFolderChange(); // the temporary file came and went, the target may be new
-    if (!ok) return false;
-    // The rename is durable once its folder is flushed.
+    if (!ok) discardTemporaryFile(pending);
+    return ok;
+}
+
+bool temporaryFileMatches(const PendingFile& pending, const FilePart* parts, int32_t partCount) {
+    int fd = ::open(pending.temp, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool same = true;
+    uint8_t chunk[8192];
+    for (int32_t i = 0; same && i < partCount; ++i) {
+        const uint8_t* expected = static_cast<const uint8_t*>(parts[i].data);
+        for (uint32_t done = 0; same && done < parts[i].count;) {
+            const uint32_t n = std::min<uint32_t>(sizeof chunk, parts[i].count - done);
+            same = readAll(fd, chunk, n) && std::memcmp(chunk, expected + done, n) == 0;
+            done += n;
+        }
+    }
+    // Nothing may follow the parts.
+    if (same) {
+        ssize_t extra;
+        do
+            extra = ::read(fd, chunk, 1);
+        while (extra < 0 && errno == EINTR);
+        same = extra == 0;
+    }
+    ::close(fd);
+    return same;
+}
+
+bool renameTemporaryFile(const PendingFile& pending) {
+    const bool ok = pending.temp[0] && faultRename(pending.temp, pending.target) == 0;
+    noteFolderChange();
+    return ok;
+}
+
+bool syncTargetFolder(const PendingFile& pending) {
     char folder[kHostPathSize];
-    std::snprintf(folder, sizeof folder, "%s", target);
+    std::snprintf(folder, sizeof folder, "%s", pending.target);
     char* slash = std::strrchr(folder, '/');
-    if (slash)
+    if (slash == folder)
+        folder[1] = '\0';
+    else if (slash)
         *slash = '\0';
     else
         std::snprintf(folder, sizeof folder, ".");
-    syncFolder(folder[0] ? folder : "/");
+    return syncFolder(folder);
+}
+
+void discardTemporaryFile(const PendingFile& pending) {
+    if (pending.temp[0]) faultUnlink(pending.temp);
+    noteFolderChange();
+}
+
+bool replaceFileContents(const char* consolePath, const void* data, uint32_t count) {
+    PendingFile pending;
+    const FilePart part{data, count};
+    if (!writeTemporaryFile(consolePath, &part, 1, pending)) return false;
+    if (!temporaryFileMatches(pending, &part, 1) || !renameTemporaryFile(pending)) {
+        discardTemporaryFile(pending);
+        return false;
+    }
+    syncTargetFolder(pending);
     return true;
 }
 

@@ -1,10 +1,12 @@
 #include "port/save/save_container.h"
 
+#include "port/file/fault_seam.h"
 #include "port/file/folder_listing.h"
 #include "port/file/host_path.h"
 
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,28 +104,45 @@ uint32_t createSaveGame(const char*, const char16_t* name, uint32_t, uint32_t, c
     return 0;
 }
 
-uint32_t deleteSaveGame(const char16_t* name) {
+// The container's folder in the per-user folder as a host path, when it is a real folder (a
+// symbolic link, even to a folder, is not one).
+static bool userContainerFolder(const char16_t* name, char (&out)[KOT::kHostPathSize]) {
     char narrowed[kContainerNameSize];
-    if (!containerName(name, narrowed)) return 0;
+    if (!containerName(name, narrowed)) return false;
     char folder[kContainerNameSize + 16];
-    if (!containerFolder(narrowed, folder, sizeof folder)) return 0;
-    if (!KOT::isDirectory(folder)) return 0;
-    // Only the per-user copy is removed; one under the working directory stays.
+    if (!containerFolder(narrowed, folder, sizeof folder)) return false;
     const char* user = KOT::userFolderOrNull();
-    if (!user) return 0;
-    char userFolderPath[KOT::kHostPathSize];
-    if (!KOT::resolvePathNoCase(userFolderPath, sizeof userFolderPath, user, folder, false))
-        return 0;
-    KOT::Directory directory;
-    directory.open(folder);
-    KOT::Directory::Iterator files(&directory, nullptr, KOT::Directory::kWantFiles);
-    KOT::Directory::Entry entry;
-    char filePath[KOT::kHostPathSize];
-    while (files.next(&entry))
-        if (KOT::joinPath(filePath, sizeof filePath, userFolderPath, entry.name)) unlink(filePath);
-    rmdir(userFolderPath);
+    if (!user || !KOT::resolvePathNoCase(out, sizeof out, user, folder, false)) return false;
+    struct stat st;
+    return lstat(out, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+uint32_t deleteSaveGame(const char16_t* name) {
+    // Only the per-user copy is removed; one under the working directory stays.
+    char path[KOT::kHostPathSize];
+    if (!userContainerFolder(name, path)) return 0;
+    const int folder = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) return 0;
+    // Regular files only, no link followed: whatever else the folder holds stays, and so does
+    // the folder (the caller sees it still there).
+    if (DIR* listing = fdopendir(folder)) {
+        while (const dirent* e = readdir(listing)) {
+            struct stat st;
+            if (fstatat(folder, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+                KOT::faultUnlinkAt(folder, e->d_name);
+        }
+        closedir(listing);
+    } else {
+        close(folder);
+    }
+    KOT::faultRmdir(path);
     KOT::noteFolderChange();
     return 0;
+}
+
+bool saveGameExists(const char16_t* name) {
+    char path[KOT::kHostPathSize];
+    return userContainerFolder(name, path);
 }
 
 bool formatSavePath(char* path, size_t size, const char16_t* name) {
@@ -136,7 +155,8 @@ bool formatSavePath(char* path, size_t size, const char16_t* name) {
     return true;
 }
 
-SaveGameFind::SaveGameFind() : iterator(&directory, nullptr, KOT::Directory::kWantDirectories) {
+SaveGameFind::SaveGameFind()
+    : iterator(&directory, nullptr, KOT::Directory::kWantDirectories | KOT::Directory::kNoLinks) {
     directory.open(kSaveFolder);
 }
 

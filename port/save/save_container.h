@@ -28,9 +28,12 @@ bool isValidContainerName(const char* name);
 uint32_t createSaveGame(const char* root, const char16_t* name, uint32_t disposition,
                         uint32_t flags, char* path, uint32_t size);
 
-// Removes the container's files and folder from the per-user folder. Always 0; a refused
-// name or a missing container touches nothing.
+// Removes the container's regular files and then its folder from the per-user folder,
+// following no link. Always 0: a refused name or a missing container touches nothing, and a
+// delete that failed shows as the container still there (saveGameExists).
 uint32_t deleteSaveGame(const char16_t* name);
+// The container is a real folder in the per-user folder (a link to one is not).
+bool saveGameExists(const char16_t* name);
 
 // Writes "U:\savedata\<name>\" into path (at most size bytes). A refused name gives an empty
 // path and false.
@@ -45,7 +48,7 @@ struct SaveGameFindData {
 };
 static_assert(sizeof(SaveGameFindData) == 320 + 260 + 256);
 
-// One enumeration of the containers: "savedata" opened, directories only.
+// One enumeration of the containers: "savedata" opened, real folders only (links skipped).
 struct SaveGameFind {
     SaveGameFind();
     // 1 with data filled for the next container, 0 when none is left. Folders whose names

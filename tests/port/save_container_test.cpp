@@ -1,6 +1,7 @@
 #include "port/save/save_container.h"
 #include "port/userfolder.h"
 #include "tests/support/files.h"
+#include "tests/support/savedata_fixture.h"
 #include "tests/support/testing/temp_install.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,46 @@ TEST(SaveContainers, DeleteRemovesFilesAndFolder) {
     EXPECT_EQ(narrow(all[0].displayName), "Slot2");
     EXPECT_EQ(WINEMU::deleteSaveGame(u"Slot1"), 0u) << "no longer there";
     EXPECT_EQ(WINEMU::deleteSaveGame(u"Never"), 0u);
+}
+
+TEST(SaveContainers, LinksAreNeitherListedNorDeletedThrough) {
+    TempInstall t;
+    const fs::path elsewhere = t.root() / "elsewhere";
+    testsupport::writeFile(elsewhere / "krux.sav", {1, 2, 3});
+    testsupport::writeFile(elsewhere / "keep.txt", {4});
+    testsupport::SavedataFolder savedata(t.user());
+    savedata.linkedFolder("linked", elsewhere);
+    savedata.validSave("real", 0);
+    // A link to a file inside a real save folder.
+    fs::create_symlink(elsewhere / "keep.txt", savedata.folder("real") / "pointer");
+
+    const auto all = enumerate();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(narrow(all[0].displayName), "real");
+    EXPECT_FALSE(WINEMU::saveGameExists(u"linked"));
+    EXPECT_TRUE(WINEMU::saveGameExists(u"real"));
+
+    EXPECT_EQ(WINEMU::deleteSaveGame(u"linked"), 0u);
+    EXPECT_TRUE(fs::exists(elsewhere / "krux.sav"));
+    EXPECT_TRUE(fs::exists(elsewhere / "keep.txt"));
+    EXPECT_TRUE(fs::is_symlink(savedata.folder("linked")));
+
+    // The real folder loses its file; the link stays, and so does the folder.
+    EXPECT_EQ(WINEMU::deleteSaveGame(u"real"), 0u);
+    EXPECT_FALSE(fs::exists(savedata.folder("real") / "krux.sav"));
+    EXPECT_TRUE(fs::is_symlink(savedata.folder("real") / "pointer"));
+    EXPECT_TRUE(WINEMU::saveGameExists(u"real"));
+    EXPECT_TRUE(fs::exists(elsewhere / "keep.txt"));
+}
+
+TEST(SaveContainers, AFolderHoldingAFolderStays) {
+    TempInstall t;
+    testsupport::SavedataFolder savedata(t.user());
+    savedata.folderWithSubfolder("save0001", 0);
+    EXPECT_EQ(WINEMU::deleteSaveGame(u"save0001"), 0u);
+    EXPECT_TRUE(WINEMU::saveGameExists(u"save0001"));
+    EXPECT_TRUE(fs::exists(savedata.folder("save0001") / "inner" / "note.txt"));
+    EXPECT_FALSE(fs::exists(savedata.folder("save0001") / "krux.sav"));
 }
 
 TEST(SaveContainers, NarrowingKeepsLowBytes) {

@@ -4,6 +4,11 @@
 
 namespace testsupport {
 
+void laneChecksum(const uint8_t* data, size_t size, uint8_t out[20]) {
+    for (size_t i = 0; i < 20; ++i) out[i] = 0;
+    for (size_t i = 0; i < size; ++i) out[i % 20] = uint8_t(out[i % 20] + data[i]);
+}
+
 std::vector<uint8_t> buildConfigImage(const ConfigImage& c) {
     ByteWriter w;
     w.zeros(20);
@@ -20,9 +25,7 @@ std::vector<uint8_t> buildConfigImage(const ConfigImage& c) {
 std::vector<uint8_t> configImageWithChecksum(std::vector<uint8_t> bytes) {
     constexpr size_t kSize = 256, kLanes = 20;
     bytes.resize(kSize, 0);
-    for (size_t lane = 0; lane < kLanes; ++lane) bytes[lane] = 0;
-    for (size_t i = kLanes; i < kSize; ++i)
-        bytes[(i - kLanes) % kLanes] = uint8_t(bytes[(i - kLanes) % kLanes] + bytes[i]);
+    laneChecksum(bytes.data() + kLanes, kSize - kLanes, bytes.data());
     return bytes;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // "krux.cfg" images: 256 bytes, a 20-lane additive checksum of bytes 20..255 in front.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,5 +28,9 @@ std::vector<uint8_t> buildConfigImage(const ConfigImage& image = {});
 // Any bytes as an image whose checksum holds: cut or zero-padded to 256 bytes, the lanes of
 // bytes 20..255 written over bytes 0..19 (fuzzing gets past the checksum with it).
 std::vector<uint8_t> configImageWithChecksum(std::vector<uint8_t> bytes);
+
+// The 20-lane additive checksum of the configuration and save files: byte i of the data is
+// added into lane i mod 20.
+void laneChecksum(const uint8_t* data, size_t size, uint8_t out[20]);
 
 } // namespace testsupport

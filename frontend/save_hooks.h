@@ -1,0 +1,31 @@
+#pragma once
+// What the save system reads and restores of the folders above it (the camera, the automap
+// and the triggers of the props): installed by the game's start-up (installSaveGameHooks, game/),
+// so the save code includes nothing upward. Absent hooks read as zeros and restore nothing.
+#include "engine/math/vector.h"
+
+#include <cstdint>
+
+// A level trigger's rectangle and action text ("t", null when it has none), as the no-save
+// check sees it.
+struct SaveZone {
+    float minX, minY, maxX, maxY;
+    const char* text;
+};
+using SaveZoneVisit = void (*)(const SaveZone& zone, void* context);
+
+struct SaveGameHooks {
+    // The camera focus, pitch and yaw to store in a save.
+    void (*readCamera)(Vec3& focus, uint16_t& pitch, uint16_t& yaw) = nullptr;
+    // Keeps them for the next camera reset.
+    void (*restoreCamera)(const Vec3& focus, uint16_t pitch, uint16_t yaw) = nullptr;
+    int32_t (*automapMode)() = nullptr;
+    void (*setAutomapMode)(int32_t mode) = nullptr;
+    // The automap's explored cells (1,089 bytes), null when there are none.
+    uint8_t* (*exploredCells)() = nullptr;
+    // Binds the automap again; keepState 1 keeps the explored cells.
+    void (*initAutomap)(int32_t keepState) = nullptr;
+    // Visits the zone of every live trigger (of the trigger class itself, no subclass).
+    void (*forEachTriggerZone)(SaveZoneVisit visit, void* context) = nullptr;
+};
+extern SaveGameHooks saveGameHooks;

@@ -3,7 +3,7 @@
 
 #include "level/level_loader.h"
 #include "frontend/front_end_flags.h"
-#include "frontend/interim/load_save_task.h"
+#include "frontend/load_save_task.h"
 #include "gfx/device.h"
 #include "camera/camera.h"
 #include "camera/camera_heroes.h"
@@ -221,7 +221,7 @@ void drawAutomap() {
     if (levelLoadingFlag || cutSceneUiActive || !currentWorld || scriptOwnsCamera || screenOpen) return;
     const uint8_t* image = world::automapOf(currentWorld);
     if (!image || !(cameraHero(0) || cameraHero(1))) return;
-    if (loadSaveState == kLoadSaveLoadGame || loadSaveState == kLoadSaveImportPending) return;
+    if (loadSaveState == kLoadSaveLoad || loadSaveState == kLoadSaveImport) return;
 
     readModeButton();
     easeLayout();

@@ -4,7 +4,7 @@
 
 #include "camera/camera_heroes.h"
 #include "camera/view.h"
-#include "frontend/interim/load_save_task.h"
+#include "frontend/load_save_task.h"
 #include "frontend/interim/screen_flags.h"
 #include "play/play_state.h"
 #include "play/pause.h"
@@ -110,9 +110,7 @@ void updateCameraAndDeath(bool settling) {
     if (living == 0 && players >= 1 && !isGamePaused() && getGameVar("halvestenRules") == 0) {
         padLockFlag = 1;
         if (deathCountdown > 0 && --deathCountdown == 0) {
-            loadSaveState = kLoadSaveDeathMenu;
-            loadSaveSubState = 0;
-            loadSaveSlot = 0;
+            startLoadSaveOperation(kLoadSaveDeathMenu, requestingPlayer);
         }
     }
 

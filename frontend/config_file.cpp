@@ -1,7 +1,7 @@
 #include "frontend/config_file.h"
 
 #include "audio/sound_options.h"
-#include "frontend/interim/load_save_task.h"
+#include "frontend/load_save_task.h"
 #include "frontend/live_options.h"
 #include "play/play_state.h"
 #include "frontend/button_maps.h"
@@ -137,11 +137,6 @@ void readConfigAtStartup() {
     }
     // Missing, short or damaged: the defaults stay and replace the file, silently.
     saveConfig();
-}
-
-void initSaveSystem() {
-    readConfigAtStartup();
-    resetLoadSaveTask();
 }
 
 bool saveConfig() {

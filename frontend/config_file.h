@@ -59,8 +59,6 @@ void setDefaultOptions(int which);
 // Configuration part of the save system's start-up: defaults (menu keys included), then
 // "krux.cfg" when it is whole and sound; otherwise the defaults are written back at once.
 void readConfigAtStartup();
-// The save system's start-up: the configuration, then the load/save task at rest.
-void initSaveSystem();
 // Commits the live options and the edited button maps into the record; when anything
 // changed, requests a configuration write with confirmation for `player`. Returns the count.
 int countChangedOptions(int player);

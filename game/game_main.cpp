@@ -19,7 +19,7 @@
 #include "engine/tweak_registry.h"
 #include "frontend/config_file.h"
 #include "frontend/interim/front_end.h"
-#include "frontend/interim/load_save_task.h"
+#include "frontend/load_save_task.h"
 #include "frontend/key_prompts.h"
 #include "frontend/legal_screen.h"
 #include "game/loading_screen.h"
@@ -142,8 +142,8 @@ void gameStartUp() {
     initObjectPools();
     initLinkPool();
     initSaveSystem();
-    loadSaveState = 0;
-    loadSaveSubState = 0;
+    installSaveGameHooks();
+    startFreeSpaceCheck();
     initSoundSystem();
     installSoundQueries();
     addDemon(dialogDemon, 110, "Dialog Demon");

@@ -23,3 +23,7 @@ int32_t readArmorTable();
 // Hands the sound layer what it asks of the renderer and the story: whether the texture cache
 // is ready (the voice streams wait for it) and whether a conversation runs (the music ducks).
 void installSoundQueries();
+
+// Hands the save system the camera's focus, pitch and yaw and the automap's mode and explored
+// cells to store in a save and restore from one, and where the triggers of the level are.
+void installSaveGameHooks();

@@ -19,7 +19,8 @@
 #include "frontend/front_end_flags.h"
 #include "frontend/hud.h"
 #include "frontend/interim/front_end.h"
-#include "frontend/interim/load_save_task.h"
+#include "frontend/level_states.h"
+#include "frontend/load_save_task.h"
 #include "game/loading_screen.h"
 #include "world/free_spot.h"
 #include "automap/automap.h"
@@ -63,7 +64,6 @@ namespace {
 constexpr int32_t kSettleQuietFrames = 10;
 constexpr int64_t kSettleLimitMs = 10000;
 constexpr int32_t kGauntletFrames = 54000;
-constexpr int32_t kLoadSaveContinue = 5;
 constexpr size_t kActionBytes = 208;
 
 struct Redirection {
@@ -239,12 +239,10 @@ bool changeLevel() {
     if (currentLevelName[0] && !enteredByRedirect) snapshotLevelState();
     enteredByRedirect = storyRedirected;
     storyRedirected = 0;
-    const int32_t act = findActOfLevel(nextLevelName);
-    if (act != -1 && act != currentAct) currentAct = act;
+    enterActOfLevel(nextLevelName);
     if (applyCharacterImport()) {
         pauseMenuStates[0] = pauseMenuStates[1] = 0;
         gamePausedFlag = 0;
-        saveRequestFlag = 0;
     }
     actTransitionMovies();
     std::snprintf(previousLevelName, kLevelNameBytes, "%s", currentLevelName);
@@ -379,7 +377,6 @@ void endPlay() {
     for (int32_t channel = 0; channel < 3; ++channel) resetStream(channel);
     freeLumpsDownTo(kLumpLevelPlay);
     pauseMenuStates[0] = pauseMenuStates[1] = 0;
-    saveRequestFlag = 0;
     gamePausedFlag = 0;
     levelFlags = 0;
     levelBackgroundLow = levelBackgroundHigh = 0;

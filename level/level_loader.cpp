@@ -19,8 +19,8 @@
 #include "frontend/front_end_flags.h"
 #include "frontend/hud.h"
 #include "frontend/interim/front_end.h"
-#include "frontend/interim/level_scripts.h"
-#include "frontend/interim/load_save_task.h"
+#include "frontend/level_states.h"
+#include "frontend/load_save_task.h"
 #include "game/loading_screen.h"
 #include "play/play_state.h"
 #include "level/level_params.h"
@@ -54,7 +54,6 @@ uint8_t* waterEnvTexture = nullptr;
 
 namespace {
 
-constexpr int32_t kLoadSaveImport = 10;
 constexpr int32_t kWaterMaskBytes = 128;
 
 uint8_t* entryData(LumpEntry entry) { return entry ? entry.data() : nullptr; }
@@ -257,7 +256,6 @@ void resetLevelState(int32_t unload) {
         allocWaterPatches(0);
     }
     for (PadRumble& rumble : padRumble) rumble = PadRumble{};
-    saveRequestFlag = 0;
     gamePausedFlag = 0;
 }
 

@@ -4,6 +4,7 @@
 // both, so clearing an object's own heads takes it out of every list and empties every
 // reference to it. Walks put a cursor node into the list so that the visited object may
 // delete itself, or others, during the walk. Main thread only.
+#include <cstddef>
 #include <initializer_list>
 
 class GameObject;
@@ -14,6 +15,9 @@ struct MembershipLink {
     MembershipLink* partner;    // the other node of the membership; null for a cursor
     GameObject* owner;          // list-side node: the member; null object-side and in a cursor
 };
+
+// The walk back from a node reads the previous node through prevNext.
+static_assert(offsetof(MembershipLink, next) == 0);
 
 // A list head is one pointer to the first node; empty is null.
 using ListHead = MembershipLink*;

@@ -140,7 +140,9 @@ RecordPassResult writeObjectRecords(bool measuring, uint8_t* records, const uint
                                     int thinning) {
     forEachScheduledObject(callBeforeSave, nullptr);
     PassState s{measuring, records, end, thinning, {}, false, false};
-    forEachObject(visit, &s);
+    // Oldest first in every cell, so that a block read back (objects made in record order)
+    // is written again in the same order.
+    forEachObjectOldestFirst(visit, &s);
     return s.result;
 }
 

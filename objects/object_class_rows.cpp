@@ -7,6 +7,7 @@
 #include "props/cosmetic_prop.h"
 #include "props/prop_rows.h"
 #include "props/trigger.h"
+#include "props/save_crystal.h"
 
 void registerLevelObjectRows(ObjectClassRegistry& registry) {
     registerMarkerRows(registry);
@@ -16,4 +17,5 @@ void registerLevelObjectRows(ObjectClassRegistry& registry) {
     registerChestRows(registry);
     registerCosmeticRows(registry);
     registerCreatureRows(registry);
+    registerSaveCrystalRow(registry);
 }

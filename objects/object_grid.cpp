@@ -123,3 +123,23 @@ void forEachObject(void (*function)(GameObject*, void*), void* context) {
     for (ListHead& cell : propGrid) forEachInList(&cell, function, context);
     forEachInList(&outsideList, function, context);
 }
+
+namespace {
+
+// Oldest first: members are pushed at the front, so from the last node back to the head. A
+// node's prevNext points at the previous node's `next`, the node's first member.
+void forEachInListOldestFirst(ListHead* head, void (*function)(GameObject*, void*), void* context) {
+    for (MembershipLink* node = lastListNode(head); node;) {
+        MembershipLink** before = node->prevNext;
+        if (node->owner) function(node->owner, context);
+        node = before == head ? nullptr : reinterpret_cast<MembershipLink*>(before);
+    }
+}
+
+} // namespace
+
+void forEachObjectOldestFirst(void (*function)(GameObject*, void*), void* context) {
+    for (ListHead& cell : actorGrid) forEachInListOldestFirst(&cell, function, context);
+    for (ListHead& cell : propGrid) forEachInListOldestFirst(&cell, function, context);
+    forEachInListOldestFirst(&outsideList, function, context);
+}

@@ -39,3 +39,6 @@ int queryObjectsInBox(const Vec3* min, const Vec3* max, GameObject** out, int ma
 // Every object of the ActorGrid (cells in order), then the PropGrid, then the OutsideList,
 // walked with one cursor so the function may delete objects.
 void forEachObject(void (*function)(GameObject* object, void* context), void* context);
+// The same walk with each list taken from its oldest member to its newest (the function must
+// not remove objects): the order the objects were linked in.
+void forEachObjectOldestFirst(void (*function)(GameObject* object, void* context), void* context);

@@ -30,6 +30,11 @@ KRUX_NATIVE(nativeLeaveGame);
 // HUD texts.
 KRUX_NATIVE(nativeSetInfo);
 KRUX_NATIVE(nativeAddHelpMessage);
+// The save system's requests (their handlers live with the save system).
+KRUX_NATIVE(nativeSaveGame);
+KRUX_NATIVE(nativeSaveDone);
+KRUX_NATIVE(nativeEndGame);
+KRUX_NATIVE(nativeEndGauntlet);
 // Players and items.
 KRUX_NATIVE(nativeGetNumPlayers);
 KRUX_NATIVE(nativeCheckPlayerAlive);

@@ -8,10 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-int32_t currentAct = -1;
-int32_t saveModeWord = 0;
 uint8_t pauseMenuStates[2] = {};
-uint8_t saveRequestFlag = 0;
 
 namespace {
 bool startLevelTaken = false;
@@ -36,6 +33,4 @@ void loadInventoryTextures() {
     for (const char* lump : {"inventry.lmp", "icons.lmp", "add_texture.lmp"}) requireLump(lump);
 }
 void warpMenu() {}
-int32_t snapshotLevelState() { return 0; }
-int32_t findActOfLevel(const char*) { return -1; }
 int32_t applyCharacterImport() { return 0; }

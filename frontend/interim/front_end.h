@@ -14,12 +14,7 @@ void startAnimationViewer(int argc, char** argv);
 void loadInventoryTextures();
 // Task body "warpMenu" (110).
 void warpMenu();
-// Level states and acts: nothing is stored; no level belongs to an act.
-int32_t snapshotLevelState();
-int32_t findActOfLevel(const char* levelName);
-extern int32_t currentAct;
-extern int32_t saveModeWord;
+// The heroes of a party change (none until hero import exists).
 int32_t applyCharacterImport();
 // Flags the play and the level change clear.
 extern uint8_t pauseMenuStates[2];
-extern uint8_t saveRequestFlag;

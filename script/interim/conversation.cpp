@@ -24,3 +24,4 @@ namespace {
 // Linked with the flags it reads: the pause test asks the story from the start.
 const bool storyTestSet = (setStoryRunningTest(storyHoldsScreen), true);
 } // namespace
+int32_t interactionMutex = 0;

@@ -20,3 +20,6 @@ void startConversation(GameObject* speaker, const char* lumpName);
 
 // A conversation or a cut scene runs: the story holds the screen (the pause test asks it).
 bool storyHoldsScreen();
+// Held while a conversation, the inventory screen or a save crystal is in use (set by its
+// starter; the conversation's end and the level reset clear it).
+extern int32_t interactionMutex;

@@ -200,12 +200,12 @@ TEST_F(CameraTest, DeathMenuOnTheHundredEightiethCountedFrame) {
     h.flags |= NotAlive;
     for (int i = 0; i < 79; ++i) updateCameraAndDeath(false);
     EXPECT_EQ(loadSaveState, kLoadSaveIdle);
-    loadSaveSubState = 3;
-    loadSaveSlot = 2;
+    loadSaveStep = 3;
+    browserDone = 1;
     updateCameraAndDeath(false);
     EXPECT_EQ(loadSaveState, kLoadSaveDeathMenu);
-    EXPECT_EQ(loadSaveSubState, 0);
-    EXPECT_EQ(loadSaveSlot, 0);
+    EXPECT_EQ(loadSaveStep, 0);
+    EXPECT_EQ(browserDone, 0);
     EXPECT_EQ(deathCountdown, 0);
     loadSaveState = kLoadSaveIdle;
     for (int i = 0; i < 10; ++i) updateCameraAndDeath(false);

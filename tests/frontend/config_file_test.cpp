@@ -1,6 +1,6 @@
 #include "audio/sound_options.h"
 #include "frontend/config_file.h"
-#include "frontend/interim/load_save_task.h"
+#include "frontend/load_save_task.h"
 #include "frontend/live_options.h"
 #include "play/play_state.h"
 #include "game/play_tasks.h"
@@ -224,11 +224,11 @@ TEST_F(ConfigFileTest, ABrightnessChangeCountsOnceAndWritesOnce) {
     EXPECT_EQ(configRecord.brightness, 0.7f);
     EXPECT_EQ(loadSaveState, kLoadSaveWriteConfig);
     EXPECT_EQ(requestingPlayer, 1);
-    EXPECT_EQ(configSaveShowsConfirmation, 1);
+    EXPECT_EQ(menuPauseStack.count, 1);
     EXPECT_EQ(countChangedOptions(1), 0);
 
     loadSaveTask();
-    EXPECT_EQ(configSaveFailed, 0);
+    EXPECT_EQ(loadSaveStep, 1);
     EXPECT_EQ(readFileBytes(cfg()), recordImage());
     std::filesystem::remove(cfg());
     for (int i = 0; i < 5; ++i) loadSaveTask();

@@ -13,7 +13,7 @@
 #include "engine/math/gamerandom.h"
 #include "frontend/front_end_flags.h"
 #include "frontend/hud.h"
-#include "frontend/interim/load_save_task.h"
+#include "frontend/load_save_task.h"
 #include "play/play_state.h"
 #include "game/play_tasks.h"
 #include "level/level_loader.h"
@@ -55,7 +55,7 @@ protected:
         cameraHeightMax = 100000.0f;
         setLevel("test");
         loadSaveState = kLoadSaveIdle;
-        loadSaveSubState = loadSaveSlot = 0;
+        loadSaveStep = 0;
         cutSceneUiActive = modalPauseFlag = 0;
         screenOpen = 0;
         std::memset(hudIndicatorTimers, 0, sizeof hudIndicatorTimers);

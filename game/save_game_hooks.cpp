@@ -1,0 +1,36 @@
+// What the save system reads and restores of the camera and the automap, and the triggers it
+// asks about no-save zones.
+#include "game/game_main.h"
+
+#include "automap/automap.h"
+#include "camera/camera.h"
+#include "frontend/save_hooks.h"
+#include "props/trigger.h"
+
+void installSaveGameHooks() {
+    saveGameHooks.readCamera = [](Vec3& focus, uint16_t& pitch, uint16_t& yaw) {
+        focus = cameraPosition;
+        pitch = uint16_t(followCamera::cameraPitch);
+        yaw = uint16_t(followCamera::cameraYaw);
+    };
+    saveGameHooks.restoreCamera = [](const Vec3& focus, uint16_t pitch, uint16_t yaw) {
+        cameraPosition = focus;
+        cameraRestore = CameraRestore{1, Angle16(yaw), Angle16(pitch)};
+    };
+    saveGameHooks.automapMode = [] { return automapMode; };
+    saveGameHooks.setAutomapMode = [](int32_t mode) { automapMode = mode; };
+    saveGameHooks.exploredCells = []() -> uint8_t* { return exploredMap; };
+    saveGameHooks.initAutomap = initAutomap;
+    saveGameHooks.forEachTriggerZone = [](SaveZoneVisit visit, void* context) {
+        struct Walk {
+            SaveZoneVisit visit;
+            void* context;
+        } walk{visit, context};
+        forEachTriggerZone(
+            [](const TriggerZone& zone, void* c) {
+                const Walk& w = *static_cast<const Walk*>(c);
+                w.visit(SaveZone{zone.minX, zone.minY, zone.maxX, zone.maxY, zone.text}, w.context);
+            },
+            &walk);
+    };
+}

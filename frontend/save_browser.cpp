@@ -1,0 +1,355 @@
+// The save browser's steps, cursor and input; its drawing is in save_browser_draw.cpp.
+#include "frontend/save_browser.h"
+
+#include "audio/sound_effects.h"
+#include "engine/lumps/lump_manager.h"
+#include "frontend/button_maps.h"
+#include "frontend/config_file.h"
+#include "frontend/front_end_flags.h"
+#include "frontend/interim/screen_flags.h"
+#include "frontend/load_save_task.h"
+#include "frontend/save_browser_draw.h"
+#include "frontend/save_list.h"
+#include "frontend/storage_devices.h"
+#include "frontend/virtual_controls.h"
+#include "player/pad_state.h"
+#include "player/player_record.h"
+#include "port/input/input_devices.h"
+#include "port/save/save_container.h"
+#include "port/time/port_time.h"
+#include "render/draw_list.h"
+
+#include <bit>
+
+SaveBrowserState saveBrowserState = {};
+
+namespace {
+
+constexpr int32_t kVisibleRows = 5;
+constexpr int32_t kLastSelectableIndex = 63;
+constexpr float kSlideStep = 0.15f;
+constexpr float kFrontEndSlideStep = 0.30f;
+constexpr uint32_t kUpBits = 0x100100;
+constexpr uint32_t kDownBits = 0x200200;
+constexpr uint32_t kDeleteButton = 0x1;
+constexpr int32_t kNewSaveCountdown = 60;
+
+bool inFrontEnd() {
+    return frontEndActive != 0;
+}
+
+// The operation the browser serves.
+bool creating() {
+    return loadSaveState == kLoadSaveSave || loadSaveState == kLoadSaveExport;
+}
+
+void playBrowseSound() {
+    playEffectOnObject(requireLumpEntry("fx.lmp", "game_butn_browse.anm"), nullptr, 1.0f);
+}
+
+int32_t presentControllers() {
+    return std::popcount(getConnectedPads() & 0xF);
+}
+
+void resetCursor(SaveBrowserState& s) {
+    s.scrollTop = s.cursorRow = s.targetRow = s.targetScrollTop = 0;
+    s.slide = 0;
+}
+
+// The frame's buttons: the serving player's words, every present pad's in the front end.
+BrowserButtons readButtons() {
+    BrowserButtons b{};
+    for (int32_t p = 0; p < kPadCount; ++p) {
+        if (p != requestingPlayer && !(inFrontEnd() && padStates[p].presence)) continue;
+        b.pressed |= padStates[p].pressed;
+        b.repeat |= padStates[p].repeat;
+    }
+    return b;
+}
+
+// Takes bits the browser acted on out of the pads' newly pressed words.
+void consume(uint32_t bits) {
+    for (int32_t p = 0; p < kPadCount; ++p)
+        if (p == requestingPlayer || inFrontEnd()) padStates[p].pressed &= ~bits;
+}
+
+bool accepted(const BrowserButtons& b) {
+    return (b.pressed & uint32_t(menuAcceptMask)) != 0;
+}
+bool backed(const BrowserButtons& b) {
+    return (b.pressed & uint32_t(menuBackMask)) != 0;
+}
+
+// The save at the cursor is one the game cannot take (the gauntlet's hero before the game was
+// completed in game mode 3), or what else stands in the way of choosing it.
+int32_t stepForChosenSave(int32_t index) {
+    const SaveSummary& summary = saveList.summaries[index];
+    const int32_t* classes = saveList.heroClasses[index];
+    // Class 3 is the gauntlet's hero.
+    const bool morvan =
+        classes[0] == HeroDrow || (summary.heroCount == 2 && classes[1] == HeroDrow);
+    if (!(configRecord.progressFlags & kProgressInsaneCompleted) && morvan) return kBrowseNoMorvan;
+    const bool continuing = loadSaveState == kLoadSaveDeathMenu || loadSaveState == kLoadSaveLoad ||
+                            loadSaveState == kLoadSaveContinue;
+    if (continuing && summary.heroCount == 2 && presentControllers() < 2)
+        return kBrowseNeedController;
+    if (loadSaveState == kLoadSaveContinue && summary.heroCount != playerCount)
+        return kBrowseWrongHeroCount;
+    if (inFrontEnd() || loadSaveState != kLoadSaveLoad) return kBrowseChosen;
+    return kBrowseConfirmLoad;
+}
+
+void deleteHighlighted(SaveBrowserState& s) {
+    s.deleting = 1;
+    const int32_t index = s.selectedSlot;
+    if (!selectedDevice || index < 0 || index >= saveList.count || selectedDevice->mount() != 0) {
+        if (selectedDevice) selectedDevice->unmount();
+        s.step = kBrowseDeleteError;
+        return;
+    }
+    const SaveEntry entry = saveList.entries[index];
+    WINEMU::deleteSaveGame(entry.folder.displayName);
+    // A delete that did not take shows as the folder still there.
+    if (WINEMU::saveGameExists(entry.folder.displayName)) {
+        selectedDevice->unmount();
+        s.step = kBrowseDeleteError;
+        return;
+    }
+    selectedDevice->unmount();
+    selectedDevice->refreshFreeSpace();
+    removeListedSave(index);
+    if (isCurrentSave(entry)) clearCurrentSaveEntry();
+    s.step = kBrowseScanStart;
+}
+
+int32_t finish(SaveBrowserState& s, int32_t result) {
+    queueTextEnd();
+    popMenuPause(false);
+    s.step = kBrowseStart;
+    s.lastStep = kBrowseStart;
+    return result;
+}
+
+} // namespace
+
+float stepBrowserCursor(int32_t rowCount, bool allowDown, uint32_t buttons) {
+    SaveBrowserState& s = saveBrowserState;
+    if (s.slide == 0) {
+        if (buttons & kUpBits) {
+            if (s.cursorRow > 0) {
+                s.targetRow = s.cursorRow - 1;
+                playBrowseSound();
+            } else if (s.scrollTop > 0) {
+                --s.scrollTop;
+                playBrowseSound();
+            }
+        } else if ((buttons & kDownBits) && s.scrollTop + s.cursorRow < rowCount - 1 && allowDown) {
+            if (s.cursorRow < kVisibleRows - 1) {
+                s.targetRow = s.cursorRow + 1;
+            } else {
+                ++s.scrollTop;
+            }
+            playBrowseSound();
+        }
+    }
+    if (s.targetRow != s.cursorRow) {
+        s.slide += inFrontEnd() ? kFrontEndSlideStep : kSlideStep;
+        if (s.slide >= 1.0f) {
+            s.cursorRow = s.targetRow;
+            s.slide = 0;
+        }
+    }
+    s.targetScrollTop = s.scrollTop;
+    return s.slide;
+}
+
+uint32_t menuKeyDirection() {
+    if (!mouseUsable()) return 0;
+    if (menuDownPressed()) return 0x200;
+    if (menuUpPressed()) return 0x100;
+    return 0;
+}
+
+void browserMouseSelect(uint32_t& buttons, int32_t rowsThatExist) {
+    SaveBrowserState& s = saveBrowserState;
+    VirtualControls* controls = virtualControlsInstance();
+    for (int32_t r = 0; r < kVisibleRows && r < rowsThatExist - s.scrollTop; ++r) {
+        const int32_t y0 = kBrowserRowTop + kBrowserRowHeight * r;
+        if (controls)
+            addHotZone(controls->zones, kBrowserRowLeft, y0, kBrowserRowRight - kBrowserRowLeft,
+                       kBrowserRowHeight, r, 0, 0);
+        if (!mouseClickedInRect(kBrowserRowLeft, kBrowserRowRight, y0, y0 + kBrowserRowHeight))
+            continue;
+        const bool onCursor = r == s.cursorRow && s.slide == 0;
+        if (onCursor && controls && controls->doubleClicked) {
+            buttons |= uint32_t(menuAcceptMask);
+            playBrowseSound();
+        } else if (!onCursor || s.targetRow != r) {
+            s.cursorRow = s.targetRow = r;
+            s.slide = 0;
+            s.selectedSlot = s.scrollTop + r;
+            playBrowseSound();
+        }
+    }
+}
+
+int32_t saveBrowser(const char16_t* title, int32_t chooseDevice, int32_t deviceFlags) {
+    SaveBrowserState& s = saveBrowserState;
+    VirtualControls* controls = virtualControlsInstance();
+    if (s.step != s.lastStep) {
+        if (controls) clearHotZones(controls->zones);
+        s.lastStep = s.step;
+    }
+    BrowserButtons b = readButtons();
+    const bool mouse = mouseUsable();
+    if (mouse) b.repeat |= (padStates[0].held & 0x300u) | menuKeyDirection();
+    // A click on a scroll arrow (the first two zones) is a move, not an accept.
+    if (playerCount < 2 && mouse && mouseLeftPressed() && controls &&
+        (b.pressed & uint32_t(menuAcceptMask))) {
+        const int32_t zone = findHotZoneUnderMouse(controls->zones);
+        if (zone == 0 || zone == 1) {
+            b.pressed &= ~uint32_t(menuAcceptMask);
+            b.repeat |= zone == 0 ? 0x100u : 0x200u;
+        }
+    }
+
+    switch (s.step) {
+    case kBrowseStart:
+        pushMenuPause();
+        s.deleting = 0;
+        s.highlightedDevice = 0;
+        selectedDevice = nullptr;
+        if (inFrontEnd()) clearCurrentSaveEntry();
+        s.step = kBrowseDevices;
+        [[fallthrough]];
+    case kBrowseDevices:
+        buildStorageDeviceList(deviceFlags);
+        resetCursor(s);
+        s.cameThroughDevices = chooseDevice ? 1 : 0;
+        if (chooseDevice) {
+            s.step = kBrowseDeviceChoice;
+        } else {
+            selectedDevice = storageDeviceCount > 0 ? storageDevices[0] : nullptr;
+            s.step = kBrowseScanStart;
+        }
+        break;
+    case kBrowseDeviceChoice:
+        stepBrowserCursor(storageDeviceCount, true, b.repeat);
+        s.highlightedDevice = s.scrollTop + s.cursorRow;
+        if (s.slide == 0 && accepted(b) && s.highlightedDevice < storageDeviceCount) {
+            consume(uint32_t(menuAcceptMask));
+            StorageDevice* device = storageDevices[s.highlightedDevice];
+            if (device->usable) {
+                selectedDevice = device;
+                resetCursor(s);
+                s.step = kBrowseScanStart;
+            }
+        } else if (backed(b)) {
+            consume(uint32_t(menuBackMask));
+            s.step = kBrowseCancelled;
+        }
+        break;
+    case kBrowseScanStart:
+        if (selectedDevice && selectedDevice->isMemoryUnit()) {
+            s.unitWaitStart = getTickCount();
+            s.step = kBrowseScan;
+            break;
+        }
+        [[fallthrough]];
+    case kBrowseScan:
+        resetCursor(s);
+        s.deleting = 0;
+        s.step = scanSaves() ? kBrowseTooMany : kBrowseList;
+        break;
+    case kBrowseList: {
+        const int32_t rows = saveList.count + (creating() ? 1 : 0);
+        if (mouse) browserMouseSelect(b.pressed, rows);
+        stepBrowserCursor(rows, s.selectedSlot < kLastSelectableIndex, b.repeat);
+        s.selectedSlot = s.scrollTop + s.cursorRow;
+        const int32_t index = s.selectedSlot;
+        const bool onSave = index < saveList.count;
+        if (s.slide == 0 && accepted(b)) {
+            consume(uint32_t(menuAcceptMask));
+            if (onSave && saveList.valid[index]) {
+                s.step = creating() ? kBrowseConfirmOverwrite : stepForChosenSave(index);
+            } else if (!onSave && creating()) {
+                s.exportCountdown = kNewSaveCountdown;
+                s.step = kBrowseNewSave;
+            }
+        } else if ((b.pressed & kDeleteButton) && onSave &&
+                   (!saveList.valid[index] || creating())) {
+            consume(kDeleteButton);
+            s.step = kBrowseConfirmDelete;
+        } else if (backed(b)) {
+            consume(uint32_t(menuBackMask));
+            s.step = s.cameThroughDevices ? kBrowseDevices : kBrowseCancelled;
+        }
+        break;
+    }
+    case kBrowseConfirmOverwrite:
+    case kBrowseConfirmLoad:
+    case kBrowseWrongHeroCount:
+        if (accepted(b)) {
+            consume(uint32_t(menuAcceptMask));
+            s.step = kBrowseChosen;
+        } else if (backed(b)) {
+            consume(uint32_t(menuBackMask));
+            s.step = kBrowseList;
+        }
+        break;
+    case kBrowseNoMorvan:
+    case kBrowseNeedController:
+        if (backed(b) || (s.step == kBrowseNeedController && presentControllers() >= 2)) {
+            consume(uint32_t(menuBackMask));
+            s.step = kBrowseList;
+        }
+        break;
+    case kBrowseNewSave:
+        if (selectedDevice && selectedDevice->freeBlocks >= kSaveBlocksNeeded) {
+            s.step = kBrowseChosen;
+        } else if (accepted(b)) {
+            consume(uint32_t(menuAcceptMask));
+            s.step = kBrowseList;
+        }
+        break;
+    case kBrowseBack:
+        if (backed(b)) {
+            consume(uint32_t(menuBackMask));
+            s.step = kBrowseCancelled;
+        }
+        break;
+    case kBrowseConfirmDelete:
+        if (accepted(b)) {
+            consume(uint32_t(menuAcceptMask));
+            deleteHighlighted(s);
+        } else if (backed(b)) {
+            consume(uint32_t(menuBackMask));
+            s.step = kBrowseList;
+        }
+        break;
+    case kBrowseTooMany:
+        if (accepted(b)) {
+            consume(uint32_t(menuAcceptMask));
+            s.step = kBrowseList;
+        }
+        break;
+    case kBrowseDeleteError:
+        if (accepted(b)) {
+            consume(uint32_t(menuAcceptMask));
+            clearCurrentSaveEntry();
+            s.deleting = 0;
+            selectedDevice = nullptr;
+            s.step = kBrowseDeleteFailedEnd;
+        }
+        break;
+    default:
+        break;
+    }
+
+    drawSaveBrowser(title);
+    if (s.step == kBrowseChosen) return finish(s, kBrowserChosen);
+    if (s.step == kBrowseDeleteFailedEnd) return finish(s, kBrowserDeleteFailed);
+    if (s.step >= kBrowseCancelled && s.step != kBrowseDeleteError)
+        return finish(s, kBrowserCancelled);
+    return kBrowserRunning;
+}

@@ -21,6 +21,7 @@ const std::vector<SampleCue>& fxSampleCues() {
         {"dism_flesh_drop4.anm", {"dism_flesh_drop4.vag"}},
         {"spel_cas_copend.anm", {"spel_cas_copend.vag"}},
         {"spel_dsrptn_afteraffct.anm", {"spel_dsrptn_afteraffct.vag"}},
+        {"game_lvl_save.anm", {"game_lvl_save_a.vag", "game_lvl_save_b.vag"}},
     };
     return cues;
 }
@@ -58,6 +59,8 @@ void addFxSoundCues(LumpBuilder& lump) {
     lump.add("game_lvl_up_a.vag", softTone(523.25, 0.18, 8000));
     lump.add("game_lvl_up_b.vag", softTone(659.25, 0.18, 8000));
     lump.add("game_lvl_up_c.vag", softTone(783.99, 0.4, 8000));
+    lump.add("game_lvl_save_a.vag", softTone(880.0, 0.15, 7000));
+    lump.add("game_lvl_save_b.vag", softTone(1318.5, 0.35, 7000));
 
     AnmCueDesc cantdo;
     cantdo.length = 15;
@@ -101,6 +104,12 @@ void addFxSoundCues(LumpBuilder& lump) {
     levelUp.names = {"game_lvl_up_a.vag", "game_lvl_up_b.vag", "game_lvl_up_c.vag"};
     levelUp.events = {{0, 0}, {9, 1}, {18, 2}};
     lump.add("game_lvl_up.anm", buildAnmCue(levelUp));
+
+    AnmCueDesc saved;
+    saved.length = 40;
+    saved.names = {"game_lvl_save_a.vag", "game_lvl_save_b.vag"};
+    saved.events = {{0, 0}, {8, 1}};
+    lump.add("game_lvl_save.anm", buildAnmCue(saved));
 }
 
 } // namespace testsupport

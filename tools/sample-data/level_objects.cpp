@@ -1,5 +1,6 @@
 // The sample level's objects: two start points, the three character light markers, the
-// swaying box (level_models.cpp) and one monster of each class (creatures.cpp).
+// swaying box (level_models.cpp), one monster of each class (creatures.cpp) and a save
+// crystal.
 #include "tests/support/object_block_builder.h"
 #include "tests/support/sample_lumps.h"
 #include "tests/support/sample_script.h"
@@ -33,6 +34,7 @@ KRUX_SAMPLE_LUMP(level_objects, testsupport::kSampleLevelLump) {
                               "anim=sample_box_sway.anm"}))
         .record(sampleMarker("BugBear", 400, 200, 0, -32768, {}))
         .record(sampleMarker("Gnoll", 420, -200, 0, -32768, {"type=1"}))
-        .record(sampleMarker("Umberhulk", 600, 0, 0, -32768, {}));
+        .record(sampleMarker("Umberhulk", 600, 0, 0, -32768, {}))
+        .record(sampleMarker("SaveCrystal", 160, -96, 0, 8192, {}));
     lump.add("objects.ob", b.build());
 }

@@ -53,11 +53,6 @@ const uint8_t* asset(const SaveCrystal& c, int row) {
     return static_cast<const uint8_t*>(c.assets ? c.assets[row].data : nullptr);
 }
 
-void setLightRadius(PointLight& light, float radius) {
-    light.radius = light.outerRadius = radius;
-    const float inverse = radius > 0 ? 1.0f / (radius * radius) : 0.0f;
-    light.inverseRadiusSq = light.inverseOuterRadiusSq = inverse;
-}
 
 int16_t clampChannel(int32_t v) {
     return int16_t(std::max(v, 0));
@@ -178,7 +173,7 @@ void SaveCrystal::update() {
     if (++litCounter == 0) litCounter = 1;
     if (bobAmplitude < 3.0f) bobAmplitude += 0.1f;
     if (bobOffset < 6.0f) bobOffset += 0.2f;
-    setLightRadius(light, 120.0f + 4.0f * cosAngle16(Angle16((litCounter - 32) * 512)));
+    setLightRadius(&light, 120.0f + 4.0f * cosAngle16(Angle16((litCounter - 32) * 512)));
     advanceAnimations(animation, 1.0f, position);
 }
 
@@ -208,7 +203,7 @@ void SaveCrystal::draw() {
             100,        188,        64,       resolveLumpEntryRef(halo),           0,    2};
         if (glow.texture) queueGlowSprite(glow);
         light.position = Vec3{position.x, position.y, z + 6.0f};
-        if (light.inGrid) placeLightInGrid(&light);
+        moveLightInGrid(&light);
     }
     restoreSceneLightColours();
 }

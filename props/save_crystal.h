@@ -6,7 +6,7 @@
 // "action" parameters when used.
 #include "anim/anim_channels.h"
 #include "objects/game_object.h"
-#include "render/interim/point_light.h"
+#include "render/light_grid.h"
 
 #include <cstdint>
 

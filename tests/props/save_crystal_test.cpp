@@ -120,7 +120,7 @@ TEST_F(SaveCrystalTest, ACrystalStartsDarkUsableAndOnTheMap) {
     EXPECT_EQ(c->flags & 0x44u, 0x44u);
     EXPECT_EQ(c->drawRadius, 36);
     EXPECT_EQ(c->heading, 0x2000);
-    EXPECT_EQ(c->light.inGrid, 0);
+    EXPECT_EQ(c->light.gridLink, nullptr);
     EXPECT_EQ(c->light.colour[2], 300);
     EXPECT_EQ(c->light.colour[3], -16);
     EXPECT_EQ(c->light.radius, 0.0f);
@@ -217,7 +217,7 @@ TEST_F(SaveCrystalTest, UseRequestsASaveAndEveryUpdatedCrystalLightsAfterIt) {
     EXPECT_EQ(loadSaveState, kLoadSaveSave);
     EXPECT_EQ(requestingPlayer, 1);
     EXPECT_EQ(used->saveRequested, 1);
-    EXPECT_EQ(used->light.inGrid, 1);
+    EXPECT_NE(used->light.gridLink, nullptr);
     EXPECT_TRUE(isScheduled(used));
     // While the save runs the crystal stays dark.
     used->update();
@@ -239,7 +239,7 @@ TEST_F(SaveCrystalTest, UseRequestsASaveAndEveryUpdatedCrystalLightsAfterIt) {
     EXPECT_EQ(used->effectCounter, 0);
     EXPECT_GE(used->light.radius, 116.0f);
     EXPECT_LE(used->light.radius, 124.0f);
-    EXPECT_NEAR(used->light.inverseRadiusSq * used->light.radius * used->light.radius, 1.0f, 1e-5f);
+    EXPECT_NEAR(used->light.inverseRadius2 * used->light.radius * used->light.radius, 1.0f, 1e-5f);
     EXPECT_NEAR(used->bobAmplitude, 3.0f, 0.11f);
     EXPECT_NEAR(used->bobOffset, 6.0f, 0.21f);
     EXPECT_GT(used->animation.channels[0].time, 0.0f);
@@ -287,7 +287,7 @@ TEST_F(SaveCrystalTest, ALitCrystalIsRestoredLitWithItsBookOpen) {
         EXPECT_EQ(again->restoreState(state[i], 4), 4);
         const bool isLit = i < 2;
         EXPECT_EQ(again->litCounter, i == 0 ? 77 : i == 1 ? 1 : 0);
-        EXPECT_EQ(again->light.inGrid, isLit ? 1 : 0);
+        EXPECT_EQ(again->light.gridLink != nullptr, isLit);
         EXPECT_EQ(isScheduled(again), isLit);
         EXPECT_EQ(again->animation.channels[0].time, isLit ? 40.0f : 0.0f);
     }

@@ -145,7 +145,7 @@ TEST_F(SaveHeaderTest, AHeroWithoutItsObjectTakesThePartnersPlacement) {
 TEST_F(SaveHeaderTest, RuntimeOnlyRecordFieldsAreWrittenAsZeros) {
     testsupport::SaveFileImage image = describe(1);
     enter(image);
-    std::memset(playerRecords[0].weaponEffectState, 0x5A,
+    std::memset(&playerRecords[0].weaponEffectState, 0x5A,
                 sizeof playerRecords[0].weaponEffectState);
     std::vector<uint8_t> header(kSaveHeaderBytes);
     buildSaveHeader(header.data());

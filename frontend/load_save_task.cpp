@@ -15,6 +15,7 @@
 #include "frontend/save_list.h"
 #include "frontend/storage_message.h"
 #include "frontend/virtual_controls.h"
+#include "frontend/virtual_controls.h"
 #include "frontend/button_maps.h"
 #include "kot/system/assert.h"
 #include "play/play_state.h"

@@ -12,7 +12,7 @@
 #include "frontend/save_list.h"
 #include "frontend/storage_devices.h"
 #include "frontend/storage_message.h"
-#include "game/play_tasks.h"
+#include "frontend/button_maps.h"
 #include "play/play_state.h"
 #include "player/pad_state.h"
 #include "player/player_hooks.h"

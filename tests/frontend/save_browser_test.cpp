@@ -43,7 +43,7 @@ class SaveBrowserTest : public FrontEndTest {
         resetLoadSaveTask();
         saveBrowserState = SaveBrowserState{};
         clearCurrentSaveEntry();
-        keyMouseInputActive = 0; // pads unless a test takes the mouse
+        mouseKeyboardActive = 0; // pads unless a test takes the mouse
         configRecord.progressFlags = 0;
         playerCount = 1;
         loadTexts({{"MemcardBrowseHours", u"%d hour%s %d minute%s"},
@@ -220,7 +220,7 @@ TEST_F(SaveBrowserTest, PlayTimeShowsHoursAndMinutesWithAMinuteAtLeast) {
 TEST_F(SaveBrowserTest, ADoubleClickOnTheCursorRowAccepts) {
     savedata->validSave("save0000", kMorning);
     savedata->validSave("save0001", kMorning - 10);
-    keyMouseInputActive = 1;
+    mouseKeyboardActive = 1;
     frontEndActive = 1;
     loadSaveState = kLoadSaveLoad;
     toList();
@@ -297,7 +297,7 @@ TEST_F(SaveBrowserTest, TheStorageMessageCentresItsBoxOnItsTexts) {
         frame = frame || n->type == kNodeSprite;
     EXPECT_TRUE(frame);
     // With the mouse usable no prompt line is drawn.
-    keyMouseInputActive = 1;
+    mouseKeyboardActive = 1;
     newDrawFrame();
     showStorageMessage(nullptr, u"Working", u"Prompt", 200, 70);
     EXPECT_EQ(bucketTexts(6), std::vector<std::u16string>{u"Working"});

@@ -2,7 +2,7 @@
 // of a new save, overwrites, a fault at each step of the commit, the minimum length of a
 // save, and loads that are refused without changing the game.
 #include "engine/block_heap.h"
-#include "frontend/interim/menu_pause.h"
+#include "play/pause.h"
 #include "frontend/interim/screen_flags.h"
 #include "frontend/level_states.h"
 #include "frontend/load_save_task.h"
@@ -10,7 +10,7 @@
 #include "frontend/save_flows.h"
 #include "frontend/save_list.h"
 #include "frontend/storage_devices.h"
-#include "game/play_tasks.h"
+#include "frontend/button_maps.h"
 #include "level/level_markers.h"
 #include "play/play_state.h"
 #include "player/pad_state.h"

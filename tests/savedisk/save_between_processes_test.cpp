@@ -2,14 +2,14 @@
 // again to run only the writer (a disabled test, run on request), then lists and loads what it
 // wrote.
 #include "engine/block_heap.h"
-#include "frontend/interim/menu_pause.h"
+#include "play/pause.h"
 #include "frontend/level_states.h"
 #include "frontend/load_save_task.h"
 #include "frontend/save_browser.h"
 #include "frontend/save_flows.h"
 #include "frontend/save_list.h"
 #include "frontend/storage_devices.h"
-#include "game/play_tasks.h"
+#include "frontend/button_maps.h"
 #include "level/level_markers.h"
 #include "play/play_state.h"
 #include "player/player.h"

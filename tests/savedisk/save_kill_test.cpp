@@ -2,14 +2,14 @@
 // left with the old save or the new one loadable, never with neither; a write cut short by
 // the file size limit keeps the old save and makes no folder.
 #include "engine/block_heap.h"
-#include "frontend/interim/menu_pause.h"
+#include "play/pause.h"
 #include "frontend/level_states.h"
 #include "frontend/load_save_task.h"
 #include "frontend/save_browser.h"
 #include "frontend/save_flows.h"
 #include "frontend/save_list.h"
 #include "frontend/storage_devices.h"
-#include "game/play_tasks.h"
+#include "frontend/button_maps.h"
 #include "play/play_state.h"
 #include "player/player_record.h"
 #include "port/file/fault_seam.h"

@@ -5,6 +5,7 @@
 // top of the particles it makes. Goals: at most 4 times the bare emission for the bursts, 5
 // for the burning (a point placed per flame).
 #include "bench/support/bench_timing.h"
+#include "bench/support/fx_install.h"
 #include "engine/block_heap.h"
 #include "engine/disc/disc_reader.h"
 #include "engine/lumps/lump_manager.h"
@@ -35,30 +36,11 @@
 
 namespace {
 
-constexpr int32_t kArenaBytes = 8 << 20;
 
 // An installation whose "fx.lmp" holds the effects' cues (the blood burst looks its cue up),
 // the particle store, and the object pools.
 struct EffectRig {
-    EffectRig() {
-        root = std::filesystem::temp_directory_path() /
-               ("krux_effects_bench_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(root / "res");
-        std::filesystem::current_path(root);
-        testsupport::LumpBuilder fx;
-        testsupport::addFxSoundCues(fx);
-        const std::vector<uint8_t> bytes = fx.build();
-        std::ofstream(root / "res" / "fx.lmp", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        arena = static_cast<uint8_t*>(std::aligned_alloc(256, kArenaBytes));
-        initBlockHeap(arena, kArenaBytes);
-        loadedLumps = LoadedLumpTable{};
-        resetDiscReader();
-        requireLump("fx.lmp");
-        initObjectPools();
-        initLinkPool();
-        initObjectManager();
-        initParticleStore();
+    EffectRig() : install("krux_effects_bench") {
         testsupport::VifBuilder b;
         b.cubePart(-8, 8);
         for (int i = 0; i < 256; ++i)
@@ -70,16 +52,9 @@ struct EffectRig {
     }
     ~EffectRig() {
         releaseModel(model.data(), int32_t(model.size()));
-        shutDownParticles();
-        resetDiscReader();
-        loadedLumps = LoadedLumpTable{};
-        std::free(arena);
-        std::error_code ignored;
-        std::filesystem::current_path(std::filesystem::temp_directory_path());
-        std::filesystem::remove_all(root, ignored);
     }
-    std::filesystem::path root;
-    uint8_t* arena = nullptr;
+    // First member: started before the model is fixed up, torn down after it is released.
+    benchsupport::FxInstall install;
     std::vector<uint8_t> model;
 };
 

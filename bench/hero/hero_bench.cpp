@@ -3,6 +3,7 @@
 // jitter, the sphere offsets and the draws cost on top of the particles. Goal: at most 8
 // times the bare emission. Also the share of the 16.7 ms frame one shimmer takes.
 #include "bench/support/bench_timing.h"
+#include "bench/support/fx_install.h"
 #include "engine/block_heap.h"
 #include "engine/disc/disc_reader.h"
 #include "engine/lumps/lump_manager.h"
@@ -29,31 +30,12 @@
 
 namespace {
 
-constexpr int32_t kArenaBytes = 8 << 20;
 constexpr int kBodyPoints = 2000;
 
 // An installation whose "fx.lmp" holds the cure cue, the particle store, the object pools and
 // a hero whose body model has 2,000 points.
 struct HeroRig {
-    HeroRig() {
-        root = std::filesystem::temp_directory_path() /
-               ("krux_hero_bench_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(root / "res");
-        std::filesystem::current_path(root);
-        testsupport::LumpBuilder fx;
-        testsupport::addFxSoundCues(fx);
-        const std::vector<uint8_t> bytes = fx.build();
-        std::ofstream(root / "res" / "fx.lmp", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        arena = static_cast<uint8_t*>(std::aligned_alloc(256, kArenaBytes));
-        initBlockHeap(arena, kArenaBytes);
-        loadedLumps = LoadedLumpTable{};
-        resetDiscReader();
-        requireLump("fx.lmp");
-        initObjectPools();
-        initLinkPool();
-        initObjectManager();
-        initParticleStore();
+    HeroRig() : install("krux_hero_bench") {
         testsupport::VifBuilder b;
         b.cubePart(-8, 8);
         for (int i = 0; i < kBodyPoints; ++i)
@@ -72,16 +54,9 @@ struct HeroRig {
     ~HeroRig() {
         delete hero;
         releaseModel(model.data(), int32_t(model.size()));
-        shutDownParticles();
-        resetDiscReader();
-        loadedLumps = LoadedLumpTable{};
-        std::free(arena);
-        std::error_code ignored;
-        std::filesystem::current_path(std::filesystem::temp_directory_path());
-        std::filesystem::remove_all(root, ignored);
     }
-    std::filesystem::path root;
-    uint8_t* arena = nullptr;
+    // First member: started before the model is fixed up, torn down after it is released.
+    benchsupport::FxInstall install;
     std::vector<uint8_t> model;
     AssetTableRow rows[70]{};
     Player* hero = nullptr;

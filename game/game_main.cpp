@@ -22,6 +22,7 @@
 #include "frontend/load_save_task.h"
 #include "frontend/key_prompts.h"
 #include "frontend/legal_screen.h"
+#include "frontend/main_menu.h"
 #include "game/loading_screen.h"
 #include "game/play_loop.h"
 #include "play/play_state.h"
@@ -174,6 +175,7 @@ void gameStartUp() {
     registerWorldTasks();
     movieAcceptButtons = [] { return menuAcceptMask; };
     addDemon(warpMenu, 110, "warpMenu");
+    newGameResetHook = resetNewGame;
 
     requireLump("fx.lmp");
     environmentTexture = requireLumpEntry("fx.lmp", "envtex.tex");

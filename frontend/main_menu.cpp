@@ -149,6 +149,8 @@ int32_t musicCounter = 0;
 uint8_t enteredByClick = 0;
 uint8_t silentNavigation = 0;
 int32_t controlsPlayer = 0; // the player chosen on the controls players menu
+// The accept placed the new menu's selection itself (the difficulty menu opens on "normal").
+uint8_t selectionPlaced = 0;
 bool startLevelTaken = false;
 
 bool gameCompleted() { return (configRecord.progressFlags & kProgressGameCompleted) != 0; }
@@ -217,6 +219,8 @@ void resetForPlay(int32_t class0, int32_t class1) {
     if (!(keepLevelStates && loadSaveState != kLoadSaveContinue)) clearLevelStates();
     currentAct = 0;
 }
+
+void startNewGameIn(const char* level);
 
 void announceNewGame() {
     std::fprintf(stderr, "krux: new game: players %d, difficulty %d, classes %d %d, level %s\n",
@@ -395,6 +399,7 @@ int32_t actingPad(uint32_t mask) {
 void enterDifficulty() {
     enterMenu(difficultyMenu(), kScreenDifficulty);
     setListMenuSelection(frontEndMenu, 1);
+    selectionPlaced = 1;
 }
 
 // Step 18 on the main menu; true when the frame ends.
@@ -611,7 +616,8 @@ void afterInput(int32_t screenBefore, bool defaultsActed) {
     if (frontEndScreen == screenBefore) return;
     clearScreenZones();
     enteredByClick = mouseLeftPressed() ? 1 : 0;
-    setListMenuSelection(frontEndMenu, frontEndMenu == gameKeysList ? 1 : 0);
+    if (!selectionPlaced) setListMenuSelection(frontEndMenu, frontEndMenu == gameKeysList ? 1 : 0);
+    selectionPlaced = 0;
     playFx("game_butn_tab.anm");
     silentNavigation = 1;
 }
@@ -625,8 +631,7 @@ bool startLevelShortcut() {
     playerCount = 1;
     chosenDifficulty = 1;
     chosenClasses[0] = 0;
-    startNewGame();
-    std::snprintf(nextLevelName, kLevelNameBytes, "%s", level);
+    startNewGameIn(level);
     return true;
 }
 
@@ -679,13 +684,17 @@ void startMenuMusic() {
     for (const char* lump : {"fx.lmp", kFrontEndLump, "mainmenu.lmp"}) requireLump(lump);
 }
 
-void startNewGame() {
+namespace {
+void startNewGameIn(const char* level) {
     leaveFrontEnd();
     difficulty = chosenDifficulty;
     resetForPlay(chosenClasses[0], chosenClasses[1]);
-    std::snprintf(nextLevelName, kLevelNameBytes, "%s", kNewGameLevel);
+    std::snprintf(nextLevelName, kLevelNameBytes, "%s", level);
     announceNewGame();
 }
+} // namespace
+
+void startNewGame() { startNewGameIn(kNewGameLevel); }
 
 int32_t mainMenuFrame() {
     if (startLevelShortcut()) return 2;
@@ -753,6 +762,7 @@ int32_t mainMenuFrame() {
     drawClassIcons(h);
     playerCountRows();
     const int32_t screenBefore = frontEndScreen;
+    selectionPlaced = 0;
     const int32_t accepted = accept(h);
     if (accepted == 2) return 2;
     back();

@@ -1,5 +1,6 @@
 #include "tests/support/front_end_lumps.h"
 
+#include "tests/support/font_builder.h"
 #include "tests/support/tex_builder.h"
 
 #include <cstdio>
@@ -65,6 +66,37 @@ void addInventoryTextures(LumpBuilder& lump) {
     for (const char* name : {"tiletop.tex", "tilebot.tex", "tileleft.tex", "tileright.tex"})
         lump.add(name, picture(32, 32, 0xFF405060u));
     lump.add("tilecenter.tex", picture(320, 224, 0xC0202428u));
+}
+
+void addFrontEndMenuTextures(LumpBuilder& lump) {
+    lump.add("title.tex", picture(kTitleWidth, kTitleHeight, kTitleColour));
+    lump.add("frontendmenu.tex", picture(kMenuRowWidth, kMenuRowHeight, 0xFF405060u));
+    lump.add("frontendmenulong.tex", picture(300, 24, 0xFF405060u));
+    lump.add("icon1p.tex", picture(40, 40, 0xFF20C020u));
+    lump.add("icon2p.tex", picture(40, 40, 0xFFC02020u));
+    addConfigPictures(lump);
+    // The window frame's tiles as the inventory lump has them.
+    addInventoryTextures(lump);
+    SampleFontDesc big;
+    big.cellWidth = 10;
+    big.cellHeight = 14;
+    big.advance = 30;
+    big.spaceAdvance = 14;
+    lump.add("bigfont.fnt", buildSampleFont(big));
+    SampleFontDesc small;
+    small.cellWidth = 6;
+    small.cellHeight = 8;
+    small.advance = 18;
+    small.spaceAdvance = 9;
+    lump.add("gamefontsmall.fnt", buildSampleFont(small));
+}
+
+void addConfigPictures(LumpBuilder& lump, size_t padBytes) {
+    lump.add("dualshock2.tex", picture(300, 200, 0xFF606060u));
+    lump.add("dualshock2B.tex", picture(300, 200, 0xFF707070u));
+    lump.add("overlay.tex", picture(240, 260, 0x40202020u));
+    lump.add("overlay2.tex", picture(240, 60, 0x40202020u));
+    if (padBytes) lump.add("filler.bin", std::vector<uint8_t>(padBytes, 0x5A));
 }
 
 } // namespace testsupport

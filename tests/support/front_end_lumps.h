@@ -22,4 +22,15 @@ void addIconTextures(LumpBuilder& lump);      // "icons.lmp"
 void addAddTextures(LumpBuilder& lump);       // "add_texture.lmp"
 void addInventoryTextures(LumpBuilder& lump); // "inventry.lmp"
 
+// "frontend.lmp": the title, the menu row bars, the class icons, the controller pictures with
+// their overlays, the window frame tiles of the front end and the fonts "bigfont.fnt" and
+// "gamefontsmall.fnt".
+inline constexpr uint32_t kTitleColour = 0xFF2080E0u;
+inline constexpr int16_t kTitleWidth = 466, kTitleHeight = 120;
+inline constexpr int16_t kMenuRowWidth = 240, kMenuRowHeight = 30;
+void addFrontEndMenuTextures(LumpBuilder& lump);
+// "config.lmp": the controller screens' pictures in play (the same pictures); padBytes adds a
+// filler entry so that the file reaches a size.
+void addConfigPictures(LumpBuilder& lump, size_t padBytes = 0);
+
 } // namespace testsupport

@@ -1,6 +1,6 @@
 // The files of the game flow: the legal screen's lump, the armour model table, the loading
-// lumps (the loading model is a small skinned box), the water environment and the small level
-// "sample" (a name no level row matches).
+// lumps (the loading model is a small skinned box), the water environment, the small level
+// "sample" (a name no level row matches) and "cuttown", where a new game starts.
 #include "tests/support/files.h"
 #include "tests/support/level_builder.h"
 #include "tests/support/lump_builder.h"
@@ -21,4 +21,6 @@ KRUX_SAMPLE_DATA(game_flow) {
     testsupport::writeFile(installFolder / "res" / "loading.lmp", loading.build());
     testsupport::writeFile(installFolder / "res" / "sample.gob",
                            testsupport::levelGob("sample", testsupport::smallWorld()));
+    testsupport::writeFile(installFolder / "res" / "cuttown.gob",
+                           testsupport::levelGob("cuttown", testsupport::smallWorld()));
 }

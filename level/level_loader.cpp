@@ -54,6 +54,8 @@ uint8_t* waterEnvTexture = nullptr;
 
 namespace {
 
+LevelParamsSeam paramsSeam = nullptr;
+
 constexpr int32_t kWaterMaskBytes = 128;
 
 uint8_t* entryData(LumpEntry entry) { return entry ? entry.data() : nullptr; }
@@ -171,6 +173,12 @@ void levelSpecialCases() {
 }
 
 } // namespace
+
+LevelParamsSeam setLevelParamsSeam(LevelParamsSeam seam) {
+    const LevelParamsSeam old = paramsSeam;
+    paramsSeam = seam;
+    return old;
+}
 
 bool levelNameAcceptable(const char* name) {
     if (!name || !name[0]) return false;
@@ -306,7 +314,8 @@ bool loadLevel() {
     else
         parseAmbientSchedule(nullptr, 0);
 
-    const LevelParams& row = findLevelParams(currentLevelName);
+    LevelParams row = findLevelParams(currentLevelName);
+    if (paramsSeam) paramsSeam(row);
     if (changed) allocWaterPatches(2 * row.waterPatches);
     surfaceKind = row.surfaceKind;
     {

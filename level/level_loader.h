@@ -6,6 +6,8 @@
 // Main thread only; the loading-screen thread draws meanwhile.
 #include <cstdint>
 
+struct LevelParams;
+
 // 1 for the whole of loadLevel.
 extern int32_t levelLoadingFlag;
 // Only the first hero's class lump is wanted (set around the switch for "cuttown").
@@ -30,6 +32,11 @@ bool levelNameAcceptable(const char* name);
 // when the name is refused or the level has no lump, no "world" entry or a refused world:
 // the loading screen is then stopped, levelLoadingFlag cleared and the reason reported.
 bool loadLevel();
+// Test seam (replays): called with a copy of the level's parameter row before the load
+// applies it, so a builder level can take any level grade and flags. Null (the default) keeps
+// the table's row. Gives the previous seam.
+using LevelParamsSeam = void (*)(LevelParams& row);
+LevelParamsSeam setLevelParamsSeam(LevelParamsSeam seam);
 // Level teardown; with `unload` the level's lumps go too.
 void resetLevelState(int32_t unload);
 // Makes the loaded hero lumps those of the players' classes; 1 when they changed.

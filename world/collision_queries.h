@@ -42,3 +42,10 @@ void getWorldPartBounds(int32_t index, Vec3* minimum, Vec3* maximum);
 void setWorldPartHeight(int32_t index, float height);
 void markWorldPartUnlit(int32_t index);
 void placeWorldPart(int32_t index, const Vec3* offset, int16_t heading);
+// Gives a claimed part back (its claimed flag cleared).
+void releaseWorldPart(int32_t index);
+// Sets (ignored true) or clears the part's floor tile flag FloorTile::Ignored: an ignored
+// tile is no floor and no wall to the collision queries.
+void setWorldPartIgnored(int32_t index, bool ignored);
+// The base height of the part's floor tile; 0 for a negative or unknown index.
+int16_t worldPartBaseHeight(int32_t index);

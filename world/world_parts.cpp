@@ -82,6 +82,26 @@ void setWorldPartHeight(int32_t index, float height) {
     put16(tile + FloorTile::BaseHeight, toInt16(std::trunc(double(height))));
 }
 
+void releaseWorldPart(int32_t index) {
+    uint8_t* part = partOf(index);
+    if (!part) return;
+    put16(part + WorldPartRecord::Flags, u16(part + WorldPartRecord::Flags) & ~WorldPartRecord::Claimed);
+}
+
+void setWorldPartIgnored(int32_t index, bool ignored) {
+    uint8_t* part = partOf(index);
+    if (!part) return;
+    uint8_t* tile = tileAt(currentWorld, i16(part + WorldPartRecord::Tile));
+    const uint16_t flags = u16(tile + FloorTile::Flags);
+    put16(tile + FloorTile::Flags, ignored ? (flags | FloorTile::Ignored) : (flags & ~FloorTile::Ignored));
+}
+
+int16_t worldPartBaseHeight(int32_t index) {
+    uint8_t* part = partOf(index);
+    if (!part) return 0;
+    return i16(tileAt(currentWorld, i16(part + WorldPartRecord::Tile)) + FloorTile::BaseHeight);
+}
+
 void markWorldPartUnlit(int32_t index) {
     uint8_t* part = partOf(index);
     if (!part) return;

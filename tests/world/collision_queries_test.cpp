@@ -287,4 +287,31 @@ TEST_F(WorldPartTest, BoundsHeightUnlitAndPlacement) {
     placeWorldPart(5, &offset, 0);
 }
 
+TEST_F(WorldPartTest, ReleaseIgnoreAndBaseHeight) {
+    const Vec3 nearA = at(215, 0);
+    ASSERT_EQ(claimWorldPart(&nearA), 0);
+    releaseWorldPart(0);
+    EXPECT_EQ(claimWorldPart(&nearA), 0) << "a released part is claimed again";
+
+    const Vec3 p = at(80, 80);
+    setWorldPartHeight(0, 12.0f);
+    EXPECT_EQ(worldPartBaseHeight(0), 12);
+    EXPECT_EQ(findHighestFloor(&p, 8), 12);
+    setWorldPartIgnored(0, true);
+    EXPECT_TRUE(world::u16(tile(0) + FloorTile::Flags) & FloorTile::Ignored);
+    EXPECT_EQ(findHighestFloor(&p, 8), kNoGround) << "an ignored tile is no floor";
+    EXPECT_FALSE(world::u16(tile(1) + FloorTile::Flags) & FloorTile::Ignored);
+    setWorldPartIgnored(0, false);
+    EXPECT_EQ(findHighestFloor(&p, 8), 12);
+
+    // Negative and unknown indexes change nothing.
+    for (int32_t index : {-1, -5, 2, 9999}) {
+        releaseWorldPart(index);
+        setWorldPartIgnored(index, true);
+        EXPECT_EQ(worldPartBaseHeight(index), 0) << index;
+    }
+    EXPECT_FALSE(world::u16(tile(0) + FloorTile::Flags) & FloorTile::Ignored);
+    EXPECT_EQ(claimWorldPart(&nearA), -1) << "still claimed";
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "props/chest.h"
 #include "props/container_rows.h"
 #include "props/cosmetic_prop.h"
+#include "props/level_logic_rows.h"
 #include "props/prop_rows.h"
 #include "props/trigger.h"
 #include "props/save_crystal.h"
@@ -18,4 +19,5 @@ void registerLevelObjectRows(ObjectClassRegistry& registry) {
     registerCosmeticRows(registry);
     registerCreatureRows(registry);
     registerSaveCrystalRow(registry);
+    registerLevelLogicRows(registry);
 }

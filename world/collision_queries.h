@@ -49,3 +49,12 @@ void releaseWorldPart(int32_t index);
 void setWorldPartIgnored(int32_t index, bool ignored);
 // The base height of the part's floor tile; 0 for a negative or unknown index.
 int16_t worldPartBaseHeight(int32_t index);
+// A part's rest frame: its rotation pair (each over 32767), its rest position in world
+// units (the stored quarter units times 0.25) and the mirror flag of its first world object.
+struct WorldPartFrame {
+    float cosine, sine;
+    Vec3 rest;
+    bool mirrored;
+};
+// False (and nothing written) for a negative or unknown index.
+bool getWorldPartFrame(int32_t index, WorldPartFrame* frame);

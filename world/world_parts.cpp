@@ -102,6 +102,18 @@ int16_t worldPartBaseHeight(int32_t index) {
     return i16(tileAt(currentWorld, i16(part + WorldPartRecord::Tile)) + FloorTile::BaseHeight);
 }
 
+bool getWorldPartFrame(int32_t index, WorldPartFrame* frame) {
+    uint8_t* part = partOf(index);
+    if (!part) return false;
+    frame->cosine = i16(part + WorldPartRecord::RestCos) / 32767.0f;
+    frame->sine = i16(part + WorldPartRecord::RestSin) / 32767.0f;
+    frame->rest = Vec3{i16(part + WorldPartRecord::RestPosition) * 0.25f,
+                       i16(part + WorldPartRecord::RestPosition + 2) * 0.25f,
+                       i16(part + WorldPartRecord::RestPosition + 4) * 0.25f};
+    frame->mirrored = firstObjectMirrored(part);
+    return true;
+}
+
 void markWorldPartUnlit(int32_t index) {
     uint8_t* part = partOf(index);
     if (!part) return;

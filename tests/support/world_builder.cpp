@@ -119,6 +119,28 @@ int WorldBuilder::addPart(const WorldPartDesc& part) {
     return int(parts_.size()) - 1;
 }
 
+int WorldBuilder::addPartAt(float x, float y, uint16_t objectFlags) {
+    if (meshes_.empty()) addMesh();
+    WorldPartDesc part;
+    part.tile = addTile(flatTile(x - 48, y - 48, x + 48, y + 48, 0));
+    WorldObjectDesc o;
+    o.boxMin[0] = x - 60, o.boxMin[1] = y - 60, o.boxMin[2] = -60;
+    o.boxMax[0] = x + 60, o.boxMax[1] = y + 60, o.boxMax[2] = 48;
+    o.position[0] = static_cast<int16_t>(x), o.position[1] = static_cast<int16_t>(y);
+    o.flags = objectFlags;
+    part.firstObject = addObject(o);
+    part.objectCount = 1;
+    part.rest[0] = static_cast<int16_t>(x), part.rest[1] = static_cast<int16_t>(y);
+    return addPart(part);
+}
+
+int WorldBuilder::addPartGrid(float originX, float originY, int columns, int rows, float spacing) {
+    const int first = int(parts_.size());
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) addPartAt(originX + c * spacing, originY + r * spacing);
+    return first;
+}
+
 WorldBuilder& WorldBuilder::grid(int originX, int originY, int width, int height) {
     gridGiven_ = true;
     gridX_ = originX, gridY_ = originY, gridW_ = width, gridH_ = height;

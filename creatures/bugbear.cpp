@@ -143,12 +143,9 @@ void BugBear::update() {
     case AiIdle: idleState(*this, false); break;
     case AiWander: wanderState(*this); break;
     case AiChase: {
-        if (!checkTarget()) {
-            setState(AiIdle);
-            break;
-        }
-        GameObject* t = target.get();
-        const float reach = t->radius + radius;
+        float reach = 0;
+        GameObject* t = chaseTarget(*this, reach);
+        if (!t) break;
         if (canSee(t, reach, 5000))
             setState(AiMelee);
         else if (blockedByCrowd(t, 6 * kRadius, 3 * kRadius, false))

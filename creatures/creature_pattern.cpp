@@ -158,6 +158,16 @@ void idleState(Creature& c, bool deadlineOnlyWithoutTarget) {
     }
 }
 
+GameObject* chaseTarget(Creature& c, float& reach) {
+    if (!c.checkTarget()) {
+        c.setState(AiIdle);
+        return nullptr;
+    }
+    GameObject* t = c.target.get();
+    reach = t->radius + c.radius;
+    return t;
+}
+
 void wanderState(Creature& c) {
     if (reachTest(c)) {
         c.setState(AiChase);

@@ -81,6 +81,9 @@ bool reachTest(Creature& c);
 // With `deadlineOnlyWithoutTarget` (the Umberhulk's form) a creature that holds a target not
 // in reach stays idle.
 void idleState(Creature& c, bool deadlineOnlyWithoutTarget);
+// The opening of every chase state: without a target that checks out, back to idle and null;
+// else the target, with `reach` the sum of both radii.
+GameObject* chaseTarget(Creature& c, float& reach);
 // Wander: the reach test enters 3; after the fourth failed step a new goal of radius 300.
 void wanderState(Creature& c);
 // The melee tail: turning toward the target while the attack channel runs, counting while it

@@ -150,12 +150,9 @@ void Gnoll::update() {
     case AiIdle: idleState(*this, false); break;
     case AiWander: wanderState(*this); break;
     case AiChase: {
-        if (!checkTarget()) {
-            setState(AiIdle);
-            break;
-        }
-        GameObject* t = target.get();
-        const float reach = t->radius + radius;
+        float reach = 0;
+        GameObject* t = chaseTarget(*this, reach);
+        if (!t) break;
         if (canSee(t, reach + 20.0f, 6000)) {
             setState(AiMelee);
         } else if (blockedByCrowd(t, 500.0f, 3 * kRadius, false)) {
@@ -175,12 +172,9 @@ void Gnoll::update() {
         break;
     }
     case AiRunChase: {
-        if (!checkTarget()) {
-            setState(AiIdle);
-            break;
-        }
-        GameObject* t = target.get();
-        const float reach = t->radius + radius;
+        float reach = 0;
+        GameObject* t = chaseTarget(*this, reach);
+        if (!t) break;
         if (canSee(t, reach + 20.0f, 6000)) {
             setState(AiMelee);
         } else if (gameRandom() % 30 != 0) {

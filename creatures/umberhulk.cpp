@@ -60,12 +60,9 @@ void Umberhulk::update() {
     case AiIdle: idleState(*this, true); break;
     case AiWander: wanderState(*this); break;
     case AiChase: {
-        if (!checkTarget()) {
-            setState(AiIdle);
-            break;
-        }
-        GameObject* t = target.get();
-        const float reach = t->radius + radius;
+        float reach = 0;
+        GameObject* t = chaseTarget(*this, reach);
+        if (!t) break;
         if (canSee(t, reach + 20.0f, kAttackHalfAngle))
             setState(kUmberhulkCloseAttack);
         else if (canSee(t, reach + 40.0f, kAttackHalfAngle))

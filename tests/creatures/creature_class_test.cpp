@@ -11,6 +11,7 @@
 #include "creatures/umberhulk.h"
 #include "engine/engine_hooks.h"
 #include "kot/system/bytes.h"
+#include "objects/object_block.h"
 #include "objects/object_factory.h"
 #include "level/level_loader.h"
 #include "play/boss_meter.h"
@@ -563,6 +564,26 @@ TEST_F(CreatureClassTest, UmberhulkSavedDeadComesBackHoldingItsDeathClip) {
     uint8_t record[16] = {};
     const int size = u->saveState(record);
     EXPECT_EQ(size, 12);
+
+    // Through the object block, as a level left and entered again restores it.
+    static std::vector<uint8_t> block;  // the restored object reads its parameters from it
+    block.assign(1 << 16, 0);
+    recordBudget = int32_t(block.size()) - 256;
+    const int written = saveObjectBlock(block.data(), int32_t(block.size()));
+    ASSERT_GT(written, 0);
+    block.resize(size_t(written));
+    destroyAllObjects();
+    ASSERT_GT(loadObjectBlock(block.data(), block.size()), 0);
+    const std::vector<Umberhulk*> back = objectsOf<Umberhulk>();
+    ASSERT_EQ(back.size(), 1u);
+    Umberhulk* r = back[0];
+    EXPECT_EQ(r->hitPoints, 0);
+    EXPECT_EQ(r->aiState, AiDying);
+    EXPECT_EQ(r->schedule, nullptr) << "a corpse is never updated";
+    EXPECT_EQ(std::string(topClipName(r)), "hulk_death.anm");
+    const AnimChannel& top = r->anim.channels[r->anim.count - 1];
+    EXPECT_EQ(top.time, float(anmClipLength(top.clip))) << "held at its end";
+    EXPECT_EQ(getGameVar("SLEY_AgreeBog"), 1) << "its death script ran again";
 }
 
 // ---- The chief and the boss meter ----

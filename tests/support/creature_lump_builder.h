@@ -35,6 +35,11 @@ struct CreatureLumpDesc {
     static std::vector<VifVariant> defaultVariants();
 };
 
+// The sample installation's umberhulk: its attack clips sound "hulk_swing.vag", a tone of this
+// pitch, on this frame.
+inline constexpr int32_t kSampleHulkSwingFrame = 12;
+inline constexpr double kSampleHulkSwingHertz = 660.0;
+
 // The rows after row 0 (the lump) up to the null row.
 LumpBuilder creatureLump(const AssetTableRow* table, const CreatureLumpDesc& desc = {});
 // The same entries added to a lump being built.

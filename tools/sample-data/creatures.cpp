@@ -1,10 +1,12 @@
 // The creature classes' lumps: cube-part models with their variant tables, solid textures and
-// plain clips long enough for every marker the classes write.
+// plain clips long enough for every marker the classes write. The umberhulk's three attack
+// clips sound a swing (a 660 Hz tone, "hulk_swing.vag") on frame 12.
 #include "creatures/bugbear.h"
 #include "creatures/gnoll.h"
 #include "creatures/umberhulk.h"
 #include "tests/support/creature_lump_builder.h"
 #include "tests/support/sample_lumps.h"
+#include "tests/support/wave_item_builder.h"
 
 namespace {
 
@@ -23,4 +25,15 @@ void addClassEntries(testsupport::LumpBuilder& lump, AssetTable* table) {
 
 KRUX_SAMPLE_LUMP(bugbear, "bugbear.lmp") { addClassEntries(lump, BugBear::classAssets()); }
 KRUX_SAMPLE_LUMP(gnoll, "gnoll.lmp") { addClassEntries(lump, Gnoll::classAssets()); }
-KRUX_SAMPLE_LUMP(umberhulk, "uhulk.lmp") { addClassEntries(lump, Umberhulk::classAssets()); }
+KRUX_SAMPLE_LUMP(umberhulk, "uhulk.lmp") {
+    testsupport::CreatureLumpDesc d = sampleCreature();
+    for (const char* attack : {"hulk_attack1.anm", "hulk_attack2.anm", "hulk_attack3.anm"}) {
+        testsupport::AnmCueDesc clip;
+        clip.length = 60;
+        clip.names = {"hulk_swing.vag"};
+        clip.events = {testsupport::AnmSoundEventDesc{testsupport::kSampleHulkSwingFrame, 0}};
+        d.clips[attack] = clip;
+    }
+    d.extra["hulk_swing.vag"] = testsupport::toneWaveItem(testsupport::kSampleHulkSwingHertz, 22050, 0.25);
+    testsupport::addCreatureEntries(lump, Umberhulk::classAssets(), d);
+}

@@ -1,17 +1,28 @@
-// The logic pass of 200 monsters of the pattern's classes (BugBear, Gnoll, Umberhulk in turn)
-// and two heroes walking a circle among them over a builder level, 600 frames a run: prints
-// the mean, p99 and max time of a frame, its share of the 16.7 ms frame, max/mean, and
-// pass_vs_sweeps, the mean frame over the time of 200 sweepWorld calls in the same run.
-// Goal: a frame of 200 monsters costs at most as much as 200 x 12 world sweeps.
+// The logic pass of 200 monsters of the pattern's classes (BugBear, Gnoll, Umberhulk in turn,
+// with their class lumps: models, clips and clip markers) and two scripted heroes walking an
+// octagon among them and striking the nearest monster every 20 frames, over a builder level,
+// 600 frames a run: prints the mean, p99 and max time of a frame, its share of the 16.7 ms
+// frame, max/mean (max_over_mean, a figure that no goal judges), and pass_vs_sweeps, the mean
+// frame over the time of 200 sweepWorld calls in the same run. Goal: a frame of 200 monsters
+// costs at most as much as 200 x 12 world sweeps.
+#include "audio/anim_sounds.h"
+#include "bench/support/fx_install.h"
 #include "bench/support/object_level.h"
 #include "camera/camera.h"
+#include "creatures/bugbear.h"
 #include "creatures/creature.h"
+#include "creatures/gnoll.h"
+#include "creatures/umberhulk.h"
 #include "objects/object_factory.h"
 #include "objects/object_grid.h"
 #include "play/play_state.h"
 #include "player/player.h"
 #include "player/player_record.h"
+#include "render/vif_model.h"
 #include "render/world_sweeps.h"
+#include "tests/support/creature_lump_builder.h"
+#include "tests/support/replay/replay.h"
+#include "tests/support/replay/scripted_actor.h"
 #include "tests/support/world_builder.h"
 #include "world/path_search.h"
 
@@ -20,6 +31,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <vector>
 
 using namespace testsupport;
@@ -30,8 +43,40 @@ constexpr int kMonsters = 200;
 constexpr int kFrames = 600;
 constexpr double kGoal = 12.0;
 
+// The class lumps under res/ of the scratch installation.
+void writeClassLumps(const std::filesystem::path& root) {
+    CreatureLumpDesc desc;
+    desc.hiddenMask = ~uint64_t(1);
+    desc.clipLengths = {{"death.anm", 240}, {"death2.anm", 120}, {"atack2.anm", 120}};
+    const struct {
+        const char* lump;
+        AssetTable* table;
+    } classes[] = {{"bugbear.lmp", BugBear::classAssets()},
+                   {"gnoll.lmp", Gnoll::classAssets()},
+                   {"uhulk.lmp", Umberhulk::classAssets()}};
+    for (const auto& c : classes) {
+        const std::vector<uint8_t> bytes = creatureLump(c.table, desc).build();
+        std::ofstream(root / "res" / c.lump, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+}
+
+// An octagon of radius 500 around (900, 900), one side every 75 frames, starting at corner k.
+replay::ActorScript heroWalk(int k) {
+    replay::ActorScript script;
+    for (int side = 0; side < 8; ++side) {
+        const float a = 3.14159265f / 4.0f * float((k + side + 1) % 8);
+        script.moves.push_back({side * 75, Vec3{900 + 500 * std::cos(a), 900 + 500 * std::sin(a), 0}, 6.0f});
+    }
+    script.strikes = {{10 + 5 * k, 1 << 30, 20, 30.0f, 1, 3, 20}};
+    return script;
+}
+
 struct Scene {
-    Scene() {
+    Scene() : install("krux_class_pattern_bench") {
+        writeClassLumps(install.root);
+        installModelHooks();
+        installAnimationClipHooks();
         WorldBuilder b;
         RollingGround ground;
         ground.wallEvery = 5;
@@ -39,12 +84,13 @@ struct Scene {
         world = benchsupport::startObjectLevel(b);
         resetPathSearches();
         playerCount = 2;
+        std::memset(playerRecords, 0, sizeof playerRecords);
         for (int i = 0; i < 2; ++i) {
-            const Vec3 at{900.0f + 80.0f * i, 900, 0};
-            heroes[i] = createPooledObject<Player>(&at, int16_t(0), i);
-            playerRecords[i].player = heroes[i];
-            playerRecords[i].hitPoints = 30000;
             playerRecords[i].level = 1;
+            scripts[i] = heroWalk(4 * i);
+            const float a = 3.14159265f * float(i);
+            replay::spawnScriptedActor(i, Vec3{900 + 500 * std::cos(a), 900 + 500 * std::sin(a), 0}, 0,
+                                       scripts[i], 30000.0f);
         }
         viewFocusPoint = Vec3{900, 900, 0};
         const char* classes[3] = {"BugBear", "Gnoll", "Umberhulk"};
@@ -53,8 +99,10 @@ struct Scene {
             createObjectByClass(classes[i % 3], at, int16_t(i * 997), nullptr);
         }
     }
+    // First member: the installation outlives the objects and lumps.
+    benchsupport::FxInstall install;
     std::vector<uint8_t> world;
-    Player* heroes[2] = {};
+    replay::ActorScript scripts[2];
 };
 
 Scene& scene() {
@@ -69,24 +117,15 @@ double seconds(auto&& f) {
 }
 
 void BM_ClassPatternLogicPass(benchmark::State& state) {
-    Scene& s = scene();
+    scene();
     std::vector<double> frames;
     double sweeps = 0, sweepRuns = 0;
     float sink = 0;
     for (auto _ : state) {
         for (int f = 0; f < kFrames; ++f) {
-            // The heroes walk a circle through the crowd and never fall.
-            for (int i = 0; i < 2; ++i) {
-                const float a = float(gameTick) * 0.01f + 3.14159f * float(i);
-                s.heroes[i]->position = Vec3{900 + 500 * std::cos(a), 900 + 500 * std::sin(a), 0};
-                relinkInGrid(s.heroes[i]);
-                playerRecords[i].hitPoints = 30000;
-            }
-            frames.push_back(seconds([&] {
-                runObjects();
-                runPathSearches();
-            }));
-            ++gameTick;
+            for (PlayerRecord& r : playerRecords) r.hitPoints = 30000;
+            // One frame of play logic: the view on the heroes, the objects, the path searches.
+            frames.push_back(seconds([&] { replay::runReplayFrame(); }));
         }
         sweeps += seconds([&] {
             for (int i = 0; i < kMonsters; ++i) {
@@ -108,7 +147,7 @@ void BM_ClassPatternLogicPass(benchmark::State& state) {
     state.counters["frame_p99_us"] = p99 * 1e6;
     state.counters["frame_max_us"] = worst * 1e6;
     state.counters["frame_share"] = mean * 60.0;
-    state.counters["max_vs_mean"] = mean > 0 ? worst / mean : 0;
+    state.counters["max_over_mean"] = mean > 0 ? worst / mean : 0;
     reportRatio(state, double(frames.size()), PerUnit::Microseconds,
                               "pass", total, "sweeps", sweeps / sweepRuns * double(frames.size()), kGoal);
 }

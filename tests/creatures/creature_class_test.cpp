@@ -251,8 +251,10 @@ TEST_F(CreatureClassTest, NoticedAheadNotBehind) {
         Vec3 hero;
         bool wall;
         bool noticed;
-    } cases[] = {{v3(450, 0), false, true}, {v3(-450, 0), false, false}};
+    } cases[] = {{v3(450, 0), false, true}, {v3(-450, 0), false, false}, {v3(450, 0), true, false}};
     for (const Case& k : cases) {
+        // Wall from x = 225 on: the line of sight meets it halfway.
+        if (k.wall) world->addWall(FakeWall{-1, 0, 225});
         Umberhulk* u = make<Umberhulk>("Umberhulk", v3(0, 0));
         Player* h = hero(0, k.hero);
         u->target.set(h);

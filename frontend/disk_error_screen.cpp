@@ -16,6 +16,7 @@
 #include "render/frame.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -37,10 +38,14 @@ bool onEventThread() {
     for (;;) WINEMU::Sleep(1000);
 }
 
-// The first thread here ends the process; any other waits for it.
+// The first thread here ends the process; any other waits for it. The exit skips the exit
+// handlers: they tear down the OpenGL libraries while the render thread may still be inside a
+// frame (the screen can interrupt the loading screen between a present and its hand-off, so
+// the render thread cannot be stopped cleanly). Nothing is left to write by then.
 [[noreturn]] void endWithFailure() {
     if (exitClaimed.exchange(1) != 0) parkForever();
-    std::exit(1);
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
 } // namespace

@@ -1,3 +1,3 @@
 #include "port/running_flag.h"
 
-uint8_t runningFlag = 1;
+std::atomic<uint8_t> runningFlag{1};

@@ -3,6 +3,7 @@
 #include "kot/system/assert.h"
 #include "port/mem/heap.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -66,7 +67,7 @@ void fireEventListeners(EventListenerRegistry* registry, uint32_t bit) {
 }
 
 void quitListener(void* flag) {
-    if (flag) *static_cast<uint8_t*>(flag) = 0;
+    if (flag) static_cast<std::atomic<uint8_t>*>(flag)->store(0);
 }
 
 bool addEventListener(EventListenerCallback callback, void* argument, uint32_t mask) {

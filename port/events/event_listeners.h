@@ -50,5 +50,6 @@ bool removeEventListener(EventListenerCallback callback, void* argument, uint32_
 void fireEventListeners(uint32_t bit);
 int32_t eventListenerCount();
 
-// The port's quit listener: stores 0 into the byte its argument points at.
+// The port's quit listener: stores 0 into the std::atomic<uint8_t> its argument points at
+// (flags it clears are read on other threads).
 void quitListener(void* flag);

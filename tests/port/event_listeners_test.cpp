@@ -85,14 +85,14 @@ TEST_F(EventListeners, TheRowPastCapacityIsRefusedAndReported) {
 }
 
 TEST_F(EventListeners, TwoQuitRowsBothClearTheirFlagsInOrder) {
-    uint8_t second = 1;
+    std::atomic<uint8_t> second{1};
     runningFlag = 1;
     addEventListener(registry.get(), quitListener, &runningFlag, kEventListenerQuit);
     addEventListener(registry.get(), recordA, k2, kEventListenerQuit);
     addEventListener(registry.get(), quitListener, &second, kEventListenerQuit);
     fireEventListeners(registry.get(), kEventListenerQuit);
-    EXPECT_EQ(runningFlag, 0);
-    EXPECT_EQ(second, 0);
+    EXPECT_EQ(runningFlag.load(), 0);
+    EXPECT_EQ(second.load(), 0);
     EXPECT_EQ(g_calls, "A2");
     runningFlag = 1;
 }

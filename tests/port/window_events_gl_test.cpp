@@ -103,7 +103,7 @@ TEST_F(WindowEvents, RenderSizeFollowsTheRenderScale) {
     EXPECT_EQ(window->renderHeight, 399);
 }
 
-uint8_t g_secondFlag = 1;
+std::atomic<uint8_t> g_secondFlag{1};
 
 TEST_F(WindowEvents, QuitFiresTheQuitListenersInOrder) {
     EventListenerRegistry* previous = eventListenerRegistry();
@@ -117,8 +117,8 @@ TEST_F(WindowEvents, QuitFiresTheQuitListenersInOrder) {
     e.type = SDL_QUIT;
     push(e);
     pumpEvents();
-    EXPECT_EQ(runningFlag, 0);
-    EXPECT_EQ(g_secondFlag, 0);
+    EXPECT_EQ(runningFlag.load(), 0);
+    EXPECT_EQ(g_secondFlag.load(), 0);
     runningFlag = 1;
     setEventListenerRegistry(previous);
     destroyEventListenerRegistry(registry);

@@ -160,8 +160,7 @@ TEST_F(HudPixels, TheDiskErrorScreenDrawsUntilAQuitEndsTheChildWithStatusOne) {
         {
             requireLump("gtext.lmp");
             requireLump("inventry.lmp");
-            addEventListener([](void* flag) { *static_cast<uint8_t*>(flag) = 0; }, &runningFlag,
-                             kEventListenerQuit);
+            addEventListener(quitListener, &runningFlag, kEventListenerQuit);
             runningFlag = 1;
             ASSERT_EQ(lookupText("diskErrorMessage")[0], u'T');
             const int32_t start = frameCounter;

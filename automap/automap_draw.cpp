@@ -19,7 +19,7 @@
 #include "render/tex_image.h"
 #include "script/action_string.h"
 #include "script/game_vars.h"
-#include "script/interim/cut_scene_flags.h"
+#include "play/story_flags.h"
 #include "script/script_threads.h"
 
 #include <algorithm>

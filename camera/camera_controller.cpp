@@ -10,7 +10,7 @@
 #include "player/pad_state.h"
 #include "player/player.h"
 #include "player/player_record.h"
-#include "script/script_threads.h"
+#include "play/story_flags.h"
 
 #include <algorithm>
 #include <cmath>
@@ -291,7 +291,7 @@ bool updateCameraController(Vec3& position, bool settling) {
         h = wrap(cameraYawRef + off);
     }
 
-    bool canTurn = !(levelFlags & 0x400) && cameraBlend == 0.0f && !scriptOwnsCamera &&
+    bool canTurn = !(levelFlags & 0x400) && cameraBlend == 0.0f && !storyOwnsCamera() &&
                    !levelLoadingFlag && edge == 0.0f;
     if (two && far) canTurn = false;
     if (canTurn) {

@@ -18,8 +18,7 @@
 #include "render/view_frustum.h"
 #include "render/world_sweeps.h"
 #include "script/game_vars.h"
-#include "script/interim/script_camera.h"
-#include "script/script_threads.h"
+#include "play/story_flags.h"
 #include "world/world_block.h"
 
 #include <cmath>
@@ -116,7 +115,7 @@ void updateCameraAndDeath(bool settling) {
 
     if (cameraHero(0) || cameraHero(1)) {
         updateCameraController(cameraPosition, settling);
-        if (!scriptOwnsCamera) {
+        if (!storyOwnsCamera()) {
             sampleOcclusion(living);
             updateTilt(blockedSamples(living));
         }
@@ -157,7 +156,8 @@ void camera() {
     if (!currentWorld) return;
     const Vec3 eye = cameraEye;
     if (!fullScreenFlag && !isGamePaused() && settleFrames == 0) updateCameraAndDeath(false);
-    if (scriptOwnsCamera) setCamera(eye, Angle16(-1), Angle16(-1), &scriptCameraRotation);
+    // A script or a cut scene keeps the view it set.
+    if (storyOwnsCamera()) setCamera(eye, ::cameraYaw, ::cameraPitch, &scriptCameraRotation);
 }
 
 void drawWorld() {

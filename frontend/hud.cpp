@@ -22,7 +22,7 @@
 #include "render/draw_list.h"
 #include "render/frame.h"
 #include "script/action_string.h"
-#include "script/interim/cut_scene_flags.h"
+#include "play/story_flags.h"
 #include "script/script_threads.h"
 
 #include <algorithm>

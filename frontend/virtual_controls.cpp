@@ -15,7 +15,7 @@
 #include "render/render_commands.h"
 #include "render/tex_image.h"
 #include "script/interim/conversation.h"
-#include "script/interim/cut_scene_flags.h"
+#include "play/story_flags.h"
 
 #include <cmath>
 #include <cstring>

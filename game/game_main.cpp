@@ -57,7 +57,8 @@
 #include "render/view_frustum.h"
 #include "script/game_vars.h"
 #include "script/interim/conversation.h"
-#include "script/interim/cut_scene_flags.h"
+#include "play/story_flags.h"
+#include "story/cut_scene.h"
 #include "script/script_threads.h"
 #include "world/world_block.h"
 
@@ -148,6 +149,7 @@ void gameStartUp() {
     initSoundSystem();
     installSoundQueries();
     addDemon(dialogDemon, 110, "Dialog Demon");
+    installCutScenePlayer();
     addDemon(scriptDemon, 125, "Script Demon");
     scriptThreadCount = 0;
     scriptOwnsCamera = 0;

@@ -49,7 +49,8 @@
 #include "render/particles.h"
 #include "script/action_string.h"
 #include "script/game_vars.h"
-#include "script/interim/cut_scene_flags.h"
+#include "play/story_flags.h"
+#include "story/cut_scene.h"
 #include "script/script_threads.h"
 #include "gfx/device.h"
 

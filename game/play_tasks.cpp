@@ -23,7 +23,7 @@
 #include "render/interim/world_draw.h"
 #include "script/game_vars.h"
 #include "script/interim/conversation.h"
-#include "script/interim/cut_scene_flags.h"
+#include "play/story_flags.h"
 #include "script/story_globals.h"
 
 #include <algorithm>

@@ -23,6 +23,7 @@
 #include "frontend/load_save_task.h"
 #include "game/loading_screen.h"
 #include "play/play_state.h"
+#include "play/story_flags.h"
 #include "level/level_params.h"
 #include "objects/object_flags.h"
 #include "objects/object_tasks.h"
@@ -36,6 +37,7 @@
 #include "render/interim/level_render.h"
 #include "render/particles.h"
 #include "render/scene_light.h"
+#include "render/view_frustum.h"
 #include "script/action_string.h"
 #include "script/story_globals.h"
 #include "world/world_block.h"
@@ -229,6 +231,8 @@ int32_t switchHeroLumps() {
 }
 
 void resetLevelState(int32_t unload) {
+    // A cut scene still playing reads the lump and the actors that go now.
+    if (cutScenePlaying && abandonCutSceneHook) abandonCutSceneHook();
     resetBossMeter();
     combatLockFrames = 0;
     if (loadSaveState != kLoadSaveImport) {
@@ -265,6 +269,7 @@ void resetLevelState(int32_t unload) {
     }
     for (PadRumble& rumble : padRumble) rumble = PadRumble{};
     gamePausedFlag = 0;
+    farClipDistance = 3000.0f; // a script's far clip ends with its level
 }
 
 bool loadLevel() {

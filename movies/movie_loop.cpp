@@ -12,7 +12,7 @@
 #include "render/draw_list.h"
 #include "render/frame.h"
 #include "render/texture_hold.h"
-#include "script/interim/cut_scene_flags.h"
+#include "play/story_flags.h"
 
 #include <algorithm>
 #include <cstdio>

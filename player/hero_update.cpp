@@ -20,7 +20,7 @@
 #include "player/recall.h"
 #include "render/interim/water_probe.h"
 #include "script/interim/conversation.h"
-#include "script/interim/cut_scene_flags.h"
+#include "play/story_flags.h"
 #include "script/script_threads.h"
 
 #include <algorithm>

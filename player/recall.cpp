@@ -6,7 +6,7 @@
 #include "player/player.h"
 #include "player/player_record.h"
 #include "script/game_vars.h"
-#include "script/interim/cut_scene_flags.h"
+#include "play/story_flags.h"
 #include "world/free_spot.h"
 
 #include <algorithm>

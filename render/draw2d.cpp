@@ -10,7 +10,7 @@
 #include "render/render_commands.h"
 #include "render/renderer.h"
 #include "render/tex_image.h"
-#include "script/interim/cut_scene_flags.h"
+#include "play/story_flags.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "play/play_state.h"
 #include "player/interim/shop_view.h"
 #include "port/window/platform_window.h"
-#include "script/interim/cut_scene_flags.h"
+#include "play/story_flags.h"
 
 #include <cmath>
 #include <cstring>

@@ -53,10 +53,12 @@ void startCutScene(const char* name) {
     std::snprintf(lump, sizeof lump, "%s.lmp", currentLevelName);
     char item[kActionBufferBytes + 8];
     std::snprintf(item, sizeof item, "%s.cut", name);
-    const void* cut = requireLumpEntry(lump, item);
-    if (!cut) return;
+    uint8_t* directory = requireLump(lump);
+    if (!directory) return;
+    const LumpEntry entry = findLumpEntry(directory, item);
+    if (!entry) return;
     if (countLivingPlayers() == 0) return;
-    if (cutSceneStartHook) cutSceneStartHook(cut);
+    if (cutSceneStartHook) cutSceneStartHook(entry.data(), size_t(entry.size() > 0 ? entry.size() : 0));
 }
 
 // Binary search of the public table by unsigned bytes; -1 when absent.

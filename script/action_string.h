@@ -27,6 +27,7 @@ int32_t runActionString(ScriptRuntime* script, const char* text, int32_t argCoun
 void runDeferredAction();
 
 // The cut scene start, owned by the cut scene player: receives the ".cut" item of the current
-// level once it is found and a hero lives. Returns the previous hook; null does nothing.
-using CutSceneStartHook = void (*)(const void* cutItem);
+// level (its data and its entry's size) once it is found and a hero lives. Returns the
+// previous hook; null does nothing.
+using CutSceneStartHook = void (*)(const void* cutItem, size_t size);
 CutSceneStartHook setCutSceneStartHook(CutSceneStartHook hook);

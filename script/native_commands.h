@@ -51,4 +51,16 @@ KRUX_NATIVE(nativeAddQuest);
 KRUX_NATIVE(nativeRemoveQuest);
 KRUX_NATIVE(nativeGivePlayerItem);
 
+// The script camera (their handlers live with the cut scene player, story/script_camera.cpp).
+KRUX_NATIVE(nativeAcquireCamera);
+KRUX_NATIVE(nativeReleaseCamera);
+KRUX_NATIVE(nativeForceMutexRelease);
+KRUX_NATIVE(nativeSetFarClip);
+KRUX_NATIVE(nativeShakeCamera);
+KRUX_NATIVE(nativeSetCameraSpline);
+KRUX_NATIVE(nativeSetCameraSplineT);
+KRUX_NATIVE(nativeMoveCameraOnSpline);
+KRUX_NATIVE(nativeSetTalkTarget);
+KRUX_NATIVE(nativeMoveTalkTarget);
+
 #undef KRUX_NATIVE

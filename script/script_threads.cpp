@@ -15,7 +15,6 @@ ScriptRuntime* currentScript = nullptr;
 ScriptThread scriptThreads[kScriptThreadCapacity];
 int32_t scriptThreadCount = 0;
 int32_t currentThreadIndex = -1;
-int32_t scriptOwnsCamera = 0;
 
 namespace {
 

@@ -3,6 +3,7 @@
 // "Script Demon" runs again every frame; the value it returns is its state and -1 ends it.
 // Main thread only.
 #include "engine/math/vector.h"
+#include "play/story_flags.h" // scriptOwnsCamera
 #include "script/script_runtime.h"
 
 #include <cstddef>
@@ -28,8 +29,6 @@ extern ScriptThread scriptThreads[kScriptThreadCapacity];
 extern int32_t scriptThreadCount;
 // The thread whose action runs, -1 outside the threads.
 extern int32_t currentThreadIndex;
-// Set while a script drives the camera; every binding clears it.
-extern int32_t scriptOwnsCamera;
 
 // Makes record (the "script.scr" entry of entrySize bytes, or null) the level's script: the
 // thread table empties, the image is initialised once and its native stubs are bound by name

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 uint8_t pauseMenuStates[2] = {};
+uint8_t pauseMenuOpen = 0;
 
 void startAnimationViewer(int, char**) {}
 void loadInventoryTextures() {

@@ -12,3 +12,5 @@ void warpMenu();
 int32_t applyCharacterImport();
 // Flags the play and the level change clear.
 extern uint8_t pauseMenuStates[2];
+// Set while the pause menu holds the game: a talk shot of the script camera stands still.
+extern uint8_t pauseMenuOpen;

@@ -1,7 +1,7 @@
 #include "script/interim/conversation.h"
 
 #include "play/pause.h"
-#include "script/interim/cut_scene_flags.h"
+#include "play/story_flags.h"
 
 #include <cstdio>
 
@@ -24,4 +24,5 @@ namespace {
 // Linked with the flags it reads: the pause test asks the story from the start.
 const bool storyTestSet = (setStoryRunningTest(storyHoldsScreen), true);
 } // namespace
-int32_t interactionMutex = 0;
+
+void dialogDemon() {}

@@ -1,6 +1,8 @@
 #pragma once
 // Interim: the current conversation node until the conversation task lands; null while no
 // conversation runs.
+#include "script/story_globals.h" // interactionMutex
+
 #include <cstdint>
 
 extern const void* activeConversation;
@@ -20,6 +22,5 @@ void startConversation(GameObject* speaker, const char* lumpName);
 
 // A conversation or a cut scene runs: the story holds the screen (the pause test asks it).
 bool storyHoldsScreen();
-// Held while a conversation, the inventory screen or a save crystal is in use (set by its
-// starter; the conversation's end and the level reset clear it).
-extern int32_t interactionMutex;
+// The body of the task "Dialog Demon" (110): a no-op until conversations land.
+void dialogDemon();

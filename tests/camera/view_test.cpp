@@ -7,7 +7,7 @@
 #include "player/interim/shop_view.h"
 #include "player/player_record.h"
 #include "render/view_frustum.h"
-#include "script/interim/cut_scene_flags.h"
+#include "play/story_flags.h"
 
 #include <gtest/gtest.h>
 

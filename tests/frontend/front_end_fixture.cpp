@@ -21,7 +21,7 @@
 #include "port/window/platform_window.h"
 #include "render/draw_list.h"
 #include "script/interim/conversation.h"
-#include "script/interim/cut_scene_flags.h"
+#include "play/story_flags.h"
 #include "tests/support/font_builder.h"
 #include "tests/support/front_end_lumps.h"
 #include "tests/support/fx_sound_cues.h"

@@ -17,7 +17,7 @@
 #include "player/player.h"
 #include "player/player_record.h"
 #include "render/draw_list.h"
-#include "script/interim/cut_scene_flags.h"
+#include "play/story_flags.h"
 #include "script/script_threads.h"
 
 #include <cstring>

@@ -22,7 +22,7 @@
 #include "player/player_record.h"
 #include "script/game_vars.h"
 #include "script/interim/conversation.h"
-#include "script/interim/cut_scene_flags.h"
+#include "play/story_flags.h"
 #include "script/script_threads.h"
 #include "tests/support/current_world.h"
 #include "tests/support/lump_builder.h"

@@ -14,7 +14,7 @@
 #include "port/running_flag.h"
 #include "port/window/platform_window.h"
 #include "render/draw_list.h"
-#include "script/interim/cut_scene_flags.h"
+#include "play/story_flags.h"
 #include "tests/movies/movie_fixture.h"
 
 #include <gtest/gtest.h>

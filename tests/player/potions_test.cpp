@@ -6,7 +6,7 @@
 #include "player/potions.h"
 #include "player/recall.h"
 #include "script/game_vars.h"
-#include "script/interim/cut_scene_flags.h"
+#include "play/story_flags.h"
 #include "frontend/hud.h"
 
 #include <cstring>

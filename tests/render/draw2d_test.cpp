@@ -4,7 +4,7 @@
 #include "render/draw2d.h"
 #include "render/draw_list.h"
 #include "render/tex_image.h"
-#include "script/interim/cut_scene_flags.h"
+#include "play/story_flags.h"
 #include "tests/render/render_fixture.h"
 
 #include <cstring>

@@ -235,7 +235,7 @@ TEST_F(HelpMessages, SwapOnlyWithMouseInput) {
 
 TEST_F(ActionStrings, CutSceneWithoutItemDoesNothing) {
     static int started = 0;
-    CutSceneStartHook previous = setCutSceneStartHook([](const void*) { ++started; });
+    CutSceneStartHook previous = setCutSceneStartHook([](const void*, size_t) { ++started; });
     EXPECT_EQ(runActionString(nullptr, "=nosuchscene"), -1);
     EXPECT_EQ(started, 0);
     setCutSceneStartHook(previous);

@@ -129,7 +129,11 @@ TEST_F(LevelScript, SampleLevelScript) {
 
 struct CutRecorder {
     static inline std::vector<const void*> started;
-    static void start(const void* item) { started.push_back(item); }
+    static inline std::vector<size_t> sizes;
+    static void start(const void* item, size_t size) {
+        started.push_back(item);
+        sizes.push_back(size);
+    }
 };
 
 class CutSceneStart : public LevelLumpTest {
@@ -137,6 +141,7 @@ protected:
     void SetUp() override {
         LevelLumpTest::SetUp();
         CutRecorder::started.clear();
+        CutRecorder::sizes.clear();
         previous = setCutSceneStartHook(&CutRecorder::start);
         std::strcpy(currentLevelName, "castle");
         savedCount = playerCount;
@@ -168,6 +173,7 @@ TEST_F(CutSceneStart, LoadsTheLevelLumpAndStarts) {
     EXPECT_EQ(runActionString(nullptr, "=intro"), -1);
     ASSERT_EQ(CutRecorder::started.size(), 1u);
     EXPECT_EQ(CutRecorder::started[0], requireLumpEntry("castle.lmp", "intro.cut"));
+    EXPECT_EQ(CutRecorder::sizes[0], 4u) << "the hook is given the entry's size";
 }
 
 TEST_F(CutSceneStart, NothingWhileEveryHeroIsDead) {

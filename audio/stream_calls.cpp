@@ -1,0 +1,23 @@
+#include "audio/stream_calls.h"
+
+#include "audio/stream_channels.h"
+#include "audio/voice_banks.h"
+
+namespace {
+
+void refreshStatus() { soundDriverCommand(kDriverRefreshStatus, nullptr, 0); }
+
+
+const StreamCalls kRealCalls = {
+    queueStreamClip, queueIndexedClip, queueMusicByIndex, releaseHeldClip, resetStream,
+    getStreamStatus, getStreamPosition, refreshStatus,    soundDriverActive, setMusicChannelFactor,
+    findDialogIndex, voiceBankFileName,
+};
+
+} // namespace
+
+const StreamCalls* streamCalls = &kRealCalls;
+
+void installStreamCalls(const StreamCalls* calls) { streamCalls = calls ? calls : &kRealCalls; }
+
+const StreamCalls& realStreamCalls() { return kRealCalls; }

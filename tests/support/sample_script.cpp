@@ -12,6 +12,7 @@ const char* const kSource = R"(
     native getTimer
     string firstVisit "mineCampVirgin"
     string torch "torchFlicker"
+    string intro "=intro"
     public preStart
     PROC
     PUSH.C 1
@@ -29,6 +30,15 @@ const char* const kSource = R"(
     SYSREQ.C callScript
     STACK 12
     CONST.pri -1
+    RETN
+    public playIntro
+    PROC
+    PUSH.C 0
+    PUSH.C intro
+    PUSH.C 8
+    SYSREQ.C callScript
+    STACK 12
+    ZERO.pri
     RETN
     public torchFlicker
     PROC

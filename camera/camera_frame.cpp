@@ -157,7 +157,7 @@ void camera() {
     const Vec3 eye = cameraEye;
     if (!fullScreenFlag && !isGamePaused() && settleFrames == 0) updateCameraAndDeath(false);
     // A script or a cut scene keeps the view it set.
-    if (storyOwnsCamera()) setCamera(eye, ::cameraYaw, ::cameraPitch, &scriptCameraRotation);
+    if (storyOwnsCamera()) setCamera(eye, Angle16(-1), Angle16(-1), &scriptCameraRotation);
 }
 
 void drawWorld() {

@@ -5,6 +5,7 @@
 #include "audio/clip_index.h"
 #include "audio/sound_options.h"
 #include "engine/lumps/lump_manager.h"
+#include "level/level_loader.h"
 #include "player/interim/hero_cut_copy.h"
 #include "render/draw_list.h"
 #include "story/cut_subtitles.h"
@@ -485,10 +486,12 @@ TEST_F(CutPlayback, LevelTeardownEndsAPlayingCut) {
     start(CutBuilder().flags(0x02).actor("Player", 50, 60, 0, 0, 1).command(5.0f, 1).build());
     frame();
     ASSERT_NE(cutActorObject(0), nullptr);
-    abandonCutScene();
+    resetLevelState(0); // a '+' from an actor event or a thread unloads the lump the cut reads
     EXPECT_EQ(cutScenePlaying, 0);
+    EXPECT_EQ(cutSceneUiActive, 0);
     EXPECT_EQ(cutCameraActive, 0);
-    EXPECT_EQ(objectsOf<Player>().size(), 1u) << "the created actor went";
+    EXPECT_TRUE(objectsOf<Player>().empty()) << "the level's objects went, the cut's too";
+    hero = nullptr;
 }
 
 } // namespace

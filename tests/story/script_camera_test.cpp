@@ -2,6 +2,7 @@
 #include "tests/story/story_fixture.h"
 
 #include "../script/script_fixture.h"
+#include "level/level_loader.h"
 #include "objects/name_table.h"
 #include "world/world_block.h"
 
@@ -161,6 +162,11 @@ TEST_F(ScriptCamera, FarClipLastsUntilACutSceneOrTheLevelEnds) {
     EXPECT_EQ(farClipDistance, 720.0f);
     start(testsupport::CutBuilder().command(1.0f, 1).build());
     EXPECT_EQ(farClipDistance, 3000.0f);
+    abandonCutScene();
+    callCommand(nativeSetFarClip, nullptr, 720);
+    resetLevelState(0);
+    EXPECT_EQ(farClipDistance, 3000.0f) << "a level change ends the script's far clip";
+    hero = nullptr;
 }
 
 TEST_F(ScriptCamera, AcquireReleaseAndTheMutex) {

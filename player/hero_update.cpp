@@ -1,6 +1,6 @@
-// The hero object's construction, its per-frame state machine (ready, jump, stagger and dead;
-// the attack, block and cast states are not built yet), and its upkeep: the damage reaction,
-// regeneration and footsteps.
+// The hero object's construction, its per-frame state machine (ready, jump, stagger and dead
+// here; the attack and block states in hero_combat.cpp, the cast and ability states in
+// hero_spells.cpp), and its upkeep: the damage reaction, regeneration and footsteps.
 #include "player/player.h"
 
 #include "audio/anim_sounds.h"
@@ -11,6 +11,7 @@
 #include "objects/object_grid.h"
 #include "play/play_state.h"
 #include "player/feats.h"
+#include "player/hero_combat.h"
 #include "player/hero_stats.h"
 #include "player/hero_world.h"
 #include "player/hero_reactions.h"
@@ -41,6 +42,8 @@ PlayerRecord& recordOf(const Player& hero) {
 
 // The record's float as the int16 hit points of the creature, saturated (records come from
 // saves; a huge or non-finite value must not overflow the conversion).
+uint32_t levelFlagsNow() { return worldHooks.levelFlags ? worldHooks.levelFlags() : 0; }
+
 int16_t saturatedHitPoints(float value) {
     if (!(value == value)) return 0;
     return int16_t(std::clamp(std::trunc(value), -32768.0f, 32767.0f));
@@ -84,6 +87,7 @@ Player::Player(const Vec3* at, int16_t facing, int32_t index)
 }
 
 Player::~Player() {
+    unlinkAll(&sweepList);
     // Only while the record still names this hero: at unload the other may have gone first.
     if (PlayerRecord* r = playerRecordAt(playerIndex)) {
         if (r->player == this) r->player = nullptr;
@@ -283,6 +287,7 @@ void readyState(Player& hero, const PadState& pad) {
         }
         if (r.heroClass != 1) playHeroReaction(hero.playerIndex, 5);
     }
+    if (heroAttackAndBlockStart(hero, pad)) return;
     const uint8_t steps = hero.move(MoveWalk, pad);
     if (steps & (kWalkStep | kRunStep)) hero.playFootstep();
 }
@@ -412,6 +417,7 @@ void Player::update() {
     glow.fade = std::clamp(glow.fade + glow.fadeRate, 0.0f, 1.0f);
     glow.level = std::clamp(glow.level + 3 * glow.step, 0, 80);
     moveVelocity[0] = moveVelocity[1] = 0;
+    attackLength = heroRecoveryTime(playerIndex);
 
     const uint32_t* masks = padActionMasks[std::clamp(playerIndex, 0, 1)];
     if (pad.pressed & masks[ActHealth]) drinkPotion(playerIndex, 0);
@@ -433,13 +439,19 @@ void Player::update() {
         }
     }
 
+    if ((pad.pressed & masks[ActBlock]) && !(levelFlagsNow() & kLevelPeaceful) && canBlock(playerIndex))
+        blockRequested = 1;
+
     switch (heroState) {
+    case HeroShot: heroShotState(*this, pad); break;
+    case HeroSwing: heroSwingState(*this, pad); break;
     case HeroReady: readyState(*this, pad); break;
-    case HeroJump: jumpState(*this, pad); break;
     case HeroStagger: staggerState(*this); break;
     case HeroDead: deadState(*this); break;
+    case HeroJump: jumpState(*this, pad); break;
+    case HeroBlock: heroBlockState(*this, pad); break;
     default:
-        // The attack, block and cast states are not built yet: back to ready.
+        // The cast and ability states are not built yet: back to ready.
         if (heroState >= 0 && heroState <= 10) heroState = HeroReady;
         break;
     }

@@ -8,6 +8,7 @@
 #include "engine/math/gamerandom.h"
 #include "objects/object_motion.h"
 #include "play/play_state.h"
+#include "player/hero_combat.h"
 #include "player/hero_reactions.h"
 #include "player/hero_world.h"
 #include "player/player_record.h"
@@ -193,6 +194,15 @@ uint8_t Player::move(int moveMode, const PadState& pad) {
         v.x = 300.0f * float(std::cos(angleRadians(heading)));
         v.y = 300.0f * float(std::sin(angleRadians(heading)));
     }
+    // The forward lunge of a melee swing.
+    if (heroState == HeroSwing)
+        if (const LungeWindow* lunge = meleeLunge(r.heroClass, r.weaponStyle)) {
+            const float t = float(gameTick - stateStartTick);
+            if (t >= lunge->first && t <= lunge->last) {
+                v.x = lunge->speed * float(std::cos(angleRadians(heading)));
+                v.y = lunge->speed * float(std::sin(angleRadians(heading)));
+            }
+        }
     moveDirection[0] = v.x;
     moveDirection[1] = v.y;
 

@@ -41,6 +41,8 @@ enum HeroStyleRow : int {
     StyleBlock
 };
 
+struct TrailRibbon;
+
 struct Player : public Creature {
     // A hero at the origin with no assets or parameters, in no record.
     Player();
@@ -70,6 +72,10 @@ struct Player : public Creature {
     // Keeps the velocity (units per second) inside the view; the mask of planes the hero
     // stands outside of. 1 when the velocity changed.
     int clipToView(Vec3* velocity, uint32_t* planeMask);
+
+    // ---- Combat (hero_combat.cpp) ----
+    // One melee blow at the object (nothing when the world lies between).
+    void meleeHit(GameObject* victim);
 
     // ---- Interaction and weapon switch (interaction.cpp) ----
     void updateInteraction(const PadState& pad);
@@ -116,6 +122,8 @@ struct Player : public Creature {
     int16_t hideCountdown = 0;       // frames the healing effect still hides the hero
     int16_t spellBlockCount = 0;     // spells are blocked while it is 1 or more (HUD: dim mana)
     uint32_t lastDamageKinds = 0;    // the kinds of the last hit booked
+    ListHead sweepList = nullptr;    // objects a sweeping blow may still hit
+    TrailRibbon* rushTrails[5] = {}; // the bull rush's trails (null when none was free)
 };
 
 // The glow of a player's hands and its light while a spell is held or a recall runs.
@@ -132,6 +140,11 @@ extern CastGlow castGlow[2];
 // Player 0's hero turns toward the ground point under the mouse (keyboard and mouse play
 // only); other players do nothing.
 void faceMousePoint(int player);
+// The same, aimed from the point between the hero's hands.
+void faceMouseFromHands(int player);
+// The point between the hero's hands (attachments 0 and 1 of its model under the current
+// pose); the position raised by 36 without a model.
+Vec3 heroHandPoint(Player& hero);
 
 // Anything that changes what a hero wears calls this; nothing to do without a live hero.
 void refreshHeroAppearance(int player);

@@ -237,3 +237,21 @@ inline constexpr const char* kModifierTableRows = R"TBL(
 inline constexpr const char* kExperienceText = R"TBL(
 `ExperienceTable`: 41 int32 thresholds indexed by `earnedLevel` (a hero at earned level n levels up when its experience reaches entry n): 0, 1000, 3000, 6000, 10000, 15000, 21000, 28000, 36000, 45000, 55000, 66000, 78000, 91000, 105000, 120000, 136000, 153000, 171000, 190000, 220000, 241000, 263000, 286000, 310000, 335000, 361000, 388000, 417000, 447000, 478000, 510000, 543000, 576000, 610000, 645000, 681000, 718000, 756000, 795000, then 99999999 (entry 40, never reached in practice). Note the irregular steps (190000 to 220000, 388000 to 417000, 543000 to 576000).
 )TBL";
+
+// The melee chain tables by weapon style (and the drow hero's own row).
+inline constexpr const char* kMeleeChainRows = R"TBL(
+| 0 one-handed | 4 | 0, 16, 34, 58, 94 | 0.333, 0.667, 1.067, 1.667 | the hit frames, divided by the speed |
+| 1 "dhs" | 3 | 0, 19, 52, 88 | 0.433, 0.967, 1.633 | 0, 19, 52, 88 |
+| 2 "dha" | 3 | 0, 22, 54, 82 | 0.533, 1.067, 1.7 | 0, 22, 54, 82 |
+| 3 "l" | 4 | 0, 16, 34, 58, 94 | 0.333, 0.667, 1.067, 1.667 | 0, 16, 34, 58, 94 |
+| 5 no weapon | 1 | 0, 12 | 0.32 | 0, 12 |
+| class 3 | 5 | 0, 16, 34, 55, 82, 112 | 0.333, 0.667, 1.067, 1.467, 2.0 | 0, 16, 34, 55, 82, 112 |
+)TBL";
+
+// The swing lunges by class, for styles 2, 1, 0 and 3.
+inline constexpr const char* kLungeRows = R"TBL(
+| 0 | 48.4 (frames 40.02–96) | 48.34 (40.02–90) | 77.656 (25.98–97.98) | 77.258 (25.98–97.98) |
+| 1 | 48.4 (40.02–96) | 48.34 (40.02–90) | 67 (25.98–97.98) | 59.5 (25.98–97.98) |
+| 2 | 28.203 (40.02–96) | 29.26 (40.02–90) | 54.096 (25.98–97.98) | 45.252 (25.98–97.98) |
+| 3 | 62.707 (frames 25.98–112.02), any style | | | |
+)TBL";

@@ -2,6 +2,7 @@
 
 #include "pasted_tables.h"
 #include "player/experience.h"
+#include "player/hero_combat.h"
 #include "player/new_game.h"
 #include "player/random_items.h"
 
@@ -246,6 +247,56 @@ TEST_F(PastedTablesTest, ModifierTables) {
         for (size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(table[i], entries[i]) << i;
         EXPECT_EQ(table[entries.size()], kModifierTableEnd);
     }
+}
+
+// Numbers of a comma list ("0, 16, 34").
+std::vector<double> numbersOf(const std::string& cell) {
+    std::vector<double> out;
+    std::istringstream in(cell);
+    for (std::string word; std::getline(in, word, ',');) out.push_back(std::atof(trim(word).c_str()));
+    return out;
+}
+
+TEST(PastedTables, MeleeChainRowsMatchThePastedTable) {
+    for (const auto& c : rowsOf(kMeleeChainRows)) {
+        SCOPED_TRACE(c[0]);
+        const bool drow = c[0] == "class 3";
+        const MeleeChainRow* row = meleeChainRow(drow ? 3 : 0, drow ? 0 : std::atoi(c[0].c_str()));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->swings, std::atoi(c[1].c_str()));
+        const std::vector<double> hits = numbersOf(c[2]), ends = numbersOf(c[3]);
+        for (size_t i = 0; i < 6; ++i)
+            EXPECT_EQ(row->hitFrames[i], i < hits.size() ? int(hits[i]) : kChainNever) << i;
+        ASSERT_EQ(ends.size(), size_t(row->swings));
+        for (size_t i = 0; i < ends.size(); ++i) EXPECT_FLOAT_EQ(row->endTimes[i], float(ends[i])) << i;
+        EXPECT_EQ(row->windowsAreHitFrames, c[4].find("divided") != std::string::npos);
+        if (!row->windowsAreHitFrames) {
+            const std::vector<double> windows = numbersOf(c[4]);
+            for (size_t i = 0; i < windows.size(); ++i) EXPECT_EQ(row->windows[i], int(windows[i])) << i;
+        }
+    }
+    EXPECT_EQ(meleeChainRow(0, 4), nullptr) << "the bow has no chain";
+}
+
+TEST(PastedTables, LungesMatchThePastedTable) {
+    const int styles[4] = {2, 1, 0, 3};
+    for (const auto& c : rowsOf(kLungeRows)) {
+        const int heroClass = std::atoi(c[0].c_str());
+        for (int k = 0; k < 4; ++k) {
+            const std::string cell = heroClass == 3 ? c[1] : c[size_t(1 + k)];
+            const double speed = std::atof(cell.c_str());
+            std::string range = cell.substr(cell.find('(') + 1);
+            if (range.rfind("frames ", 0) == 0) range = range.substr(7);
+            const double first = std::atof(range.c_str());
+            const double last = std::atof(range.substr(range.find('-') + 1).c_str());
+            const LungeWindow* lunge = meleeLunge(heroClass, styles[k]);
+            ASSERT_NE(lunge, nullptr);
+            EXPECT_FLOAT_EQ(lunge->speed, float(speed)) << heroClass << " " << styles[k];
+            EXPECT_FLOAT_EQ(lunge->first, float(first));
+            EXPECT_FLOAT_EQ(lunge->last, float(last));
+        }
+    }
+    EXPECT_EQ(meleeLunge(0, 5), nullptr);
 }
 
 } // namespace

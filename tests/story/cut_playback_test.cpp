@@ -495,3 +495,109 @@ TEST_F(CutPlayback, LevelTeardownEndsAPlayingCut) {
 }
 
 } // namespace
+
+namespace {
+
+// The one-at-a-time hash as the cut data stores it: signed 32-bit wrap, shifts arithmetic.
+int32_t oneAtATime(const char* name) {
+    int64_t h = 0;
+    auto wrap = [](int64_t v) { return int64_t(int32_t(uint32_t(uint64_t(v)))); };
+    for (const char* p = name; *p; ++p) {
+        h = wrap(h + static_cast<signed char>(*p));
+        h = wrap(h * 1025);
+        h = wrap(h ^ (h >> 6));
+    }
+    h = wrap(h * 9);
+    h = wrap(h ^ (h >> 11));
+    h = wrap(h * 32769);
+    return int32_t(h);
+}
+
+class ActorEvents : public Talking {
+protected:
+    void SetUp() override {
+        Talking::SetUp();
+        install = std::make_unique<testsupport::LumpInstall>();
+        testsupport::AnmCueDesc desc;
+        desc.length = 90;
+        testsupport::LumpBuilder lump;
+        lump.add("aaa_other.anm", testsupport::buildAnmCue(desc));
+        lump.add("wave_hello.anm", testsupport::buildAnmCue(desc));
+        install->writeLump("talker.lmp", lump);
+    }
+    void TearDown() override {
+        abandonCutScene();
+        freeLumpsDownTo(kLumpLevelPermanent);
+        install.reset();
+        Talking::TearDown();
+    }
+    std::unique_ptr<testsupport::LumpInstall> install;
+};
+
+TEST_F(ActorEvents, ClipByNameHashFromTheActorsLump) {
+    start(CutBuilder()
+              .flags(0x02)
+              .actor("Creature", kTalkerAt.x, kTalkerAt.y, 0, 0, 0)
+              .event(0.0f, 0, kActorAnimate, oneAtATime("wave_hello.anm"), 0, kCutClipByHash)
+              .event(0.0f, 0, kActorAnimate, oneAtATime("nonesuch.anm"), 0, kCutClipByHash)
+              .command(1.0f, 1)
+              .build());
+    frame();
+    ASSERT_EQ(talker->anim.count, 2) << "the idle clip and the clip found by its hash";
+    const LumpEntry entry = findLumpEntry(requireLump("talker.lmp"), "wave_hello.anm");
+    EXPECT_EQ(talker->anim.channels[1].clip, entry.data());
+}
+
+TEST_F(ActorEvents, ClipByAnimationRowAndBlendForms) {
+    start(CutBuilder()
+              .flags(0x02)
+              .actor("Creature", kTalkerAt.x, kTalkerAt.y, 0, 0, 0)
+              .event(0.0f, 0, kActorAnimate, 1, 2, 0)  // the second ".anm" row, looping
+              .event(0.0f, 0, kActorAnimate, 2, 0, 0)  // no third row: nothing
+              .event(0.0f, 0, kActorAnimate, -1, 0, 0) // negative: nothing
+              .command(1.0f, 1)
+              .build());
+    frame();
+    ASSERT_EQ(talker->anim.count, 2);
+    EXPECT_EQ(talker->anim.channels[1].clip, idleClip.data());
+    EXPECT_TRUE(talker->anim.channels[1].flags & kAnimLoop);
+}
+
+TEST_F(ActorEvents, WalkTargetAndHide) {
+    Creature* other = createPooledObject<Creature>(&kHeroAt, int16_t(0), nullptr, int16_t(5), nullptr);
+    start(CutBuilder()
+              .flags(0x02)
+              .actor("Creature", kTalkerAt.x, kTalkerAt.y, 0, 0, 0, 42)
+              .actor("Creature", kHeroAt.x, kHeroAt.y, 0, 0, 0)
+              .event(0.0f, 0, kActorWalk, 10, 20, 30)
+              .event(0.0f, 1, kActorTarget, 0)
+              .event(0.5f, 0, kActorHide)
+              .command(1.0f, 1)
+              .build());
+    frame();
+    EXPECT_EQ(talker->aiSerial, 42);
+    EXPECT_EQ(talker->mode, 1) << "played by the cut";
+    EXPECT_EQ(talker->aiState, AiWander);
+    EXPECT_FLOAT_EQ(talker->goalPoint.y, 20.0f);
+    EXPECT_EQ(other->target.get(), talker);
+    EXPECT_EQ(other->aiState, AiChase);
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_EQ(talker->mode, kCreatureModeHidden);
+    const std::vector<GameObject*> outside = listObjects(outsideList);
+    EXPECT_NE(std::find(outside.begin(), outside.end(), talker), outside.end()) << "out of its cell";
+}
+
+TEST_F(ActorEvents, CutStartedByTheEndsDeferredActionPlays) {
+    testsupport::LumpBuilder level;
+    level.add("second.cut", CutBuilder().flags(0x02).command(0.5f, 1).build());
+    install->writeLump("testlevel.lmp", level);
+    start(CutBuilder().flags(0x02).command(0.5f, 1).build());
+    runActionString(nullptr, "#none:=second");
+    runUntilEnd(40);
+    EXPECT_EQ(cutScenePlaying, 1) << "the flags were cleared before the deferred start";
+    EXPECT_EQ(cutPlayer.itemData, requireLumpEntry("testlevel.lmp", "second.cut"));
+    runUntilEnd();
+    EXPECT_EQ(cutScenePlaying, 0);
+}
+
+} // namespace

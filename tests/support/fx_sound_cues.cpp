@@ -3,6 +3,8 @@
 #include "tests/support/anm_cue_builder.h"
 #include "tests/support/wave_item_builder.h"
 
+#include <string>
+
 namespace testsupport {
 
 const std::vector<SampleCue>& fxSampleCues() {
@@ -22,6 +24,10 @@ const std::vector<SampleCue>& fxSampleCues() {
         {"spel_cas_copend.anm", {"spel_cas_copend.vag"}},
         {"spel_dsrptn_afteraffct.anm", {"spel_dsrptn_afteraffct.vag"}},
         {"game_lvl_save.anm", {"game_lvl_save_a.vag", "game_lvl_save_b.vag"}},
+        {"expl_keg_lightfuse.anm", {"expl_keg_lightfuse.vag"}},
+        {"expl_keg1.anm", {"expl_keg1.vag"}},
+        {"expl_keg2.anm", {"expl_keg2.vag"}},
+        {"expl_keg3.anm", {"expl_keg3.vag"}},
     };
     return cues;
 }
@@ -97,6 +103,24 @@ void addFxSoundCues(LumpBuilder& lump) {
         cue.names = {sample};
         cue.events = {{0, 0}};
         lump.add(std::string(e.name) + ".anm", buildAnmCue(cue));
+    }
+
+    // The powder keg: its fuse hisses (kFuseHertz, a tone every half second, overlapping) for
+    // the whole of a fuse, and each explosion rumbles low.
+    lump.add("expl_keg_lightfuse.vag", softTone(kFuseHertz, 0.55, 7000));
+    AnmCueDesc fuse;
+    fuse.length = 200;
+    fuse.names = {"expl_keg_lightfuse.vag"};
+    for (int32_t f = 0; f <= 180; f += 30) fuse.events.push_back({f, 0});
+    lump.add("expl_keg_lightfuse.anm", buildAnmCue(fuse));
+    for (int v = 1; v <= 3; ++v) {
+        const std::string sample = "expl_keg" + std::to_string(v) + ".vag";
+        lump.add(sample, softTone(kKegBlastHertz + 15.0 * (v - 1), 0.4, 9000));
+        AnmCueDesc blast;
+        blast.length = 26;
+        blast.names = {sample};
+        blast.events = {{0, 0}};
+        lump.add("expl_keg" + std::to_string(v) + ".anm", buildAnmCue(blast));
     }
 
     AnmCueDesc levelUp;

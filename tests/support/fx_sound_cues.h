@@ -1,7 +1,8 @@
 #pragma once
 // The sound cues of the sample "fx.lmp": their tones and the ".anm" cues that play them (the
 // front end's buttons and fanfare; the effects' blood, falling gore, fire circle and
-// disruption), and the samples of the sample "globsnd.lmp".
+// disruption; the powder keg's fuse and explosions), and the samples of the sample
+// "globsnd.lmp".
 #include "tests/support/lump_builder.h"
 
 #include <string>
@@ -14,6 +15,9 @@ struct SampleCue {
     std::vector<std::string> samples; // ".vag" entries it plays
 };
 const std::vector<SampleCue>& fxSampleCues();
+// The powder keg's fuse tone and the lowest of its three explosion tones.
+inline constexpr double kFuseHertz = 1200.0;
+inline constexpr double kKegBlastHertz = 140.0;
 // Adds the tones and cues to an "fx.lmp" being built.
 void addFxSoundCues(LumpBuilder& lump);
 // Adds the samples of "globsnd.lmp": the fire's "burningloop.vag" (a low hum that loops

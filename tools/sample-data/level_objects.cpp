@@ -1,6 +1,7 @@
 // The sample level's objects: two start points, the three character light markers, the
-// swaying box (level_models.cpp), one monster of each class (creatures.cpp) and a save
-// crystal.
+// swaying box (level_models.cpp), one monster of each class (creatures.cpp), a save crystal,
+// and the level props (level_props.cpp): a trigger with its holder, a push trigger, a chest,
+// a barrel, a powder keg and a tree.
 #include "tests/support/object_block_builder.h"
 #include "tests/support/sample_lumps.h"
 #include "tests/support/sample_script.h"
@@ -35,6 +36,13 @@ KRUX_SAMPLE_LUMP(level_objects, testsupport::kSampleLevelLump) {
         .record(sampleMarker("BugBear", 400, 200, 0, -32768, {}))
         .record(sampleMarker("Gnoll", 420, -200, 0, -32768, {"type=1"}))
         .record(sampleMarker("Umberhulk", 600, 0, 0, -32768, {}))
-        .record(sampleMarker("SaveCrystal", 160, -96, 0, 8192, {}));
+        .record(sampleMarker("SaveCrystal", 160, -96, 0, 8192, {}))
+        .record(sampleMarker("Trigger", 20, 100, 0, 0, {"w=60", "h=60", "t=#tutorTriggerText"}))
+        .record(sampleMarker("TriggerParams", 50, 70, 0, 0, {"action=#tutorTriggerAction"}))
+        .record(sampleMarker("PushTrigger", 100, 20, 0, 0, {"message=c_action", "action=#tutorLever"}))
+        .record(sampleMarker("Chest", 130, 40, 0, 16384, {"gold=3"}))
+        .record(sampleMarker("Barrel", 60, 130, 0, 0, {}))
+        .record(sampleMarker("PowderKeg", 130, 130, 0, 0, {}))
+        .record(sampleMarker("Tree", 30, 145, 0, 0, {}));
     lump.add("objects.ob", b.build());
 }

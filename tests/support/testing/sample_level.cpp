@@ -1,0 +1,108 @@
+#include "tests/support/testing/sample_level.h"
+
+#include "audio/anim_sounds.h"
+#include "audio/sound_options.h"
+#include "audio/sound_system.h"
+#include "camera/view.h"
+#include "engine/engine_hooks.h"
+#include "frontend/live_options.h"
+#include "level/level_loader.h"
+#include "level/level_params.h"
+#include "objects/game_object.h"
+#include "objects/object_grid.h"
+#include "objects/object_tasks.h"
+#include "play/pause.h"
+#include "play/play_state.h"
+#include "player/player_record.h"
+#include "render/floor_sprites.h"
+#include "render/vif_model.h"
+#include "script/game_vars.h"
+#include "tests/support/level_load_state.h"
+#include "tests/support/replay/replay.h"
+#include "world/path_search.h"
+#include "world/world_block.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace testsupport {
+
+SampleLevel::SampleLevel(const std::string& sampleData, int32_t generation) : sampleData_(sampleData) {
+    install_ = std::make_unique<LumpInstall>(16 << 20, generation);
+    resetEngineHooks();
+    installWorldHooks();
+    installModelHooks();
+    installAnimationClipHooks();
+    prepareLevelLoad();
+    currentLevelName[0] = previousLevelName[0] = nextLevelName[0] = 0;
+    particles_ = std::make_unique<ParticleStore>();
+    damageDisplay = 0;
+    resetGameVarsForNewGame();
+    resetPathSearches();
+    initFloorSprites();
+    audio_ = std::make_unique<LoopbackAudio>();
+    menuPaused = 0;
+    soundHoldFrames = 0;
+    frameCounter = 0;
+    effectsVolume = 1.0f;
+    musicVolume = 0.0f;
+    cameraEye = {0, 0, 0};
+    cameraMatrix = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    initSoundSystem();
+    for (float& g : groupVolumes) g = 1.0f;
+    std::memset(playerRecords, 0, sizeof playerRecords);
+    for (PlayerRecord& r : playerRecords) {
+        r.level = 1;
+        r.earnedLevel = 1;
+        r.hitPoints = 10;
+        for (ItemRef& e : r.equipment) e = -1;
+    }
+}
+
+SampleLevel::~SampleLevel() {
+    replay::leaveReplayLevel();
+    resetPathSearches();
+    for (PlayerRecord& r : playerRecords) r.player = nullptr;
+    destroyAllObjects();
+    shutdownSoundSystem();
+    audio_.reset();
+    particles_.reset();
+    install_.reset();
+    resetEngineHooks();
+    musicVolume = 1.0f;
+}
+
+bool SampleLevel::enter() {
+    const std::string command = sampleData_ + " '" + install_->install().string() + "' > /dev/null";
+    if (std::system(command.c_str()) != 0) return false;
+    replay::ReplaySeams seams;
+    const LevelParams& row = findLevelParams("tutor");
+    seams.levelGrade = row.levelGrade;
+    seams.levelFlags = row.levelFlags;
+    return replay::enterReplayLevel("tutor", seams, replay::ReplayHeroes::Scripted);
+}
+
+void SampleLevel::frame() {
+    replay::runReplayFrame();
+    updateSound();
+    ++frameCounter;
+    audio_->renderGameFrame();
+}
+
+double SampleLevel::frameRms(size_t gameFrame) const {
+    const size_t n = size_t(audio_->rate() / 60);
+    return channelRms(audio_->samples(), gameFrame * n, n, 0);
+}
+
+std::vector<GameObject*> SampleLevel::objectsNamed(const char* className) {
+    std::pair<const char*, std::vector<GameObject*>> find{className, {}};
+    forEachObject(
+        [](GameObject* o, void* context) {
+            auto* f = static_cast<std::pair<const char*, std::vector<GameObject*>>*>(context);
+            if (std::strcmp(o->className(), f->first) == 0) f->second.push_back(o);
+        },
+        &find);
+    return find.second;
+}
+
+} // namespace testsupport

@@ -14,6 +14,8 @@
 #include "props/loot.h"
 #include "props/ph_prop.h"
 #include "props/prop_state.h"
+#include "render/glow_sprites.h"
+#include "render/interim/model_glow.h"
 
 #include <cstring>
 #include <string>
@@ -209,6 +211,82 @@ TEST_F(ItemPropTest, TheOfferedHighlightPulsesBetweenTwelveAndTwentyFour) {
     EXPECT_EQ(low, 12);
     EXPECT_EQ(high, 24);
     EXPECT_EQ(itemHaloAlpha(32), 24);
+}
+
+TEST_F(ItemPropTest, DrawsItsModelWithItsPartsWhereItRestsAndPutsTheGlowBack) {
+    static const char* params[] = {"item=club", nullptr};
+    auto* placed = static_cast<ItemProp*>(createObjectByClass("ItemProp", v3(30, -40, 0), int16_t(0x4000), params));
+    ASSERT_NE(placed, nullptr);
+    ASSERT_NE(placed->model, nullptr);
+    placed->partMask = 0x5;
+    const int32_t draws = modelDrawRecord.draws;
+    placed->draw();
+    EXPECT_EQ(modelDrawRecord.draws, draws + 1);
+    EXPECT_EQ(modelDrawRecord.model, requireLumpEntry("equipmnt.lmp", "club1.vif"));
+    EXPECT_EQ(modelDrawRecord.partMask, 0x5u);
+    EXPECT_EQ(std::memcmp(&modelDrawRecord.transform, &placed->transform, sizeof(Matrix43)), 0)
+        << "a resting item draws with its kept transform";
+    EXPECT_EQ(modelGlowSettings.layerCount, 0) << "the glow goes back after the draw";
+    EXPECT_EQ(modelGlowSettings.layers, itemGlowLayers);
+
+    // Offered to a hero within the last three ticks or not: the draw is the same model.
+    uint16_t prompt[kInteractPromptUnits];
+    gameTick = 1000;
+    placed->interactPrompt(prompt);
+    gameTick = 1002;
+    placed->draw();
+    EXPECT_EQ(modelDrawRecord.draws, draws + 2);
+    EXPECT_EQ(modelGlowSettings.layerCount, 0);
+    EXPECT_EQ(modelGlowSettings.layers, itemGlowLayers) << "the offered halo does not stay";
+
+    // A dropped item still tumbling draws turned by its heading at its position.
+    ItemProp* dropped = newItemProp(allocPooledObject(itemPropBlockSize()), v3(-50, 60, 5), parsed("club"));
+    ASSERT_FALSE(dropped->propFlags & PropFlag::AtRest);
+    dropped->heading = 0x2000;
+    dropped->draw();
+    Matrix43 expected;
+    Prop::headingTransform(expected, dropped->heading, dropped->position);
+    EXPECT_EQ(std::memcmp(&modelDrawRecord.transform, &expected, sizeof(Matrix43)), 0);
+    EXPECT_EQ(modelDrawRecord.partMask, dropped->partMask);
+}
+
+TEST_F(ItemPropTest, ATwinklingItemQueuesItsSparkleForThirtyTicksOfEvery256) {
+    LumpBuilder fx;
+    fx.add("halo1.tex", plainImageRecord(16, 16));
+    writeLump("fx.lmp", fx);
+    const uint8_t* halo = requireLumpEntry("fx.lmp", "halo1.tex");
+    ASSERT_NE(halo, nullptr);
+    ItemInstance club = parsed("club");
+    ItemProp* plain = newItemProp(allocPooledObject(itemPropBlockSize()), v3(0, 0, 0), club);
+    club.modifiers |= uint64_t(1) << 54;
+    ItemProp* twinkling = newItemProp(allocPooledObject(itemPropBlockSize()), v3(100, 0, 0), club);
+    struct Case {
+        int32_t tick;
+        bool sparkle;
+        int alpha;      // a^2 x 64, a = (15 - |phase - 15|) / 15
+        float size;     // a^2 x 7200
+    } cases[] = {{256 * 3 + 15, true, 64, 7200.0f}, {256 * 3 + 10, true, 28, 3200.0f},
+                 {256 * 3 + 0, true, 0, 0.0f},      {256 * 3 + 30, false, 0, 0},
+                 {256 * 3 + 200, false, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tick);
+        gameTick = c.tick;
+        clearGlowSpritesAndLines();
+        plain->draw();
+        EXPECT_EQ(glowSpriteCount, 0) << "no twinkle bit, no sparkle";
+        twinkling->draw();
+        ASSERT_EQ(glowSpriteCount, c.sparkle ? 1 : 0);
+        if (!c.sparkle) continue;
+        const GlowSprite& g = glowSprites[0];
+        EXPECT_EQ(g.texture, halo);
+        EXPECT_EQ(int(g.alpha), c.alpha);
+        EXPECT_NEAR(g.size, c.size, 0.5f);
+        EXPECT_EQ(g.x, twinkling->position.x);
+        EXPECT_EQ(g.flags, 3);
+        EXPECT_EQ(g.angle, int16_t(uint32_t(c.tick) * 1024u));
+        EXPECT_EQ(g.red, 128);
+    }
+    clearGlowSpritesAndLines();
 }
 
 TEST_F(ItemPropTest, AThrownDropCarriesItsItemAboveThePoint) {

@@ -1,10 +1,15 @@
 // The sample installation's level "tutor", written by the sample-data tool and entered through
 // the real level change with the sound layer on OpenAL's loopback device: it holds one monster
 // of each pattern class, and the umberhulk's attack clip sounds its swing on the clip's frame.
+#include "audio/clip_index.h"
+#include "audio/sound_options.h"
+#include "audio/stream_channels.h"
+#include "audio/voice_banks.h"
 #include "camera/view.h"
 #include "creatures/bugbear.h"
 #include "creatures/gnoll.h"
 #include "creatures/umberhulk.h"
+#include "objects/object_factory.h"
 #include "render/interim/model_draw.h"
 #include "tests/support/creature_lump_builder.h"
 #include "tests/support/replay/scripted_actor.h"
@@ -68,6 +73,27 @@ TEST_F(SampleLevelCreaturesTest, TheUmberhulksAttackSoundsOnItsFrame) {
     EXPECT_EQ(modelDrawRecord.shadowScale, 3.0f);
     SampleLevel::objectsNamed("Gnoll")[0]->draw();
     EXPECT_EQ(modelDrawRecord.shadowScale, 1.0f);
+}
+
+TEST_F(SampleLevelCreaturesTest, TheChiefsDeathQueuesItsMusicFromTheLevelsBank) {
+    ASSERT_TRUE(level->audio().open());
+    ASSERT_TRUE(level->enter());
+    musicVolume = 1.0f;
+    static const char* const chiefParams[] = {"type=2", nullptr};
+    auto* chief = static_cast<BugBear*>(createObjectByClass("BugBear", Vec3{100, 100, 0}, 0, chiefParams));
+    ASSERT_NE(chief, nullptr);
+    ASSERT_EQ(chief->type(), 2);
+    int32_t start = 0, length = 0;
+    const ClipIndexView index = findDialogIndex();
+    ASSERT_TRUE(index.range(findClipExact(index, "mx_objcomp_sewers_l.vag"), &start, &length));
+
+    chief->hitPoints = 0;
+    chief->setState(AiDying);
+    const StreamChannel& music = streamChannels[2];
+    bool queued = false;
+    for (int32_t i = 0; i < music.queueCount; ++i)
+        queued = queued || (music.queue[i].offset == start && (music.queue[i].flags & kStreamMusic));
+    EXPECT_TRUE(queued) << "the chief's death music on the music channel";
 }
 
 } // namespace

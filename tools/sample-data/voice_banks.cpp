@@ -1,8 +1,8 @@
 // Streamed sound of the sample installation, all our own tones: the menu ambience
 // "mainmenu.va1"; the shared bank "mouth.vat" with its index in "mouth.lmp" (the menu music
 // and the credits music); and for the level "tutor" its ambience loop "tutor.va1", its bank
-// "tutor.vat" with the entry music, the environment music and three ambient sounds named by
-// the "dialog.bin" and "ambient.bin" of its lump.
+// "tutor.vat" with the entry music, the environment music, three ambient sounds and the music
+// a bugbear chief's death queues, named by the "dialog.bin" and "ambient.bin" of its lump.
 #include "tests/support/dialog_index_builder.h"
 #include "tests/support/files.h"
 #include "tests/support/sample_lumps.h"
@@ -36,7 +36,8 @@ DialogIndexBuilder tutorIndex() {
         .add("mx_tutor_env_1_l.vag", tune(294, 2.0))
         .add("amb_wind.vag", adpcmTone(180, 24000, 0.5, 2, 6000))
         .add("amb_owl.vag", adpcmTone(520, 24000, 0.4, 2, 5000))
-        .add("amb_creak.vag", adpcmTone(90, 24000, 0.5, 2, 7000));
+        .add("amb_creak.vag", adpcmTone(90, 24000, 0.5, 2, 7000))
+        .add("mx_objcomp_sewers_l.vag", tune(330, 2.0));
     return b;
 }
 

@@ -28,7 +28,7 @@
 #include "objects/object_flags.h"
 #include "objects/object_tasks.h"
 #include "player/pad_state.h"
-#include "player/interim/quest_list.h"
+#include "player/quest_list.h"
 #include "player/recall.h"
 #include "player/player_record.h"
 #include "port/file/folder_listing.h"

@@ -4,7 +4,7 @@
 #include "player/feats.h"
 #include "player/hero_stats.h"
 #include "player/hero_reactions.h"
-#include "player/interim/item_names.h"
+#include "player/item_names.h"
 #include "player/player.h"
 #include "player/inventory.h"
 #include "player/item_prop_hooks.h"
@@ -76,7 +76,9 @@ void appendPickUpPrompt(uint16_t* text, const ItemInstance& item) {
     };
     append(lookupText("PickUp"));
     append(u" ");
-    append(formatItemName(item));
+    char16_t name[kItemNameUnits];
+    formatItemName(item, name, kItemNameUnits);
+    append(name);
     if (item.count > 1) {
         char count[24];
         std::snprintf(count, sizeof count, " x %d", int(item.count));

@@ -12,7 +12,7 @@
 #include "player/experience.h"
 #include "player/hero_stats.h"
 #include "player/player.h"
-#include "player/interim/quest_list.h"
+#include "player/quest_list.h"
 #include "player/inventory.h"
 #include "player/items.h"
 #include "player/player_record.h"

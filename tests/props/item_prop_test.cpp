@@ -16,6 +16,9 @@
 #include "props/prop_state.h"
 #include "render/glow_sprites.h"
 #include "render/interim/model_glow.h"
+#include "engine/engine_state.h"
+#include "engine/text_table.h"
+#include "tests/support/uni_builder.h"
 
 #include <cstring>
 #include <string>
@@ -422,3 +425,26 @@ TEST_F(LootTest, PotionsFollowTheLevelAndTheTopBand) {
 }
 
 } // namespace
+
+TEST(PickUpPromptTest, ShowsTheFormattedNameAndTheCount) {
+    clearTextTable();
+    const std::vector<uint8_t> texts = testsupport::UniBuilder()
+                                           .add("PickUp", "Take")
+                                           .add("arrows_name", "Arrows_m")
+                                           .add("it_fine", "fine")
+                                           .build();
+    insertTexts(texts.data(), int32_t(texts.size()));
+    const int8_t language = currentLanguage;
+    currentLanguage = kLanguageEnglish;
+    ItemInstance item{};
+    item.type = findItemTypeByName("arrows");
+    item.count = 15;
+    item.modifiers = ItemMod::Fine | 2;
+    uint16_t prompt[kInteractPromptUnits] = {};
+    appendPickUpPrompt(prompt, item);
+    std::string shown;
+    for (int i = 0; prompt[i]; ++i) shown += char(prompt[i]);
+    EXPECT_EQ(shown, "Take fine Arrows +2 x 15");
+    currentLanguage = language;
+    clearTextTable();
+}

@@ -1,5 +1,5 @@
-// Interim: quest removal until the quest list lands with its page.
-#include "player/interim/quest_list.h"
+// Quest removal from the heroes' lists.
+#include "player/quest_list.h"
 
 #include "player/player_record.h"
 

@@ -1,0 +1,183 @@
+// Item models in the panels, checked on the recorded model draws: kind poses, scale by height,
+// the shadow pass, the second player's offset and models that cannot be drawn.
+#include "engine/lumps/lump_manager.h"
+#include "engine/math/matrix.h"
+#include "engine/tweekvalues/tweak_catalogue.h"
+#include "player/equipment_models.h"
+#include "player/item_drawing.h"
+#include "player/item_values.h"
+#include "player/items.h"
+#include "render/interim/model_draw.h"
+#include "render/interim/model_glow.h"
+#include "render/vif_model.h"
+#include "tests/support/lump_builder.h"
+#include "tests/support/testing/lump_install.h"
+#include "tests/support/vif_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using namespace testsupport;
+
+ItemInstance item(const char* descriptor) {
+    ItemInstance i{};
+    parseItemDescriptor(descriptor, &i);
+    i.modifiers &= ~ItemMod::VariantMask; // the first model of the type
+    return i;
+}
+
+int modelRow(const ItemInstance& i) {
+    const ItemType* t = itemTypeOf(&i);
+    const bool worn = t->kind == KindBodyArmor || t->kind == KindGloves || t->kind == KindBoots ||
+                      t->kind == KindHelmet;
+    return worn ? itemEquipModelIndex(i) : itemModelIndex(i);
+}
+
+class ItemDrawing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        computeItemTypeValues();
+        install = std::make_unique<LumpInstall>(4 << 20, 7100);
+        installModelHooks();
+        LumpBuilder equipment;
+        // A long sword 40 high (centre 10), body armours and the ring centred on 0, a dagger
+        // flat in y and a club with no part at all.
+        add(equipment, "longsword", VifBuilder().cubePart(-10, 30));
+        add(equipment, "platemail", VifBuilder().cubePart(-8, 8));
+        add(equipment, "leatherarmor", VifBuilder().cubePart(-8, 8));
+        add(equipment, "ring+protection+1", VifBuilder().cubePart(-2, 2));
+        add(equipment, "gemred", VifBuilder().cubePart(-2, 2));
+        VifPart flat;
+        flat.min = {-5, 3, -5};
+        flat.max = {5, 3, 5};
+        add(equipment, "dagger", VifBuilder().part(flat));
+        add(equipment, "club", VifBuilder());
+        install->writeLump("equipmnt.lmp", equipment);
+        bindEquipmentModels();
+        saved = {tweak::shop_drawitem_x, tweak::shop_drawitem_y1, tweak::shop_drawitem_z,
+                 tweak::shop_drawitem_yaw, tweak::shop_drawitem_pitch, tweak::shop_drawitem_roll};
+        tweak::shop_drawitem_x = -10;
+        tweak::shop_drawitem_y1 = -32;
+        tweak::shop_drawitem_z = -17.5f;
+        tweak::shop_drawitem_yaw = 0;
+        tweak::shop_drawitem_pitch = 0;
+        tweak::shop_drawitem_roll = 20711;
+        modelDrawRecord = {};
+    }
+    void TearDown() override {
+        for (EquipmentModelRow* r = equipmentModelTable; r->model; ++r)
+            r->modelData = r->textureData = nullptr;
+        tweak::shop_drawitem_x = saved[0];
+        tweak::shop_drawitem_y1 = saved[1];
+        tweak::shop_drawitem_z = saved[2];
+        tweak::shop_drawitem_yaw = saved[3];
+        tweak::shop_drawitem_pitch = saved[4];
+        tweak::shop_drawitem_roll = saved[5];
+        install.reset();
+    }
+    void add(LumpBuilder& lump, const char* descriptor, VifBuilder model) {
+        const int row = modelRow(item(descriptor));
+        ASSERT_GE(row, 0);
+        lump.add(equipmentModelTable[row].model, model.build());
+    }
+    std::unique_ptr<LumpInstall> install;
+    std::array<float, 6> saved{};
+};
+
+Matrix43 turned(std::initializer_list<std::pair<int, int>> turns) {
+    Matrix43 m{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}}};
+    for (auto [axis, angle] : turns) rotateMatrix33(m, axis, Angle16(uint16_t(angle)));
+    return m;
+}
+
+void expectRotation(const Matrix43& drawn, const Matrix43& rotation, float scale) {
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(drawn.m[r][c], rotation.m[r][c] * scale, 1e-5f) << r << "," << c;
+}
+
+TEST_F(ItemDrawing, ALongSwordIsScaledByItsHeightAndRolled) {
+    const ItemInstance sword = item("longsword");
+    drawInventoryItem(&sword, 0, 124, false);
+    ASSERT_EQ(modelDrawRecord.draws, 1);
+    const float scale = 18.0f / 40.0f;
+    expectRotation(modelDrawRecord.transform, turned({{0, 20711}, {1, -0x4000}, {2, 0x4000}}), scale);
+    // Centred on its y extent: the position moves by the scaled y row times -centre (10).
+    const Matrix43& t = modelDrawRecord.transform;
+    EXPECT_NEAR(t.m[3][0], -10.0f - t.m[1][0] * 10.0f, 1e-4f);
+    EXPECT_NEAR(t.m[3][1], -32.0f - t.m[1][1] * 10.0f, 1e-4f);
+    EXPECT_NEAR(t.m[3][2], -17.5f - 124 / 6.2f - t.m[1][2] * 10.0f, 1e-4f);
+    EXPECT_EQ(modelDrawRecord.params.optionBits & kModelDrawClipRect, kModelDrawClipRect);
+    EXPECT_EQ(modelDrawParams.optionBits, 0) << "options are cleared after the draw";
+    EXPECT_EQ(modelGlowSettings.layerCount, 0);
+}
+
+TEST_F(ItemDrawing, PlateIsSmallerAndHigherThanOtherBodyArmour) {
+    const ItemInstance plate = item("platemail"), leather = item("leatherarmor");
+    drawInventoryItem(&plate, 0, 0, false);
+    const Matrix43 plateDraw = modelDrawRecord.transform;
+    drawInventoryItem(&leather, 0, 0, false);
+    const Matrix43 leatherDraw = modelDrawRecord.transform;
+    expectRotation(plateDraw, turned({{0, 0x4000}}), 0.274f);
+    expectRotation(leatherDraw, turned({{0, 0x4000}}), 0.37f);
+    EXPECT_NEAR(plateDraw.m[3][2], -17.5f + 1.734f, 1e-5f);
+    EXPECT_NEAR(leatherDraw.m[3][2], -17.5f + 0.62f, 1e-5f);
+}
+
+TEST_F(ItemDrawing, ARingIgnoresYawAndAGemTurns) {
+    const ItemInstance ring = item("ring"), gem = item("gemred");
+    ASSERT_NE(gem.modifiers & ItemMod::Gem, 0u);
+    drawInventoryItem(&ring, 0, 0, false);
+    const Matrix43 ringStill = modelDrawRecord.transform;
+    drawInventoryItem(&gem, 0, 0, false);
+    const Matrix43 gemStill = modelDrawRecord.transform;
+    tweak::shop_drawitem_yaw = 0x1000;
+    drawInventoryItem(&ring, 0, 0, false);
+    expectRotation(modelDrawRecord.transform, ringStill, 1.0f);
+    expectRotation(modelDrawRecord.transform, turned({{0, 8000}}), 3.38f);
+    drawInventoryItem(&gem, 0, 0, false);
+    expectRotation(gemStill, turned({{0, 0x2000}}), 2.0f);
+    expectRotation(modelDrawRecord.transform, turned({{0, 0x2000}, {2, 0x1000}}), 2.0f);
+}
+
+TEST_F(ItemDrawing, GlowingItemsCastNoShadowAndTheShadowSitsBehind) {
+    const ItemInstance magic = item("ring+protection+1"), plain = item("ring");
+    ASSERT_GE(itemMagicWorth(magic), 2);
+    drawInventoryItem(&magic, 0, 0, true);
+    EXPECT_EQ(modelDrawRecord.draws, 0) << "no shadow for a glowing ring";
+    drawInventoryItem(&magic, 0, 0, false);
+    EXPECT_EQ(modelDrawRecord.draws, 1);
+    drawInventoryItem(&plain, 0, 0, false);
+    const Matrix43 itemPass = modelDrawRecord.transform;
+    drawInventoryItem(&plain, 0, 0, true);
+    EXPECT_EQ(modelDrawRecord.draws, 3) << "a plain ring has its shadow";
+    EXPECT_NEAR(modelDrawRecord.transform.m[3][0] - itemPass.m[3][0], 0.35f, 1e-5f);
+    EXPECT_NEAR(modelDrawRecord.transform.m[3][1] - itemPass.m[3][1], 1.21f, 1e-5f);
+    EXPECT_NEAR(modelDrawRecord.transform.m[3][2] - itemPass.m[3][2], -0.51f, 1e-5f);
+}
+
+TEST_F(ItemDrawing, TheSecondPlayerDrawsFurtherInX) {
+    const ItemInstance sword = item("longsword");
+    drawInventoryItem(&sword, 0, 50, false);
+    const float first = modelDrawRecord.transform.m[3][0];
+    drawInventoryItem(&sword, 1, 50, false);
+    EXPECT_NEAR(modelDrawRecord.transform.m[3][0] - first, 47.0f, 1e-4f);
+}
+
+TEST_F(ItemDrawing, FlatAndPartlessModelsAndNullItemsDrawNothing) {
+    const ItemInstance flat = item("dagger"), partless = item("club");
+    drawInventoryItem(&flat, 0, 0, false);
+    drawInventoryItem(&partless, 0, 0, false);
+    drawInventoryItem(nullptr, 0, 0, false);
+    ItemInstance none{};
+    none.type = -1;
+    drawInventoryItem(&none, 0, 0, false);
+    EXPECT_EQ(modelDrawRecord.draws, 0);
+    EXPECT_EQ(inventoryItemPose(flat, 0, 0, false).scale, 0.0f);
+}
+
+} // namespace

@@ -13,7 +13,7 @@
 #include "objects/object_flags.h"
 #include "play/play_state.h"
 #include "player/experience.h"
-#include "player/interim/level_up.h"
+#include "player/level_up.h"
 #include "player/pad_state.h"
 #include "player/player.h"
 #include "player/player_record.h"

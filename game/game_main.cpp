@@ -137,6 +137,7 @@ void gameStartUp() {
     installFrontEndHooks();
     installPlayStateHooks();
     installWorldHooks();
+    installHeroScreenHooks();
     initNoiseTable();
     initTextureCache();
     computeItemTypeValues();

@@ -6,6 +6,7 @@
 #include "creatures/creature.h"
 #include "engine/font/text.h"
 #include "level/level_params.h"
+#include "player/hero_screen_hooks.h"
 #include "player/hero_world.h"
 #include "props/effect_spawner.h"
 #include "props/explosion.h"
@@ -17,7 +18,7 @@
 #include "frontend/interim/screen_flags.h"
 #include "frontend/live_options.h"
 #include "game/play_tasks.h"
-#include "player/interim/shop_view.h"
+#include "player/shop.h"
 #include "player/pad_state.h"
 #include "script/interim/conversation.h"
 
@@ -25,7 +26,7 @@ void installPadInputHooks() {
     PadInputHooks h{};
     h.inputMode = [] {
         if (frontEndActive) return int(PadModeMenu);
-        if (!shopOpen && !isGamePaused() && !activeConversation) return int(PadModePlay);
+        if (!shopRunning && !isGamePaused() && !activeConversation) return int(PadModePlay);
         return int(PadModeOther);
     };
     h.gamePaused = [] { return int(isGamePaused()); };
@@ -92,4 +93,19 @@ void installHeroWorldHooks() {
     h.buttonGlyph = [](int32_t mask) { return lookupButtonRemap(mask); };
     h.textWidth = [](char16_t* text) { return textWidth16(text, 1000000); };
     setHeroWorldHooks(h);
+}
+
+void installHeroScreenHooks() {
+    HeroScreenHooks h{};
+    h.setStageCamera = [](const Vec3& eye) { setCamera(eye, Angle16(0), Angle16(0), nullptr); };
+    h.restoreLevelCamera = [] {
+        setCamera(cameraPosition, followCamera::cameraYaw, followCamera::cameraPitch, nullptr);
+    };
+    h.setLevelCameraFocus = [](const Vec3& point) { cameraPosition = point; };
+    h.resetCamera = [] { resetCamera(); };
+    h.objectAnimStack = [](GameObject* object) -> AnimChannelStack* {
+        auto* c = dynamic_cast<Creature*>(object);
+        return c ? &c->anim : nullptr;
+    };
+    setHeroScreenHooks(h);
 }

@@ -9,3 +9,5 @@ void installPadInputHooks();
 void copyPadBindings(bool defaultButtons);
 // Installs the hero code's calls into the level, the camera, the view and the effects.
 void installHeroWorldHooks();
+// The hero screens' calls into the camera and the level's characters.
+void installHeroScreenHooks();

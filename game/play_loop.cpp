@@ -26,6 +26,7 @@
 #include "automap/automap.h"
 #include "camera/camera.h"
 #include "player/equipment_models.h"
+#include "player/inventory.h"
 #include "game/play_tasks.h"
 #include "level/level_loader.h"
 #include "level/level_markers.h"
@@ -312,6 +313,12 @@ void setUpPlay() {
         loadingTexture = requireLumpEntry(l.lump, l.texture);
     }
     raiseLumpLevels(kLumpLevelPlay);
+    for (int32_t p = 0; p < 2; ++p) {
+        statsPanels[p] = ItemPanel{};
+        statsPanels[p].x = 320 * p;
+        statsPanels[p].width = 320;
+        statsPanels[p].bottom = 448;
+    }
     playRunning = 1;
     blackOutScreen();
     playEndCode = 0;

@@ -27,6 +27,7 @@
 #include "level/level_params.h"
 #include "objects/object_flags.h"
 #include "objects/object_tasks.h"
+#include "player/inventory.h"
 #include "player/pad_state.h"
 #include "player/quest_list.h"
 #include "player/recall.h"
@@ -256,6 +257,7 @@ void resetLevelState(int32_t unload) {
 
     destroyAllObjects();
     for (PlayerRecord& record : playerRecords) record.player = nullptr; // deleted with the rest
+    for (ItemPanel& panel : statsPanels) panel.selectedItem = nullptr;
     clearParticles();
     resetWorldView();
     resetTextureCache();

@@ -231,9 +231,9 @@ int featCost(int player, int row) {
     return c * (rank + 1);
 }
 
-void learnFeat(uint64_t featBit, int player) {
+bool learnFeat(uint64_t featBit, int player) {
     PlayerRecord* r = playerRecordAt(player);
-    if (!r) return;
+    if (!r) return false;
     if (featBit & Feat::Upgradable) {
         float raise = 1.0f;
         if (featBit == Feat::MultiShot) raise = 3.0f;
@@ -245,7 +245,7 @@ void learnFeat(uint64_t featBit, int player) {
         for (SpellSlot& s : r->spells)
             if (s.featBit == featBit) s.manaCost += raise;
     }
-    if (r->learnedFeats & featBit) return;
+    if (r->learnedFeats & featBit) return true;
     const SpellTemplate* t = nullptr;
     for (const SpellTemplate& candidate : spellTemplates) {
         if (std::strcmp(candidate.key, "END") == 0) break;
@@ -254,12 +254,12 @@ void learnFeat(uint64_t featBit, int player) {
             break;
         }
     }
-    if (!t) return;
+    if (!t) return true;
     // A passive feat takes no slot, so it needs none free (a full spell bar would otherwise
     // swallow the purchase and still report success).
     if (t->id != kPassiveFeatId) {
         SpellSlot* free = firstFreeSpellSlot(*r);
-        if (!free) return;
+        if (!free) return false;
         *free = *t;
     }
     if (featBit == Feat::Endurance) r->maxWeight += 15;
@@ -274,6 +274,7 @@ void learnFeat(uint64_t featBit, int player) {
         if (r->mana > r->maxMana) r->mana = r->maxMana;
     }
     r->learnedFeats |= featBit;
+    return true;
 }
 
 int8_t raiseFeatLevel(int player, uint64_t featBit, int level) {

@@ -90,7 +90,8 @@ void initFeatTable();
 // Feat points for the next rank of a row of the player's class; 0 for a player index
 // other than 0 or 1 or a row outside the table.
 int featCost(int player, int row);
-void learnFeat(uint64_t featBit, int player);
+// False when the feat is a spell that needs a slot and all 15 are taken (nothing changes).
+bool learnFeat(uint64_t featBit, int player);
 // Raises the class row of that bit to the level when lower (signed); returns the old byte,
 // 0 when the class has no such row.
 int8_t raiseFeatLevel(int player, uint64_t featBit, int level);

@@ -6,12 +6,15 @@
 
 #include <cstdint>
 
+class GameObject;
 class ItemProp;
 
 struct ItemPropMaker {
     int32_t blockSize; // bytes of the pool block an item prop needs
     // Builds an item prop resting at the point in a block of blockSize bytes.
     ItemProp* (*build)(void* block, const Vec3& position, const ItemInstance& item);
+    // True when the object's dynamic type is exactly ItemProp (the panels' drop count).
+    bool (*isItemProp)(const GameObject* object);
 };
 extern const ItemPropMaker itemPropMaker;
 

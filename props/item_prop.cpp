@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <typeinfo>
 #include <new>
 
 namespace {
@@ -59,7 +60,8 @@ void reportRefusedItem() {
 const ItemPropMaker itemPropMaker = {
     int32_t(sizeof(ItemProp)) > kItemPropMinimumBlock ? int32_t(sizeof(ItemProp))
                                                       : kItemPropMinimumBlock,
-    buildDropped};
+    buildDropped,
+    [](const GameObject* object) { return object && typeid(*object) == typeid(ItemProp); }};
 
 int itemPropBlockSize() { return itemPropMaker.blockSize; }
 

@@ -2,7 +2,7 @@
 
 #include "engine/lumps/lump_manager.h"
 #include "gfx/device.h"
-#include "player/interim/shop_view.h"
+#include "player/shop.h"
 #include "player/player_record.h"
 #include "port/pointer_handle_map.h"
 #include "port/window/platform_window.h"
@@ -162,7 +162,7 @@ void drawRect2D(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour,
 void resetClipRect() {
     const int32_t w = virtualScreenWidth();
     int32_t rect[4] = {0, 0, w, 480};
-    if (shopOpen && !bucketDrawing) {
+    if (shopRunning && !bucketDrawing) {
         rect[0] = (w - 640) / 2 + 320;
         if (playerCount == 2) {
             if (shopLayout == 2) {

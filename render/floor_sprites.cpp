@@ -2,7 +2,8 @@
 
 #include "camera/view.h"
 #include "gfx/device.h"
-#include "player/interim/shop_view.h"
+#include "frontend/interim/screen_flags.h"
+#include "player/shop.h"
 #include "render/fx_images.h"
 #include "render/image_binding.h"
 #include "render/light_grid.h"

@@ -2,7 +2,7 @@
 
 #include "camera/view.h"
 #include "play/play_state.h"
-#include "player/interim/shop_view.h"
+#include "player/shop.h"
 #include "port/window/platform_window.h"
 #include "play/story_flags.h"
 
@@ -93,8 +93,8 @@ void setViewFrustum(float fov, float aspect, float fov2) {
 void updateViewFrustum() {
     setViewFrustum(52.0f, windowAspect(), 80.0f);
     int replace[6] = {};
-    replace[kPlaneLeft] = viewCoverMode == 1 || viewCoverMode == 3;
-    replace[kPlaneRight] = viewCoverMode == 2 || viewCoverMode == 3;
+    replace[kPlaneLeft] = viewMode == 1 || viewMode == 3;
+    replace[kPlaneRight] = viewMode == 2 || viewMode == 3;
     toWorld(viewPlanes, cameraView, replace);
     toWorld(widePlanes, cameraWide, nullptr);
 }

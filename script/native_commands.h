@@ -44,6 +44,8 @@ KRUX_NATIVE(nativeActivePlayerIsElf);
 KRUX_NATIVE(nativeDecayPlayerLights);
 KRUX_NATIVE(nativeHealPlayer);
 KRUX_NATIVE(nativeGivePlayerExp);
+KRUX_NATIVE(nativeActivateStore);
+KRUX_NATIVE(nativeStoreRunning);
 KRUX_NATIVE(nativeGivePlayerGold);
 KRUX_NATIVE(nativeClearRecall);
 KRUX_NATIVE(nativePlayerHasItem);

@@ -13,6 +13,7 @@
 #include "player/hero_stats.h"
 #include "player/player.h"
 #include "player/quest_list.h"
+#include "player/shop.h"
 #include "player/inventory.h"
 #include "player/items.h"
 #include "player/player_record.h"
@@ -105,6 +106,13 @@ int32_t nativeGivePlayerExp(ScriptRuntime*, const int32_t* params) {
     for (int p = 0; p < playerLimit(); ++p) addExperience(p, params[1]);
     return 0;
 }
+
+int32_t nativeActivateStore(ScriptRuntime*, const int32_t*) {
+    openShop();
+    return 0;
+}
+
+int32_t nativeStoreRunning(ScriptRuntime*, const int32_t*) { return shopRunning; }
 
 int32_t nativeGivePlayerGold(ScriptRuntime*, const int32_t* params) {
     if (playerLimit() <= 0) return 0;

@@ -3,6 +3,7 @@
 #include "engine/math/gamerandom.h"
 #include "frontend/interim/difficulty.h"
 #include "player/item_values.h"
+#include "player/shop.h"
 #include "player/random_items.h"
 
 #include <benchmark/benchmark.h>
@@ -15,7 +16,7 @@ namespace {
 
 // Both panels of a "minecamp" opening (multiplier 3, level term 1): 17 weapons, 17 armour
 // pieces and 8 magic items each.
-int openShop() {
+int standInOpening() {
     int made = 0;
     const int m = 3, l = 1;
     for (int panel = 0; panel < 2; ++panel) {
@@ -34,7 +35,7 @@ void BM_ShopOpeningTop(benchmark::State& state) {
     double totalUs = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(openShop());
+        benchmark::DoNotOptimize(standInOpening());
         totalUs += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
     }
     double us = totalUs / double(state.iterations());
@@ -44,6 +45,35 @@ void BM_ShopOpeningTop(benchmark::State& state) {
     difficulty = 0;
 }
 BENCHMARK(BM_ShopOpeningTop)->Unit(benchmark::kMicrosecond);
+
+// The shop's own stock making for two players (both panels' random stock, the weapons sorted by
+// value, the second panel's instances copied into the first) against the stand-in opening above
+// (its 84 random picks alone), in one run. Goal: at most 2.5 (the sort's value comparisons
+// and the copy on top of the same draws).
+void BM_ShopStockVsStandIn(benchmark::State& state) {
+    computeItemTypeValues();
+    static ItemPanel panels[2];
+    double oursSeconds = 0, standInSeconds = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        for (ItemPanel& p : panels) fillShopStock(p, "minecamp", 3);
+        for (int bag = 0; bag < 3; ++bag)
+            for (int i = 0; i < panels[0].stock[bag].count; ++i)
+                panels[0].stock[bag].items[i].modifiers = panels[1].stock[bag].items[i].modifiers;
+        benchmark::DoNotOptimize(panels[0].stock[0].count);
+        auto t1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(standInOpening());
+        auto t2 = std::chrono::steady_clock::now();
+        oursSeconds += std::chrono::duration<double>(t1 - t0).count();
+        standInSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    const double us = oursSeconds * 1e6 / double(state.iterations());
+    state.counters["us_per_opening"] = us;
+    state.counters["frame_share_pct"] = us / 16700.0 * 100.0;
+    reportRatio(state, double(state.iterations()), PerUnit::Microseconds, "shopStock", oursSeconds,
+                "standInOpening", standInSeconds, 2.5);
+}
+BENCHMARK(BM_ShopStockVsStandIn);
 
 std::vector<ItemInstance> sampleItems() {
     const char* texts[] = {"longsword+masterwork+1+fireburst", "halberd+adamantine+speed+3",

@@ -4,7 +4,7 @@
 #include "frontend/live_options.h"
 #include "play/play_state.h"
 #include "player/pad_state.h"
-#include "player/interim/shop_view.h"
+#include "player/shop.h"
 #include "player/player_record.h"
 #include "render/view_frustum.h"
 #include "play/story_flags.h"
@@ -24,7 +24,7 @@ protected:
         cameraShake = 0;
         menuPaused = 0;
         cutScenePlaying = 0;
-        viewCoverMode = 0;
+        viewMode = 0;
         farClipDistance = kDefaultFarClip;
         std::strcpy(currentLevelName, "swamp1");
         std::memset(padRumble, 0, sizeof padRumble);
@@ -160,7 +160,7 @@ TEST_F(ViewTest, CoverModesReplaceTheSidePlanesOfTheViewSetOnly) {
         bool rightSeen, leftSeen;
     } cases[] = {{0, true, true}, {1, true, false}, {2, false, true}, {3, false, false}};
     for (const Case& c : cases) {
-        viewCoverMode = c.mode;
+        viewMode = c.mode;
         lookAlongZ();
         EXPECT_EQ(cullBox(right, kMaskStart) != 0, c.rightSeen) << int(c.mode);
         EXPECT_EQ(cullBox(left, kMaskStart) != 0, c.leftSeen) << int(c.mode);

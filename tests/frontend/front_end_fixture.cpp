@@ -17,7 +17,8 @@
 #include "frontend/key_prompts.h"
 #include "frontend/virtual_controls.h"
 #include "player/pad_state.h"
-#include "player/interim/shop_view.h"
+#include "frontend/interim/screen_flags.h"
+#include "player/shop.h"
 #include "port/window/platform_window.h"
 #include "render/draw_list.h"
 #include "script/interim/conversation.h"
@@ -77,7 +78,7 @@ void FrontEndTest::SetUp() {
     screenOpen = inventoryOpen = 0;
     endCreditsShowing = frontEndBusy = 0;
     frontEndActive = 0;
-    gameMenuOpen = shopOpen = 0;
+    gameMenuOpen = shopRunning = 0;
     activeConversation = nullptr;
     cutScenePlaying = 0;
     menuFlash(0) = menuFlash(1) = 1.0f;

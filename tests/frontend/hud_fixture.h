@@ -13,7 +13,7 @@
 #include "objects/object_tasks.h"
 #include "objects/membership.h"
 #include "play/play_state.h"
-#include "player/interim/level_up.h"
+#include "player/level_up.h"
 #include "player/player.h"
 #include "player/player_record.h"
 #include "render/draw_list.h"
@@ -47,8 +47,7 @@ protected:
         clearBossMeter();
         infoTimer = 0;
         infoAlpha = 0;
-        levelUpStarts = 0;
-        levelUpLastPlayer = -1;
+        levelUpPlayer = -1;
         std::snprintf(currentLevelName, sizeof currentLevelName, "%s", "test");
         gameTick = 0;
         settleFrames = 0;

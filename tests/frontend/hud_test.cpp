@@ -224,7 +224,8 @@ TEST_F(PlayerHudTest, TheLevelUpKeyOrTheInventoryButtonStartsTheLevelUpOnce) {
                  {"paused", true, 0, true, false, 0},
                  {"script camera", false, 0x2000, false, true, 0}};
     for (const Case& c : cases) {
-        levelUpStarts = 0;
+        levelUpPlayer = -1;
+        playerRecords[0].level = 1;
         screenOpen = 0;
         setMenuPaused(c.paused);
         scriptOwnsCamera = c.scriptCamera;
@@ -237,9 +238,11 @@ TEST_F(PlayerHudTest, TheLevelUpKeyOrTheInventoryButtonStartsTheLevelUpOnce) {
         gameFrame();
         newDrawFrame();
         hudTask(); // held or not, nothing more
-        EXPECT_EQ(levelUpStarts, c.starts) << c.how;
+        EXPECT_EQ(playerRecords[0].level, 1 + c.starts) << c.how << ": one level taken";
         EXPECT_EQ(screenOpen, c.starts) << c.how;
-        if (c.starts) EXPECT_EQ(levelUpLastPlayer, 0);
+        EXPECT_EQ(levelUpPlayer, c.starts ? 0 : -1) << c.how;
+        if (c.starts) closeLevelUp(0);
+        inputLockFrames = 0;
     }
     setMenuPaused(0);
     scriptOwnsCamera = 0;

@@ -255,3 +255,78 @@ inline constexpr const char* kLungeRows = R"TBL(
 | 2 | 28.203 (40.02–96) | 29.26 (40.02–90) | 54.096 (25.98–97.98) | 45.252 (25.98–97.98) |
 | 3 | 62.707 (frames 25.98–112.02), any style | | | |
 )TBL";
+
+// The detail box's next-rank lines: feat bit | rank | value text | unit key, with the texts
+// "damagePerSecond" "%d/s", "LongerDuration" "+%d", "LongersDuration" "+%d more", "Arrows"
+// "%d arrows", "meteor_explain" "%d-%d each", "SpeedIncreases" "faster", "chainlightning_name"
+// "Chain" and "lightning_name" "Lightning".
+inline constexpr const char* kNextRankRows = R"TBL(
+37 | 0 | 1-20 | Dmg
+37 | 2 | 1-60 | Dmg
+10 | 0 | 14/s |
+10 | 1 | 17/s |
+36 | 0 | 36/s |
+36 | 2 | 108/s |
+14 | 0 | 18/s |
+14 | 3 | 27/s |
+11 | 0 | 8-18 | Dmg
+11 | 1 | 13-23 | Dmg
+40 | 0 | 1-20 | Dmg
+40 | 2 | 1-30 | Dmg
+15 | 0 | +1 |
+15 | 1 | +2 more |
+17 | 0 | +1 | ArmorBonus
+18 | 1 | +15 | Pounds
+19 | 0 | +3 | HitPoints
+3 | 0 | 13-21 | Dmg
+3 | 2 | 23-31 | Dmg
+33 | 0 | 1-40 | Dmg
+7 | 0 | 2 arrows |
+7 | 1 | 3 arrows |
+16 | 0 | 1-40 each |
+20 | 0 | +5 | Mana
+21 | 0 | 125% |
+21 | 2 | 175% |
+4 | 0 | 150% |
+4 | 1 | 200% |
+22 | 0 | faster |
+23 | 0 | +2 | Dmg
+23 | 3 | +8 | Dmg
+27 | 0 | 5% |
+27 | 4 | 25% |
+28 | 0 | +1/+1 |
+28 | 1 | +2/+2 |
+30 | 0 | +1 |
+30 | 1 | +2 |
+25 | 0 | +1 | Dmg
+25 | 4 | +5 | Dmg
+6 | 0 | 1-15 | Dmg
+6 | 2 | 1-25 | Dmg
+12 | 0 | 10-25 | Dmg
+12 | 3 | 10-40 | Dmg
+5 | 0 | 15-20 | Dmg
+5 | 2 | 25-34 | Dmg
+38 | 0 | 30-48 | Dmg
+38 | 1 | 35-59 | Dmg
+39 | 0 | 20-26 | Dmg
+39 | 3 | 35-56 | Dmg
+41 | 0 | 1-10 | Dmg
+41 | 1 | 1-17 | Dmg
+24 | 0 | 5% |
+24 | 2 | 15% |
+35 | 0 | Lightning |
+35 | 1 | Chain |
+)TBL";
+
+// The shops' fixed stock lists as the design lists them, one list per line: level, bag.
+inline constexpr const char* kFixedStockLists = R"TBL(
+tavern | weapons | "arrows", "club+fine", "dagger", "handaxe", "halberd", "spear+1", "warhammer", "shortbow", "shortbow+rusty", "shortsword+2", "battleaxe", "ltMace+fine", "staff+masterwork", "longsword+1+fire", "battleaxe+fireburst+1", "bastardsword+1+ice", "shortbow+masterwork+1"
+tavern | armour | "steelshield", "paddedarmor", "paddedboots", "paddedgloves", "paddedhelmet", "leatherarmor", "leatherboots", "leathergloves", "leatherhelmet", "sleatherarmor", "sleatherboots", "sleathergloves", "sleatherhelmet", "scalemail", "scaleboots", "scalegloves", "scalehelmet"
+tavern | magic | "healingpotion", "recallpotion", "rejuvpotion", "ring+protection+1", "amulet+dexterity+1"
+minecamp | weapons | "arrows", "dagger+mithril+iceburst", "morningstar+fine", "handaxe+mithril", "battleaxe+fine", "longsword+fine", "ltMace+masterwork+fire", "shortsword+ice", "warhammer+masterwork+ice+2", "morningstar+masterwork+1+disruption", "shortbow+fine+2", "spear+fine+3", "longsword+masterwork+1+fireburst", "staff+mithril+fireburst", "battleaxe+masterwork+iceburst+2", "halberd+mithral+defense+4", "shortbow+masterwork+2+ice", "scimitar+mithril+2", "greatsword+masterwork+speed"
+minecamp | armour | "steelshield+2", "paddedarmor+3", "paddedboots+2", "paddedgloves+1", "paddedhelmet+2", "leatherarmor+1", "leatherboots+1", "leathergloves+2", "leatherhelmet+1", "sleatherarmor+1", "sleatherboots+1", "sleathergloves+1", "sleatherhelmet+1", "scalemail", "scaleboots", "scalegloves", "scalehelmet", "chainmail", "chainboots", "chainhelmet", "chaingloves", "scalemail+elven+2"
+minecamp | magic | "healingpotion", "recallpotion", "rejuvpotion", "amulet+strength+1", "ring+constitution+1", "amulet+dexterity+1", "amulet+dexterity+2", "amulet+intelligence+2", "ring+protection+3"
+swamp1 | weapons | "arrows", "shortsword+adamantine+2", "morningstar+masterwork+1", "greataxe+mithril+1", "battleaxe+masterwork+2+iceburst", "scimitar+masterwork+2+speed", "longsword+masterwork+1", "ltMace+mithril+fireburst+2", "shortsword+ice+3", "warhammer+masterwork+shock+3", "morningstar+mithril+1+fireburst", "shortbow+masterwork+4", "spear+masterwork+3+speed", "longsword+mithril+1+iceburst", "staff+mithril+shockburst+1", "battleaxe+mithril+shockburst+3", "halberd+adamantine+speed+3", "shortbow+mithril+3+iceburst", "bastardsword+adamantine+2", "morningstar+mithril+disruption+3"
+swamp1 | armour | "scalemail+1", "scaleboots+1", "scalegloves+1", "scalehelmet+1", "chainmail", "chainboots", "chainhelmet", "chaingloves", "chainmail+2", "chainboots+2", "chainhelmet+1", "chaingloves+1", "hplatemail", "hplateboots", "hplategloves", "hplatehelmet", "platemail", "plateboots", "plategloves", "platehelmet"
+swamp1 | magic | "exhealingpotion", "recallpotion", "exrejuvpotion", "ring+strength+3", "amulet+constitution+3", "amulet+dexterity+2", "ring+dexterity+4", "amulet+intelligence+4", "amulet+protection+4"
+)TBL";

@@ -16,6 +16,8 @@
 #include "props/prop_state.h"
 #include "render/glow_sprites.h"
 #include "render/interim/model_glow.h"
+#include "player/item_panel.h"
+#include "player/player.h"
 #include "engine/engine_state.h"
 #include "engine/text_table.h"
 #include "tests/support/uni_builder.h"
@@ -154,6 +156,32 @@ TEST_F(ItemPropTest, AnItemPropFromAnItemRestoresTransientUsableWithTheSameItem)
     EXPECT_TRUE(back->flags & Transient);
     EXPECT_TRUE(back->flags & Usable);
     EXPECT_EQ(transientPropCount, transientBefore + 1);
+}
+
+// The panels' drop limit: with 128 dropped items the farthest from the hero goes first, and a
+// crowd of more than 32 objects around the hero refuses the drop.
+TEST_F(ItemPropTest, TheDropLimitRemovesTheFarthestItemAndRefusesACrowd) {
+    Player* hero = createPooledObject<Player>();
+    ASSERT_NE(hero, nullptr);
+    hero->position = v3(0, 0, 0);
+    playerRecords[0].player = hero;
+    const ItemInstance club = parsed("club");
+    ItemProp* farthest = nullptr;
+    for (int i = 0; i < 128; ++i) {
+        void* block = allocPooledObject(itemPropBlockSize());
+        ASSERT_NE(block, nullptr) << i;
+        ItemProp* p = newItemProp(block, v3(float(300 + 5 * i), 0, 0), club);
+        if (i == 127) farthest = p;
+    }
+    EXPECT_TRUE(dropLimitAllows(0));
+    EXPECT_EQ(droppedItemCount.count, 128);
+    EXPECT_EQ(objectsOf<ItemProp>().size(), 127u);
+    for (ItemProp* p : objectsOf<ItemProp>()) EXPECT_NE(p, farthest);
+    // 33 more close to the hero: the limit refuses.
+    for (int i = 0; i < 33; ++i) newItemProp(allocPooledObject(itemPropBlockSize()), v3(float(2 * i), 10, 0), club);
+    EXPECT_FALSE(dropLimitAllows(0));
+    playerRecords[0].player = nullptr;
+    clearObjects();
 }
 
 TEST_F(ItemPropTest, LevelDataNamesTheItemAndDefaultsToAHealingPotion) {

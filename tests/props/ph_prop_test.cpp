@@ -378,7 +378,7 @@ TEST_F(PhPropTest, ThePromptOffersThePickUpWithTheCount) {
     gameTick = 9;
     EXPECT_EQ(p->interactPrompt(text), 1);
     EXPECT_EQ(p->lastPromptTick, 9);
-    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(text)), u">NF:PickUp arrows x 12");
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(text)), u">NF:PickUp NF:arrows_name x 12") << "the name from its text key";
 }
 
 TEST_F(PhPropTest, APieceFliesOffItsBoneTurnedByTheHeading) {

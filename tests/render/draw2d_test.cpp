@@ -1,4 +1,4 @@
-#include "player/interim/shop_view.h"
+#include "player/shop.h"
 #include "player/player_record.h"
 #include "port/window/platform_window.h"
 #include "render/draw2d.h"
@@ -33,13 +33,13 @@ protected:
         PlatformWindow::s_pInstance = &window;
         setWindow(854, 480);
         letterboxExtra = 0;
-        shopOpen = 0;
+        shopRunning = 0;
         bucketDrawing = 0;
     }
     void TearDown() override {
         PlatformWindow::s_pInstance = previous;
         letterboxExtra = 0;
-        shopOpen = 0;
+        shopRunning = 0;
         playerCount = 1;
         RingTest::TearDown();
     }
@@ -165,7 +165,7 @@ TEST_F(Draw2DTest, ResetClipRectFollowsTheShop) {
         {1, 0, 2, 1, {427, 0, 854, 480}},
     };
     for (const Case& c : cases) {
-        shopOpen = c.shop;
+        shopRunning = c.shop;
         bucketDrawing = c.drawing;
         playerCount = c.players;
         shopLayout = c.layout;

@@ -4,7 +4,8 @@
 #include "frontend/live_options.h"
 #include "play/play_state.h"
 #include "level/level_params.h"
-#include "player/interim/shop_view.h"
+#include "frontend/interim/screen_flags.h"
+#include "player/shop.h"
 #include "render/draw_list.h"
 #include "render/frame.h"
 #include "tests/render/render_fixture.h"
@@ -29,7 +30,7 @@ protected:
         levelBackgroundLow = levelBackgroundHigh = 0;
         settleFrames = cutBlackFrames = 0;
         loadingScreenActive = 0;
-        frontEndActive = gameMenuOpen = shopOpen = 0;
+        frontEndActive = gameMenuOpen = shopRunning = 0;
         cameraEye = Vec3{0, 0, 0};
     }
     void TearDown() override {

@@ -66,6 +66,43 @@ void addInventoryTextures(LumpBuilder& lump) {
     for (const char* name : {"tiletop.tex", "tilebot.tex", "tileleft.tex", "tileright.tex"})
         lump.add(name, picture(32, 32, 0xFF405060u));
     lump.add("tilecenter.tex", picture(320, 224, 0xC0202428u));
+    // The item panels and the shop: backdrop, frame strips, selection bar, cursors, tabs and
+    // their glows, the coin piles and scales, the stat icons and the stage.
+    lump.add("marble.tex", picture(320, 480, kMarbleColour));
+    lump.add("marblebevel.tex", picture(8, 480, 0xFF404040u));
+    for (const char* name : {"columnb.tex", "columnc.tex"}) lump.add(name, picture(32, 480, 0xFF605850u));
+    lump.add("stripinvleft.tex", picture(8, 480, 0xFF302820u));
+    lump.add("stripinvright.tex", picture(8, 480, 0xFF302820u));
+    lump.add("striptop.tex", picture(304, 4, kSelectionBarColour));
+    lump.add("stripbottom.tex", picture(304, 4, kSelectionBarColour));
+    lump.add("stripleft.tex", picture(4, 65, kSelectionBarColour));
+    lump.add("stripright.tex", picture(4, 65, kSelectionBarColour));
+    lump.add("cursorright.tex", picture(16, 16, 0xFFE0E0E0u));
+    lump.add("cursorleft.tex", picture(16, 16, 0xFFE0E0E0u));
+    for (const char* tab : {"weapon", "armor", "magic", "stats", "quests", "abilities"}) {
+        char name[32];
+        std::snprintf(name, sizeof name, "tab%s.tex", tab);
+        lump.add(name, picture(320, 40, 0xFF504030u));
+        std::snprintf(name, sizeof name, "tab%sglow.tex", tab);
+        lump.add(name, picture(48, 36, 0x80FFE0A0u));
+    }
+    for (int i = 0; i <= 6; ++i) {
+        char name[32];
+        if (i != 3) {
+            std::snprintf(name, sizeof name, "gold0%d.tex", i);
+            lump.add(name, picture(24, 24, 0xFF20C0FFu));
+        }
+        std::snprintf(name, sizeof name, "scale0%d.tex", i);
+        lump.add(name, picture(24, 24, 0xFF808080u));
+    }
+    for (const char* icon : {"ab", "critical", "damage", "eletric", "flaming", "ice", "weight", "gp"}) {
+        char name[32];
+        std::snprintf(name, sizeof name, "tiny%s.tex", icon);
+        lump.add(name, picture(12, 12, 0xFFA0A0A0u));
+    }
+    lump.add("stage.tex", picture(320, 200, 0xFF403020u));
+    lump.add("stagetorch.tex", picture(16, 64, 0xFF2060C0u));
+    lump.add("front.tex", picture(64, 64, 0xFF403020u));
 }
 
 void addFrontEndMenuTextures(LumpBuilder& lump) {

@@ -16,11 +16,16 @@ inline constexpr uint32_t kManaBarColour = 0xFFFF0000u; // blue
 inline constexpr uint32_t kCursorColour = 0xFF00FFFFu;  // yellow
 inline constexpr int16_t kBarFrameWidth = 140, kBarFrameHeight = 6;
 inline constexpr int16_t kCursorSize = 12;
+// The panels' marble backdrop and the selection bar of a list.
+inline constexpr uint32_t kMarbleColour = 0xFF3090F0u;
+inline constexpr uint32_t kSelectionBarColour = 0xC000FF00u; // blended: its alpha pulses
 
 void addHudTextures(LumpBuilder& lump);       // "hud.lmp"
 void addIconTextures(LumpBuilder& lump);      // "icons.lmp"
 void addAddTextures(LumpBuilder& lump);       // "add_texture.lmp"
-void addInventoryTextures(LumpBuilder& lump); // "inventry.lmp"
+// "inventry.lmp": the window frame tiles, the gold coin, and the panels' backdrops, strips,
+// cursors, tabs, coin piles, scales, stat icons and stage.
+void addInventoryTextures(LumpBuilder& lump);
 
 // "frontend.lmp": the title, the menu row bars, the class icons, the controller pictures with
 // their overlays, the window frame tiles of the front end and the fonts "bigfont.fnt" and

@@ -93,6 +93,7 @@ void installHeroWorldHooks() {
     h.buttonGlyph = [](int32_t mask) { return lookupButtonRemap(mask); };
     h.textWidth = [](char16_t* text) { return textWidth16(text, 1000000); };
     setHeroWorldHooks(h);
+    installHeroSpellHooks();
 }
 
 void installHeroScreenHooks() {

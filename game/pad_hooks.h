@@ -11,3 +11,5 @@ void copyPadBindings(bool defaultButtons);
 void installHeroWorldHooks();
 // The hero screens' calls into the camera and the level's characters.
 void installHeroScreenHooks();
+// Installs the hero's spells' calls into the props (game/hero_spell_hooks.cpp).
+void installHeroSpellHooks();

@@ -12,6 +12,7 @@
 #include "play/play_state.h"
 #include "player/feats.h"
 #include "player/hero_combat.h"
+#include "player/hero_spells.h"
 #include "player/hero_stats.h"
 #include "player/hero_world.h"
 #include "player/hero_reactions.h"
@@ -88,6 +89,7 @@ Player::Player(const Vec3* at, int16_t facing, int32_t index)
 
 Player::~Player() {
     unlinkAll(&sweepList);
+    endHeroChannel(*this);
     // Only while the record still names this hero: at unload the other may have gone first.
     if (PlayerRecord* r = playerRecordAt(playerIndex)) {
         if (r->player == this) r->player = nullptr;
@@ -286,6 +288,8 @@ void readyState(Player& hero, const PadState& pad) {
             return;
         }
         if (r.heroClass != 1) playHeroReaction(hero.playerIndex, 5);
+    } else if (r.groundTimer > 0 && heroCastStart(hero, pad)) {
+        return;
     }
     if (heroAttackAndBlockStart(hero, pad)) return;
     const uint8_t steps = hero.move(MoveWalk, pad);
@@ -319,12 +323,15 @@ void fadeCastGlow(const Player& hero) {
 }
 
 void staggerState(Player& hero) {
-    if (hero.castPhase) fadeCastGlow(hero);
+    if (hero.castPhase) {
+        fadeCastGlow(hero);
+        endHeroChannel(hero);
+    }
+    stopRushTrails(hero);
     if (hero.castPhase || hero.blockAnimActive) {
         if (hero.anim.count > 1) hero.anim.channels[hero.anim.count - 2].outRate = -7.0f / 120.0f;
         hero.castPhase = 0;
         hero.blockAnimActive = 0;
-        hero.loopSound = -1;
     }
     hero.advanceHeroAnimation(1.0f);
     // Without a pushed one-shot (no clip) the stagger ends at once.
@@ -337,7 +344,7 @@ void staggerState(Player& hero) {
 }
 
 void deadState(Player& hero) {
-    hero.loopSound = -1;
+    endHeroChannel(hero);
     fadeCastGlow(hero);
     if (gameTick - hero.stateStartTick == 90 && worldHooks.addFloorDecal) {
         const int16_t angle = int16_t(gameRandom());
@@ -449,10 +456,11 @@ void Player::update() {
     case HeroStagger: staggerState(*this); break;
     case HeroDead: deadState(*this); break;
     case HeroJump: jumpState(*this, pad); break;
+    case HeroCast: heroCastState(*this, pad); break;
     case HeroBlock: heroBlockState(*this, pad); break;
-    default:
-        // The cast and ability states are not built yet: back to ready.
-        if (heroState >= 0 && heroState <= 10) heroState = HeroReady;
-        break;
+    case HeroRush: heroRushState(*this, pad); break;
+    case HeroWhirlwind: heroWhirlwindState(*this); break;
+    case HeroQuake: heroQuakeState(*this); break;
+    default: break; // a value outside the states runs no handler
     }
 }

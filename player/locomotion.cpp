@@ -10,6 +10,7 @@
 #include "play/play_state.h"
 #include "player/hero_combat.h"
 #include "player/hero_reactions.h"
+#include "player/hero_spells.h"
 #include "player/hero_world.h"
 #include "player/player_record.h"
 #include "render/emitter_defs.h"
@@ -65,6 +66,7 @@ void endRush(Player& hero, int result) {
     const int32_t t = gameTick - hero.stateStartTick;
     if (!(result & (MoveHitWorld | MovePushed))) {
         if (t > 45) {
+            stopRushTrails(hero);
             hero.stateStartTick = gameTick;
             hero.heroState = HeroReady;
             fadeChannel(hero, 3);
@@ -80,6 +82,7 @@ void endRush(Player& hero, int result) {
         const Vec3 at = {p.x - 6 + float(r1 % 12), p.y - 6 + float(r2 % 12), p.z + float(r3 % 72)};
         if (w.spawnEffect) w.spawnEffect(2, at);
     }
+    stopRushTrails(hero);
     fadeChannel(hero, 3);
     hero.stateStartTick = gameTick;
     hero.heroState = HeroStagger;

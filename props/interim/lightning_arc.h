@@ -1,6 +1,7 @@
 #pragma once
-// Interim: the shock arrow's lightning arcs until the effect code lands: an arc only holds
-// the reference to what it struck; updates draw and strike nothing.
+// Interim: the shock arrow's and the lightning's chain arcs until the effect code lands: an
+// arc only holds the reference to what it struck; updates draw and strike nothing, and are
+// recorded (the count and the last call's arguments).
 #include "engine/math/vector.h"
 #include "objects/membership.h"
 
@@ -15,3 +16,16 @@ void initLightningArc(LightningArc* arc);
 void releaseLightningArc(LightningArc* arc);
 void updateLightningArcs(LightningArc arcs[5], GameObject* source, GameObject* owner,
                          const Vec3* sourcePoint, float strength, int, int mode);
+
+// The calls of updateLightningArcs so far, and the last call's arguments.
+struct LightningArcCall {
+    const LightningArc* arcs;
+    GameObject* source;   // compared only
+    GameObject* owner;    // compared only
+    Vec3 sourcePoint;
+    float strength;
+    int32_t unused;
+    int32_t mode;
+};
+extern int32_t lightningArcCallCount;
+extern LightningArcCall lastLightningArcCall;

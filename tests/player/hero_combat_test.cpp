@@ -398,7 +398,9 @@ TEST_F(BowTest, ArrowAbilityDamageAndManaPaidWhenTheArrowFlies) {
         Player* h = archer(35);
         PlayerRecord& r = playerRecords[0];
         setFeat(0, c.feat, c.level);
-        r.spells[0] = makeSpellSlot("x", 6, 0, 1, 0, 3, 9, 4.0f, {}, 0, 5);
+        // The slot of the ability: the held button arms it through the cast start.
+        const int16_t id = c.ability == 1 ? 6 : c.ability == 2 ? 7 : c.ability == 5 ? 21 : 20;
+        r.spells[0] = makeSpellSlot("x", id, 0, 1, 0, 3, 9, 4.0f, {}, 0, 5);
         r.mana = 20;
         r.maxMana = 0; // no regeneration
         h->arrowAbility = uint8_t(c.ability);

@@ -1,0 +1,41 @@
+// The hero's spells meet the props: lights, the healing column, the spell objects and the
+// lightning's chain arcs (kept here per player).
+#include "game/pad_hooks.h"
+
+#include "objects/game_object.h"
+#include "player/hero_spell_hooks.h"
+#include "props/effect_objects.h"
+#include "props/interim/lightning_arc.h"
+#include "props/interim/spell_objects.h"
+#include "props/interim/summoned_blades.h"
+#include "props/light_effect.h"
+
+namespace {
+
+LightningArc heroArcs[2][5];
+
+} // namespace
+
+void installHeroSpellHooks() {
+    HeroSpellHooks h{};
+    h.summonedBladeCount = [] { return summonedBladeCount; };
+    h.lightEffect = [](const Vec3& at, const float s[4], const float e[4], float r0, float r1, float seconds) {
+        createPooledObject<LightEffect>(&at, s[0], s[1], s[2], s[3], e[0], e[1], e[2], e[3], r0, r1, 0.0f, seconds);
+    };
+    h.glowingCylinder = [](const Vec3& at) { createPooledObject<GlowingCylinder>(&at); };
+    h.magicMissile = makeMagicMissile;
+    h.acidArrow = makeMelfsAcidArrow;
+    h.ballLightning = makeBallLightning;
+    h.quilletBlade = makeQuilletBlade;
+    h.meteor = makeMeteor;
+    h.fireTrailMaker = makeFireTrailMaker;
+    h.updateLightningArcs = [](int player, GameObject* hero, const Vec3& end) {
+        if (player < 0 || player > 1) return;
+        updateLightningArcs(heroArcs[player], hero, hero, &end, 1.0f, 0, 3);
+    };
+    h.releaseLightningArcs = [](int player) {
+        if (player < 0 || player > 1) return;
+        for (LightningArc& arc : heroArcs[player]) releaseLightningArc(&arc);
+    };
+    setHeroSpellHooks(h);
+}

@@ -1,0 +1,67 @@
+// Interim: spell objects record their arguments.
+#include "props/interim/spell_objects.h"
+
+#include <cstring>
+
+SpellObjectRecord spellObjectLog[kSpellObjectLogSize];
+int32_t spellObjectCount = 0;
+
+namespace {
+
+SpellObjectRecord& next(const char* className) {
+    SpellObjectRecord& r = spellObjectLog[spellObjectCount % kSpellObjectLogSize];
+    ++spellObjectCount;
+    r = SpellObjectRecord{};
+    r.className = className;
+    return r;
+}
+
+} // namespace
+
+void clearSpellObjectLog() {
+    std::memset(spellObjectLog, 0, sizeof spellObjectLog);
+    spellObjectCount = 0;
+}
+
+const SpellObjectRecord* recentSpellObject(int back) {
+    if (back < 0 || back >= spellObjectCount || back >= kSpellObjectLogSize) return nullptr;
+    return &spellObjectLog[(spellObjectCount - 1 - back) % kSpellObjectLogSize];
+}
+
+void makeMagicMissile(const Vec3& at, const Vec3& velocity, int16_t heading, bool castSound, GameObject* owner) {
+    SpellObjectRecord& r = next("MagicMissile");
+    r.position = at, r.velocity = velocity, r.heading = heading, r.owner = owner;
+    r.values[0] = castSound ? 1 : 0;
+}
+
+void makeMelfsAcidArrow(const Vec3& at, const Vec3& velocity, int16_t heading, GameObject* owner,
+                        int minDamage, int maxDamage) {
+    SpellObjectRecord& r = next("MelfsAcidArrow");
+    r.position = at, r.velocity = velocity, r.heading = heading, r.owner = owner;
+    r.values[0] = minDamage, r.values[1] = maxDamage;
+}
+
+void makeBallLightning(const Vec3& at, int16_t heading, GameObject* caster, int level) {
+    SpellObjectRecord& r = next("BallLightning");
+    r.position = at, r.heading = heading, r.owner = caster, r.values[0] = level;
+}
+
+void makeQuilletBlade(const Vec3& at, int16_t heading, GameObject* caster, int kind) {
+    SpellObjectRecord& r = next("QuilletBlade");
+    r.position = at, r.heading = heading, r.owner = caster, r.values[0] = kind;
+}
+
+void makeMeteor(const uint8_t* model, const uint8_t* texture, const Vec3& at, const Vec3& velocity,
+                int16_t heading, GameObject* owner) {
+    SpellObjectRecord& r = next("Meteor");
+    r.model = model, r.texture = texture, r.position = at, r.velocity = velocity;
+    r.heading = heading, r.owner = owner;
+}
+
+void makeFireTrailMaker(const Vec3& at, int16_t heading, GameObject* target, GameObject* owner,
+                        const float values[5], int level) {
+    SpellObjectRecord& r = next("FireTrailMaker");
+    r.position = at, r.heading = heading, r.target = target, r.owner = owner;
+    for (int i = 0; i < 5; ++i) r.reals[i] = values[i];
+    r.values[0] = level;
+}

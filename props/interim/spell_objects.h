@@ -1,0 +1,40 @@
+#pragma once
+// Interim: the spell objects that the later props build (MagicMissile, MelfsAcidArrow,
+// BallLightning, QuilletBlade, Meteor, FireTrailMaker). Until they land, making one records
+// its arguments and makes nothing.
+#include "engine/math/vector.h"
+
+#include <cstdint>
+
+class GameObject;
+
+struct SpellObjectRecord {
+    const char* className;
+    Vec3 position;
+    Vec3 velocity;
+    int16_t heading;
+    GameObject* owner;  // caster, shooter or owner; compared only
+    GameObject* target; // compared only
+    int32_t values[3];  // damages, levels, blade kind, the cast-sound flag, by class
+    float reals[5];     // the fire trail's values
+    const uint8_t* model;
+    const uint8_t* texture;
+};
+
+inline constexpr int kSpellObjectLogSize = 64;
+// The last 64 records, oldest first once full; the count of every record made.
+extern SpellObjectRecord spellObjectLog[kSpellObjectLogSize];
+extern int32_t spellObjectCount;
+void clearSpellObjectLog();
+// The record made `back` creations ago (0: the last); null past the kept ones.
+const SpellObjectRecord* recentSpellObject(int back);
+
+void makeMagicMissile(const Vec3& at, const Vec3& velocity, int16_t heading, bool castSound, GameObject* owner);
+void makeMelfsAcidArrow(const Vec3& at, const Vec3& velocity, int16_t heading, GameObject* owner,
+                        int minDamage, int maxDamage);
+void makeBallLightning(const Vec3& at, int16_t heading, GameObject* caster, int level);
+void makeQuilletBlade(const Vec3& at, int16_t heading, GameObject* caster, int kind);
+void makeMeteor(const uint8_t* model, const uint8_t* texture, const Vec3& at, const Vec3& velocity,
+                int16_t heading, GameObject* owner);
+void makeFireTrailMaker(const Vec3& at, int16_t heading, GameObject* target, GameObject* owner,
+                        const float values[5], int level);

@@ -593,9 +593,10 @@ void shopTask() {
     if (playerCount < 2) {
         viewMode = 1;
         runShopPanel(0);
-        if (!shopRunning) return;
-        if (shopKeeper == KeeperRaroriv) rarorivColumns();
-        marbleAt(0);
+        if (shopRunning) {
+            if (shopKeeper == KeeperRaroriv) rarorivColumns();
+            marbleAt(0);
+        }
     } else {
         activePlayer = 2;
         if (shopPanels[0].panelState == 2) activePlayer = 0;
@@ -603,31 +604,35 @@ void shopTask() {
         shopLayout = activePlayer;
         runShopPanel(1);
         if (shopRunning) runShopPanel(0);
-        if (!shopRunning) return;
-        for (int32_t p = 0; p < 2; ++p)
-            if (playerRecords[p].hitPoints <= 0) shopPanels[p].panelState = 2;
-        const bool first = shopPanels[0].panelState != 2, second = shopPanels[1].panelState != 2;
-        if (first && second) viewMode = 3;
-        else if (first) viewMode = 1;
-        else if (second) viewMode = 2;
-        if (!(shopKeeper != KeeperRaroriv && !first)) {
-            marbleAt(0);
-            if (shopPanels[1].panelState != 3) backdrop("inventry.lmp", "stripinvright.tex", 636, 0);
-        }
-        if (!second) {
-            rarorivColumns();
-        } else if (const uint8_t* t = inventoryTexture("marble.tex")) {
-            queueSprite(t, 320, 0, 0, 1, 0x80808080u);
-            queueSprite(t, 320 + texWidth(t), 0, 0, 1, 0x80808080u);
-            backdrop("inventry.lmp", "marblebevel.tex", 314, 0);
+        if (shopRunning) {
+            for (int32_t p = 0; p < 2; ++p)
+                if (playerRecords[p].hitPoints <= 0) shopPanels[p].panelState = 2;
+            const bool first = shopPanels[0].panelState != 2, second = shopPanels[1].panelState != 2;
+            if (first && second) viewMode = 3;
+            else if (first) viewMode = 1;
+            else if (second) viewMode = 2;
+            if (!(shopKeeper != KeeperRaroriv && !first)) {
+                marbleAt(0);
+                if (shopPanels[1].panelState != 3) backdrop("inventry.lmp", "stripinvright.tex", 636, 0);
+            }
+            if (!second) {
+                rarorivColumns();
+            } else if (const uint8_t* t = inventoryTexture("marble.tex")) {
+                queueSprite(t, 320, 0, 0, 1, 0x80808080u);
+                queueSprite(t, 320 + texWidth(t), 0, 0, 1, 0x80808080u);
+                backdrop("inventry.lmp", "marblebevel.tex", 314, 0);
+            }
         }
     }
-    // 5.
-    keeperComments();
-    // 6.
-    setShopLight();
-    // 7.
-    if (shopKeeper == KeeperRaroriv) drawRaroriv();
+    // A shop that closed this frame draws nothing more; the camera and light still go back.
+    if (shopRunning) {
+        // 5.
+        keeperComments();
+        // 6.
+        setShopLight();
+        // 7.
+        if (shopKeeper == KeeperRaroriv) drawRaroriv();
+    }
     // 8.
     if (hooks.restoreLevelCamera) hooks.restoreLevelCamera();
     if (lit) restoreSceneLightForScreen();

@@ -3,13 +3,18 @@
 #include "engine/math/gamerandom.h"
 #include "frontend/interim/difficulty.h"
 #include "player/item_values.h"
+#include "player/item_panel.h"
+#include "player/player_record.h"
 #include "player/shop.h"
+#include "play/play_state.h"
+#include "render/draw_list.h"
 #include "player/random_items.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -74,6 +79,33 @@ void BM_ShopStockVsStandIn(benchmark::State& state) {
                 "standInOpening", standInSeconds, 2.5);
 }
 BENCHMARK(BM_ShopStockVsStandIn);
+
+// One buy-list frame of the weapons list (the rows that fit, five of 72 units: names cut to
+// width, prices, stat icons and two item draws each, the selection bar and tabs) with no
+// lumps loaded, so the pictures, texts and models are looked up and skipped: the panel's own
+// work per frame in microseconds and its share of the 16.7 ms frame.
+void BM_PanelFrame(benchmark::State& state) {
+    computeItemTypeValues();
+    static ItemPanel panel;
+    panel = ItemPanel{};
+    fillShopStock(panel, "minecamp", 3);
+    panel.tab = BagWeapons;
+    std::memset(playerRecords, 0, sizeof playerRecords);
+    playerCount = 1;
+    inputLockFrames = 0;
+    double totalUs = 0;
+    for (auto _ : state) {
+        resetDrawList();
+        auto start = std::chrono::steady_clock::now();
+        runInventoryPanel(0, panel, PanelBuy);
+        totalUs += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    }
+    resetDrawList();
+    const double us = totalUs / double(state.iterations());
+    state.counters["us_per_frame"] = us;
+    state.counters["frame_share_pct"] = us / 16700.0 * 100.0;
+}
+BENCHMARK(BM_PanelFrame)->Unit(benchmark::kMicrosecond);
 
 std::vector<ItemInstance> sampleItems() {
     const char* texts[] = {"longsword+masterwork+1+fireburst", "halberd+adamantine+speed+3",

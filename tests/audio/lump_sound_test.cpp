@@ -9,6 +9,11 @@
 #include "engine/math/gamerandom.h"
 #include "game/play_tasks.h"
 #include "level/level_params.h"
+#include "play/play_state.h"
+#include "player/item_panel.h"
+#include "player/item_values.h"
+#include "player/pad_state.h"
+#include "player/player_record.h"
 #include "kot/system/bytes.h"
 #include "port/pointer_handle_map.h"
 #include "tests/support/anm_cue_builder.h"
@@ -196,4 +201,40 @@ TEST_F(LumpSoundTest, ANameTableWithoutAnEventTablePlaysNothing) {
     for (auto& v : soundVoices) EXPECT_EQ(v.flags & kVoiceStarted, 0);
     EXPECT_EQ(testsupport::firstLoudFrame(audio.samples(), 0, 100), SIZE_MAX);
     endAllEffects();
+}
+
+// The item panel's sounds reach the loopback device: a refused purchase, then a purchase.
+TEST_F(LumpSoundTest, PanelSoundsStartVoices) {
+    LumpBuilder fx;
+    testsupport::addFxSoundCues(fx);
+    install->writeLump("fx.lmp", fx);
+    computeItemTypeValues();
+    std::memset(playerRecords, 0, sizeof playerRecords);
+    PlayerRecord& r = playerRecords[0];
+    for (InventoryBag& b : r.bags)
+        for (ItemInstance& i : b.items) i.type = -1;
+    for (ItemRef& e : r.equipment) e = -1;
+    r.maxWeight = 100;
+    playerCount = 1;
+    inputLockFrames = 0;
+    ItemPanel panel{};
+    panel.tab = BagMagic;
+    parseItemDescriptor("healingpotion", &panel.stock[BagMagic].items[0]);
+    panel.stock[BagMagic].count = 1;
+    auto started = [] {
+        int n = 0;
+        for (auto& v : soundVoices) n += (v.flags & kVoiceStarted) ? 1 : 0;
+        return n;
+    };
+    for (const int32_t gold : {0, 100000}) {
+        r.gold = gold;
+        for (auto& v : soundVoices) v.flags = 0;
+        padStates[0].pressed = padStates[0].repeat = kPadAcceptMask;
+        runInventoryPanel(0, panel, PanelBuy);
+        padStates[0].pressed = padStates[0].repeat = 0;
+        frames(10);
+        EXPECT_GE(started(), 1) << (gold ? "the purchase" : "the refusal");
+    }
+    EXPECT_EQ(r.bags[BagMagic].count, 1);
+    std::memset(playerRecords, 0, sizeof playerRecords);
 }

@@ -17,6 +17,14 @@
 #include "render/light_grid.h"
 #include "tests/player/pasted_tables.h"
 #include "tests/support/uni_builder.h"
+#include "engine/font/font_format.h"
+#include "engine/font/text.h"
+#include "render/draw_list.h"
+#include "tests/support/font_builder.h"
+#include "tests/support/lump_builder.h"
+#include "tests/support/testing/lump_install.h"
+
+#include <memory>
 
 #include <sstream>
 
@@ -298,6 +306,137 @@ TEST_F(LevelUpTest, SheetAttackAndDamage) {
     EXPECT_EQ(sheetNextLevelExperience(0), ExperienceTable[40]);
     r.level = -3;
     EXPECT_EQ(sheetNextLevelExperience(0), ExperienceTable[0]);
+}
+
+} // namespace
+
+namespace {
+
+// The feat page and the quest page as queued: each text of the panel bucket with its colour.
+class LevelUpPageTest : public LevelUpTest {
+protected:
+    void SetUp() override {
+        LevelUpTest::SetUp();
+        install = std::make_unique<testsupport::LumpInstall>(4 << 20, 7800);
+        testsupport::LumpBuilder fonts;
+        testsupport::addSampleFonts(fonts);
+        install->writeLump("font.lmp", fonts);
+        installTextItemHooks(); // wrapped texts are queued through the text hooks
+        clearTextTable();
+        texts = testsupport::UniBuilder()
+                    .add("NoPoints", "none left")
+                    .add("PointsLeft", "left")
+                    .add("NoQuests", "No quests")
+                    .add("lightning_name", "Bolt")
+                    .add("lightning_desc", "Bolt desc")
+                    .add("chainlightning_name", "Chain")
+                    .add("chainlightning_desc", "Chain desc")
+                    .add("FeatCost", "Cost")
+                    .build();
+        insertTexts(texts.data(), int32_t(texts.size()));
+        resetDrawList();
+    }
+    void TearDown() override {
+        resetDrawList();
+        clearTextTable();
+        install.reset();
+        LevelUpTest::TearDown();
+    }
+    struct Shown {
+        uint32_t colour;
+        std::u16string text;
+    };
+    std::vector<Shown> shown() {
+        std::vector<Shown> out;
+        const uint8_t* font = nullptr;
+        uint32_t colour = 0;
+        for (const DrawNode* n = drawBucketHead(kPanelBucket)->next; n; n = n->next) {
+            if (n->type == kNodeTextBegin) font = n->font, colour = n->colour;
+            if (n->type == kNodeTextColour) colour = n->colour;
+            if (n->type != kNodeText16 || !n->text16) continue;
+            std::u16string text;
+            for (const char16_t* p = n->text16; *p && (n->x0 <= 0 || p - n->text16 < n->x0); ++p) {
+                if (*p >= kGlyphCodeBase && *p != kGlyphLineBreak && font && (*p & 0x7FF) < fontGlyphCount(font))
+                    text += char16_t(fontGlyph(font, *p & 0x7FF).character);
+                else if (*p != kGlyphLineBreak)
+                    text += *p;
+            }
+            out.push_back({colour, text});
+        }
+        return out;
+    }
+    std::string dump() {
+        std::string out;
+        for (const Shown& s : shown()) {
+            out += " [";
+            for (char16_t c : s.text) out += c < 0x80 ? char(c) : '?';
+            out += "]";
+        }
+        return out;
+    }
+    bool has(const std::u16string& text) {
+        for (const Shown& s : shown())
+            if (s.text == text) return true;
+        return false;
+    }
+    std::unique_ptr<testsupport::LumpInstall> install;
+    std::vector<uint8_t> texts;
+};
+
+TEST_F(LevelUpPageTest, NoPointsDimEveryRowAndAcceptBuysNothing) {
+    PlayerRecord& r = hero(HeroSorceress, 1);
+    r.featPoints = 0;
+    press(kPadAcceptMask, ScreenFeats);
+    EXPECT_TRUE(has(u"0 none left"));
+    int rows = 0;
+    for (const Shown& s : shown())
+        for (int i = 0; i < kFeatRows && std::strcmp(featTable[HeroSorceress][i].nameKey, "END") != 0; ++i)
+            if (s.text == std::u16string(lookupText(featTable[HeroSorceress][i].nameKey))) {
+                EXPECT_EQ(s.colour, 0x40232323u) << featTable[HeroSorceress][i].nameKey;
+                ++rows;
+            }
+    EXPECT_GT(rows, 5);
+    EXPECT_EQ(r.featLevels[0], 0);
+}
+
+TEST_F(LevelUpPageTest, TheLightningRowAtRanksOneAndTwo) {
+    PlayerRecord& r = hero(HeroSorceress, 1);
+    const int row = featRowOf(0, Feat::Lightning);
+    ASSERT_GE(row, 0);
+    ASSERT_EQ(featTable[HeroSorceress][row].maximumRank, 2);
+    statsPanels[0].cursorRow = row;
+    statsPanels[0].scrollOffset = 22 * row;
+    struct Case {
+        int rank;
+        const char16_t* name;
+        const char16_t* description;
+        bool cost;
+    };
+    for (const Case& c : {Case{1, u"Chain", u"Chain desc", true}, Case{2, u"Chain", u"Bolt desc", false}}) {
+        resetDrawList();
+        r.featLevels[row] = int8_t(c.rank);
+        press(0, ScreenFeats);
+        EXPECT_TRUE(has(c.name)) << c.rank;
+        EXPECT_FALSE(has(u"Bolt")) << c.rank;
+        EXPECT_TRUE(has(c.description)) << c.rank << dump();  
+        bool cost = false;
+        for (const Shown& s : shown()) cost = cost || s.text.rfind(u"Cost", 0) == 0;
+        EXPECT_EQ(cost, c.cost) << "a maxed row shows no cost";
+    }
+}
+
+TEST_F(LevelUpPageTest, AnEmptyQuestListShowsNoQuests) {
+    PlayerRecord& r = hero(HeroFighter, 1);
+    r.questCount = 0;
+    press(0, ScreenQuests);
+    EXPECT_TRUE(has(u"No quests"));
+    std::strcpy(r.quests[0].titleKey, "NoPoints");
+    std::strcpy(r.quests[0].bodyKey, "left");
+    r.questCount = 1;
+    resetDrawList();
+    press(0, ScreenQuests);
+    EXPECT_FALSE(has(u"No quests"));
+    EXPECT_TRUE(has(u"none left"));
 }
 
 } // namespace

@@ -220,11 +220,12 @@ TEST_F(PlayerCommands, QuestsAddedToEveryPlayerAndRemoved) {
         EXPECT_STREQ(r.quests[0].titleKey, "NoQuests");
         EXPECT_STREQ(r.quests[1].titleKey, "orbQuestTitle");
     }
-    // A full list stops the loop: the players after it get nothing either.
+    // A full list skips only its own hero; the other still gets the quest.
     playerRecords[0].questCount = kQuestCapacity;
     add("questB", "textA");
     EXPECT_EQ(playerRecords[0].questCount, kQuestCapacity);
-    EXPECT_EQ(playerRecords[1].questCount, 2);
+    EXPECT_EQ(playerRecords[1].questCount, 3);
+    EXPECT_STREQ(playerRecords[1].quests[2].titleKey, "orbQuestTitle"); // questB's text
 }
 
 TEST_F(PlayerCommands, GivePlayerItemPacksEquipsOrDrops) {

@@ -39,6 +39,9 @@ void addHudTextures(LumpBuilder& lump) {
     lump.add("bossmeter.tex", picture(222, 24, 0x80404040u));
     lump.add("menulong.tex", picture(200, 28, 0xFF303848u));
     lump.add("button.tex", picture(80, 24, 0xFF284060u));
+    // The feat page's rank boxes.
+    lump.add("slotfull.tex", picture(16, 16, 0xFF40A0E0u));
+    lump.add("slotempty.tex", picture(16, 16, 0xFF404040u));
 }
 
 void addIconTextures(LumpBuilder& lump) {

@@ -28,6 +28,11 @@ const std::vector<SampleCue>& fxSampleCues() {
         {"expl_keg1.anm", {"expl_keg1.vag"}},
         {"expl_keg2.anm", {"expl_keg2.vag"}},
         {"expl_keg3.anm", {"expl_keg3.vag"}},
+        {"game_butn_tab.anm", {"game_butn_tab.vag"}},
+        {"game_coin_purch.anm", {"game_coin_purch.vag"}},
+        {"game_coin_sell.anm", {"game_coin_sell.vag"}},
+        {"game_lvl_select.anm", {"game_lvl_select.vag"}},
+        {"game_lvl_complet.anm", {"game_lvl_complet.vag"}},
     };
     return cues;
 }
@@ -94,7 +99,11 @@ void addFxSoundCues(LumpBuilder& lump) {
                    {"dism_blood_goosh3", 180.0, 0.25},  {"dism_blood_goosh4", 195.0, 0.25},
                    {"dism_flesh_drop1", 90.0, 0.12},    {"dism_flesh_drop2", 100.0, 0.12},
                    {"dism_flesh_drop3", 110.0, 0.12},   {"dism_flesh_drop4", 120.0, 0.12},
-                   {"spel_cas_copend", 300.0, 0.5},     {"spel_dsrptn_afteraffct", 700.0, 0.6}};
+                   {"spel_cas_copend", 300.0, 0.5},     {"spel_dsrptn_afteraffct", 700.0, 0.6},
+                   // The item panels' and the level-up's cues.
+                   {"game_butn_tab", 1500.0, 0.05},     {"game_coin_purch", 2000.0, 0.15},
+                   {"game_coin_sell", 1800.0, 0.15},    {"game_lvl_select", 1000.0, 0.1},
+                   {"game_lvl_complet", 600.0, 0.3}};
     for (const auto& e : effects) {
         const std::string sample = std::string(e.name) + ".vag";
         lump.add(sample, softTone(e.hertz, e.seconds, 7000));

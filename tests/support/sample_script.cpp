@@ -48,8 +48,30 @@ const char* const kSource = R"(
     RETN
 )";
 
+const char* const kTavernSource = R"(
+    native activateStore
+    native givePlayerExp
+    public start
+    PROC
+    PUSH.C 0
+    SYSREQ.C activateStore
+    STACK 4
+    CONST.pri -1
+    RETN
+    public giveExp
+    PROC
+    PUSH.C 3500
+    PUSH.C 4
+    SYSREQ.C givePlayerExp
+    STACK 8
+    ZERO.pri
+    RETN
+)";
+
 } // namespace
 
 std::vector<uint8_t> sampleLevelScript() { return assembleScript(kSource).entry; }
+
+std::vector<uint8_t> tavernShopScript() { return assembleScript(kTavernSource).entry; }
 
 } // namespace testsupport

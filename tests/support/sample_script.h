@@ -12,4 +12,8 @@ inline constexpr const char* kSampleFirstVisitVar = "mineCampVirgin";
 
 std::vector<uint8_t> sampleLevelScript();
 
+// The sample "tavern"'s "script.scr": "start" opens the shop (activateStore); "giveExp" gives
+// every hero 3,500 experience.
+std::vector<uint8_t> tavernShopScript();
+
 } // namespace testsupport

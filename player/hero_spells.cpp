@@ -575,7 +575,9 @@ void heroRushState(Player& hero, const PadState& pad) {
         const int32_t count = modelPointCount(view);
         EmitterDef* look = rushBodyLook();
         int emitted = 0;
-        for (int visited = 0; count > 0 && visited < count && emitted < 20; ++visited) {
+        // Points are taken until 20 particles are out; a body whose points have no size stops
+        // after a bounded walk.
+        for (int visited = 0; count > 0 && emitted < 20 && visited < 64 * count; ++visited) {
             nextPoint = (nextPoint + 1) % count;
             Vec3 at;
             float s = 0;

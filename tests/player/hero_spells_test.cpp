@@ -16,6 +16,8 @@
 #include "props/interim/summoned_blades.h"
 #include "props/light_effect.h"
 #include "render/trails.h"
+#include "render/vif_model.h"
+#include "tests/support/vif_builder.h"
 
 #include <cmath>
 #include <functional>
@@ -547,6 +549,55 @@ TEST_F(SpellTest, ASavedSlotCostThatIsNotANumberReadsZeroAndCastsCleanly) {
     cast(h, 30);
     EXPECT_TRUE(std::isfinite(playerRecords[0].mana));
     EXPECT_EQ(objectsOf<Sparks>().size(), 1u);
+}
+
+// The rush on a body with attachments 7 to 11 and a point stream: the five trails grow from
+// the attachments and the body sheds at most 20 particles a frame.
+class RushBodyTest : public SpellTest {
+protected:
+    void SetUp() override {
+        SpellTest::SetUp();
+        testsupport::VifBuilder b;
+        b.cubePart(-8, 8);
+        for (int i = 0; i < 12; ++i) {
+            testsupport::VifAttachment a;
+            a.matrix[9] = float(i);
+            a.matrix[11] = 40.0f + float(i);
+            b.attachment(a);
+        }
+        b.point({{0, 0, 160}, 0, 40}).point({{64, 0, 320}, 0, 30000}).point({{-64, 0, 480}, 0, 20});
+        bodyModel = b.build();
+        fixUpModel(bodyModel.data(), int32_t(bodyModel.size()));
+    }
+    void TearDown() override {
+        SpellTest::TearDown();
+        releaseModel(bodyModel.data(), int32_t(bodyModel.size()));
+    }
+    std::vector<uint8_t> bodyModel;
+};
+
+TEST_F(RushBodyTest, TrailsFollowTheAttachmentsAndTheBodyShedsAtMostTwentyParticlesAFrame) {
+    Player* h = caster(2, Feat::BullRush);
+    heroAssets[kHeroModelRow].name = "dwarf.vif";
+    heroAssets[kHeroModelRow].data = bodyModel.data();
+    frame(h, mask(ActMagic), mask(ActMagic));
+    ASSERT_EQ(h->heroState, HeroRush);
+    TrailRibbon* trails[5];
+    for (int i = 0; i < 5; ++i) {
+        trails[i] = h->rushTrails[i];
+        ASSERT_NE(trails[i], nullptr);
+    }
+    int most = 0, total = 0;
+    for (int f = 0; f < 10; ++f) {
+        const int before = rushBodyLook()->liveCount;
+        frame(h, 0);
+        const int made = rushBodyLook()->liveCount - before;
+        most = std::max(most, made);
+        total += made;
+    }
+    EXPECT_EQ(most, 20);
+    EXPECT_GT(total, 100);
+    for (TrailRibbon* t : trails) EXPECT_GE(trailPointCount(*t), 10);
 }
 
 } // namespace

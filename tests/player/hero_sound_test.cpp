@@ -1,0 +1,69 @@
+// The hero's spell loops on OpenAL Soft's loopback device: the burning hands' loop sounds
+// while the spell is held and no voice of it remains once it is released.
+#include "hero_combat_fixture.h"
+
+#include "audio/sound_system.h"
+#include "game/pad_hooks.h"
+#include "tests/support/loopback_audio.h"
+
+#include <memory>
+
+namespace {
+
+class HeroSoundTest : public HeroCombatTest {
+protected:
+    void SetUp() override {
+        HeroCombatTest::SetUp();
+        audio = std::make_unique<testsupport::LoopbackAudio>();
+        initSoundSystem();
+        for (float& g : groupVolumes) g = 1.0f;
+        testsupport::LumpBuilder globals;
+        testsupport::addGlobalSounds(globals);
+        writeLump("globsnd.lmp", globals);
+        installHeroSpellHooks();
+    }
+    void TearDown() override {
+        destroyAllObjects();
+        shutdownSoundSystem();
+        audio.reset();
+        HeroCombatTest::TearDown();
+    }
+    // One hero frame, the sound update and a frame of mix; the frame's loudness.
+    double mixFrame(Player* h, uint32_t held, uint32_t pressed = 0) {
+        frame(h, held, pressed);
+        updateSound();
+        ++frameCounter;
+        audio->renderGameFrame();
+        const size_t n = size_t(audio->rate() / 60);
+        return testsupport::channelRms(audio->samples(), audio->frames() - n, n, 0);
+    }
+
+    std::unique_ptr<testsupport::LoopbackAudio> audio;
+};
+
+TEST_F(HeroSoundTest, TheBurningHandsLoopEndsWithTheCast) {
+    ASSERT_TRUE(audio->open());
+    Player* h = armedHero(1);
+    PlayerRecord& r = playerRecords[0];
+    learnFeat(Feat::BurningHands, 0);
+    for (int i = 0; i < kSpellSlots; ++i)
+        if (r.spells[i].featBit == Feat::BurningHands) r.selectedSpell = int8_t(i);
+    r.mana = 100;
+    r.maxMana = 0;
+    const uint32_t magic = mask(ActMagic);
+    mixFrame(h, magic, magic);
+    ASSERT_EQ(h->heroState, HeroCast);
+    std::vector<double> held;
+    for (int i = 0; i < 40; ++i) held.push_back(mixFrame(h, magic));
+    ASSERT_GE(h->loopSound, 0) << "the loop started once the cast clip blended in";
+    // The loop sounds long after one pass of its sample would have ended.
+    for (size_t i = 12; i < held.size(); ++i) EXPECT_GT(held[i], 100.0) << "frame " << i;
+    mixFrame(h, 0);
+    EXPECT_EQ(h->heroState, HeroReady);
+    EXPECT_EQ(h->loopSound, -1);
+    std::vector<double> after;
+    for (int i = 0; i < 6; ++i) after.push_back(mixFrame(h, 0));
+    for (size_t i = 2; i < after.size(); ++i) EXPECT_LT(after[i], 50.0) << "frame " << i;
+}
+
+} // namespace

@@ -1,6 +1,6 @@
 // Fuzz target: an object block from a level lump or a saved game, read into objects of test
-// classes (a creature with its saved state among them, and the game's creature classes) and the markers, written back and read
-// again.
+// classes (a creature with its saved state among them, the game's creature classes and the
+// placed level props) and the markers, written back and read again.
 #include "creatures/creature.h"
 #include "creatures/creature_rows.h"
 #include "level/level_markers.h"
@@ -11,6 +11,7 @@
 #include "objects/object_grid.h"
 #include "objects/object_pool.h"
 #include "objects/object_tasks.h"
+#include "props/level_logic_rows.h"
 
 #include <cstdint>
 #include <cstring>
@@ -59,6 +60,7 @@ ObjectClassRegistry& fuzzRegistry() {
         });
         registerMarkerRows(*r);
         registerCreatureRows(*r);
+        registerLevelLogicRows(*r);
         return r;
     }();
     return *registry;

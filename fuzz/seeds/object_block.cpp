@@ -1,6 +1,10 @@
 #include "tests/support/object_block_builder.h"
 #include "tests/support/registry.h"
 
+#include <climits>
+#include <cstdint>
+#include <limits>
+
 namespace {
 
 testsupport::ObjectBlockRecord seedRecord(const char* name, float x,
@@ -55,6 +59,55 @@ testsupport::ObjectBlockBuilder creatureClasses() {
     return b;
 }
 
+testsupport::ObjectBlockRecord stateRecord(const char* name, float x,
+                                           std::vector<std::optional<std::string>> params,
+                                           std::vector<uint8_t> state) {
+    testsupport::ObjectBlockRecord r = seedRecord(name, x, std::move(params));
+    r.state = std::move(state);
+    return r;
+}
+
+// The placed level props with their saved states, hostile ones among them: part indexes out
+// of every table, non-finite speeds, a lever's flag word naming a creature and a hero in the
+// prop grid, counts at the int32 edges, reflectors naming reflectors.
+testsupport::ObjectBlockBuilder levelLogic() {
+    using namespace testsupport;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    ObjectBlockBuilder b;
+    b.withState(true)
+        .record(stateRecord("Switch", 20, {"callName=sw", "action=*door"}, {}))
+        .record(stateRecord("DoorSwing", 21, {"callName=door", "sound=jail"}, doorSwingStateBytes(1200, -1, 30.0f)))
+        .record(stateRecord("DoorSwing", 22, {"key=hasKey"}, doorSwingStateBytes(-32768, 0x80, nan)))
+        .record(stateRecord("DoorSwing", 23, {"disable=1"}, doorSwingStateBytes(32767, 0x7F, inf)))
+        .record(stateRecord("DoorSecret", 24, {"callName=slab"}, oneByteStateBytes(1)))
+        .record(stateRecord("VineDoor", 25, {"callName=vines"}, oneByteStateBytes(0xFF)))
+        .record(stateRecord("RollDoor", 26, {}, rollDoorStateBytes(1, 9999, nan, 10)))
+        .record(stateRecord("RollDoor", 27, {}, rollDoorStateBytes(1, -5, inf, INT32_MAX)))
+        .record(stateRecord("RollDoor", 28, {}, rollDoorStateBytes(0, INT32_MIN, -inf, INT32_MIN)))
+        .record(stateRecord("FloorSwitch", 29, {"keyObject=idol", "action=*out"}, oneByteStateBytes(1)))
+        .record(stateRecord("Lever", 30, {"action=*out"}, leverStateBytes(0.5f, 0x230, 1, 1)))
+        .record(stateRecord("Lever", 31, {"onOnly=1"}, leverStateBytes(nan, 0xFFFFFFFFu, -128, 0)))
+        .record(stateRecord("PokeReflector", 32, {"callName=loop", "target=loop"}, {}))
+        .record(stateRecord("InitScriptLauncher", 33, {}, {}))
+        .record(stateRecord("Timer", 34, {"time=99999999999", "callName=t"}, {}))
+        .record(stateRecord("Counter", 35, {"count=3"}, int32StateBytes(INT32_MAX)))
+        .record(stateRecord("Counter", 36, {"count=-1"}, int32StateBytes(INT32_MIN)))
+        .record(stateRecord("Blocker", 37, {"radius=-5"}, {}))
+        .record(stateRecord("FallPlatform", 38, {"goal=1"}, int32StateBytes(0)))
+        .record(stateRecord("FallPlatformMaze", 39, {}, int32StateBytes(int32_t(0xFFFFFF01u))));
+    return b;
+}
+
+// The same classes with their states cut short.
+testsupport::ObjectBlockBuilder levelLogicShortStates() {
+    testsupport::ObjectBlockBuilder b;
+    b.withState(true);
+    for (const char* name : {"DoorSwing", "RollDoor", "Lever", "Counter", "FallPlatform"})
+        b.record(stateRecord(name, 40, {}, {1, 2, 3}));
+    return b;
+}
+
 } // namespace
 
 KRUX_FUZZ_SEEDS(object_block) {
@@ -65,6 +118,8 @@ KRUX_FUZZ_SEEDS(object_block) {
     sink.add("empty", testsupport::ObjectBlockBuilder().build());
     sink.add("creature-faults", creatureFaults().build());
     sink.add("creature-classes", creatureClasses().build());
+    sink.add("level-logic", levelLogic().build());
+    sink.add("level-logic-short", levelLogicShortStates().build());
     const std::pair<const char*, ObjectBlockFault> faults[] = {
         {"length-zero", ObjectBlockFault::RecordLengthZero},
         {"length-negative", ObjectBlockFault::RecordLengthNegative},

@@ -33,6 +33,19 @@ const std::vector<SampleCue>& fxSampleCues() {
         {"game_coin_sell.anm", {"game_coin_sell.vag"}},
         {"game_lvl_select.anm", {"game_lvl_select.vag"}},
         {"game_lvl_complet.anm", {"game_lvl_complet.vag"}},
+        {"door_wd_open.anm", {"door_wd_open.vag"}},
+        {"door_wd_locked.anm", {"door_wd_locked.vag"}},
+        {"door_jail_open.anm", {"door_jail_open.vag"}},
+        {"door_jail_locked.anm", {"door_jail_locked.vag"}},
+        {"door_stn_open.anm", {"door_stn_open.vag"}},
+        {"door_stnslid_open.anm", {"door_stnslid_open.vag"}},
+        {"game_floorplt_dprss1.anm", {"game_floorplt_dprss1.vag"}},
+        {"game_floorplt_dprss2.anm", {"game_floorplt_dprss2.vag"}},
+        {"game_leverpull1.anm", {"game_leverpull1.vag"}},
+        {"game_leverpull2.anm", {"game_leverpull2.vag"}},
+        {"game_platform_fall1.anm", {"game_platform_fall1.vag"}},
+        {"game_platform_fall2.anm", {"game_platform_fall2.vag"}},
+        {"game_platform_fall3.anm", {"game_platform_fall3.vag"}},
     };
     return cues;
 }
@@ -103,7 +116,15 @@ void addFxSoundCues(LumpBuilder& lump) {
                    // The item panels' and the level-up's cues.
                    {"game_butn_tab", 1500.0, 0.05},     {"game_coin_purch", 2000.0, 0.15},
                    {"game_coin_sell", 1800.0, 0.15},    {"game_lvl_select", 1000.0, 0.1},
-                   {"game_lvl_complet", 600.0, 0.3}};
+                   {"game_lvl_complet", 600.0, 0.3},
+                   // The doors, plates, levers and falling platforms.
+                   {"door_wd_open", 140.0, 0.5},        {"door_wd_locked", 120.0, 0.2},
+                   {"door_jail_open", 260.0, 0.5},      {"door_jail_locked", 240.0, 0.2},
+                   {"door_stn_open", 70.0, 0.6},        {"door_stnslid_open", 60.0, 1.0},
+                   {"game_floorplt_dprss1", 200.0, 0.15}, {"game_floorplt_dprss2", 220.0, 0.15},
+                   {"game_leverpull1", 330.0, 0.3},     {"game_leverpull2", 350.0, 0.3},
+                   {"game_platform_fall1", 80.0, 0.4},  {"game_platform_fall2", 85.0, 0.4},
+                   {"game_platform_fall3", 90.0, 0.4}};
     for (const auto& e : effects) {
         const std::string sample = std::string(e.name) + ".vag";
         lump.add(sample, softTone(e.hertz, e.seconds, 7000));

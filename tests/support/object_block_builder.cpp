@@ -149,6 +149,38 @@ std::vector<uint8_t> chestStateBytes(uint32_t partMask, int16_t gold, uint8_t tr
     return w.take();
 }
 
+std::vector<uint8_t> doorSwingStateBytes(int16_t angle, int16_t direction, float speed) {
+    ByteWriter w;
+    w.i16(angle).i16(direction).f32(speed);
+    return w.take();
+}
+
+std::vector<uint8_t> oneByteStateBytes(uint8_t value) {
+    ByteWriter w;
+    w.u8(value);
+    return w.take();
+}
+
+std::vector<uint8_t> rollDoorStateBytes(int32_t opened, int32_t partIndex, float speed,
+                                        int32_t counter) {
+    ByteWriter w;
+    w.i32(opened).i32(partIndex).f32(speed).i32(counter);
+    return w.take();
+}
+
+std::vector<uint8_t> leverStateBytes(float travel, uint32_t flags, int8_t direction,
+                                     uint8_t scheduled) {
+    ByteWriter w;
+    w.f32(travel).u32(flags).u8(uint8_t(direction)).u8(scheduled);
+    return w.take();
+}
+
+std::vector<uint8_t> int32StateBytes(int32_t value) {
+    ByteWriter w;
+    w.i32(value);
+    return w.take();
+}
+
 std::vector<uint8_t> propStateBytes(int bitNumber, uint32_t lowMask, int8_t qx, int8_t qy,
                                     int8_t qz, int16_t qw, int16_t x, int16_t y, int16_t z) {
     ByteWriter w;

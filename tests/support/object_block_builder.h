@@ -47,6 +47,17 @@ std::vector<uint8_t> propStateBytes(int bitNumber, uint32_t lowMask, int8_t qx, 
 // An item prop: the 16-byte item (type, count, two zero bytes, modifiers) and a prop record.
 std::vector<uint8_t> itemPropStateBytes(int32_t type, int16_t count, uint64_t modifiers,
                                         const std::vector<uint8_t>& propRecord);
+// The placed level props' saved states, laid out from their record tables (fields as given,
+// hostile values included).
+std::vector<uint8_t> doorSwingStateBytes(int16_t angle, int16_t direction, float speed);
+// DoorSecret, VineDoor and FloorSwitch: one byte (opened or pressed).
+std::vector<uint8_t> oneByteStateBytes(uint8_t value);
+std::vector<uint8_t> rollDoorStateBytes(int32_t opened, int32_t partIndex, float speed,
+                                        int32_t counter);
+std::vector<uint8_t> leverStateBytes(float travel, uint32_t flags, int8_t direction,
+                                     uint8_t scheduled);
+// Counter (the count) and FallPlatform (the maze flag): one int32.
+std::vector<uint8_t> int32StateBytes(int32_t value);
 ObjectBlockRecord containerRecord(float x, float y, const std::string& lump,
                                   const std::string& model, const std::string& texture,
                                   std::optional<std::string> brokenModel,

@@ -119,10 +119,13 @@ int WorldBuilder::addPart(const WorldPartDesc& part) {
     return int(parts_.size()) - 1;
 }
 
-int WorldBuilder::addPartAt(float x, float y, uint16_t objectFlags) {
+int WorldBuilder::addPartAt(float x, float y, uint16_t objectFlags, int height, int wallBits) {
     if (meshes_.empty()) addMesh();
     WorldPartDesc part;
-    part.tile = addTile(flatTile(x - 48, y - 48, x + 48, y + 48, 0));
+    WorldTile tile = flatTile(x - 48, y - 48, x + 48, y + 48, 0);
+    for (int16_t& sample : tile.samples) sample = heightSample(height, wallBits);
+    if (wallBits) tile.flags = 0x4;
+    part.tile = addTile(tile);
     WorldObjectDesc o;
     o.boxMin[0] = x - 60, o.boxMin[1] = y - 60, o.boxMin[2] = -60;
     o.boxMax[0] = x + 60, o.boxMax[1] = y + 60, o.boxMax[2] = 48;

@@ -89,8 +89,10 @@ public:
     // A movable part for a prop standing at (x, y, 0): its own flat floor tile over +-48
     // around the point and one mesh object over +-60 (z -60 to 48), so that the part's
     // bounds (shrunk by 48) are +-12 around the point with their top at 0. The stored rest
-    // point is the point itself (x and y as the claim compares them). Gives the part index.
-    int addPartAt(float x, float y, uint16_t objectFlags = 0);
+    // point is the point itself (x and y as the claim compares them). The tile's samples
+    // stand `height` units high with `wallBits` (a tile with wall bits holds walls). Gives the
+    // part index.
+    int addPartAt(float x, float y, uint16_t objectFlags = 0, int height = 0, int wallBits = 0);
     // Parts of addPartAt in a grid `spacing` apart, row-major from the index returned.
     int addPartGrid(float originX, float originY, int columns, int rows, float spacing = 100);
 

@@ -1,7 +1,9 @@
 // The sample level's objects: two start points, the three character light markers, the
 // swaying box (level_models.cpp), one monster of each class (creatures.cpp), a save crystal,
-// and the level props (level_props.cpp): a trigger with its holder, a push trigger, a chest,
-// a barrel, a powder keg and a tree.
+// the level props (level_props.cpp): a trigger with its holder, a push trigger, a chest, a
+// barrel, a powder keg and a tree, and on the world parts of level_world.cpp a wall switch
+// that opens a swinging door, a lever that drops the first platform of a small platform
+// maze, and the maze.
 #include "tests/support/object_block_builder.h"
 #include "tests/support/sample_lumps.h"
 #include "tests/support/sample_script.h"
@@ -43,6 +45,17 @@ KRUX_SAMPLE_LUMP(level_objects, testsupport::kSampleLevelLump) {
         .record(sampleMarker("Chest", 130, 40, 0, 16384, {"gold=3"}))
         .record(sampleMarker("Barrel", 60, 130, 0, 0, {}))
         .record(sampleMarker("PowderKeg", 130, 130, 0, 0, {}))
-        .record(sampleMarker("Tree", 30, 145, 0, 0, {}));
+        .record(sampleMarker("Tree", 30, 145, 0, 0, {}))
+        .record(sampleMarker("Switch", -40, 0, 0, 0, {"callName=tutorSwitch", "action=*tutorDoor"}))
+        .record(sampleMarker("DoorSwing", -200, 0, 0, 0, {"callName=tutorDoor"}))
+        .record(sampleMarker("Lever", -100, -150, 0, 16384, {"action=*tutorMazeStart"}));
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 3; ++column) {
+            std::vector<std::optional<std::string>> params;
+            if (row == 0 && column == 0) params.push_back("callName=tutorMazeStart");
+            if (row == 1 && column == 2) params.push_back("goal=1");
+            b.record(sampleMarker("FallPlatformMaze", -500.0f + 100.0f * column, 300.0f + 100.0f * row,
+                                  0, 0, params));
+        }
     lump.add("objects.ob", b.build());
 }

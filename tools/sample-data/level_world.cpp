@@ -32,6 +32,11 @@ SampleLevel sampleLevel() {
     const int32_t first = textures.addList({testsupport::patternImage(64, 64, 1), testsupport::patternImage(100, 30, 2)});
     const int32_t second = textures.addList({testsupport::patternImage(32, 32, 3)});
     testsupport::WorldBuilder world = testsupport::sampleWorldBuilder();
+    // Movable parts west of the start: a wall switch, a door whose floor tile is a wall while
+    // it is shut, and a small platform maze of 3 x 2 (level_objects.cpp places their props).
+    world.addPartAt(-40, 0);
+    world.addPartAt(-200, 0, 0, 40, 1);
+    world.addPartGrid(-500, 300, 3, 2, 100);
     world.textureLists(3, {{first, 1}, {second, 1}});
     world.automap(automapImage(), true);
     return {world.build().bytes, textures.build()};

@@ -1,0 +1,128 @@
+// The sample installation's level "tutor" entered through the level change: a hero's use of
+// its wall switch signals the swinging door, whose world part turns open and whose doorway
+// no longer stops a wall sweep.
+#include "engine/disc/disc_reader.h"
+#include "engine/engine_hooks.h"
+#include "engine/lumps/lump_manager.h"
+#include "engine/math/angle16.h"
+#include "game/loading_screen.h"
+#include "game/pad_hooks.h"
+#include "game/play_loop.h"
+#include "level/level_loader.h"
+#include "objects/name_table.h"
+#include "objects/object_flags.h"
+#include "objects/object_grid.h"
+#include "objects/object_tasks.h"
+#include "play/play_state.h"
+#include "player/pad_state.h"
+#include "player/player.h"
+#include "player/player_record.h"
+#include "port/running_flag.h"
+#include "props/doors.h"
+#include "props/fall_platform.h"
+#include "props/plates_levers.h"
+#include "props/world_part.h"
+#include "render/renderer.h"
+#include "tests/support/level_load_state.h"
+#include "tests/support/shader_texts.h"
+#include "tests/support/testing/test_window.h"
+#include "tests/support/testing/temp_install.h"
+#include "world/collision_queries.h"
+#include "world/world_block.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+class SampleLevelPropsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        install = std::make_unique<testsupport::TempInstall>();
+        const std::string command =
+            std::string(KRUX_SAMPLE_DATA_PATH) + " '" + install->install().string() + "' > /dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        testsupport::writeShaderFiles(install->install());
+        window = std::make_unique<testsupport::TestPlatformWindow>();
+        resetEngineHooks();
+        installWorldHooks();
+        ASSERT_TRUE(initRenderer());
+        loadedLumps = LoadedLumpTable{};
+        lumpGeneration = 0;
+        resetDiscReader();
+        testsupport::prepareLevelLoad();
+        currentLevelName[0] = previousLevelName[0] = nextLevelName[0] = 0;
+        runningFlag = 1;
+    }
+    void TearDown() override {
+        stopLoadingScreen();
+        closeLoadingScreenThread();
+        endPlay();
+        destroyAllObjects();
+        resetDiscReader();
+        loadedLumps = LoadedLumpTable{};
+        shutDownRenderer();
+        resetEngineHooks();
+        window.reset();
+        install.reset();
+    }
+    template <class T>
+    T* named(const char* name) {
+        GameObject* found[1];
+        return findObjectsByName(name, found, 1) == 1 ? dynamic_cast<T*>(found[0]) : nullptr;
+    }
+
+    std::unique_ptr<testsupport::TempInstall> install;
+    std::unique_ptr<testsupport::TestPlatformWindow> window;
+};
+
+TEST_F(SampleLevelPropsTest, TheSwitchOpensTheDoor) {
+    setUpPlay();
+    std::snprintf(nextLevelName, kLevelNameBytes, "%s", "tutor");
+    runPlayFrame();
+    ASSERT_STREQ(currentLevelName, "tutor");
+    Player* hero = playerRecords[0].player;
+    ASSERT_NE(hero, nullptr);
+    auto* sw = named<Switch>("tutorSwitch");
+    auto* door = named<DoorSwing>("tutorDoor");
+    ASSERT_NE(sw, nullptr);
+    ASSERT_NE(door, nullptr);
+    ASSERT_GE(sw->partIndex, 0);
+    ASSERT_GE(door->partIndex, 0);
+    EXPECT_NE(named<FallPlatform>("tutorMazeStart"), nullptr);
+
+    // Through the doorway: the shut door's wall stops the sweep.
+    const Vec3 from{door->position.x - 60, door->position.y, door->position.z};
+    const Vec3 move{120, 0, 0};
+    Vec3 normal{};
+    EXPECT_LT(sweepAgainstWalls(&from, move, 8, 0xF, &normal), 1.0f);
+
+    // The hero beside the switch presses the action button.
+    hero->position = Vec3{sw->position.x + 30, sw->position.y, sw->position.z};
+    relinkInGrid(hero);
+    copyPadBindings(true); // the default buttons, as the tutorial has them
+    PadState pad{};
+    pad.pressed = padActionMasks[0][ActAction];
+    ASSERT_NE(pad.pressed, 0u);
+    hero->updateInteraction(pad);
+    EXPECT_FALSE(sw->flags & Usable) << "the switch was used";
+    EXPECT_NE(door->schedule, nullptr) << "its signal opened the door";
+    for (int i = 0; i < 600 && door->schedule; ++i) runPlayFrame();
+    EXPECT_EQ(door->schedule, nullptr) << "the door came to rest";
+    EXPECT_GT(std::abs(door->angle), 15000);
+
+    // Its part's world objects read back turned by the door's angle.
+    uint8_t* part = world::partAt(currentWorld, door->partIndex);
+    const uint8_t* object =
+        world::objectAt(currentWorld, world::i32(part + WorldPartRecord::FirstObject));
+    const int16_t turn = int16_t(door->direction * door->angle);
+    EXPECT_NEAR(world::i16(object + WorldObjectRecord::Cos), 32767 * cosAngle16(turn), 2);
+    EXPECT_NEAR(world::i16(object + WorldObjectRecord::Sin), 32767 * sinAngle16(turn), 2);
+    EXPECT_EQ(sweepAgainstWalls(&from, move, 8, 0xF, &normal), 1.0f) << "the doorway is open";
+}
+
+} // namespace

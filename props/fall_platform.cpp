@@ -62,7 +62,7 @@ bool visit(FallPlatform* p, int16_t depth, std::vector<SearchStep>& steps) {
 FallPlatform::FallPlatform(const Vec3* at, ObjectParams list, int mazeFlag)
     : WorldPart(at, nullptr, list) {
     maze = int8_t(mazeFlag);
-    scheduleEvery15th();
+    scheduleEvery15th(this);
     goal = getIntParam("goal") ? 1 : 0;
 }
 
@@ -174,7 +174,7 @@ void FallPlatform::update() {
         float t = float(60 - c) / 60.0f;
         if (t < 0) {
             setWorldPartHeight(partIndex, savedFloorHeight);
-            scheduleEvery15th();
+            scheduleEvery15th(this);
             counter = 0;
             fallSpeed = drop = 0.0f;
             state = Resting;

@@ -41,7 +41,7 @@ void playOneOfTwo(GameObject* object, const char* format) {
 // FloorSwitch
 
 FloorSwitch::FloorSwitch(const Vec3* at, ObjectParams list) : WorldPart(at, nullptr, list) {
-    scheduleEvery15th();
+    scheduleEvery15th(this);
 }
 
 void FloorSwitch::update() {
@@ -71,12 +71,12 @@ void FloorSwitch::update() {
     if (pressed && now) {
         if (depth < 1.0f) {
             sink(depth + 0.25f);
-            if (depth >= 1.0f) scheduleEvery15th();
+            if (depth >= 1.0f) scheduleEvery15th(this);
         }
     } else if (!pressed && !now) {
         if (depth > 0.0f) {
             sink(depth - 0.25f);
-            if (depth <= 0.0f) scheduleEvery15th();
+            if (depth <= 0.0f) scheduleEvery15th(this);
         }
     } else {
         if (now) {

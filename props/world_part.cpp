@@ -72,10 +72,6 @@ WorldPart::~WorldPart() {
     }
 }
 
-void WorldPart::scheduleEvery15th() {
-    ::scheduleEvery15th(this);
-}
-
 Switch::Switch(const Vec3* at, ObjectParams list) : WorldPart(at, nullptr, list) {
     flags |= Usable; // usable even with a callName
 }

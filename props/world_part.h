@@ -34,9 +34,6 @@ class WorldPart : public GameObject {
     // Gives the part back: its floor tile height as found, its claim released.
     ~WorldPart() override;
 
-    // The next PartBucket in rotation: updated every 15th frame.
-    void scheduleEvery15th();
-
     int16_t partIndex = -1;        // the claimed part, negative when none
     int16_t savedFloorHeight = 0;  // the part's floor tile base height when claimed
 };

@@ -13,13 +13,22 @@
 #include "tests/support/dialog_index_builder.h"
 #include "tests/support/lump_builder.h"
 #include "tests/support/testing/lump_install.h"
+#include "tests/support/sample_script.h"
 #include "tests/support/uni_builder.h"
+#include "script/script_threads.h"
 
 #include <algorithm>
 
 namespace {
 
 using testsupport::CutBuilder;
+
+// The key of the line a cut shows ("" when none).
+std::string lineKey(const CutPlayer& cp) {
+    if (cp.subtitleWait != 0 || cp.subtitleEntry < 0) return "";
+    const char* key = subtitleKey(cp.subtitles, cp.subtitlesSize, cp.subtitleEntry);
+    return key ? key : "";
+}
 
 // A level object that counts its triggers and names its class.
 class Switchable : public GameObject {
@@ -598,6 +607,39 @@ TEST_F(ActorEvents, CutStartedByTheEndsDeferredActionPlays) {
     EXPECT_EQ(cutPlayer.itemData, requireLumpEntry("testlevel.lmp", "second.cut"));
     runUntilEnd();
     EXPECT_EQ(cutScenePlaying, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The sample level's script starts its cut scene "intro", which plays its subtitle lines and
+// ends with the hero standing where its actor stood.
+TEST_F(CutPlayback, SampleLevelIntro) {
+    auto install = std::make_unique<testsupport::LumpInstall>(16 << 20);
+    testsupport::LumpBuilder level;
+    level.add("script.scr", testsupport::sampleLevelScript());
+    level.add(testsupport::kSampleIntroCut, testsupport::sampleIntroCut());
+    level.add(testsupport::kSampleCutTexts, testsupport::sampleCutTexts());
+    install->writeLump(testsupport::kSampleLevelLump, level);
+    std::strcpy(currentLevelName, "tutor");
+    subtitles = 1;
+    uint8_t* lump = requireLump(testsupport::kSampleLevelLump);
+    ASSERT_NE(lump, nullptr);
+    bindLevelScriptFromLump(lump);
+    EXPECT_EQ(runActionNow("playIntro"), 0);
+    ASSERT_EQ(cutScenePlaying, 1);
+    frame();
+    EXPECT_EQ(lineKey(cutPlayer), "");
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_EQ(lineKey(cutPlayer), "intro1");
+    runUntilEnd();
+    EXPECT_EQ(cutScenePlaying, 0);
+    EXPECT_EQ(letterboxExtra, 0);
+    subtitles = 0;
+    bindLevelScriptFromLump(nullptr);
+    resetDrawList();
+    freeLumpsDownTo(kLumpLevelPermanent);
 }
 
 } // namespace

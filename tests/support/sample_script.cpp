@@ -1,6 +1,8 @@
 #include "tests/support/sample_script.h"
 
+#include "tests/support/cut_builder.h"
 #include "tests/support/script_assembler.h"
+#include "tests/support/uni_builder.h"
 
 namespace testsupport {
 
@@ -73,5 +75,23 @@ const char* const kTavernSource = R"(
 std::vector<uint8_t> sampleLevelScript() { return assembleScript(kSource).entry; }
 
 std::vector<uint8_t> tavernShopScript() { return assembleScript(kTavernSource).entry; }
+
+std::vector<uint8_t> sampleIntroCut() {
+    CutBuilder cut;
+    cut.flags(0x06)
+        .subtitles("intro1")
+        .actor("Player", 0, 0, 0, 0, 1)
+        .camera(0.5f, 0, 300, -300, 250)
+        .camera(0.5f, 3, 0)
+        .command(0.5f, 0)
+        .camera(1.5f, 0, -300, -300, 250)
+        .command(1.5f, 0)
+        .command(2.5f, 1);
+    return cut.build();
+}
+
+std::vector<uint8_t> sampleCutTexts() {
+    return UniBuilder().add("intro1", "The mine camp lies quiet.").add("intro2", "Too quiet.").build();
+}
 
 } // namespace testsupport

@@ -1,6 +1,7 @@
 #pragma once
 // The sample level's "script.scr": "preStart" marks the first visit, "start" starts the thread
-// "torchFlicker" and ends, and the thread returns its run count every frame.
+// "torchFlicker" and ends, and the thread returns its run count every frame; "playIntro"
+// starts the cut scene "intro" (the entries sampleIntroCut and sampleCutTexts).
 #include <cstdint>
 #include <vector>
 
@@ -11,6 +12,13 @@ inline constexpr const char* kSampleLevelLump = "tutor.lmp";
 inline constexpr const char* kSampleFirstVisitVar = "mineCampVirgin";
 
 std::vector<uint8_t> sampleLevelScript();
+// "intro.cut": two seconds of camera flight with two subtitle lines of the block "intro1" and a
+// "Player" actor made at the start point.
+inline constexpr const char* kSampleIntroCut = "intro.cut";
+std::vector<uint8_t> sampleIntroCut();
+// "tutor_cut.uni": the lines "intro1" and "intro2".
+inline constexpr const char* kSampleCutTexts = "tutor_cut.uni";
+std::vector<uint8_t> sampleCutTexts();
 
 // The sample "tavern"'s "script.scr": "start" opens the shop (activateStore); "giveExp" gives
 // every hero 3,500 experience.

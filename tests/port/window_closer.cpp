@@ -3,9 +3,19 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+namespace {
+
+// Other test programs open and close windows on the same Xvfb meanwhile: a window listed by
+// XQueryTree may be gone when its property is read. Xlib's default handler would end this
+// process over that BadWindow; the walk passes over such a window instead.
+int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
+
+} // namespace
+
 bool closeWindowsOf(pid_t pid) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return false;
+    XErrorHandler previous = XSetErrorHandler(ignoreXErrors);
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
     const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
     const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
@@ -36,6 +46,8 @@ bool closeWindowsOf(pid_t pid) {
         }
         if (children) XFree(children);
     }
+    XSync(display, False); // errors of the walk arrive while the handler still ignores them
+    XSetErrorHandler(previous);
     XCloseDisplay(display);
     return sent;
 }

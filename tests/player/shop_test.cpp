@@ -12,6 +12,7 @@
 #include "player/item_values.h"
 #include "player/pad_state.h"
 #include "player/random_items.h"
+#include "engine/math/gamerandom.h"
 #include "player/shop.h"
 #include "tests/player/pasted_tables.h"
 #include "tests/support/anm_cue_builder.h"
@@ -38,7 +39,7 @@ protected:
         install = std::make_unique<LumpInstall>(4 << 20, 7500);
         LumpBuilder raroriv;
         AnmCueDesc idle;
-        idle.length = 600;
+        idle.length = 60000; // the keeper idles through every test without ending
         raroriv.add("idle1.anm", buildAnmCue(idle));
         install->writeLump("raroriv.lmp", raroriv);
         LumpBuilder didazuz;
@@ -219,6 +220,34 @@ TEST_F(ShopTest, TheFirstCommentComesTwentyFramesAfterOpening) {
     keeperComment = 7;
     openShop();
     EXPECT_EQ(keeperComment, 7);
+}
+
+TEST_F(ShopTest, LaterCommentsStartOneFrameInFourHundredUnderTheSeed) {
+    emptyHero(HeroFighter);
+    playerRecords[0].hitPoints = 10;
+    std::strcpy(currentLevelName, "tavern");
+    frameCounter.store(5000);
+    openShop();
+    for (int f = 0; f < 20; ++f) frameWith(0);
+    ASSERT_EQ(keeperTalking, 1) << "the greeting";
+    // The greeting's clip has played: from now on each idle frame draws once.
+    keeperTalking = 0;
+    gameSeed = 12345;
+    uint32_t seed = gameSeed;
+    int expected = 0;
+    do {
+        seed = GameRandom::step(seed);
+        ++expected;
+    } while (GameRandom::value(seed) % 400 != 1);
+    int frames = 0;
+    while (!keeperTalking && frames < 100000) {
+        frameWith(0);
+        ++frames;
+    }
+    EXPECT_EQ(frames, expected);
+    EXPECT_EQ(gameSeed, seed) << "one draw per idle frame, none while talking";
+    frameWith(0);
+    EXPECT_EQ(gameSeed, seed);
 }
 
 TEST_F(ShopTest, CommentsStepThroughTheMask) {

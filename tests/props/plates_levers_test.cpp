@@ -7,6 +7,7 @@
 #include "props/plates_levers.h"
 #include "props/world_part.h"
 #include "script/script_threads.h"
+#include "tests/script/script_fixture.h"
 
 #include "kot/system/bytes.h"
 
@@ -298,15 +299,29 @@ TEST_F(ReflectorTest, AReflectorNeverForwardsToAReflector) {
 }
 
 TEST_F(ReflectorTest, TheLauncherStartsInitScriptOnce) {
-    scriptThreadCount = 0;
+    // The thread counts its runs and ends.
+    BoundScript script(R"(
+        data runs 0
+        public initScript
+        PROC
+        LOAD.pri runs
+        ADD.C 1
+        STOR.pri runs
+        CONST.pri -1
+        RETN
+    )");
     auto* launcher = make("InitScriptLauncher", v3(10, 10), params({"initScript=ignored"}));
     ASSERT_NE(launcher, nullptr);
     EXPECT_EQ(launcher->flags & 0x3u, 0x3u);
+    EXPECT_EQ(launcher->position.x, 0.0f);
     runFrames(3);
     ASSERT_EQ(scriptThreadCount, 1);
     EXPECT_STREQ(scriptThreads[0].name, "initScript");
     EXPECT_FALSE(isScheduled(launcher));
-    scriptThreadCount = 0;
+    scriptDemon();
+    scriptDemon();
+    EXPECT_EQ(script.cell("runs"), 1);
+    EXPECT_EQ(scriptThreadCount, 0);
 }
 
 } // namespace

@@ -74,13 +74,7 @@ protected:
         for (int i = 0; i < 2; ++i) emptyRecord(i);
         recordedHits().clear();
         previousHitHook = setResolveHitHook(nullptr);
-        testsupport::LumpBuilder fx;
-        testsupport::addFxSoundCues(fx);
-        for (const char* stem : {"swsh_sml", "swsh_med", "swsh_lrg", "swsh_mtl", "swsh_arrow"})
-            for (int i = 1; i <= 4; ++i)
-                fx.add(std::string(stem) + std::to_string(i) + ".anm", testsupport::buildAnmCue({}));
-        for (const char* n : extraSounds()) fx.add(n, testsupport::buildAnmCue({}));
-        writeLump("fx.lmp", fx);
+        // The toolkit's "fx.lmp" holds the swooshes and cast cues.
     }
     void TearDown() override {
         setResolveHitHook(previousHitHook);
@@ -93,13 +87,6 @@ protected:
         static uint32_t flags = 0;
         return flags;
     }
-    static std::vector<const char*> extraSounds() {
-        return {"spel_cas_lightstart.anm", "spel_cas_lightloop.anm", "spel_cas_lightend.anm",
-                "spel_cas_meteor.anm",     "spel_cas_curelw.anm",    "spel_cas_copstart.anm",
-                "spel_cas_repulsion.anm",  "spel_cas_bullstart.anm", "spel_cas_bullend.anm",
-                "spel_cas_whirlwind.anm",  "spel_cas_clangadin.anm"};
-    }
-
     // Blows go to the log instead of the target.
     void recordHits() {
         setResolveHitHook([](GameObject* t, GameObject* a, int lo, int hi, int attack, int bonus,

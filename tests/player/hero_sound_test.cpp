@@ -1,8 +1,11 @@
-// The hero's spell loops on OpenAL Soft's loopback device: the burning hands' loop sounds
-// while the spell is held and no voice of it remains once it is released.
+// The hero's sounds on OpenAL Soft's loopback device: the swing swooshes start voices on
+// their frames; the burning hands' loop sounds while the spell is held and no voice of it
+// remains once it is released.
 #include "hero_combat_fixture.h"
 
+#include "audio/direct_sound.h"
 #include "audio/sound_system.h"
+#include "camera/view.h"
 #include "game/pad_hooks.h"
 #include "tests/support/loopback_audio.h"
 
@@ -15,6 +18,8 @@ protected:
     void SetUp() override {
         HeroCombatTest::SetUp();
         audio = std::make_unique<testsupport::LoopbackAudio>();
+        cameraEye = {480, 480, 100};
+        cameraMatrix = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
         initSoundSystem();
         for (float& g : groupVolumes) g = 1.0f;
         testsupport::LumpBuilder globals;
@@ -38,8 +43,37 @@ protected:
         return testsupport::channelRms(audio->samples(), audio->frames() - n, n, 0);
     }
 
+    // Voices whose sources play now.
+    static int playingVoices() {
+        int n = 0;
+        for (const SoundVoice& v : soundVoices)
+            if (DirectSoundBuffer* b = soundBufferOf(v.buffer); b && b->sourceState() == AL_PLAYING) ++n;
+        return n;
+    }
+
     std::unique_ptr<testsupport::LoopbackAudio> audio;
 };
+
+TEST_F(HeroSoundTest, SwooshesStartVoicesFourFramesBeforeEachBlow) {
+    ASSERT_TRUE(audio->open());
+    Player* h = armedHero(0);
+    wield(0, "longsword", 0); // metal: a second swoosh with each
+    named("Dummy", v3(520, 480), 1000);
+    const uint32_t attack = mask(ActAttack);
+    mixFrame(h, attack, attack);
+    const int start = h->stateStartTick;
+    std::vector<int> starts;
+    int before = playingVoices();
+    for (int t = 1; t <= 41; ++t) {
+        const bool press = t == 5;
+        mixFrame(h, press ? attack : 0, press ? attack : 0);
+        const int now = playingVoices();
+        if (now > before) starts.push_back(gameTick - 1 - start);
+        if (now > before) EXPECT_EQ(now - before, 2) << "the medium and the metal swoosh";
+        before = now;
+    }
+    EXPECT_EQ(starts, (std::vector<int>{12, 30}));
+}
 
 TEST_F(HeroSoundTest, TheBurningHandsLoopEndsWithTheCast) {
     ASSERT_TRUE(audio->open());

@@ -153,6 +153,29 @@ void addFxSoundCues(LumpBuilder& lump) {
         lump.add("expl_keg" + std::to_string(v) + ".anm", buildAnmCue(blast));
     }
 
+    // The heroes' swing and arrow swooshes (four variants each) and their casts' cues.
+    for (const char* stem : {"swsh_sml", "swsh_med", "swsh_lrg", "swsh_mtl", "swsh_arrow"})
+        for (int v = 1; v <= 4; ++v) {
+            const std::string name = stem + std::to_string(v);
+            lump.add(name + ".vag", softTone(kSwooshHertz + 40.0 * v, 0.1, 7000));
+            AnmCueDesc cue;
+            cue.length = 8;
+            cue.names = {name + ".vag"};
+            cue.events = {{0, 0}};
+            lump.add(name + ".anm", buildAnmCue(cue));
+        }
+    for (const char* name : {"spel_cas_lightstart", "spel_cas_lightloop", "spel_cas_lightend", "spel_cas_meteor",
+                             "spel_cas_curelw", "spel_cas_copstart", "spel_cas_repulsion", "spel_cas_bullstart",
+                             "spel_cas_bullend", "spel_cas_whirlwind", "spel_cas_clangadin"}) {
+        const std::string sample = std::string(name) + ".vag";
+        lump.add(sample, softTone(440.0, 0.3, 7000));
+        AnmCueDesc cue;
+        cue.length = 20;
+        cue.names = {sample};
+        cue.events = {{0, 0}};
+        lump.add(std::string(name) + ".anm", buildAnmCue(cue));
+    }
+
     AnmCueDesc levelUp;
     levelUp.length = 48;
     levelUp.names = {"game_lvl_up_a.vag", "game_lvl_up_b.vag", "game_lvl_up_c.vag"};

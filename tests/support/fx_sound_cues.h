@@ -2,7 +2,8 @@
 // The sound cues of the sample "fx.lmp": their tones and the ".anm" cues that play them (the
 // front end's buttons and fanfare; the item panels' tab, coin and level-up cues; the
 // effects' blood, falling gore, fire circle and disruption; the powder keg's fuse and
-// explosions), and the samples of the sample "globsnd.lmp".
+// explosions; the heroes' swooshes and cast cues), and the samples of the sample
+// "globsnd.lmp".
 #include "tests/support/lump_builder.h"
 
 #include <string>
@@ -18,6 +19,8 @@ const std::vector<SampleCue>& fxSampleCues();
 // The powder keg's fuse tone and the lowest of its three explosion tones.
 inline constexpr double kFuseHertz = 1200.0;
 inline constexpr double kKegBlastHertz = 140.0;
+// The lowest swoosh tone (variant v sounds 40 v above it).
+inline constexpr double kSwooshHertz = 600.0;
 // Adds the tones and cues to an "fx.lmp" being built.
 void addFxSoundCues(LumpBuilder& lump);
 // Adds the samples of "globsnd.lmp": the fire's "burningloop.vag" (a low hum that loops

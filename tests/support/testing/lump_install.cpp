@@ -1,5 +1,6 @@
 #include "tests/support/testing/lump_install.h"
 
+#include "audio/sound_registry.h"
 #include "engine/block_heap.h"
 #include "engine/disc/disc_reader.h"
 #include "engine/lumps/lump_manager.h"
@@ -18,6 +19,8 @@ LumpInstall::LumpInstall(int32_t arenaBytes, int32_t generation) {
 }
 
 LumpInstall::~LumpInstall() {
+    // The sound registry names samples inside the lumps of the arena that goes now.
+    clearSoundRegistry();
     resetDiscReader();
     loadedLumps = LoadedLumpTable{};
     blockHeap = BlockHeap{};

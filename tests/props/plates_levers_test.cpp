@@ -163,6 +163,38 @@ TEST_F(LeverTest, ThrowsOfFortyFramesFireOnThenOff) {
     EXPECT_EQ(lever->travel, 0.0f);
 }
 
+TEST_F(LeverTest, ActionsCallTheLevelScriptsPublicsOffWithTheirNotForm) {
+    // "gate" counts the on throws, "notgate" (the action run with "!") the off throws.
+    BoundScript script(R"(
+        data ons 0
+        data offs 0
+        public gate
+        PROC
+        LOAD.pri ons
+        ADD.C 1
+        STOR.pri ons
+        CONST.pri 1
+        RETN
+        public notgate
+        PROC
+        LOAD.pri offs
+        ADD.C 1
+        STOR.pri offs
+        CONST.pri 1
+        RETN
+    )");
+    auto* lever = makeAs<Lever>("Lever", v3(0, 0), params({"action=gate", "action=*lever"}));
+    lever->interact(0);
+    runFrames(41);
+    EXPECT_EQ(script.cell("ons"), 1);
+    EXPECT_EQ(script.cell("offs"), 0);
+    lever->interact(0);
+    runFrames(41);
+    EXPECT_EQ(script.cell("ons"), 1);
+    EXPECT_EQ(script.cell("offs"), 1);
+    EXPECT_EQ(rec->signals, (std::vector<int>{1, 0})) << "every action, in order";
+}
+
 TEST_F(LeverTest, OnOnlyAndOffOnlyAllowOneThrow) {
     struct Case {
         const char* rule;

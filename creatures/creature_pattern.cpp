@@ -22,12 +22,6 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-constexpr int16_t kAnyDirection = 0x7FFF;
-
-} // namespace
-
 const char* classAssetName(const Creature& c, int row) {
     if (!c.assets || row < 0) return nullptr;
     for (int i = 0; i <= row; ++i)
@@ -199,11 +193,13 @@ void attackTail(Creature& c) {
     if (float(c.stateTimer) >= c.attackLength) c.setState(AiChase);
 }
 
-void dyingState(Creature& c, uint8_t events, uint8_t decalFlag) {
+void dyingState(Creature& c, uint8_t events, uint8_t decalFlag) { dyingState(c, events, decalFlag, 35, 20); }
+
+void dyingState(Creature& c, uint8_t events, uint8_t decalFlag, int decalBase, int decalSpread) {
     if ((events & decalFlag) && !(c.flags & Hidden)) {
         c.flags |= NotSolid;
         const Angle16 angle = Angle16(gameRandom());
-        const float size = float(35 + gameRandom() % 20);
+        const float size = float(decalBase + int(gameRandom() % uint32_t(decalSpread)));
         addFloorSprite(c.position, angle, size, 0, 1);
     }
     if (c.anim.flags & kAnimHeldAtEnd) unlinkAll(&c.schedule);

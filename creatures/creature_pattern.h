@@ -30,6 +30,8 @@ inline constexpr uint16_t kLoopedClip = kAnimLoop | kAnimCover;     // 3
 inline constexpr uint16_t kAttackClip = 0x08;
 inline constexpr uint16_t kHitClip = 0x10;
 inline constexpr uint16_t kDeathClip = kAnimCover | kAnimHold;      // 6
+// canSee's half angle that takes in every direction.
+inline constexpr int16_t kAnyDirection = 0x7FFF;
 
 // ---- Construction ----
 
@@ -94,6 +96,8 @@ void strike(Creature& c, float reach, int minDamage, int maxDamage, int attack, 
 // Dying: on the decal flag, when drawn, the not-solid flag and a blood decal of size
 // 35..54 at the feet; at the held end of the clip the creature leaves the update list.
 void dyingState(Creature& c, uint8_t events, uint8_t decalFlag);
+// The same with a decal of size base + (draw mod spread).
+void dyingState(Creature& c, uint8_t events, uint8_t decalFlag, int decalBase, int decalSpread);
 // Crowd wait: back to idle without a target, to the chase at the deadline or when the way
 // clears; always facing the target.
 void crowdWaitState(Creature& c, float range, float probeLength);

@@ -3,6 +3,7 @@
 
 #include "creatures/bugbear.h"
 #include "creatures/gnoll.h"
+#include "creatures/minotaur.h"
 #include "creatures/umberhulk.h"
 #include "objects/object_factory.h"
 
@@ -18,5 +19,6 @@ GameObject* make(const Vec3& position, int16_t heading, ObjectParams params) {
 void registerCreatureRows(ObjectClassRegistry& registry) {
     registry.add("BugBear", make<BugBear>);
     registry.add("Gnoll", make<Gnoll>);
+    registry.add("Minotaur", make<Minotaur>);
     registry.add("Umberhulk", make<Umberhulk>);
 }

@@ -2,5 +2,5 @@
 // The creature family's rows of the level object factory.
 class ObjectClassRegistry;
 
-// "BugBear", "Gnoll", "Umberhulk".
+// The monster classes by their level object names.
 void registerCreatureRows(ObjectClassRegistry& registry);

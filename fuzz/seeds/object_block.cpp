@@ -55,7 +55,9 @@ testsupport::ObjectBlockBuilder creatureClasses() {
         .record(seedRecord("Gnoll", 12, {"dead=1"}))
         .record(seedRecord("Gnoll", 13, {"type=1"}))
         .record(testsupport::creatureRecord("Umberhulk", 14, 14, 0x1, 0, 0, "hulk_death.anm"))
-        .record(testsupport::creatureRecord("BugBear", 15, 15, 75, 0, 20));
+        .record(testsupport::creatureRecord("BugBear", 15, 15, 75, 0, 20))
+        .record(seedRecord("Minotaur", 16, {}))
+        .record(testsupport::creatureRecord("Minotaur", 17, 17, 0, 0, 0, "mino_death2.anm"));
     return b;
 }
 

@@ -1,7 +1,7 @@
 // The creature classes of the shared pattern (BugBear, Gnoll, Umberhulk): construction under
 // seeds and keys, clip markers, reach and strikes, reactions, deaths with loot and pieces,
 // the chief's boss meter, placed and restored corpses, the factory rows and the draws.
-#include "toolkit_fixture.h"
+#include "class_test_fixture.h"
 
 #include "anim/anim_clip.h"
 #include "audio/anim_sounds.h"
@@ -30,94 +30,6 @@
 using namespace testsupport;
 
 namespace {
-
-struct StrikeCall {
-    GameObject* target;
-    int minDamage, maxDamage, attack;
-    uint32_t kind;
-};
-std::vector<StrikeCall> strikes;
-
-int recordStrike(GameObject* target, GameObject*, int minDamage, int maxDamage, int attack, int,
-                 uint32_t, uint32_t kind) {
-    strikes.push_back({target, minDamage, maxDamage, attack, kind});
-    return 0;
-}
-
-// Optional parts hidden by default, variant bit i shows part i + 1.
-constexpr uint64_t kBaseOnly = ~uint64_t(1);
-
-class CreatureClassTest : public ToolkitTest {
-protected:
-    void SetUp() override {
-        ToolkitTest::SetUp();
-        installModelHooks();
-        installAnimationClipHooks();
-        world = std::make_unique<FakeWorld>();
-        world->addFloor(0);
-        strikes.clear();
-        clearBossMeter();
-        conversationStartLog = {};
-        setResolveHitHook(recordStrike);
-        viewFocusPoint = v3(0, 0, 0);
-        initFloorSprites();
-        desc.hiddenMask = kBaseOnly;
-        // Long enough for their markers (the bugbear's death clips at 3.79 s and 1.5 s).
-        desc.clipLengths = {{"death.anm", 240}, {"death2.anm", 120}, {"atack2.anm", 120}};
-        writeClassLumps();
-    }
-    void TearDown() override {
-        setResolveHitHook(nullptr);
-        ToolkitTest::TearDown();
-        world.reset();
-        resetEngineHooks();
-    }
-    void writeClassLumps() {
-        writeLump("bugbear.lmp", creatureLump(BugBear::classAssets(), desc));
-        writeLump("gnoll.lmp", creatureLump(Gnoll::classAssets(), desc));
-        writeLump("uhulk.lmp", creatureLump(Umberhulk::classAssets(), desc));
-    }
-    template <class T>
-    T* make(const char* name, const Vec3& at, ObjectParams params = nullptr, int16_t heading = 0) {
-        return static_cast<T*>(createObjectByClass(name, at, heading, params));
-    }
-    // Runs the creature's update n times, the game clock advancing as in play.
-    void step(Creature* c, int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            c->update();
-            ++gameTick;
-        }
-    }
-    // Steps until the predicate holds (at most n frames); gives whether it did.
-    template <class F>
-    bool stepUntil(Creature* c, F done, int n = 600) {
-        for (int i = 0; i < n; ++i) {
-            if (done()) return true;
-            step(c);
-        }
-        return done();
-    }
-    const uint8_t* entry(const char* lump, const char* name) { return requireLumpEntry(lump, name); }
-    static bool inSlowBucket(const GameObject* o, int* bucket = nullptr) {
-        for (int i = 0; i < kSlowBuckets; ++i)
-            for (GameObject* x : listObjects(slowBuckets[i]))
-                if (x == o) {
-                    if (bucket) *bucket = i;
-                    return true;
-                }
-        return false;
-    }
-    const char* topClipName(Creature* c) {
-        if (c->anim.count == 0) return "";
-        const uint8_t* clip = c->anim.channels[c->anim.count - 1].clip;
-        for (const AssetTableRow* row = c->assets + 1; row->name; ++row)
-            if (row->data == clip) return row->name;
-        return "?";
-    }
-
-    std::unique_ptr<FakeWorld> world;
-    CreatureLumpDesc desc;
-};
 
 // ---- Construction ----
 

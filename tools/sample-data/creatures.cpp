@@ -3,6 +3,7 @@
 // clips sound a swing (a 660 Hz tone, "hulk_swing.vag") on frame 12.
 #include "creatures/bugbear.h"
 #include "creatures/gnoll.h"
+#include "creatures/minotaur.h"
 #include "creatures/umberhulk.h"
 #include "tests/support/creature_lump_builder.h"
 #include "tests/support/sample_lumps.h"
@@ -25,6 +26,7 @@ void addClassEntries(testsupport::LumpBuilder& lump, AssetTable* table) {
 
 KRUX_SAMPLE_LUMP(bugbear, "bugbear.lmp") { addClassEntries(lump, BugBear::classAssets()); }
 KRUX_SAMPLE_LUMP(gnoll, "gnoll.lmp") { addClassEntries(lump, Gnoll::classAssets()); }
+KRUX_SAMPLE_LUMP(minotaur, "minotaur.lmp") { addClassEntries(lump, Minotaur::classAssets()); }
 KRUX_SAMPLE_LUMP(umberhulk, "uhulk.lmp") {
     testsupport::CreatureLumpDesc d = sampleCreature();
     for (const char* attack : {"hulk_attack1.anm", "hulk_attack2.anm", "hulk_attack3.anm"}) {

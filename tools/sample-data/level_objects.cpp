@@ -1,9 +1,9 @@
 // The sample level's objects: two start points, the three character light markers, the
-// swaying box (level_models.cpp), one monster of each class (creatures.cpp), a save crystal,
-// the level props (level_props.cpp): a trigger with its holder, a push trigger, a chest, a
-// barrel, a powder keg and a tree, and on the world parts of level_world.cpp a wall switch
-// that opens a swinging door, a lever that drops the first platform of a small platform
-// maze, and the maze.
+// swaying box (level_models.cpp), one monster of each class (creatures.cpp; the later classes
+// stand far from the start, asleep in their slow buckets), a save crystal, the level props
+// (level_props.cpp): a trigger with its holder, a push trigger, a chest, a barrel, a powder keg
+// and a tree, and on the world parts of level_world.cpp a wall switch that opens a swinging
+// door, a lever that drops the first platform of a small platform maze, and the maze.
 #include "tests/support/object_block_builder.h"
 #include "tests/support/sample_lumps.h"
 #include "tests/support/sample_script.h"
@@ -38,6 +38,7 @@ KRUX_SAMPLE_LUMP(level_objects, testsupport::kSampleLevelLump) {
         .record(sampleMarker("BugBear", 400, 200, 0, -32768, {}))
         .record(sampleMarker("Gnoll", 420, -200, 0, -32768, {"type=1"}))
         .record(sampleMarker("Umberhulk", 600, 0, 0, -32768, {}))
+        .record(sampleMarker("Minotaur", -500, -500, 0, 0, {}))
         .record(sampleMarker("SaveCrystal", 160, -96, 0, 8192, {}))
         .record(sampleMarker("Trigger", 20, 100, 0, 0, {"w=60", "h=60", "t=#tutorTriggerText"}))
         .record(sampleMarker("TriggerParams", 50, 70, 0, 0, {"action=#tutorTriggerAction"}))

@@ -2,6 +2,7 @@
 
 #include "anim/anim_clip.h"
 #include "audio/sound_options.h"
+#include "audio/sound_system.h"
 #include "audio/voice_banks.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/gamerandom.h"
@@ -32,6 +33,17 @@ const char* classAssetName(const Creature& c, int row) {
 const uint8_t* classAsset(const Creature& c, int row) {
     if (row < 1 || !classAssetName(c, row) || !c.assets[0].name) return nullptr;
     return static_cast<const uint8_t*>(c.assets[row].data);
+}
+
+const uint8_t* classEntry(const Creature& c, const char* name) {
+    if (!c.assets || !c.assets[0].name || !name) return nullptr;
+    for (const AssetTableRow* row = c.assets + 1; row->name; ++row)
+        if (std::strcmp(row->name, name) == 0) return static_cast<const uint8_t*>(row->data);
+    return nullptr;
+}
+
+void playClassSound(Creature& c, const char* name, int32_t pitch) {
+    if (const uint8_t* sample = classEntry(c, name)) playSoundAt(sample, &c.position, pitch);
 }
 
 const uint8_t* classClip(const Creature& c, const char* name) {

@@ -39,6 +39,11 @@ inline constexpr int16_t kAnyDirection = 0x7FFF;
 // entry was refused by the clip fix-up (shorter than the clip header): such a clip is never
 // pushed and never strikes.
 const uint8_t* classClip(const Creature& c, const char* name);
+// The data of the class's asset row of that entry name (any kind: models, textures, samples),
+// or null when the row is missing or unresolved.
+const uint8_t* classEntry(const Creature& c, const char* name);
+// Plays the class's sample of that name at the creature (nothing when it is missing).
+void playClassSound(Creature& c, const char* name, int32_t pitch = 1);
 // The data of asset row `row` (null when missing); rows past the table's end give null.
 const uint8_t* classAsset(const Creature& c, int row);
 // The asset row's entry name (null when missing).

@@ -4,6 +4,7 @@
 #include "creatures/bugbear.h"
 #include "creatures/gnoll.h"
 #include "creatures/minotaur.h"
+#include "creatures/spider.h"
 #include "creatures/umberhulk.h"
 #include "objects/object_factory.h"
 
@@ -21,4 +22,6 @@ void registerCreatureRows(ObjectClassRegistry& registry) {
     registry.add("Gnoll", make<Gnoll>);
     registry.add("Minotaur", make<Minotaur>);
     registry.add("Umberhulk", make<Umberhulk>);
+    registry.add("Spider", make<Spider>);
+    registry.add("SmallSpider", make<SmallSpider>);
 }

@@ -57,7 +57,9 @@ testsupport::ObjectBlockBuilder creatureClasses() {
         .record(testsupport::creatureRecord("Umberhulk", 14, 14, 0x1, 0, 0, "hulk_death.anm"))
         .record(testsupport::creatureRecord("BugBear", 15, 15, 75, 0, 20))
         .record(seedRecord("Minotaur", 16, {}))
-        .record(testsupport::creatureRecord("Minotaur", 17, 17, 0, 0, 0, "mino_death2.anm"));
+        .record(testsupport::creatureRecord("Minotaur", 17, 17, 0, 0, 0, "mino_death2.anm"))
+        .record(seedRecord("Spider", 18, {}))
+        .record(testsupport::creatureRecord("SmallSpider", 19, 19, 0, 0, 0, "death.anm"));
     return b;
 }
 

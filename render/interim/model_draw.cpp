@@ -30,6 +30,7 @@ void drawModel(const uint8_t* model, const uint8_t* texture, const Vec3*,
 void drawModelShadow(const uint8_t*, const Matrix43*, AnimChannelStack*) {
     ++modelDrawRecord.shadows;
     modelDrawRecord.shadowScale = shadowScale;
+    modelDrawRecord.shadowPointFactor = shadowPointFactor;
 }
 
 void drawModelTranslucent(const uint8_t* model, const uint8_t* texture, int32_t,
@@ -43,3 +44,4 @@ void drawModelTranslucent(const uint8_t* model, const uint8_t* texture, int32_t,
 }
 
 float shadowScale = 1.0f;
+float shadowPointFactor = kDefaultShadowPointFactor;

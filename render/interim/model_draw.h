@@ -41,6 +41,7 @@ struct ModelDrawRecord {
     ModelDrawParams params; // as they were at the last draw
     ModelColourScale colourScale;
     float shadowScale; // as it was at the last shadow draw
+    float shadowPointFactor; // the model shadow's darkness at the last shadow draw
 };
 extern ModelDrawRecord modelDrawRecord;
 
@@ -51,4 +52,8 @@ void drawModelTranslucent(const uint8_t* model, const uint8_t* texture, int32_t 
                           const Matrix43* transform);
 // The size factor of the next shadows (1 by default); a draw that changes it puts 1 back.
 extern float shadowScale;
+// The darkness of the model shadows (0.25 by default; 0 casts none); a draw that changes it
+// puts 0.25 back.
+inline constexpr float kDefaultShadowPointFactor = 0.25f;
+extern float shadowPointFactor;
 void drawModelShadow(const uint8_t* model, const Matrix43* transform, AnimChannelStack* animation);

@@ -9,6 +9,7 @@
 #include "creatures/creature_pattern.h"
 #include "creatures/gnoll.h"
 #include "creatures/minotaur.h"
+#include "creatures/spider.h"
 #include "creatures/umberhulk.h"
 #include "engine/engine_hooks.h"
 #include "objects/object_factory.h"
@@ -72,6 +73,7 @@ protected:
         writeLump("gnoll.lmp", creatureLump(Gnoll::classAssets(), desc));
         writeLump("uhulk.lmp", creatureLump(Umberhulk::classAssets(), desc));
         writeLump("minotaur.lmp", creatureLump(Minotaur::classAssets(), desc));
+        writeLump("spider.lmp", creatureLump(Spider::classAssets(), desc));
     }
     template <class T>
     T* make(const char* name, const Vec3& at, ObjectParams params = nullptr, int16_t heading = 0) {
@@ -109,6 +111,15 @@ protected:
         for (const AssetTableRow* row = c->assets + 1; row->name; ++row)
             if (row->data == clip) return row->name;
         return "?";
+    }
+
+    // The kinds of every floor decal in the store.
+    static std::vector<int> decalKinds() {
+        std::vector<int> out;
+        for (const FloorSpriteBlock* b : floorSprites.cells)
+            for (; b; b = nullptr)
+                for (int32_t i = 0; i < b->count; ++i) out.push_back(b->entries[i].kind);
+        return out;
     }
 
     std::unique_ptr<FakeWorld> world;

@@ -4,6 +4,7 @@
 #include "creatures/bugbear.h"
 #include "creatures/gnoll.h"
 #include "creatures/minotaur.h"
+#include "creatures/spider.h"
 #include "creatures/umberhulk.h"
 #include "tests/support/creature_lump_builder.h"
 #include "tests/support/sample_lumps.h"
@@ -27,6 +28,7 @@ void addClassEntries(testsupport::LumpBuilder& lump, AssetTable* table) {
 KRUX_SAMPLE_LUMP(bugbear, "bugbear.lmp") { addClassEntries(lump, BugBear::classAssets()); }
 KRUX_SAMPLE_LUMP(gnoll, "gnoll.lmp") { addClassEntries(lump, Gnoll::classAssets()); }
 KRUX_SAMPLE_LUMP(minotaur, "minotaur.lmp") { addClassEntries(lump, Minotaur::classAssets()); }
+KRUX_SAMPLE_LUMP(spider, "spider.lmp") { addClassEntries(lump, Spider::classAssets()); }
 KRUX_SAMPLE_LUMP(umberhulk, "uhulk.lmp") {
     testsupport::CreatureLumpDesc d = sampleCreature();
     for (const char* attack : {"hulk_attack1.anm", "hulk_attack2.anm", "hulk_attack3.anm"}) {

@@ -4,8 +4,10 @@
 #include "creatures/bugbear.h"
 #include "creatures/gnoll.h"
 #include "creatures/minotaur.h"
+#include "creatures/ogre.h"
 #include "creatures/spider.h"
 #include "creatures/umberhulk.h"
+#include "creatures/yeti.h"
 #include "objects/object_factory.h"
 
 namespace {
@@ -23,5 +25,7 @@ void registerCreatureRows(ObjectClassRegistry& registry) {
     registry.add("Minotaur", make<Minotaur>);
     registry.add("Umberhulk", make<Umberhulk>);
     registry.add("Spider", make<Spider>);
+    registry.add("Ogre", make<Ogre>);
+    registry.add("Yeti", make<Yeti>);
     registry.add("SmallSpider", make<SmallSpider>);
 }

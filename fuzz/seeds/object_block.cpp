@@ -59,7 +59,10 @@ testsupport::ObjectBlockBuilder creatureClasses() {
         .record(seedRecord("Minotaur", 16, {}))
         .record(testsupport::creatureRecord("Minotaur", 17, 17, 0, 0, 0, "mino_death2.anm"))
         .record(seedRecord("Spider", 18, {}))
-        .record(testsupport::creatureRecord("SmallSpider", 19, 19, 0, 0, 0, "death.anm"));
+        .record(testsupport::creatureRecord("SmallSpider", 19, 19, 0, 0, 0, "death.anm"))
+        .record(seedRecord("Ogre", 20, {"type=1"}))
+        .record(testsupport::creatureRecord("Ogre", 21, 21, 0x3A5, 0, 0, "death2.anm"))
+        .record(seedRecord("Yeti", 22, {}));
     return b;
 }
 

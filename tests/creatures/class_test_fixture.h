@@ -9,6 +9,8 @@
 #include "creatures/creature_pattern.h"
 #include "creatures/gnoll.h"
 #include "creatures/minotaur.h"
+#include "creatures/ogre.h"
+#include "creatures/yeti.h"
 #include "creatures/spider.h"
 #include "creatures/umberhulk.h"
 #include "engine/engine_hooks.h"
@@ -59,7 +61,8 @@ protected:
         initFloorSprites();
         desc.hiddenMask = kBaseOnly;
         // Long enough for their markers (the bugbear's death clips at 3.79 s and 1.5 s).
-        desc.clipLengths = {{"death.anm", 240}, {"death2.anm", 120}, {"atack2.anm", 120}};
+        desc.clipLengths = {{"death.anm", 240}, {"death2.anm", 120}, {"atack2.anm", 120},
+                            {"throw.anm", 180},  {"yeti_throw.anm", 90}};
         writeClassLumps();
     }
     void TearDown() override {
@@ -74,6 +77,10 @@ protected:
         writeLump("uhulk.lmp", creatureLump(Umberhulk::classAssets(), desc));
         writeLump("minotaur.lmp", creatureLump(Minotaur::classAssets(), desc));
         writeLump("spider.lmp", creatureLump(Spider::classAssets(), desc));
+        CreatureLumpDesc ogre = desc;
+        ogre.attachments = {VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 0, 50}}};  // its hand
+        writeLump("ogre.lmp", creatureLump(Ogre::classAssets(), ogre));
+        writeLump("yeti.lmp", creatureLump(Yeti::classAssets(), desc));
     }
     template <class T>
     T* make(const char* name, const Vec3& at, ObjectParams params = nullptr, int16_t heading = 0) {

@@ -46,6 +46,14 @@ const std::vector<SampleCue>& fxSampleCues() {
         {"game_platform_fall1.anm", {"game_platform_fall1.vag"}},
         {"game_platform_fall2.anm", {"game_platform_fall2.vag"}},
         {"game_platform_fall3.anm", {"game_platform_fall3.vag"}},
+        {"hit_rock1.anm", {"hit_rock1.vag"}},
+        {"hit_rock2.anm", {"hit_rock2.vag"}},
+        {"hit_rock3.anm", {"hit_rock3.vag"}},
+        {"hit_rock4.anm", {"hit_rock4.vag"}},
+        {"hit_iceball1.anm", {"hit_iceball1.vag"}},
+        {"hit_iceball2.anm", {"hit_iceball2.vag"}},
+        {"hit_iceball3.anm", {"hit_iceball3.vag"}},
+        {"hit_iceball4.anm", {"hit_iceball4.vag"}},
     };
     return cues;
 }
@@ -124,7 +132,12 @@ void addFxSoundCues(LumpBuilder& lump) {
                    {"game_floorplt_dprss1", 200.0, 0.15}, {"game_floorplt_dprss2", 220.0, 0.15},
                    {"game_leverpull1", 330.0, 0.3},     {"game_leverpull2", 350.0, 0.3},
                    {"game_platform_fall1", 80.0, 0.4},  {"game_platform_fall2", 85.0, 0.4},
-                   {"game_platform_fall3", 90.0, 0.4}};
+                   {"game_platform_fall3", 90.0, 0.4},
+                   // The thrown boulders' impacts.
+                   {"hit_rock1", 70.0, 0.2},            {"hit_rock2", 75.0, 0.2},
+                   {"hit_rock3", 80.0, 0.2},            {"hit_rock4", 85.0, 0.2},
+                   {"hit_iceball1", 900.0, 0.2},        {"hit_iceball2", 950.0, 0.2},
+                   {"hit_iceball3", 1000.0, 0.2},       {"hit_iceball4", 1050.0, 0.2}};
     for (const auto& e : effects) {
         const std::string sample = std::string(e.name) + ".vag";
         lump.add(sample, softTone(e.hertz, e.seconds, 7000));

@@ -4,8 +4,10 @@
 #include "creatures/bugbear.h"
 #include "creatures/gnoll.h"
 #include "creatures/minotaur.h"
+#include "creatures/ogre.h"
 #include "creatures/spider.h"
 #include "creatures/umberhulk.h"
+#include "creatures/yeti.h"
 #include "tests/support/creature_lump_builder.h"
 #include "tests/support/sample_lumps.h"
 #include "tests/support/wave_item_builder.h"
@@ -15,7 +17,8 @@ namespace {
 testsupport::CreatureLumpDesc sampleCreature() {
     testsupport::CreatureLumpDesc d;
     d.hiddenMask = ~uint64_t(1);  // optional parts show only through the variants
-    d.clipLengths = {{"death.anm", 240}, {"death2.anm", 120}, {"atack2.anm", 120}};
+    d.clipLengths = {{"death.anm", 240}, {"death2.anm", 120}, {"atack2.anm", 120},
+                     {"throw.anm", 180},  {"yeti_throw.anm", 90}};
     return d;
 }
 
@@ -29,6 +32,12 @@ KRUX_SAMPLE_LUMP(bugbear, "bugbear.lmp") { addClassEntries(lump, BugBear::classA
 KRUX_SAMPLE_LUMP(gnoll, "gnoll.lmp") { addClassEntries(lump, Gnoll::classAssets()); }
 KRUX_SAMPLE_LUMP(minotaur, "minotaur.lmp") { addClassEntries(lump, Minotaur::classAssets()); }
 KRUX_SAMPLE_LUMP(spider, "spider.lmp") { addClassEntries(lump, Spider::classAssets()); }
+KRUX_SAMPLE_LUMP(yeti, "yeti.lmp") { addClassEntries(lump, Yeti::classAssets()); }
+KRUX_SAMPLE_LUMP(ogre, "ogre.lmp") {
+    testsupport::CreatureLumpDesc d = sampleCreature();
+    d.attachments = {testsupport::VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 0, 50}}};  // its hand
+    testsupport::addCreatureEntries(lump, Ogre::classAssets(), d);
+}
 KRUX_SAMPLE_LUMP(umberhulk, "uhulk.lmp") {
     testsupport::CreatureLumpDesc d = sampleCreature();
     for (const char* attack : {"hulk_attack1.anm", "hulk_attack2.anm", "hulk_attack3.anm"}) {

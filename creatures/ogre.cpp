@@ -1,0 +1,256 @@
+#include "creatures/ogre.h"
+
+#include "creatures/creature_pattern.h"
+#include "creatures/yeti_projectile.h"
+#include "engine/math/gamerandom.h"
+#include "objects/object_flags.h"
+#include "play/play_state.h"
+#include "props/loot.h"
+#include "props/ph_prop.h"
+#include "render/floor_sprites.h"
+#include "render/interim/model_draw.h"
+#include "render/vif_model.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+AssetTable ogreAssets[] = {
+    assetLumpRow("ogre.lmp"),
+    {"ogre.vif", {nullptr}},       {"ogre.tex", {nullptr}},       {"attack1.anm", {nullptr}},
+    {"attack2.anm", {nullptr}},    {"attack3.anm", {nullptr}},    {"attack4.anm", {nullptr}},
+    {"death.anm", {nullptr}},      {"death2.anm", {nullptr}},     {"hit.anm", {nullptr}},
+    {"hit2.anm", {nullptr}},       {"smellmeat.anm", {nullptr}},  {"walk.anm", {nullptr}},
+    {"walk1.anm", {nullptr}},      {"walk2.anm", {nullptr}},      {"idle_1.anm", {nullptr}},
+    {"idle_2.anm", {nullptr}},     {"runogre.anm", {nullptr}},    {"throw.anm", {nullptr}},
+    {"boulder.vif", {nullptr}},    {"boulder.tex", {nullptr}},    {"boulderbrown.tex", {nullptr}},
+    {nullptr, {nullptr}},
+};
+
+constexpr ClipEventRow kClipEvents[] = {
+    {"attack1.anm", {0.5f, 1}, {0, 0}},  {"attack2.anm", {0.5f, 1}, {0, 0}},
+    {"attack3.anm", {0.5f, 1}, {0, 0}},  {"attack4.anm", {0.5f, 1}, {0, 0}},
+    {"throw.anm", {2.3f, 1}, {0.6f, 2}}, {"death.anm", {0.8f, 4}, {0, 0}},
+    {"death2.anm", {1.5f, 4}, {0, 0}},
+};
+
+constexpr PrologueSpec kPrologue{600, 0.5f};
+constexpr uint8_t kReleaseBit = 1, kPickUpBit = 2;
+constexpr uint32_t kBlunt = 1;
+
+const char* const kAttacks[4] = {"attack1.anm", "attack2.anm", "attack3.anm", "attack4.anm"};
+
+} // namespace
+
+AssetTable* Ogre::classAssets() { return ogreAssets; }
+
+Ogre::Ogre(const Vec3* p, int16_t facing, ObjectParams params) : Creature(p, facing, ogreAssets, 0, params) {
+    hitPoints = int16_t(12 + gameRandom() % 28);
+    ogreType = getIntParam("type");
+    greyBoulders = std::strncmp(currentLevelName, "burneye", 7) == 0 && currentLevelName[7] >= '1' &&
+                   currentLevelName[7] <= '3' && currentLevelName[8] == 0;
+
+    const uint32_t r = gameRandom();
+    uint32_t bits = r & 1;
+    if (r & 2) bits |= 2;
+    else if (r & 4) bits |= 4;
+    else if (r & 8) bits |= 8;
+    if (r & 0x10) bits |= 0x10;
+    bits |= 0x20;
+    if (r & 0x20) bits |= 0x2000;
+    if (ogreType == 0) {
+        if (r & 0x40) bits |= 0x80;
+        if (r & 0x80) bits |= 0x100;
+        bits |= 0x200;
+    } else {
+        bits |= 0x40 | ((r & 0x40) ? 0x400 : 0x800) | 0x1000 | 0x4000;
+    }
+    variantBits = bits;
+
+    if (ogreType == 0) scaleCreatureStats(this, 4.0f, 1.0f, 2.0f, 2.0f, 4.0f);
+    else scaleCreatureStats(this, 5.2f, 1.2f, 2.2f, 3.2f, 5.2f);
+    radius = 20.0f;
+    height = 72.0f;
+    drawRadius = 45;
+    turnRate = 0.5f;
+    drawScale = ogreType == 0 ? 0.95f : 1.05f;
+    drawOffset = -5.0f;
+    moveSpeed = ogreType == 0 ? 50.0f : 60.0f;
+    attackLength = 60.0f;
+    active = 0;
+    aiState = AiIdle;
+    updatePartMask();
+    startFirstClip(*this, "idle_1.anm", false);
+    joinSlowBucket(*this);
+    writeClipEvents(*this, kClipEvents, std::size(kClipEvents));
+}
+
+void Ogre::draw() {
+    drawCreatureModel(*this);
+    if (!holdingBoulder) return;
+    const uint8_t* boulder = classEntry(*this, "boulder.vif");
+    const uint8_t* texture = classEntry(*this, greyBoulders ? "boulder.tex" : "boulderbrown.tex");
+    Vec3 at = position, axis{0, 0, 0};
+    attachmentPosition(modelView(classModel()), position, heading, &anim, 0, &at, &axis, 1.0f);
+    const float c = cosAngle16(heading), s = sinAngle16(heading);
+    const Matrix43 m = {{{c, s, 0}, {-s, c, 0}, {0, 0, 1}, {at.x, at.y, at.z}}};
+    drawModel(boulder, texture, &at, &m, nullptr, ~uint64_t(0));
+}
+
+void Ogre::update() {
+    const uint8_t events = runPrologue(*this, kPrologue);
+    switch (aiState) {
+    case AiIdle: {
+        const bool engaged = checkTarget();
+        if (engaged && canSee(target.get(), 400.0f, kAnyDirection)) {
+            setState(AiChase);
+        } else if (stateTimer < clock) {
+            setState(AiWander);
+        } else if (!engaged) {
+            if (GameObject* found = pickTarget()) {
+                target.clear();
+                target.set(found);
+            }
+        }
+        break;
+    }
+    case AiWander:
+        if (checkTarget() && canSee(target.get(), 400.0f, kAnyDirection)) {
+            setState(AiChase);
+            break;
+        }
+        if (!headForGoal()) ++stepFailures;
+        if (stepFailures > 3) {
+            pickWanderGoal(300);
+            stepFailures = 0;
+        }
+        break;
+    case AiChase: {
+        float reach = 0;
+        GameObject* t = chaseTarget(*this, reach);
+        if (!t) break;
+        if (canSee(t, reach + 15.0f, 3000))
+            setState(AiMelee);
+        else if (canSee(t, 400.0f, 3000))
+            setState(kOgreThrow);
+        else
+            pursue(t, reach, 0);
+        break;
+    }
+    case AiResumeChase: approachPoint(); break;
+    case AiMelee:
+        if (target.get() && (events & 1)) {
+            strike(*this, 36.0f, minDamage, maxDamage, attack, kBlunt);
+            attackLength = float(15 + gameRandom() % 15);
+        }
+        attackTail(*this);
+        break;
+    case AiHitReaction:
+        if (!(anim.flags & kHitChannelRuns)) setState(AiChase);
+        break;
+    case AiDying:
+        if ((events & 4) && !(flags & Hidden)) {
+            flags |= NotSolid;
+            Vec3 at = position;
+            at.x += 35.0f * cosAngle16(heading);
+            at.y += 35.0f * sinAngle16(heading);
+            const Angle16 angle = Angle16(gameRandom());
+            addFloorSprite(at, angle, float(26 + (gameRandom() & 7)), 0, 1);
+        }
+        if (anim.flags & kAnimHeldAtEnd) unlinkAll(&schedule);
+        break;
+    case kOgreThrow: throwState(events); break;
+    default: break;
+    }
+}
+
+void Ogre::throwState(uint8_t events) {
+    GameObject* t = target.get();
+    if (!t) {
+        // Kept as the throwers have it: idle, then the tail's end test at once.
+        holdingBoulder = 0;
+        setState(AiIdle);
+    } else {
+        aim_ = leadAimPoint(*this, *t, 350.0f);
+        if (events & kPickUpBit) holdingBoulder = 1;
+        if (events & kReleaseBit) {
+            holdingBoulder = 0;
+            Vec3 from = position;
+            Vec3 axis{0, 0, 0};
+            attachmentPosition(modelView(classModel()), position, heading, &anim, 0, &from, &axis, 1.0f);
+            const int16_t a = spreadThrowHeading(*this, from, aim_, 4000, *t, 10.0f);
+            const float dx = aim_.x - position.x, dy = aim_.y - position.y, dz = t->position.z - position.z;
+            const float L = std::sqrt(dx * dx + dy * dy + dz * dz);
+            const Vec3 v{350.0f * cosAngle16(a), 350.0f * sinAngle16(a), dz + (L - 140.0f)};
+            createPooledObject<YetiProjectile>(classEntry(*this, "boulder.vif"),
+                                               classEntry(*this, greyBoulders ? "boulder.tex" : "boulderbrown.tex"),
+                                               &from, &v, int16_t(heading - 0x4000), this, int(minDamage),
+                                               int(maxDamage), int(attack), int(ThrownByOgre));
+            attackLength = float(30 + gameRandom() % 30);
+        }
+    }
+    if (anim.flags & kAttackChannelRuns) {
+        if (t) turnToward(0, &aim_);
+    } else {
+        ++stateTimer;
+    }
+    if (float(stateTimer) >= attackLength) {
+        holdingBoulder = 0;
+        setState(AiChase);
+    }
+}
+
+void Ogre::setState(int state) {
+    switch (state) {
+    case AiIdle:
+        stateTimer = clock + 240 + int32_t(gameRandom() % 120);
+        loopClip(*this, "idle_1.anm", 0.3f);
+        break;
+    case AiWander:
+        moveSpeed = ogreType == 0 ? 50.0f : 60.0f;
+        resetPathFields(*this);
+        pickWanderGoal(300);
+        loopClip(*this, "walk1.anm", 0.3f);
+        break;
+    case AiChase:
+        moveSpeed = ogreType == 0 ? 175.0f : 185.0f;
+        resetPathFields(*this);
+        if (aiState != AiResumeChase) loopClip(*this, "runogre.anm", 0.3f);
+        break;
+    case AiResumeChase: state = AiChase; break;
+    case AiMelee:
+        loopClip(*this, "idle_2.anm", 0.3f);
+        oneShotClip(*this, kAttacks[gameRandom() & 3], 0.3f, 0.3f, kAttackClip);
+        stateTimer = 0;
+        break;
+    case AiHitReaction:
+        if ((aiState == AiMelee || aiState == kOgreThrow) && (anim.flags & kAttackChannelRuns)) return;
+        oneShotClip(*this, (gameRandom() & 1) ? "hit2.anm" : "hit.anm", 0.3f, 0.3f, kHitClip);
+        break;
+    case AiDying: {
+        if (!(flags & Hidden)) flags &= ~uint32_t(NotSolid);
+        pushDeathClip(*this, "death2.anm", 0.3f);
+        dropLoot(position, heading, 36.0f, 2, 4.0f, 1.0f, 6.0f, 0.5f);
+        const VifHeader model = modelView(classModel());
+        constexpr struct { uint32_t bit; int part; } kPieces[] = {{0x200, 10}, {0x4000, 15}};
+        for (const auto& piece : kPieces) {
+            if (!(variantBits & piece.bit)) continue;
+            variantBits &= ~piece.bit;
+            if (model.data)
+                PhProp::spawnAtBone(position, heading, model, &anim, "ogre.lmp", "ogre.vif", "ogre.tex",
+                                    uint64_t(1) << piece.part, 0x2001);
+        }
+        updatePartMask();
+        // No death script: this class's deaths never ran one.
+        break;
+    }
+    case kOgreThrow:
+        loopClip(*this, "idle_2.anm", 0.1f);
+        oneShotClip(*this, "throw.anm", 0.1f, 0.2f, kAttackClip);
+        stateTimer = 0;
+        break;
+    default: break;
+    }
+    aiState = int16_t(state);
+}

@@ -1,0 +1,279 @@
+#include "creatures/yeti.h"
+
+#include "creatures/creature_pattern.h"
+#include "creatures/yeti_projectile.h"
+#include "engine/math/gamerandom.h"
+#include "objects/object_flags.h"
+#include "play/play_state.h"
+#include "props/loot.h"
+#include "props/ph_prop.h"
+#include "render/floor_sprites.h"
+#include "render/interim/model_draw.h"
+#include "render/vif_model.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+AssetTable yetiAssets[] = {
+    assetLumpRow("yeti.lmp"),
+    {"yeti.vif", {nullptr}},             {"yeti.tex", {nullptr}},
+    {"yetibrown.tex", {nullptr}},        {"yeti_idlea.anm", {nullptr}},
+    {"yeti_idleb.anm", {nullptr}},       {"yeti_idlec.anm", {nullptr}},
+    {"yeti_walk.anm", {nullptr}},        {"yeti_run.anm", {nullptr}},
+    {"yeti_attacka.anm", {nullptr}},     {"yeti_attackb.anm", {nullptr}},
+    {"yeti_throw.anm", {nullptr}},       {"yeti_hitreaction.anm", {nullptr}},
+    {"yeti_death.anm", {nullptr}},       {"yeti_death2.anm", {nullptr}},
+    {"boulder.vif", {nullptr}},          {"boulder.tex", {nullptr}},
+    {"boulderbrown.tex", {nullptr}},     {nullptr, {nullptr}},
+};
+
+constexpr ClipEventRow kClipEvents[] = {
+    {"yeti_attacka.anm", {0.4f, 4}, {0, 0}}, {"yeti_attackb.anm", {0.4f, 4}, {0, 0}},
+    {"yeti_throw.anm", {0.1f, 1}, {1.05f, 2}}, {"yeti_run.anm", {0.1f, 1}, {0, 0}},
+    {"yeti_idleb.anm", {0.01f, 8}, {0, 0}},  {"yeti_death.anm", {0.8f, 1}, {0, 0}},
+    {"yeti_death2.anm", {0.2f, 1}, {0, 0}},
+};
+
+constexpr PrologueSpec kPrologue{600, 0.5f};
+constexpr uint8_t kPickUpBit = 1, kReleaseBit = 2, kRoarLoopBit = 8;
+constexpr uint32_t kBlunt = 1;
+constexpr float kWalkSpeed = 60.0f, kRunSpeed = 130.0f;
+
+bool yetiReach(Creature& c) {
+    if (!c.checkTarget()) return false;
+    GameObject* t = c.target.get();
+    return c.canSee(t, 400.0f, kAnyDirection) || c.canSee(t, 500.0f, 16000);
+}
+
+} // namespace
+
+AssetTable* Yeti::classAssets() { return yetiAssets; }
+
+Yeti::Yeti(const Vec3* p, int16_t facing, ObjectParams params) : Creature(p, facing, yetiAssets, 50, params) {
+    hitPoints = 50;
+    scaleCreatureStats(this, 1.9f, 1.0f, 1.3f, 1.3f, 1.0f);
+    radius = 20.0f;
+    height = 96.0f;
+    drawRadius = 35;
+    turnRate = 0.5f;
+    drawScale = 1.0f;
+    drawOffset = 0;
+    moveSpeed = kWalkSpeed;
+    attackLength = 60.0f;
+    active = 0;
+    aiState = AiIdle;
+    if (std::strcmp(currentLevelName, "windwalk") == 0) brownYeti = 1;
+    else resistanceFlags |= 0x2100;
+    thrower = aiSerial & 1;
+    tauntDeadline = 0;
+    tauntLoops = 0;
+    tauntKind = 0;
+    updatePartMask();
+    startFirstClip(*this, "yeti_idlea.anm", false);
+    joinSlowBucket(*this);
+    writeClipEvents(*this, kClipEvents, std::size(kClipEvents));
+}
+
+const uint8_t* Yeti::boulderTexture() const {
+    return classEntry(*this, brownYeti ? "boulderbrown.tex" : "boulder.tex");
+}
+
+void Yeti::draw() {
+    drawTinted(classAsset(*this, 1), classEntry(*this, brownYeti ? "yetibrown.tex" : "yeti.tex"), nullptr);
+    if (!(yetiFlags & kYetiHoldsBoulder)) return;
+    Vec3 at = position, axis{0, 0, 0};
+    attachmentPosition(modelView(classModel()), position, heading, &anim, 0, &at, &axis, 1.0f);
+    const float c = cosAngle16(heading), s = sinAngle16(heading);
+    const Matrix43 m = {{{c, s, 0}, {-s, c, 0}, {0, 0, 1}, {at.x, at.y, at.z}}};
+    drawModel(classEntry(*this, "boulder.vif"), boulderTexture(), &at, &m, nullptr, ~uint64_t(0));
+}
+
+void Yeti::update() {
+    const uint8_t events = runPrologue(*this, kPrologue);
+    switch (aiState) {
+    case AiIdle:
+        if (yetiReach(*this)) {
+            setState(AiChase);
+        } else if (stateTimer < clock) {
+            setState(AiWander);
+        } else if (!checkTarget()) {
+            if (GameObject* found = pickTarget()) {
+                target.clear();
+                target.set(found);
+            }
+        }
+        break;
+    case AiWander:
+        if (yetiReach(*this)) {
+            setState(AiChase);
+            break;
+        }
+        if (!headForGoal()) ++stepFailures;
+        if (stepFailures > 3) {
+            pickWanderGoal(300);
+            stepFailures = 0;
+        }
+        break;
+    case AiChase: {
+        const bool engaged = checkTarget();
+        GameObject* t = target.get();
+        const float reach = engaged && t ? t->radius + radius : 0.0f;
+        if (engaged && canSee(t, reach + 15.0f, 4000)) {
+            setState(AiMelee);
+        } else if (thrower && engaged && gameRandom() % 20 == 0 && canSee(t, 300.0f, 4000)) {
+            setState(kYetiThrow);
+        } else if (tauntDeadline < clock && (gameRandom() & 3) == 0) {
+            setState(kYetiRoar);
+        } else if (engaged) {
+            if (tauntDeadline < clock) tauntDeadline = clock + int32_t(gameRandom() % 900);
+            pursue(t, reach, 0);
+        } else {
+            setState(AiIdle);
+        }
+        break;
+    }
+    case AiResumeChase: approachPoint(); break;
+    case AiMelee:
+        if (target.get() && (events & 4)) {
+            strike(*this, 36.0f, minDamage, maxDamage, attack, kBlunt);
+            attackLength = float(1 + gameRandom() % 10);
+        }
+        attackTail(*this);
+        break;
+    case AiHitReaction:
+        if (!(anim.flags & kHitChannelRuns)) setState(AiChase);
+        break;
+    case AiDying:
+        if ((events & 1) && !(flags & Hidden)) {
+            flags |= NotSolid;
+            Vec3 at = position;
+            at.x += 20.0f * cosAngle16(heading);
+            at.y += 20.0f * sinAngle16(heading);
+            const Angle16 angle = Angle16(gameRandom());
+            addFloorSprite(at, angle, float(30 + (gameRandom() & 7)), 0, 1);
+        }
+        if (anim.flags & kAnimHeldAtEnd) unlinkAll(&schedule);
+        break;
+    case kYetiThrow: throwState(events); break;
+    case kYetiRoar:
+        if (tauntKind == 5) {
+            if (events & kRoarLoopBit) {
+                if (tauntLoops == 0) {
+                    setState(AiChase);
+                    loopClip(*this, "yeti_run.anm", 0.1f);
+                } else {
+                    --tauntLoops;
+                }
+            }
+        } else if (!(anim.flags & kAttackChannelRuns)) {
+            setState(AiChase);
+        }
+        break;
+    default: break;
+    }
+}
+
+void Yeti::throwState(uint8_t events) {
+    GameObject* t = target.get();
+    if (!t) {
+        // Kept as the throwers have it: idle, then the tail's end test at once.
+        yetiFlags &= ~kYetiHoldsBoulder;
+        setState(AiIdle);
+    } else {
+        aim_ = leadAimPoint(*this, *t, 350.0f);
+        if (events & kPickUpBit) yetiFlags |= kYetiHoldsBoulder;
+        if (events & kReleaseBit) {
+            yetiFlags &= ~kYetiHoldsBoulder;
+            Vec3 from = position;
+            from.x += 25.0f * cosAngle16(heading);
+            from.y += 25.0f * sinAngle16(heading);
+            from.z += 80.0f;
+            const int16_t a = spreadThrowHeading(*this, from, aim_, 4000, *t, 20.0f);
+            const float dx = aim_.x - position.x, dy = aim_.y - position.y, dz = aim_.z - position.z;
+            const float F = std::sqrt(dx * dx + dy * dy + dz * dz);
+            const float up = float(80 + gameRandom() % 40) * F / 350.0f;
+            const Vec3 v{350.0f * cosAngle16(a), 350.0f * sinAngle16(a), up};
+            createPooledObject<YetiProjectile>(classEntry(*this, "boulder.vif"), boulderTexture(), &from, &v,
+                                               int16_t(heading - 0x4000), this, int(minDamage), int(maxDamage),
+                                               int(attack), int(ThrownByYeti));
+            attackLength = float(30 + gameRandom() % 30);
+        }
+    }
+    if (anim.flags & kAttackChannelRuns) {
+        if (t) turnToward(0, &aim_);
+    } else {
+        ++stateTimer;
+    }
+    if (float(stateTimer) >= attackLength) {
+        yetiFlags &= ~kYetiHoldsBoulder;
+        setState(AiChase);
+    }
+}
+
+void Yeti::setState(int state) {
+    if (state != AiChase && state != AiResumeChase) moveSpeed = kWalkSpeed;
+    switch (state) {
+    case AiIdle:
+        stateTimer = clock + 240 + int32_t(gameRandom() % 120);
+        loopClip(*this, "yeti_idlea.anm", 0.3f);
+        break;
+    case AiWander:
+        resetPathFields(*this);
+        pickWanderGoal(300);
+        loopClip(*this, "yeti_walk.anm", 0.3f);
+        break;
+    case AiChase:
+        resetPathFields(*this);
+        moveSpeed = thrower ? kWalkSpeed : kRunSpeed;
+        if (aiState != AiResumeChase) loopClip(*this, thrower ? "yeti_walk.anm" : "yeti_run.anm", 0.3f);
+        break;
+    case AiResumeChase: state = AiChase; break;
+    case AiMelee:
+        loopClip(*this, "yeti_idlea.anm", 0.1f);
+        oneShotClip(*this, (gameRandom() & 1) ? "yeti_attackb.anm" : "yeti_attacka.anm", 0.1f, 0.3f, kAttackClip);
+        stateTimer = 0;
+        break;
+    case AiHitReaction:
+        if ((aiState == AiMelee || aiState == kYetiThrow) && (anim.flags & kAttackChannelRuns)) return;
+        oneShotClip(*this, "yeti_hitreaction.anm", 0.1f, 0.1f, kHitClip);
+        break;
+    case AiDying:
+        if (!(flags & Hidden)) {
+            if (yetiFlags & kYetiHoldsBoulder) {
+                Vec3 at = position;
+                at.x += 10.0f * cosAngle16(heading);
+                at.y += 10.0f * sinAngle16(heading);
+                at.z += height * 0.5f;
+                createPooledObject<PhProp>(&at, "yeti.lmp", "boulder.vif",
+                                           brownYeti ? "boulderbrown.tex" : "boulder.tex", uint64_t(127), 259,
+                                           nullptr);
+                yetiFlags &= ~kYetiHoldsBoulder;
+            }
+            flags &= ~uint32_t(NotSolid);
+        }
+        dropLoot(position, heading, 36.0f, 2, 1.5f, 0.6f, 2.6f, 0.25f);
+        pushDeathClip(*this, (gameRandom() & 1) ? "yeti_death2.anm" : "yeti_death.anm", 0.3f);
+        // No death script: this class's deaths never ran one.
+        break;
+    case kYetiThrow:
+        loopClip(*this, "yeti_idlea.anm", 0.1f);
+        oneShotClip(*this, "yeti_throw.anm", 0.1f, 0.3f, kAttackClip);
+        stateTimer = 0;
+        break;
+    case kYetiRoar:
+        tauntDeadline = clock + int32_t(gameRandom() % 900);
+        if (gameRandom() & 1) {
+            tauntKind = 6;
+            oneShotClip(*this, "yeti_idlec.anm", 0.1f, 0.1f, kAttackClip);
+        } else {
+            tauntKind = 5;
+            tauntLoops = 2;
+            loopClip(*this, "yeti_idleb.anm", 0.1f);
+        }
+        break;
+    default: break;
+    }
+    aiState = int16_t(state);
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The thrown boulder of the Yeti, the Ogre and the FrostGiant: a missile that arcs under
+// gravity, spins, hurts the first object it touches (never one of its thrower's class) and
+// shatters into seven rolling pieces where it strikes. Also the aiming shared by the throwers.
+#include "creatures/missile_weapon.h"
+
+class Creature;
+
+// Which class threw the boulder; it picks the pieces' lump and the class the boulder spares.
+enum BoulderThrower : int8_t { ThrownByYeti = 0, ThrownByFrostGiant = 1, ThrownByOgre = 2 };
+
+class YetiProjectile : public MissileWeapon {
+public:
+    YetiProjectile(const uint8_t* model, const uint8_t* texture, const Vec3* position,
+                   const Vec3* velocity, int16_t heading, GameObject* shooter, int minDamage,
+                   int maxDamage, int attack, int throwerKind);
+
+    const char* className() const override { return "YetiProjectile"; }
+    void update() override;
+    void draw() override;
+    void touch(GameObject* other) override;
+
+    int16_t spin = 0;         // the roll drawn
+    int8_t throwerKind = ThrownByYeti;
+
+private:
+    void shatter(int report);
+};
+
+// The levels whose boulders are rock (brown, dust and pierce) rather than ice.
+bool inRockLevel();
+// The class name a thrower kind stands for.
+const char* boulderThrowerClass(int throwerKind);
+
+// The aim point at a target: its position, led for a hero by (horizontal distance / divisor)
+// x the hero's carried velocity.
+Vec3 leadAimPoint(const Creature& c, const GameObject& target, float divisor);
+// The throw's heading from `from` to `aim`, held within `clamp` of the creature's heading,
+// then spread: at a hero by D = int(speed x k + 1) (held to 1..16383) as (r mod 2D) - D, at
+// anything else by (r mod 2000) - 1000. One draw.
+int16_t spreadThrowHeading(const Creature& c, const Vec3& from, const Vec3& aim, int16_t clamp,
+                           const GameObject& target, float k);

@@ -97,3 +97,19 @@ TEST_F(SampleLevelCreaturesTest, TheChiefsDeathQueuesItsMusicFromTheLevelsBank) 
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SampleLevelCreaturesTest, TheLaterClassesStandInTheLevelWithTheirAssets) {
+    ASSERT_TRUE(level->enter());
+    for (const char* name : {"Minotaur", "Ogre", "Yeti", "Spider", "SmallSpider"}) {
+        const std::vector<GameObject*> found = SampleLevel::objectsNamed(name);
+        ASSERT_EQ(found.size(), 1u) << name;
+        auto* c = static_cast<Creature*>(found[0]);
+        EXPECT_GT(c->hitPoints, 0) << name;
+        EXPECT_NE(c->classModel(), nullptr) << name << ": its lump is in the installation";
+        EXPECT_GT(c->anim.count, 0) << name << ": its first clip plays";
+    }
+}
+
+} // namespace

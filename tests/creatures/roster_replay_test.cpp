@@ -1,0 +1,210 @@
+// The later monster classes together on the replay kit's level, entered through the real
+// level change: a scripted hero walks past a Minotaur, an Ogre, a Yeti, a Spider and a
+// SmallSpider and fights them for 1,800 frames ("roster-04a"); the state hashes every 30
+// frames equal the golden list. The level's objects saved and loaded again mid-fight come
+// back with their hit points, variants and corpses.
+#include "creatures/minotaur.h"
+#include "creatures/ogre.h"
+#include "creatures/spider.h"
+#include "creatures/yeti.h"
+#include "creatures/yeti_projectile.h"
+#include "anim/anim_clip.h"
+#include "engine/engine_hooks.h"
+#include "engine/lumps/lump_manager.h"
+#include "frontend/live_options.h"
+#include "objects/object_block.h"
+#include "objects/object_flags.h"
+#include "objects/object_tasks.h"
+#include "play/play_state.h"
+#include "player/player_record.h"
+#include "audio/anim_sounds.h"
+#include "render/floor_sprites.h"
+#include "render/vif_model.h"
+#include "script/game_vars.h"
+#include "tests/support/creature_lump_builder.h"
+#include "tests/support/fx_sound_cues.h"
+#include "tests/support/level_builder.h"
+#include "tests/support/level_load_state.h"
+#include "tests/support/replay/replay.h"
+#include "tests/support/replay/scripted_actor.h"
+#include "tests/support/testing/lump_install.h"
+#include "tests/support/testing/particle_store.h"
+#include "world/path_search.h"
+#include "world/world_block.h"
+#include "objects/object_grid.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace testsupport;
+using namespace testsupport::replay;
+
+class RosterReplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static int32_t generation = 7700;
+        install = std::make_unique<LumpInstall>(8 << 20, ++generation);
+        resetEngineHooks();
+        installWorldHooks();
+        installModelHooks();
+        installAnimationClipHooks();
+        prepareLevelLoad();
+        currentLevelName[0] = previousLevelName[0] = nextLevelName[0] = 0;
+        particles = std::make_unique<ParticleStore>();
+        damageDisplay = 0;
+        resetGameVarsForNewGame();
+        resetPathSearches();
+        initFloorSprites();
+        std::memset(playerRecords, 0, sizeof playerRecords);
+        for (PlayerRecord& r : playerRecords) {
+            r.heroClass = 2;
+            r.level = 1;
+            r.earnedLevel = 1;
+            r.hitPoints = 10;
+            for (ItemRef& e : r.equipment) e = -1;
+        }
+        install->writeInstall("res/dwarf.lmp", plainLump({"dwarf.vif"}));
+        install->writeInstall("res/waterenv.lmp", plainLump({"envmap.tex"}));
+        LumpBuilder fx;
+        addFxSoundCues(fx);
+        install->writeLump("fx.lmp", fx);
+        CreatureLumpDesc desc;
+        desc.hiddenMask = ~uint64_t(1);
+        desc.clipLengths = {{"death.anm", 240}, {"death2.anm", 120}, {"throw.anm", 180}, {"yeti_throw.anm", 90}};
+        install->writeLump("minotaur.lmp", creatureLump(Minotaur::classAssets(), desc));
+        install->writeLump("spider.lmp", creatureLump(Spider::classAssets(), desc));
+        install->writeLump("yeti.lmp", creatureLump(Yeti::classAssets(), desc));
+        desc.attachments = {VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 0, 50}}};
+        install->writeLump("ogre.lmp", creatureLump(Ogre::classAssets(), desc));
+    }
+    void TearDown() override {
+        leaveReplayLevel();
+        resetPathSearches();
+        for (PlayerRecord& r : playerRecords) r.player = nullptr;
+        destroyAllObjects();
+        particles.reset();
+        install.reset();
+        resetEngineHooks();
+    }
+
+    void enter(ReplayLevel& level, const ReplaySeams& seams) {
+        install->writeInstall("res/" + level.name + ".gob", replayArchive(level));
+        ASSERT_TRUE(enterReplayLevel(level.name, seams, ReplayHeroes::Scripted));
+    }
+    static ReplayLevel rosterLevel() {
+        ReplayLevel level;
+        level.name = "roster4a";
+        level.objects.record(placed("Ogre", 250, 80, int16_t(-32768)))
+            .record(placed("Minotaur", 560, 240, int16_t(-32768)))
+            .record(placed("Yeti", 250, 420, int16_t(-16384)))
+            .record(placed("Spider", 120, 560, 0))
+            .record(placed("SmallSpider", 360, 600, int16_t(-32768)));
+        return level;
+    }
+    static ActorScript rosterScript() {
+        ActorScript script;
+        // Standing first (the ogre throws at it), then along the monsters: hard blows until
+        // frame 700, light ones after.
+        script.moves = {{250, {200, 80, 0}, 2.5f},  {700, {300, 300, 0}, 2.5f},
+                        {1100, {200, 480, 0}, 2.5f}, {1450, {330, 560, 0}, 2.5f}};
+        script.strikes = {{300, 700, 12, 70.0f, 8, 16, 200, 0, 8}, {700, 1800, 15, 70.0f, 2, 5, 200, 0, 8}};
+        return script;
+    }
+    template <class F>
+    static void eachCreature(F f) {
+        forEachObject([](GameObject* o, void* context) {
+            if ((o->flags & IsCreature) && !(o->flags & IsHero)) (*static_cast<F*>(context))(static_cast<Creature*>(o));
+        }, &f);
+    }
+
+    std::unique_ptr<LumpInstall> install;
+    std::unique_ptr<ParticleStore> particles;
+};
+
+TEST_F(RosterReplayTest, TheLaterClassesFightAScriptedHero) {
+    ReplayLevel level = rosterLevel();
+    ReplaySeams seams;
+    seams.seed = 4;
+    enter(level, seams);
+    const ActorScript script = rosterScript();
+    ASSERT_NE(spawnScriptedActor(0, {60, 80, 0}, 0, script), nullptr);
+
+    ReplayRecorder recorder;
+    std::map<std::string, int> dead;
+    bool thrown = false;
+    for (int frame = 1; frame <= 1800; ++frame) {
+        runReplayFrame();
+        recorder.afterFrame(frame);
+        forEachObject([](GameObject* o, void* c) { *static_cast<bool*>(c) |= dynamic_cast<YetiProjectile*>(o) != nullptr; },
+                      &thrown);
+    }
+    eachCreature([&](Creature* c) { if (c->hitPoints <= 0) ++dead[c->className()]; });
+    EXPECT_EQ(dead["Ogre"], 1) << "the ogre fell";
+    EXPECT_EQ(dead.size(), 5u) << "every class fell";
+    EXPECT_LT(playerRecords[0].hitPoints, 1000.0f) << "the monsters' blows landed";
+    EXPECT_GT(playerRecords[0].experience, 0);
+    EXPECT_TRUE(thrown) << "the ogre threw its boulder";
+    const std::string diff = checkGolden("roster-04a", recorder.hashes());
+    EXPECT_TRUE(diff.empty()) << diff;
+}
+
+TEST_F(RosterReplayTest, SavedAndLoadedMidFight) {
+    ReplayLevel level = rosterLevel();
+    ReplaySeams seams;
+    seams.seed = 4;
+    enter(level, seams);
+    const ActorScript script = rosterScript();
+    ASSERT_NE(spawnScriptedActor(0, {60, 80, 0}, 0, script), nullptr);
+    for (int frame = 1; frame <= 900; ++frame) runReplayFrame();
+
+    struct Kept {
+        int16_t hp;
+        uint32_t variant;
+        Vec3 at;
+    };
+    std::multimap<std::string, Kept> before;
+    eachCreature([&](Creature* c) { before.insert({c->className(), {c->hitPoints, c->variantBits, c->position}}); });
+    ASSERT_EQ(before.size(), 5u);
+    EXPECT_GT(before.find("Minotaur")->second.hp, 0) << "a living one and corpses";
+    EXPECT_LE(before.find("Ogre")->second.hp, 0);
+
+    static std::vector<uint8_t> block;  // the restored objects read their parameters from it
+    block.assign(1 << 16, 0);
+    recordBudget = int32_t(block.size()) - 256;
+    const int written = saveObjectBlock(block.data(), int32_t(block.size()));
+    ASSERT_GT(written, 0);
+    block.resize(size_t(written));
+    std::vector<Creature*> gone;
+    eachCreature([&](Creature* c) { gone.push_back(c); });
+    for (Creature* c : gone) delete c;
+    ASSERT_GT(loadObjectBlock(block.data(), block.size()), 0);
+
+    int restored = 0;
+    eachCreature([&](Creature* c) {
+        ++restored;
+        auto range = before.equal_range(c->className());
+        bool matched = false;
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second.hp == c->hitPoints && it->second.variant == c->variantBits) matched = true;
+        EXPECT_TRUE(matched) << c->className() << " hit points " << c->hitPoints;
+        if (c->hitPoints <= 0) {
+            EXPECT_EQ(c->aiState, AiDying) << c->className();
+            EXPECT_EQ(c->schedule, nullptr) << "a corpse is never updated";
+            ASSERT_GT(c->anim.count, 0);
+            const AnimChannel& top = c->anim.channels[c->anim.count - 1];
+            EXPECT_EQ(top.time, float(anmClipLength(top.clip))) << c->className() << " held at its end";
+            if (std::strcmp(c->className(), "Ogre") == 0)
+                EXPECT_EQ(top.clip, requireLumpEntry("ogre.lmp", "death2.anm"));
+        }
+    });
+    EXPECT_EQ(restored, 5);
+}
+
+} // namespace

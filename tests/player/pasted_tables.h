@@ -330,3 +330,26 @@ swamp1 | weapons | "arrows", "shortsword+adamantine+2", "morningstar+masterwork+
 swamp1 | armour | "scalemail+1", "scaleboots+1", "scalegloves+1", "scalehelmet+1", "chainmail", "chainboots", "chainhelmet", "chaingloves", "chainmail+2", "chainboots+2", "chainhelmet+1", "chaingloves+1", "hplatemail", "hplateboots", "hplategloves", "hplatehelmet", "platemail", "plateboots", "plategloves", "platehelmet"
 swamp1 | magic | "exhealingpotion", "recallpotion", "exrejuvpotion", "ring+strength+3", "amulet+constitution+3", "amulet+dexterity+2", "ring+dexterity+4", "amulet+intelligence+4", "amulet+protection+4"
 )TBL";
+
+// The spell types with their casting modes and the catalogue entries that carry them.
+inline constexpr const char* kSpellTypeRows = R"TBL(
+| 0 | burninghands | 1 | channelled cone |
+| 1 | fireball | 0 | `Sparks` bolt |
+| 2 | curelightwounds | 2 | heal over time |
+| 3 | magicmissile | 0 | `MagicMissile` bolts |
+| 4 | acidarrow | 0 | `MelfsAcidArrow` bolt |
+| 5 | bullrush | 0 | rush state 8 |
+| 6, 7, 8, 20, 21 | flamingarrow, explodingarrow, multishot, shockarrow, icearrow | 0 | arm the next arrow |
+| 9 | infernoarrow | 0 | no effect (cast animation only) |
+| 11 | coneofcold | 1 | channelled cone |
+| 12 | circleofprotection | 0 | damaging ring of fire |
+| 13 | meteorswarm | 2 | meteors |
+| 14 | WhirlwindAttack | 0 | whirlwind state 9 |
+| 15 | ClangeddinsFist | 0 | quake state 10 |
+| 16 | lightning | 1 | channelled bolt |
+| 17 | balllightning | 0 | `BallLightning` |
+| 18 | powerattack | 0 | no effect (cast animation only) |
+| 19 | mordensword | 0 | `QuilletBlade` |
+| 22 | Otilukes | 0 | `IceBall` |
+| 23 | knockback | 0 | repulsion blast |
+)TBL";

@@ -2,6 +2,7 @@
 
 #include "pasted_tables.h"
 #include "player/experience.h"
+#include "player/feats.h"
 #include "player/hero_combat.h"
 #include "player/new_game.h"
 #include "player/random_items.h"
@@ -297,6 +298,28 @@ TEST(PastedTables, LungesMatchThePastedTable) {
         }
     }
     EXPECT_EQ(meleeLunge(0, 5), nullptr);
+}
+
+TEST(PastedTables, SpellTypesAndModesMatchTheCatalogue) {
+    int matched = 0;
+    for (const auto& c : rowsOf(kSpellTypeRows)) {
+        SCOPED_TRACE(c[1]);
+        const std::vector<double> ids = numbersOf(c[0]);
+        std::vector<std::string> keys;
+        std::istringstream in(c[1]);
+        for (std::string word; std::getline(in, word, ',');) keys.push_back(trim(word));
+        ASSERT_EQ(ids.size(), keys.size());
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const SpellTemplate* t = nullptr;
+            for (int k = 0; k < kSpellTemplateCount; ++k)
+                if (keys[i] == spellTemplates[k].key) t = &spellTemplates[k];
+            ASSERT_NE(t, nullptr) << keys[i];
+            EXPECT_EQ(t->id, int(ids[i])) << keys[i];
+            EXPECT_EQ(t->costMode, std::atoi(c[2].c_str())) << keys[i];
+            ++matched;
+        }
+    }
+    EXPECT_EQ(matched, 23);
 }
 
 } // namespace

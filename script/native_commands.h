@@ -65,4 +65,31 @@ KRUX_NATIVE(nativeMoveCameraOnSpline);
 KRUX_NATIVE(nativeSetTalkTarget);
 KRUX_NATIVE(nativeMoveTalkTarget);
 
+// Monster slots, named objects and their animations (story/slot_commands.cpp).
+KRUX_NATIVE(nativeLoadMonsterSlot);
+KRUX_NATIVE(nativeLoadSlotMulti);
+KRUX_NATIVE(nativeCountMonsters);
+KRUX_NATIVE(nativeAcquireMonster);
+KRUX_NATIVE(nativeReleaseMonster);
+KRUX_NATIVE(nativeSetMonsterTarget);
+KRUX_NATIVE(nativeMoveMonsterToTarget);
+KRUX_NATIVE(nativePlayAnimation);
+KRUX_NATIVE(nativeSetMonsterState);
+KRUX_NATIVE(nativeGetMonsterState);
+KRUX_NATIVE(nativeFacePlayer);
+KRUX_NATIVE(nativeDeleteMonster);
+KRUX_NATIVE(nativeHideMonster);
+KRUX_NATIVE(nativeShowMonster);
+KRUX_NATIVE(nativeHideObject);
+KRUX_NATIVE(nativeShowObject);
+KRUX_NATIVE(nativeSetNoCollide);
+KRUX_NATIVE(nativeDeleteObjects);
+KRUX_NATIVE(nativeCheckMonstersLeft);
+KRUX_NATIVE(nativeAddExpandingPool);
+KRUX_NATIVE(nativeStartPropAnim);
+KRUX_NATIVE(nativeStopPropAnim);
+KRUX_NATIVE(nativePropAnimAtEnd);
+KRUX_NATIVE(nativeStartNPCAnim);
+KRUX_NATIVE(nativeNPCAnimAtEnd);
+
 #undef KRUX_NATIVE

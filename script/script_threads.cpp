@@ -27,6 +27,33 @@ struct BoundScript {
 };
 BoundScript bound;
 
+// Empties every slot of the thread: their references let go of their objects.
+void clearSlots(ScriptThread& t) {
+    for (int i = 0; i < kScriptThreadSlots; ++i) {
+        t.slots[i].clear();
+        t.filled[i] = 0;
+    }
+}
+
+// Moves the thread record from src to dst (dst's slots are released first). The references
+// move by re-linking their nodes: a byte copy would leave the target's list pointing at src.
+void moveThread(ScriptThread& dst, ScriptThread& src) {
+    std::memcpy(dst.name, src.name, sizeof dst.name);
+    dst.state = src.state;
+    dst.changed = src.changed;
+    dst.timer = src.timer;
+    for (int i = 0; i < kScriptThreadSlots; ++i) {
+        dst.slots[i].clear();
+        if (MembershipLink* node = *src.slots[i].head()) {
+            detachListNode(node);
+            pushListNode(dst.slots[i].head(), node);
+        }
+        dst.filled[i] = src.filled[i];
+        src.filled[i] = 0;
+        dst.targets[i] = src.targets[i];
+    }
+}
+
 void releaseBound() {
     for (PointerHandle& h : bound.natives) erasePointerHandle(h);
     erasePointerHandle(bound.base);
@@ -55,6 +82,7 @@ void bindNatives(ScriptRuntime* record) {
 void bindLevelScript(ScriptRuntime* record, size_t entrySize) {
     if (record != bound.record) releaseBound();
     currentScript = record;
+    for (int i = 0; i < scriptThreadCount; ++i) clearSlots(scriptThreads[i]);
     scriptThreadCount = 0;
     scriptOwnsCamera = 0;
     if (!record) return;
@@ -100,7 +128,7 @@ bool startScriptThread(const char* action) {
     t.state = -1;
     t.changed = 1;
     t.timer = 0;
-    for (GameObject*& slot : t.slots) slot = nullptr;
+    clearSlots(t);
     ++scriptThreadCount;
     return true;
 }
@@ -115,9 +143,10 @@ void scriptDemon() {
         const int32_t r = runActionString(currentScript, action, 0, nullptr);
         if (i >= scriptThreadCount) break;  // a binding emptied the table meanwhile
         if (r == -1) {
-            std::memmove(&scriptThreads[i], &scriptThreads[i + 1],
-                         sizeof(ScriptThread) * size_t(scriptThreadCount - i - 1));
+            for (int32_t k = i; k + 1 < scriptThreadCount; ++k)
+                moveThread(scriptThreads[k], scriptThreads[k + 1]);
             --scriptThreadCount;
+            clearSlots(scriptThreads[scriptThreadCount]);
             // The thread that moved into place i runs in the next pass.
         } else {
             ScriptThread& t = scriptThreads[i];
@@ -137,4 +166,10 @@ int32_t runActionNow(const char* action) {
 ScriptThread* currentScriptThread() {
     if (currentThreadIndex < 0 || currentThreadIndex >= scriptThreadCount) return nullptr;
     return &scriptThreads[currentThreadIndex];
+}
+
+void fillScriptSlot(ScriptThread& thread, int slot, GameObject* object) {
+    if (slot < 0 || slot >= kScriptThreadSlots || !object) return;
+    thread.slots[slot].set(object);
+    thread.filled[slot] = 1;
 }

@@ -3,6 +3,7 @@
 // "Script Demon" runs again every frame; the value it returns is its state and -1 ends it.
 // Main thread only.
 #include "engine/math/vector.h"
+#include "objects/membership.h" // ObjectRef
 #include "play/story_flags.h" // scriptOwnsCamera
 #include "script/script_runtime.h"
 
@@ -20,7 +21,10 @@ struct ScriptThread {
     int32_t state;                          // what the last run returned; -1 before the first
     int32_t changed;                        // 1 when the last run changed the state
     int32_t timer;                          // completed runs, settable by the script
-    GameObject* slots[kScriptThreadSlots];  // monster slots, null when empty
+    // Monster slots: a weak reference each (empty once its object is deleted) and whether a
+    // loader filled it, so that a slot whose object went away still counts as filled.
+    ObjectRef slots[kScriptThreadSlots];
+    uint8_t filled[kScriptThreadSlots];
     Vec3 targets[kScriptThreadSlots];       // target point per slot
 };
 
@@ -51,3 +55,7 @@ int32_t runActionNow(const char* action);
 
 // The thread at currentThreadIndex, or null outside the threads.
 ScriptThread* currentScriptThread();
+
+// Fills a slot of the thread with the object; a reference refused for lack of link nodes
+// leaves the slot filled and empty (reported once by the link pool).
+void fillScriptSlot(ScriptThread& thread, int slot, GameObject* object);

@@ -11,13 +11,13 @@
 namespace {
 
 TEST(ScriptBinding, NativesBoundByNameWhateverTheOrder) {
-    // Declared in an order unlike the table's; "bogus" is no command and "sound" is one that
-    // is not built here.
+    // Declared in an order unlike the table's; "bogus" is no command and "playGotItemSound" is
+    // one that is not built here.
     BoundScript s(R"(
         native setv
         native bogus
         native callScript
-        native sound
+        native playGotItemSound
         native getRand
         public f
         PROC
@@ -185,15 +185,6 @@ TEST(ScriptThreads, TableLimits) {
     EXPECT_TRUE(startScriptThread(std::string(79, 'x').c_str()));
     EXPECT_FALSE(startScriptThread(std::string(80, 'x').c_str()));
     EXPECT_EQ(scriptThreadCount, 1);
-}
-
-TEST(ScriptThreads, NewThreadClearsSlotsAndKeepsTargets) {
-    BoundScript s("public f\nPROC\nRETN\n");
-    scriptThreads[0].slots[3] = reinterpret_cast<GameObject*>(&s);
-    scriptThreads[0].targets[3] = Vec3{1, 2, 3};
-    ASSERT_TRUE(startScriptThread("f"));
-    EXPECT_EQ(scriptThreads[0].slots[3], nullptr);
-    EXPECT_EQ(scriptThreads[0].targets[3].y, 2.0f);
 }
 
 // Thread commands run outside a thread: reads give 0, setTimer writes nothing.

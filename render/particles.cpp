@@ -490,3 +490,12 @@ const ParticleRecord* particleRecordAt(int32_t index) {
     if (!particleWritePointer || index < 0 || index >= kParticlePages * kParticlesPerPage) return nullptr;
     return reinterpret_cast<const ParticleRecord*>(particleWritePointer) + index;
 }
+
+void refreshEmitterSlot(const EmitterDef* def) {
+    if (!def || def->slot < 0 || def->slot >= kEmitterSlots || slotUsed[def->slot] != 1) return;
+    std::memcpy(slotRecords[def->slot], &def->gravity, sizeof slotRecords[def->slot]);
+}
+
+const float* emitterSlotRecord(int32_t slot) {
+    return slot >= 0 && slot < kEmitterSlots ? slotRecords[slot] : nullptr;
+}

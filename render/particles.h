@@ -95,6 +95,10 @@ void initEmitterDef(EmitterDef* def, int32_t startRed, int32_t startGreen, int32
                     int32_t lifetimeClass, int32_t mode, int32_t textureGroup,
                     ParticleCallback callback);
 
+// When the definition holds an emitter slot, the slot's record takes the definition's vectors
+// again: its live particles take a redefined look at once.
+void refreshEmitterSlot(const EmitterDef* def);
+
 // One particle of the definition at the position with the velocity (world units per 16
 // ticks), made as if emitted `ageSeconds` ago. Dropped when no page or no emitter slot is
 // free, or before the particle buffer exists.
@@ -136,6 +140,8 @@ int32_t freeParticlePages();
 bool emitterSlotUsed(int32_t slot);
 EmitterDef* emitterSlotHolder(int32_t slot);
 const ParticleRecord* particleRecordAt(int32_t index);
+// The record of an emitter slot (gravity to the colour rate, 12 reals); null outside 0-15.
+const float* emitterSlotRecord(int32_t slot);
 // Page index of a node.
 int32_t particlePageIndex(const PageNode* node);
 // The page list a definition of these settings uses (clamped as setEmitterDef does).

@@ -92,4 +92,12 @@ KRUX_NATIVE(nativePropAnimAtEnd);
 KRUX_NATIVE(nativeStartNPCAnim);
 KRUX_NATIVE(nativeNPCAnimAtEnd);
 
+// Sound, music, light and particles (story/effect_commands.cpp).
+KRUX_NATIVE(nativeSound);
+KRUX_NATIVE(nativeSoundSequence);
+KRUX_NATIVE(nativeStartMusic);
+KRUX_NATIVE(nativeLightEffect);
+KRUX_NATIVE(nativeSetParticle);
+KRUX_NATIVE(nativeAddParticleOnObject);
+
 #undef KRUX_NATIVE

@@ -43,3 +43,16 @@ void readScriptString(const ScriptRuntime* record, int32_t address, char* out,
     }
     out[n] = 0;
 }
+
+bool readScriptCells(const ScriptRuntime* record, int32_t address, int32_t* out, int count) {
+    ScriptImage img;
+    if (!record || !out || count < 0 || !scriptImageOf(record, &img)) return false;
+    int64_t end;
+    if (address >= 0 && address < record->hea) end = record->hea;
+    else if (address >= record->stk && address < record->stp) end = record->stp;
+    else return false;
+    if (int64_t(address) + 4 * int64_t(count) > end) return false;
+    for (int i = 0; i < count; ++i)
+        out[i] = int32_t(KOT::loadU32LE(img.data + int64_t(address) + 4 * i));
+    return true;
+}

@@ -16,3 +16,7 @@ inline constexpr size_t kScriptStringBuffer = 160;
 // first in the top byte.
 void readScriptString(const ScriptRuntime* record, int32_t address, char* out,
                       size_t outSize = kScriptStringBuffer);
+
+// Copies count cells from `address` into out: all of them must lie in the region the address
+// starts in ([0, hea) or [stk, stp)). False, and nothing copied, otherwise.
+bool readScriptCells(const ScriptRuntime* record, int32_t address, int32_t* out, int count);

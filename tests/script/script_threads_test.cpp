@@ -43,11 +43,11 @@ TEST(ScriptBinding, TableHas83UniqueCommands) {
 
 TEST(ScriptBinding, UnboundNativeEndsTheRunWith10) {
     BoundScript s(R"(
-        native sound
+        native playGotItemSound
         public f
         PROC
         PUSH.C 0
-        SYSREQ.C sound
+        SYSREQ.C playGotItemSound
         RETN
         public g
         PROC

@@ -30,6 +30,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <strings.h>
 
 namespace {
 
@@ -63,6 +65,11 @@ GameObject* namedObject(ScriptRuntime* record, int32_t address) {
     readScriptString(record, address, name);
     GameObject* found = nullptr;
     return findObjectsByName(name, &found, 1) > 0 ? found : nullptr;
+}
+
+bool namesAnimation(const char* entry) {
+    const size_t n = std::strlen(entry);
+    return n >= 4 && strcasecmp(entry + n - 4, ".anm") == 0;
 }
 
 float yawRadians(int16_t heading) {
@@ -172,11 +179,13 @@ int32_t nativeMoveMonsterToTarget(ScriptRuntime*, const int32_t* params) {
 int32_t nativePlayAnimation(ScriptRuntime*, const int32_t* params) {
     Creature* c = slotCreature(params[1]);
     if (!c || !c->assets || params[2] < 1) return 0;
-    // Row 0 names the lump; the clips are the rows after it, up to the null name.
+    // Row 0 names the lump; the entries are the rows after it, up to the null name. Only a
+    // row naming an animation is pushed: a model or texture row is no clip.
     for (int32_t row = 1; c->assets[row].name; ++row) {
         if (row != params[2]) continue;
         const auto* clip = static_cast<const uint8_t*>(c->assets[row].data);
-        if (clip) pushAnimationBlendIn(c->anim, clip, kAnimBlendSeconds, kSlotAnimFlags);
+        if (clip && namesAnimation(c->assets[row].name))
+            pushAnimationBlendIn(c->anim, clip, kAnimBlendSeconds, kSlotAnimFlags);
         break;
     }
     return 0;

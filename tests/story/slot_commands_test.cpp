@@ -90,6 +90,7 @@ protected:
         desc.length = 30;
         testsupport::LumpBuilder lump;
         lump.add("lever_pull.anm", testsupport::buildAnmCue(desc));
+        lump.add("lever_notes.dat", std::vector<uint8_t>(64, 0x5a));
         install->writeLump("props.lmp", lump);
         install->writeLump("talker.lmp", lump);
     }
@@ -225,13 +226,14 @@ TEST_F(SlotCommands, CreatureCommandsSkipOtherObjects) {
 TEST_F(SlotCommands, PlayAnimationTakesTheAssetTableRow) {
     writeClipLumps();
     static AssetTableRow table[] = {assetLumpRow("props.lmp"), {"lever_pull.anm", {nullptr}},
-                                    {nullptr, {nullptr}}};
+                                    {"lever_notes.dat", {nullptr}}, {nullptr, {nullptr}}};
     auto* orc = createPooledObject<SlotCreature>(Vec3{300, 100, 0}, kOrc, table);
     orc->bindResources(table);
     ASSERT_NE(table[1].data, nullptr);
     ASSERT_EQ(call("loadMonsterSlot", {0, name("orc")}), 1);
-    for (int32_t bad : {0, 2, 7, -1}) call("playAnimation", {0, bad});
-    EXPECT_EQ(orc->anim.count, 0) << "the lump row and rows past the table play nothing";
+    for (int32_t bad : {0, 2, 3, 7, -1}) call("playAnimation", {0, bad});
+    EXPECT_EQ(orc->anim.count, 0) << "the lump row, a row that is no clip and rows past the "
+                                     "table play nothing";
     call("playAnimation", {0, 1});
     ASSERT_EQ(orc->anim.count, 1);
     EXPECT_EQ(orc->anim.channels[0].clip, table[1].data);
@@ -321,6 +323,41 @@ TEST_F(SlotCommands, NamedObjectCommands) {
     EXPECT_EQ(findObjectsByName("orc", left, 40), 4);
     call("deleteObjects", {name("nobody")});
     EXPECT_EQ(findObjectsByName("crate", left, 40), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SlotCommands, ExpandingPoolGrowsAtTheNamedObject) {
+    initFloorSprites();
+    plain(Vec3{40, 80, 0}, kCrate);
+    call("addExpandingPool", {name("crate"), 123, 30});
+    call("addExpandingPool", {name("nobody"), 0, 30});
+    EXPECT_EQ(floorSprites.total, 1);
+    const ExpandingPoolSlot* growing = nullptr;
+    for (const ExpandingPoolSlot& s : floorSprites.slots)
+        if (s.mode != 0) growing = &s;
+    ASSERT_NE(growing, nullptr);
+    EXPECT_EQ(growing->mode, 2) << "0.05 a frame";
+    EXPECT_EQ(growing->targetSize, 30.0f);
+    EXPECT_EQ(growing->entry->kind, 10);
+    EXPECT_EQ(growing->entry->x, 40);
+    EXPECT_EQ(growing->entry->y, 80);
+    initFloorSprites();
+}
+
+TEST_F(SlotCommands, HiddenSlotObjectLeavesItsCellUntilShown) {
+    GameObject* orc = plain(Vec3{0, 0, 0}, kOrc);
+    ASSERT_EQ(call("loadMonsterSlot", {0, name("orc")}), 1);
+    const Vec3 lo{-10, -10, -10}, hi{10, 10, 10};
+    GameObject* found[4] = {};
+    ASSERT_EQ(queryObjectsInBox(&lo, &hi, found, 4), 1);
+    call("hideMonster", {0});
+    EXPECT_EQ(queryObjectsInBox(&lo, &hi, found, 4), 0) << "not found by box queries";
+    EXPECT_EQ(orc->gridLink->partner, outsideList);
+    call("showMonster", {0});
+    EXPECT_EQ(queryObjectsInBox(&lo, &hi, found, 4), 1);
 }
 
 } // namespace

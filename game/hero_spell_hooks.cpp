@@ -2,6 +2,7 @@
 // lightning's chain arcs (kept here per player).
 #include "game/pad_hooks.h"
 
+#include "creatures/spell_missiles.h"
 #include "objects/game_object.h"
 #include "player/hero_spell_hooks.h"
 #include "props/effect_objects.h"
@@ -23,8 +24,12 @@ void installHeroSpellHooks() {
         createPooledObject<LightEffect>(&at, s[0], s[1], s[2], s[3], e[0], e[1], e[2], e[3], r0, r1, 0.0f, seconds);
     };
     h.glowingCylinder = [](const Vec3& at) { createPooledObject<GlowingCylinder>(&at); };
-    h.magicMissile = makeMagicMissile;
-    h.acidArrow = makeMelfsAcidArrow;
+    h.magicMissile = [](const Vec3& at, const Vec3& v, int16_t heading, bool castSound, GameObject* owner) {
+        createPooledObject<MagicMissile>(&at, &v, heading, castSound, owner);
+    };
+    h.acidArrow = [](const Vec3& at, const Vec3& v, int16_t heading, GameObject* owner, int lo, int hi) {
+        createPooledObject<MelfsAcidArrow>(&at, &v, heading, owner, lo, hi);
+    };
     h.ballLightning = makeBallLightning;
     h.quilletBlade = makeQuilletBlade;
     h.meteor = makeMeteor;

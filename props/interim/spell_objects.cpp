@@ -28,19 +28,6 @@ const SpellObjectRecord* recentSpellObject(int back) {
     return &spellObjectLog[(spellObjectCount - 1 - back) % kSpellObjectLogSize];
 }
 
-void makeMagicMissile(const Vec3& at, const Vec3& velocity, int16_t heading, bool castSound, GameObject* owner) {
-    SpellObjectRecord& r = next("MagicMissile");
-    r.position = at, r.velocity = velocity, r.heading = heading, r.owner = owner;
-    r.values[0] = castSound ? 1 : 0;
-}
-
-void makeMelfsAcidArrow(const Vec3& at, const Vec3& velocity, int16_t heading, GameObject* owner,
-                        int minDamage, int maxDamage) {
-    SpellObjectRecord& r = next("MelfsAcidArrow");
-    r.position = at, r.velocity = velocity, r.heading = heading, r.owner = owner;
-    r.values[0] = minDamage, r.values[1] = maxDamage;
-}
-
 void makeBallLightning(const Vec3& at, int16_t heading, GameObject* caster, int level) {
     SpellObjectRecord& r = next("BallLightning");
     r.position = at, r.heading = heading, r.owner = caster, r.values[0] = level;

@@ -1,7 +1,6 @@
 #pragma once
-// Interim: the spell objects that the later props build (MagicMissile, MelfsAcidArrow,
-// BallLightning, QuilletBlade, Meteor, FireTrailMaker). Until they land, making one records
-// its arguments and makes nothing.
+// Interim: the spell objects that the later props build (BallLightning, QuilletBlade, Meteor,
+// FireTrailMaker). Until they land, making one records its arguments and makes nothing.
 #include "engine/math/vector.h"
 
 #include <cstdint>
@@ -29,9 +28,6 @@ void clearSpellObjectLog();
 // The record made `back` creations ago (0: the last); null past the kept ones.
 const SpellObjectRecord* recentSpellObject(int back);
 
-void makeMagicMissile(const Vec3& at, const Vec3& velocity, int16_t heading, bool castSound, GameObject* owner);
-void makeMelfsAcidArrow(const Vec3& at, const Vec3& velocity, int16_t heading, GameObject* owner,
-                        int minDamage, int maxDamage);
 void makeBallLightning(const Vec3& at, int16_t heading, GameObject* caster, int level);
 void makeQuilletBlade(const Vec3& at, int16_t heading, GameObject* caster, int kind);
 void makeMeteor(const uint8_t* model, const uint8_t* texture, const Vec3& at, const Vec3& velocity,

@@ -5,6 +5,7 @@
 
 #include "creatures/dummy_damager.h"
 #include "creatures/spell_bolts.h"
+#include "creatures/spell_missiles.h"
 #include "game/pad_hooks.h"
 #include "level/level_loader.h"
 #include "objects/object_grid.h"
@@ -278,22 +279,30 @@ TEST_F(SpellTest, CureLightWoundsHealsSixOrSevenPointsAndRaisesOneColumn) {
 
 TEST_F(SpellTest, MagicMissilesByLevel) {
     const int want[] = {1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 5};
+    static const int16_t offsets[5] = {0, -4000, 4000, -8000, 8000};
     for (int level = 1; level <= 11; ++level) {
-        clearSpellObjectLog();
         Player* h = caster(1, Feat::MagicMissile);
         playerRecords[0].level = int8_t(level);
         cast(h, 40);
-        EXPECT_EQ(spellObjectCount, want[level - 1]) << level;
-        for (int i = 0; i < spellObjectCount; ++i) {
-            const SpellObjectRecord& m = spellObjectLog[i];
-            EXPECT_STREQ(m.className, "MagicMissile");
-            static const int16_t offsets[5] = {0, -4000, 4000, -8000, 8000};
-            EXPECT_EQ(m.heading, int16_t(h->heading + offsets[i]));
-            EXPECT_EQ(m.values[0], i == 0 ? 1 : 0);
-            EXPECT_EQ(m.owner, h);
-            EXPECT_NEAR(m.velocity.x, 240.0f * std::cos(h->heading * M_PI / 32768), 1e-3);
+        const auto missiles = objectsOf<MagicMissile>();
+        ASSERT_EQ(int(missiles.size()), want[level - 1]) << level;
+        // One missile per fan offset, only the first with the cast sound.
+        std::vector<int> seen(5, 0);
+        for (const MagicMissile* m : missiles) {
+            int slot = -1;
+            for (int i = 0; i < 5; ++i)
+                if (m->heading == int16_t(h->heading + offsets[i])) slot = i;
+            ASSERT_GE(slot, 0) << level;
+            ++seen[slot];
+            EXPECT_EQ(m->castSound, slot == 0 ? 1 : 0);
+            EXPECT_EQ(m->shooter.get(), h);
+            EXPECT_EQ(m->heroSide, 1);
+            // The start velocity, along the caster's facing, until the missile's first update.
+            EXPECT_NEAR(m->velocity.x, 240.0f * std::cos(h->heading * M_PI / 32768), 1e-3);
         }
+        for (int i = 0; i < want[level - 1]; ++i) EXPECT_EQ(seen[i], 1) << level << " " << i;
         EXPECT_EQ(castGlow[0].fadeRate, -0.03f);
+        for (MagicMissile* m : missiles) delete m;
         playerRecords[0].player = nullptr;
         delete h;
     }
@@ -341,14 +350,15 @@ TEST_F(SpellTest, WaveThreeObjectsReceiveTheirArguments) {
     Player* h = caster(1, Feat::AcidArrow, 2);
     const SpellSlot acid = slot();
     cast(h, 30);
-    const SpellObjectRecord* a = recentSpellObject(0);
-    ASSERT_NE(a, nullptr);
-    EXPECT_STREQ(a->className, "MelfsAcidArrow");
-    EXPECT_EQ(a->values[0], acid.minEffect + 10);
-    EXPECT_EQ(a->values[1], acid.maxEffect + 10);
-    EXPECT_EQ(a->heading, h->heading);
+    const auto arrows = objectsOf<MelfsAcidArrow>();
+    ASSERT_EQ(arrows.size(), 1u);
+    EXPECT_EQ(arrows[0]->minDamage, acid.minEffect + 10);
+    EXPECT_EQ(arrows[0]->maxDamage, acid.maxEffect + 10);
+    EXPECT_EQ(arrows[0]->heading, h->heading);
+    delete arrows[0];
     playerRecords[0].player = nullptr;
     delete h;
+    const SpellObjectRecord* a = nullptr;
     // Ball lightning at its level.
     h = caster(1, Feat::BallLightning, 3);
     cast(h, 30);

@@ -1,0 +1,279 @@
+// The spell missiles: MagicMissile's target choice, homing and hits, MelfsAcidArrow's poison,
+// splash and sides, and both kept on their side when the caster is deleted in flight.
+#include "creature_fixture.h"
+
+#include "creatures/spell_missiles.h"
+#include "objects/object_grid.h"
+#include "objects/object_tasks.h"
+#include "play/play_state.h"
+#include "player/feats.h"
+#include "props/light_effect.h"
+#include "render/emitter_defs.h"
+#include "render/glow_sprites.h"
+#include "tests/support/fake_world.h"
+#include "tests/support/testing/particle_store.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+using namespace testsupport;
+
+namespace {
+
+class SpellMissileTest : public CreatureTest {
+protected:
+    void SetUp() override {
+        CreatureTest::SetUp();
+        initFeatTable();
+        for (PlayerRecord& r : playerRecords) {
+            r.heroClass = 0;
+            std::memset(r.featLevels, 0, sizeof r.featLevels);
+        }
+        playerCount = 2;
+        glowSpriteCount = 0;
+        particles = std::make_unique<ParticleStore>();
+        world.addFloor(-500);
+    }
+    void TearDown() override {
+        particles.reset();
+        CreatureTest::TearDown();
+    }
+    Player* hero(int index, const Vec3& at, int16_t heading = 0) {
+        Player* p = createPooledObject<Player>();
+        p->playerIndex = index;
+        p->position = at;
+        p->heading = heading;
+        relinkInGrid(p);
+        playerRecords[index].player = p;
+        return p;
+    }
+    Creature* monster(const Vec3& at, int16_t heading = 0) {
+        Creature* c = creature(at, heading);
+        relinkInGrid(c);
+        return c;
+    }
+    MagicMissile* missile(GameObject* owner, const Vec3& at, int16_t heading) {
+        const Vec3 v{0, 0, 0};
+        return createPooledObject<MagicMissile>(&at, &v, heading, false, owner);
+    }
+    bool alive(GameObject* o) {
+        const std::vector<GameObject*> all = objectsOf();
+        return std::find(all.begin(), all.end(), o) != all.end();
+    }
+    // Hits on creatures and heroes only (area effects reach props too).
+    std::vector<RecordedHit> creatureHits() const {
+        std::vector<RecordedHit> out;
+        for (const RecordedHit& h : world.hits)
+            if (h.target && (h.target->flags & IsCreature)) out.push_back(h);
+        return out;
+    }
+
+    FakeWorld world;
+    std::unique_ptr<ParticleStore> particles;
+};
+
+TEST_F(SpellMissileTest, MissileTargetsTheNearestEnemyInFrontOfItsCaster) {
+    struct Case {
+        bool heroCaster;
+        const char* want; // which candidate becomes the target
+    } cases[] = {{true, "front"}, {false, "hero"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.heroCaster);
+        GameObject* owner = k.heroCaster ? static_cast<GameObject*>(hero(0, v3(0, 0)))
+                                         : monster(v3(0, 0));
+        Player* otherHero = hero(1, v3(60, 0));            // in front, nearest
+        Creature* behind = monster(v3(-40, 10));           // nearer than the front one, behind
+        Creature* front = monster(v3(150, 40));            // in front
+        monster(v3(250, -20));                             // in front, farther
+        monster(v3(420, 0));                               // outside the search cube
+        MagicMissile* m = missile(owner, v3(20, 0, 30), 0);
+        GameObject* want = std::strcmp(k.want, "hero") == 0 ? static_cast<GameObject*>(otherHero)
+                                                            : front;
+        EXPECT_EQ(m->targetLink.get(), want);
+        EXPECT_NE(m->targetLink.get(), behind);
+        EXPECT_EQ(m->expiryTick, gameTick + (k.heroCaster ? 300 : 180));
+        destroyAllObjects();
+        for (PlayerRecord& r : playerRecords) r.player = nullptr;
+    }
+}
+
+TEST_F(SpellMissileTest, FannedMissilesEachPickTheirOwnNearest) {
+    Player* caster = hero(0, v3(0, 0));
+    Creature* left = monster(v3(200, 150));
+    Creature* right = monster(v3(200, -150));
+    static const int16_t offsets[5] = {0, -8000, -4000, 4000, 8000};
+    // Spawned around the caster along each fan heading: each finds the creature on its side.
+    for (int16_t offset : offsets) {
+        const Vec3 at{60 * std::cos(offset * float(M_PI) / 32768), 60 * std::sin(offset * float(M_PI) / 32768), 30};
+        MagicMissile* m = missile(caster, at, offset);
+        GameObject* want = offset > 0 ? static_cast<GameObject*>(left)
+                           : offset < 0 ? static_cast<GameObject*>(right)
+                                        : nullptr;
+        if (want) EXPECT_EQ(m->targetLink.get(), want) << offset;
+        else EXPECT_NE(m->targetLink.get(), nullptr);
+    }
+}
+
+TEST_F(SpellMissileTest, MissileHomesOnlyFromItsSixteenthFrame) {
+    Player* caster = hero(0, v3(0, -100), 0x4000);
+    monster(v3(0, 300));
+    gameTick = 1000;
+    MagicMissile* m = missile(caster, v3(0, 0, 36), 0);
+    ASSERT_NE(m->targetLink.get(), nullptr);
+    for (int frame = 1; frame <= 15; ++frame) {
+        ++gameTick;
+        m->update();
+        ASSERT_EQ(m->heading, 0) << frame;
+    }
+    for (int frame = 16; frame <= 18; ++frame) {
+        ++gameTick;
+        m->update();
+        EXPECT_EQ(m->heading, int16_t((frame - 15) * 546)) << frame;
+    }
+    // Flying at the hero speed along its heading, one sixtieth a frame.
+    EXPECT_NEAR(m->velocity.x, 240 * std::cos(m->heading * M_PI / 32768), 0.5);
+}
+
+TEST_F(SpellMissileTest, MissileTouchesBySide) {
+    struct Case {
+        bool heroCaster;
+        bool heroTouched;
+        bool casterGone;
+        int hits, lo, hi;
+    } cases[] = {
+        {true, false, false, 1, 3, 6},   {true, true, false, 0, 0, 0},
+        {false, true, false, 1, 6, 18},  {false, false, false, 1, 6, 18},
+        {true, true, true, 0, 0, 0},     {true, false, true, 1, 3, 6},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.heroCaster << k.heroTouched << k.casterGone);
+        world.hits.clear();
+        GameObject* owner = k.heroCaster ? static_cast<GameObject*>(hero(0, v3(-300, 0)))
+                                         : monster(v3(-300, 0));
+        GameObject* victim = k.heroTouched ? static_cast<GameObject*>(hero(1, v3(300, 300)))
+                                           : monster(v3(300, 300));
+        MagicMissile* m = missile(owner, v3(0, 0, 30), 0);
+        MelfsAcidArrow* a = nullptr;
+        if (k.casterGone) {
+            const Vec3 at{0, 0, 30}, v{0, 0, 0};
+            a = createPooledObject<MelfsAcidArrow>(&at, &v, int16_t(0), owner, 12, 24);
+            if (owner->flags & IsHero) playerRecords[0].player = nullptr;
+            delete owner;
+            owner = nullptr;
+        }
+        m->touch(victim);
+        if (a) a->touch(victim);
+        const int perObject = k.casterGone ? 2 : 1;
+        ASSERT_EQ(int(world.hits.size()), k.hits * perObject);
+        if (k.hits) {
+            const RecordedHit& h = world.hits[0];
+            EXPECT_EQ(h.target, victim);
+            EXPECT_EQ(h.attacker, owner);
+            EXPECT_EQ((std::vector<int>{h.minDamage, h.maxDamage, h.attack, h.bonus, h.weaponFlags}),
+                      (std::vector<int>{k.lo, k.hi, 100000, 0, 0}));
+            EXPECT_EQ(h.hitFlags, 0x30100u);
+        }
+        destroyAllObjects();
+        for (PlayerRecord& r : playerRecords) r.player = nullptr;
+    }
+}
+
+TEST_F(SpellMissileTest, MissileBurstsOnImpactAndFadesAtExpiry) {
+    Creature* caster = monster(v3(-300, 0));
+    Creature* wall = monster(v3(30, 0));
+    (void)wall;
+    const int before = magicMissileEmitter.liveCount;
+    MagicMissile* m = missile(caster, v3(0, 0, 20), 0);
+    ++gameTick;
+    m->update();
+    EXPECT_FALSE(alive(m));
+    EXPECT_EQ(magicMissileEmitter.liveCount - before, 500 + 50);
+
+    // An untouched missile lives its 180 frames.
+    const int start = gameTick;
+    MagicMissile* lone = missile(caster, v3(-900, 600, 200), int16_t(0x8000));
+    EXPECT_EQ(lone->targetLink.get(), nullptr);
+    const int sparks = magicMissileEmitter.liveCount;
+    for (gameTick = start + 1; gameTick < start + 180; ++gameTick) {
+        lone->update();
+        ASSERT_TRUE(alive(lone)) << gameTick - start;
+    }
+    lone->update();
+    EXPECT_FALSE(alive(lone));
+    EXPECT_EQ(magicMissileEmitter.liveCount - sparks, 50);
+}
+
+TEST_F(SpellMissileTest, MissileGlowsAtItsCorkscrewPoint) {
+    Creature* caster = monster(v3(-300, 0));
+    MagicMissile* m = missile(caster, v3(0, 0, 100), 0);
+    gameTick = 16;
+    m->update();
+    const Vec3 p = m->corkscrewPoint;
+    const float offAxis = std::hypot(p.y - m->position.y, p.z - m->position.z);
+    EXPECT_NEAR(offAxis, 5.0f, 0.05f);
+    m->draw();
+    ASSERT_EQ(glowSpriteCount, 1);
+    const GlowSprite& g = glowSprites[0];
+    EXPECT_NEAR(g.size, (250.0f + 10000.0f) * 1.2f, 0.01f);
+    EXPECT_EQ((std::vector<int>{g.red, g.green, g.blue, g.alpha}), (std::vector<int>{86, 126, 250, 128}));
+    EXPECT_EQ(g.x, p.x);
+    EXPECT_EQ(g.flags, 3);
+}
+
+TEST_F(SpellMissileTest, AcidArrowPoisonsAndSplashesBySide) {
+    struct Case {
+        const char* what;
+        bool heroShooter;
+        const char* met; // "hero", "monster" or "prop"
+        bool hurt;
+    } cases[] = {
+        {"hero's arrow at the other hero", true, "hero", false},
+        {"monster's arrow at a hero", false, "hero", true},
+        {"hero's arrow at a monster", true, "monster", true},
+        {"monster's arrow at a prop", false, "prop", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        world.hits.clear();
+        GameObject* shooter = k.heroShooter ? static_cast<GameObject*>(hero(0, v3(-300, 0)))
+                                            : monster(v3(-300, 0));
+        GameObject* met = nullptr;
+        if (std::strcmp(k.met, "hero") == 0)
+            met = hero(1, v3(12, 0));
+        else if (std::strcmp(k.met, "monster") == 0)
+            met = monster(v3(12, 0));
+        else {
+            met = createPooledObject<LoggedObject>(v3(12, 0), nullptr, "prop");
+            relinkInGrid(met);
+        }
+        const Vec3 at{0, 0, 20}, v{600, 0, 0};
+        const int splash = acidArrowDripEmitter.liveCount, trail = acidArrowEmitter.liveCount;
+        MelfsAcidArrow* a = createPooledObject<MelfsAcidArrow>(&at, &v, int16_t(0), shooter, 12, 24);
+        EXPECT_NE(a->light.gridLink, nullptr);
+        EXPECT_EQ(a->expiryTick, gameTick + 300);
+        ++gameTick;
+        a->update();
+        EXPECT_FALSE(alive(a));
+        EXPECT_EQ(acidArrowDripEmitter.liveCount - splash, 250);
+        EXPECT_EQ(acidArrowEmitter.liveCount - trail, 12);
+        EXPECT_EQ(int(objectsOf<LightEffect>().size()), 1);
+        const std::vector<RecordedHit> hits = creatureHits();
+        ASSERT_EQ(hits.size(), k.hurt ? 1u : 0u);
+        if (k.hurt) {
+            EXPECT_EQ(hits[0].target, met);
+            EXPECT_EQ(hits[0].attacker, shooter);
+            EXPECT_EQ((std::vector<int>{hits[0].minDamage, hits[0].maxDamage, hits[0].attack}),
+                      (std::vector<int>{12, 24, 100000}));
+            EXPECT_EQ(hits[0].hitFlags, 0x30140u);
+        }
+        if (met->flags & IsCreature) {
+            EXPECT_EQ(static_cast<Creature*>(met)->poisonTime, k.hurt ? 2.0f : 0.0f);
+        }
+        destroyAllObjects();
+        for (PlayerRecord& r : playerRecords) r.player = nullptr;
+    }
+}
+
+} // namespace

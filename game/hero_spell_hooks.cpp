@@ -2,6 +2,7 @@
 // lightning's chain arcs (kept here per player).
 #include "game/pad_hooks.h"
 
+#include "creatures/meteor.h"
 #include "creatures/spell_missiles.h"
 #include "objects/game_object.h"
 #include "player/hero_spell_hooks.h"
@@ -32,7 +33,8 @@ void installHeroSpellHooks() {
     };
     h.ballLightning = makeBallLightning;
     h.quilletBlade = makeQuilletBlade;
-    h.meteor = makeMeteor;
+    h.meteor = [](const uint8_t* model, const uint8_t* texture, const Vec3& at, const Vec3& v, int16_t heading,
+                  GameObject* owner) { createPooledObject<Meteor>(model, texture, &at, &v, heading, owner); };
     h.fireTrailMaker = makeFireTrailMaker;
     h.updateLightningArcs = [](int player, GameObject* hero, const Vec3& end) {
         if (player < 0 || player > 1) return;

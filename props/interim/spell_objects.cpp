@@ -38,13 +38,6 @@ void makeQuilletBlade(const Vec3& at, int16_t heading, GameObject* caster, int k
     r.position = at, r.heading = heading, r.owner = caster, r.values[0] = kind;
 }
 
-void makeMeteor(const uint8_t* model, const uint8_t* texture, const Vec3& at, const Vec3& velocity,
-                int16_t heading, GameObject* owner) {
-    SpellObjectRecord& r = next("Meteor");
-    r.model = model, r.texture = texture, r.position = at, r.velocity = velocity;
-    r.heading = heading, r.owner = owner;
-}
-
 void makeFireTrailMaker(const Vec3& at, int16_t heading, GameObject* target, GameObject* owner,
                         const float values[5], int level) {
     SpellObjectRecord& r = next("FireTrailMaker");

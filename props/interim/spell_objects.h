@@ -1,5 +1,5 @@
 #pragma once
-// Interim: the spell objects that the later props build (BallLightning, QuilletBlade, Meteor,
+// Interim: the spell objects that the later props build (BallLightning, QuilletBlade and
 // FireTrailMaker). Until they land, making one records its arguments and makes nothing.
 #include "engine/math/vector.h"
 
@@ -30,7 +30,5 @@ const SpellObjectRecord* recentSpellObject(int back);
 
 void makeBallLightning(const Vec3& at, int16_t heading, GameObject* caster, int level);
 void makeQuilletBlade(const Vec3& at, int16_t heading, GameObject* caster, int kind);
-void makeMeteor(const uint8_t* model, const uint8_t* texture, const Vec3& at, const Vec3& velocity,
-                int16_t heading, GameObject* owner);
 void makeFireTrailMaker(const Vec3& at, int16_t heading, GameObject* target, GameObject* owner,
                         const float values[5], int level);

@@ -2,6 +2,8 @@
 // splash and sides, and both kept on their side when the caster is deleted in flight.
 #include "creature_fixture.h"
 
+#include "camera/view.h"
+#include "creatures/meteor.h"
 #include "creatures/spell_missiles.h"
 #include "objects/object_grid.h"
 #include "objects/object_tasks.h"
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
 using namespace testsupport;
@@ -62,11 +65,12 @@ protected:
         const std::vector<GameObject*> all = objectsOf();
         return std::find(all.begin(), all.end(), o) != all.end();
     }
-    // Hits on creatures and heroes only (area effects reach props too).
-    std::vector<RecordedHit> creatureHits() const {
+    // Hits on the named objects only (area effects reach the missile itself, which may be
+    // deleted by now, so targets are compared, never read).
+    std::vector<RecordedHit> hitsOn(std::initializer_list<const GameObject*> objects) const {
         std::vector<RecordedHit> out;
         for (const RecordedHit& h : world.hits)
-            if (h.target && (h.target->flags & IsCreature)) out.push_back(h);
+            if (std::find(objects.begin(), objects.end(), h.target) != objects.end()) out.push_back(h);
         return out;
     }
 
@@ -259,7 +263,7 @@ TEST_F(SpellMissileTest, AcidArrowPoisonsAndSplashesBySide) {
         EXPECT_EQ(acidArrowDripEmitter.liveCount - splash, 250);
         EXPECT_EQ(acidArrowEmitter.liveCount - trail, 12);
         EXPECT_EQ(int(objectsOf<LightEffect>().size()), 1);
-        const std::vector<RecordedHit> hits = creatureHits();
+        const std::vector<RecordedHit> hits = hitsOn({met, shooter});
         ASSERT_EQ(hits.size(), k.hurt ? 1u : 0u);
         if (k.hurt) {
             EXPECT_EQ(hits[0].target, met);
@@ -270,6 +274,79 @@ TEST_F(SpellMissileTest, AcidArrowPoisonsAndSplashesBySide) {
         }
         if (met->flags & IsCreature) {
             EXPECT_EQ(static_cast<Creature*>(met)->poisonTime, k.hurt ? 2.0f : 0.0f);
+        }
+        destroyAllObjects();
+        for (PlayerRecord& r : playerRecords) r.player = nullptr;
+    }
+}
+
+TEST_F(SpellMissileTest, MeteorTrailsFireAndSmokeThenExplodes) {
+    world.clearFloors();
+    world.addFloor(0);
+    Player* caster = hero(0, v3(-600, 0));
+    Player* nearHero = hero(1, v3(60, 0));
+    Creature* ring = monster(v3(170, 0));
+    ring->radius = 20;
+    // In the air: six fire and six smoke particles a frame.
+    const Vec3 high{0, 0, 300}, down{0, 0, -60};
+    Meteor* m = createPooledObject<Meteor>(nullptr, nullptr, &high, &down, int16_t(0), caster);
+    EXPECT_EQ(m->expireTick, gameTick + 300);
+    EXPECT_NE(m->light.gridLink, nullptr);
+    const int fire = meteorFireEmitter.liveCount, smoke = meteorEmberEmitter.liveCount;
+    ++gameTick;
+    m->update();
+    EXPECT_EQ(meteorFireEmitter.liveCount - fire, 6);
+    EXPECT_EQ(meteorEmberEmitter.liveCount - smoke, 6);
+    EXPECT_EQ(m->spin, -2000);
+    EXPECT_TRUE(world.hits.empty());
+    // Onto the ground: one burst, the light 36 above, the shake and the area damage.
+    m->position = v3(0, 0, 4);
+    m->velocity = v3(0, 0, -600);
+    const int burst = explosionFireballEmitter.liveCount;
+    cameraShake = 0;
+    ++gameTick;
+    m->update();
+    EXPECT_FALSE(alive(m));
+    EXPECT_EQ(explosionFireballEmitter.liveCount - burst, 44);
+    EXPECT_EQ(cameraShake, 24.0f);
+    const auto lights = objectsOf<LightEffect>();
+    ASSERT_EQ(lights.size(), 1u);
+    EXPECT_NEAR(lights[0]->position.z - 0.0f, 36.0f, 5.0f);
+    const std::vector<RecordedHit> hits = hitsOn({ring, nearHero, caster});
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].target, ring);
+    EXPECT_EQ(hits[0].minDamage, 20);
+    EXPECT_EQ(hits[0].maxDamage, 20);
+    EXPECT_GT(ring->burnTime, 0.0f);
+}
+
+TEST_F(SpellMissileTest, MeteorHitsWhatItMeetsOnceAndSparesHeroesWithItsCasterGone) {
+    struct Case {
+        bool victimHero;
+        bool casterGone;
+        int hits;
+    } cases[] = {{false, false, 1}, {true, false, 0}, {true, true, 0}, {false, true, 1}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.victimHero << k.casterGone);
+        world.hits.clear();
+        Player* caster = hero(0, v3(-600, 0));
+        GameObject* victim = k.victimHero ? static_cast<GameObject*>(hero(1, v3(0, 0)))
+                                          : monster(v3(0, 0));
+        const Vec3 at{0, 0, 20}, v{0, 0, 0};
+        Meteor* m = createPooledObject<Meteor>(nullptr, nullptr, &at, &v, int16_t(0), caster);
+        if (k.casterGone) {
+            playerRecords[0].player = nullptr;
+            delete caster;
+        }
+        m->touch(victim);
+        m->touch(victim);
+        ASSERT_EQ(int(world.hits.size()), k.hits);
+        if (k.hits) {
+            const RecordedHit& h = world.hits[0];
+            EXPECT_EQ(h.attacker, m);
+            EXPECT_EQ((std::vector<int>{h.minDamage, h.maxDamage, h.attack, h.bonus, h.weaponFlags}),
+                      (std::vector<int>{1, 6, 0, 0, 0}));
+            EXPECT_EQ(h.hitFlags, 4u);
         }
         destroyAllObjects();
         for (PlayerRecord& r : playerRecords) r.player = nullptr;

@@ -4,6 +4,7 @@
 #include "hero_combat_fixture.h"
 
 #include "creatures/dummy_damager.h"
+#include "creatures/meteor.h"
 #include "creatures/spell_bolts.h"
 #include "creatures/spell_missiles.h"
 #include "game/pad_hooks.h"
@@ -398,19 +399,20 @@ TEST_F(SpellTest, WaveThreeObjectsReceiveTheirArguments) {
     playerRecords[0].player = nullptr;
     delete h;
     // Meteors on the frames of 8 after the blend-in, until 60 frames.
-    clearSpellObjectLog();
     h = caster(1, Feat::MeteorSwarm);
     gameTick = 2000;
     frame(h, mask(ActMagic), mask(ActMagic));
     runUntilReady(h);
-    EXPECT_EQ(spellObjectCount, 7);
-    for (int i = 0; i < spellObjectCount; ++i) {
-        const SpellObjectRecord& m = spellObjectLog[i];
-        EXPECT_STREQ(m.className, "Meteor");
-        EXPECT_EQ(m.velocity.x, -150.0f);
-        EXPECT_GE(m.velocity.z, -300.0f);
-        EXPECT_LT(m.velocity.z, -260.0f);
-        EXPECT_FLOAT_EQ(m.position.z, h->position.z + 480);
+    const auto meteors = objectsOf<Meteor>();
+    EXPECT_EQ(meteors.size(), 7u);
+    for (const Meteor* m : meteors) {
+        EXPECT_EQ(m->velocity.x, -150.0f);
+        EXPECT_GE(m->velocity.z, -300.0f);
+        EXPECT_LT(m->velocity.z, -260.0f);
+        // Made 480 above the hero, falling since.
+        EXPECT_LE(m->position.z, h->position.z + 480);
+        EXPECT_GT(m->position.z, h->position.z);
+        EXPECT_EQ(m->heroSide, 1);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "objects/game_object.h"
 #include "player/hero_spell_hooks.h"
 #include "props/effect_objects.h"
+#include "props/fire_trail.h"
 #include "props/interim/lightning_arc.h"
 #include "props/interim/spell_objects.h"
 #include "props/interim/summoned_blades.h"
@@ -35,7 +36,12 @@ void installHeroSpellHooks() {
     h.quilletBlade = makeQuilletBlade;
     h.meteor = [](const uint8_t* model, const uint8_t* texture, const Vec3& at, const Vec3& v, int16_t heading,
                   GameObject* owner) { createPooledObject<Meteor>(model, texture, &at, &v, heading, owner); };
-    h.fireTrailMaker = makeFireTrailMaker;
+    // The values: lifetime, turn and weave rates, weave amplitude and one not read; the last
+    // argument is the pieces' lifetime in seconds (the spell's duration).
+    h.fireTrailMaker = [](const Vec3& at, int16_t heading, GameObject* target, GameObject* owner, const float v[5],
+                          int trailSeconds) {
+        createPooledObject<FireTrailMaker>(&at, heading, target, owner, v[0], v[1], v[2], int(v[3]), float(trailSeconds));
+    };
     h.updateLightningArcs = [](int player, GameObject* hero, const Vec3& end) {
         if (player < 0 || player > 1) return;
         updateLightningArcs(heroArcs[player], hero, hero, &end, 1.0f, 0, 3);

@@ -38,10 +38,3 @@ void makeQuilletBlade(const Vec3& at, int16_t heading, GameObject* caster, int k
     r.position = at, r.heading = heading, r.owner = caster, r.values[0] = kind;
 }
 
-void makeFireTrailMaker(const Vec3& at, int16_t heading, GameObject* target, GameObject* owner,
-                        const float values[5], int level) {
-    SpellObjectRecord& r = next("FireTrailMaker");
-    r.position = at, r.heading = heading, r.target = target, r.owner = owner;
-    for (int i = 0; i < 5; ++i) r.reals[i] = values[i];
-    r.values[0] = level;
-}

@@ -1,6 +1,5 @@
 #pragma once
-// Interim: the spell objects that the later props build (BallLightning, QuilletBlade and
-// FireTrailMaker). Until they land, making one records its arguments and makes nothing.
+// Interim: the spell objects that the later props build (BallLightning and QuilletBlade). Until they land, making one records its arguments and makes nothing.
 #include "engine/math/vector.h"
 
 #include <cstdint>
@@ -30,5 +29,4 @@ const SpellObjectRecord* recentSpellObject(int back);
 
 void makeBallLightning(const Vec3& at, int16_t heading, GameObject* caster, int level);
 void makeQuilletBlade(const Vec3& at, int16_t heading, GameObject* caster, int kind);
-void makeFireTrailMaker(const Vec3& at, int16_t heading, GameObject* target, GameObject* owner,
-                        const float values[5], int level);
+

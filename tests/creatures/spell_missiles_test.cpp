@@ -9,6 +9,7 @@
 #include "objects/object_tasks.h"
 #include "play/play_state.h"
 #include "player/feats.h"
+#include "props/fire_trail.h"
 #include "props/light_effect.h"
 #include "render/emitter_defs.h"
 #include "render/glow_sprites.h"
@@ -351,6 +352,107 @@ TEST_F(SpellMissileTest, MeteorHitsWhatItMeetsOnceAndSparesHeroesWithItsCasterGo
         destroyAllObjects();
         for (PlayerRecord& r : playerRecords) r.player = nullptr;
     }
+}
+
+TEST_F(SpellMissileTest, TurningRunnerLapsItsCircle) {
+    const Vec3 start{60, 0, 0};
+    FireTrailMaker* r = createPooledObject<FireTrailMaker>(&start, int16_t(0x4000), nullptr, nullptr,
+                                                           2.0f, 0.8f, 0.0f, 0, 5.0f);
+    float farthest = 0;
+    for (int frame = 1; frame <= 75; ++frame) {
+        ++gameTick;
+        r->update();
+        farthest = std::max(farthest, std::hypot(r->position.x - start.x, r->position.y - start.y));
+    }
+    EXPECT_NEAR(farthest, 120.0f, 4.0f); // the circle's far side
+    EXPECT_LT(std::hypot(r->position.x - start.x, r->position.y - start.y), 3.0f);
+    EXPECT_EQ(r->position.z, 0.0f);
+}
+
+TEST_F(SpellMissileTest, RunnersDropPiecesByCasterAndLayBlueFlamesWhenHoming) {
+    struct Case {
+        bool heroCaster;
+        bool homing;
+        int pieces; // after 40 frames, the first included
+    } cases[] = {{true, false, 9}, {false, false, 6}, {false, true, 6}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.heroCaster << k.homing);
+        GameObject* caster = k.heroCaster ? static_cast<GameObject*>(hero(0, v3(-300, 0))) : monster(v3(-300, 0));
+        Creature* target = monster(v3(600, 600));
+        const Vec3 at{0, 0, 0};
+        FireTrailMaker* r = createPooledObject<FireTrailMaker>(&at, int16_t(0), k.homing ? target : nullptr,
+                                                               caster, 10.0f, 0.0f, 0.0f, 0, 10.0f);
+        for (int frame = 1; frame <= 40; ++frame) {
+            ++gameTick;
+            r->update();
+        }
+        const auto pieces = objectsOf<FireTrail>();
+        EXPECT_EQ(int(pieces.size()), k.pieces);
+        const int blue = fireTrailBlueEmitter.liveCount, orange = fireTrailFlameEmitter.liveCount;
+        for (FireTrail* p : pieces) {
+            EXPECT_EQ(p->blueFlames, k.homing ? 1 : 0);
+            EXPECT_EQ(p->radius, k.heroCaster ? 28.0f : 12.0f);
+            p->update();
+        }
+        EXPECT_EQ((k.homing ? fireTrailBlueEmitter.liveCount - blue : fireTrailFlameEmitter.liveCount - orange),
+                  4 * k.pieces);
+        // The newest piece stretches to the runner.
+        FireTrail* current = static_cast<FireTrail*>(r->currentTrail.get());
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(current->otherEnd.x, r->position.x);
+        destroyAllObjects();
+        for (PlayerRecord& rec : playerRecords) rec.player = nullptr;
+    }
+}
+
+TEST_F(SpellMissileTest, FlamesBurnOnEveryTwelfthTick) {
+    struct Case {
+        const char* caster;  // "hero", "monster" or "none"
+        const char* victim;  // "hero", "monster" or "caster"
+        int hits, damage;
+    } cases[] = {
+        {"hero", "monster", 5, 1},  {"monster", "monster", 5, 3}, {"hero", "hero", 0, 0},
+        {"monster", "hero", 5, 3},  {"none", "hero", 5, 3},       {"monster", "caster", 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.caster << " " << k.victim);
+        world.hits.clear();
+        GameObject* caster = nullptr;
+        if (std::strcmp(k.caster, "hero") == 0) caster = hero(0, v3(-300, 0));
+        if (std::strcmp(k.caster, "monster") == 0) caster = monster(v3(-300, 0));
+        GameObject* victim = std::strcmp(k.victim, "caster") == 0 ? caster
+                             : std::strcmp(k.victim, "hero") == 0 ? static_cast<GameObject*>(hero(1, v3(0, 0)))
+                                                                  : monster(v3(0, 0));
+        const Vec3 a{0, 0, 0}, b{40, 0, 0};
+        gameTick = 0;
+        FireTrail* piece = createPooledObject<FireTrail>(&a, &b, false, caster, 5.0f);
+        for (gameTick = 1; gameTick <= 60; ++gameTick) piece->touch(victim);
+        ASSERT_EQ(int(world.hits.size()), k.hits);
+        for (const RecordedHit& h : world.hits) {
+            EXPECT_EQ(h.target, victim);
+            EXPECT_EQ(h.attacker, caster);
+            EXPECT_EQ(h.minDamage, k.damage);
+            EXPECT_EQ(h.maxDamage, k.damage);
+            EXPECT_EQ(h.hitFlags, 0x30060u);
+        }
+        if (k.hits && std::strcmp(k.victim, "monster") == 0)
+            EXPECT_EQ(static_cast<Creature*>(victim)->burnTime, 2.0f);
+        destroyAllObjects();
+        for (PlayerRecord& r : playerRecords) r.player = nullptr;
+    }
+}
+
+TEST_F(SpellMissileTest, PiecesBurnOutAtTheirLifetime) {
+    const Vec3 a{0, 0, 0}, b{40, 0, 0};
+    gameTick = 0;
+    FireTrail* piece = createPooledObject<FireTrail>(&a, &b, false, nullptr, 1.0f);
+    EXPECT_EQ(piece->expiryTick, 60);
+    for (gameTick = 1; gameTick < 60; ++gameTick) {
+        piece->update();
+        ASSERT_TRUE(alive(piece)) << gameTick;
+    }
+    piece->update();
+    EXPECT_FALSE(alive(piece));
 }
 
 } // namespace

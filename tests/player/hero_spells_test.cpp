@@ -13,6 +13,7 @@
 #include "player/hero_spell_hooks.h"
 #include "player/hero_spells.h"
 #include "props/effect_objects.h"
+#include "props/fire_trail.h"
 #include "props/interim/lightning_arc.h"
 #include "props/interim/spell_objects.h"
 #include "props/interim/summoned_blades.h"
@@ -21,6 +22,7 @@
 #include "render/vif_model.h"
 #include "tests/support/vif_builder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -34,6 +36,16 @@ std::vector<T*> objectsOf() {
     const int n = queryObjectsInBox(&lo, &hi, found, 256);
     for (int i = 0; i < n; ++i)
         if (auto* o = dynamic_cast<T*>(found[i])) out.push_back(o);
+    return out;
+}
+
+// Those of every grid and list (the fire runners and a hero's flames live in the prop grid).
+template <class T>
+std::vector<T*> everyObjectOf() {
+    std::vector<T*> out;
+    forEachObject([](GameObject* o, void* c) {
+        if (auto* t = dynamic_cast<T*>(o)) static_cast<std::vector<T*>*>(c)->push_back(t);
+    }, &out);
     return out;
 }
 
@@ -388,13 +400,28 @@ TEST_F(SpellTest, WaveThreeObjectsReceiveTheirArguments) {
     const auto damagers = objectsOf<DummyDamager>();
     ASSERT_EQ(damagers.size(), 1u);
     EXPECT_EQ(damagers[0]->kind, DamagerFireCircle);
-    EXPECT_EQ(spellObjectCount, 4);
-    EXPECT_FLOAT_EQ(spellObjectLog[0].position.x, h->position.x + 60);
-    EXPECT_EQ(spellObjectLog[0].heading, 0x4000);
-    EXPECT_FLOAT_EQ(spellObjectLog[0].reals[0], 1.25f);
-    EXPECT_EQ(spellObjectLog[1].heading, int16_t(0x717C));
-    EXPECT_EQ(spellObjectLog[3].heading, int16_t(2 * 0x5555 + 0x717C));
-    EXPECT_EQ(spellObjectLog[3].values[0], 2);
+    const auto runners = everyObjectOf<FireTrailMaker>();
+    ASSERT_EQ(runners.size(), 4u);
+    EXPECT_EQ(everyObjectOf<FireTrail>().size(), 4u);
+    // One lapping runner from 60 along +x, three straight ones across the circle.
+    std::vector<int> headings;
+    int laps = 0;
+    for (const FireTrailMaker* m : runners) {
+        headings.push_back(m->heading);
+        EXPECT_EQ(m->trailLifetime, 2.0f);
+        EXPECT_EQ(m->heroCaster, 1);
+        if (m->turnRate != 0) {
+            ++laps;
+            EXPECT_FLOAT_EQ(m->position.x, h->position.x + 60);
+            EXPECT_EQ(m->heading, 0x4000);
+            EXPECT_EQ(m->turnRate, int16_t(0.8f * 65536 / 60));
+        }
+    }
+    EXPECT_EQ(laps, 1);
+    std::sort(headings.begin(), headings.end());
+    std::vector<int> want = {0x4000, int16_t(0x717C), int16_t(0x5555 + 0x717C), int16_t(2 * 0x5555 + 0x717C)};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(headings, want);
     EXPECT_EQ(objectsOf<LightEffect>().size(), 1u);
     playerRecords[0].player = nullptr;
     delete h;

@@ -1,5 +1,6 @@
 // The game's factory rows: each class family registers its own rows here.
 #include "creatures/creature_rows.h"
+#include "creatures/trap_rows.h"
 #include "level/level_markers.h"
 #include "objects/object_factory.h"
 #include "props/chest.h"
@@ -20,4 +21,5 @@ void registerLevelObjectRows(ObjectClassRegistry& registry) {
     registerCreatureRows(registry);
     registerSaveCrystalRow(registry);
     registerLevelLogicRows(registry);
+    registerTrapRows(registry);
 }

@@ -1,0 +1,6 @@
+#pragma once
+// The factory rows of the traps and level dressing.
+class ObjectClassRegistry;
+
+// "CryptPall", "ForceField", "WaterStair", "MissileTrap", "Shooter", "fireballShooter", "arrowShooter".
+void registerTrapRows(ObjectClassRegistry& registry);

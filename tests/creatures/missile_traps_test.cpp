@@ -1,0 +1,304 @@
+// Missile traps and corridor shooters: their factory rows, the parameter reading, the shot
+// timing, spread and values, the shooter's magazines and saved state; and the sliding crypt
+// cover.
+#include "toolkit_fixture.h"
+
+#include "creatures/missile_traps.h"
+#include "creatures/missile_weapon.h"
+#include "creatures/spell_bolts.h"
+#include "level/level_params.h"
+#include "objects/object_factory.h"
+#include "objects/object_flags.h"
+#include "objects/object_tasks.h"
+#include "props/crypt_pall.h"
+#include "props/world_part.h"
+
+#include <cmath>
+#include <set>
+
+namespace {
+
+class TrapTest : public ToolkitTest {
+protected:
+    GameObject* make(const char* name, const Vec3& at, int16_t heading = 0,
+                     ObjectParams params = nullptr) {
+        ObjectConstructor c = levelObjectClasses().find(name);
+        return c ? c(at, heading, params) : nullptr;
+    }
+    // Runs frames and gives the tick of every projectile of type T made during each; the
+    // projectiles are kept in `made` and deleted at the end of the frame.
+    template <class T>
+    std::vector<int32_t> shotTicks(int frames, std::vector<T*>* made = nullptr) {
+        std::vector<int32_t> ticks;
+        std::set<T*> seen;
+        for (int i = 0; i < frames; ++i) {
+            const int32_t tick = gameTick;
+            runFrames(1);
+            for (T* p : objectsOf<T>()) {
+                if (!seen.insert(p).second) continue;
+                ticks.push_back(tick);
+                if (made) {
+                    made->push_back(p);
+                    leaveUpdateList(p); // kept still for the checks
+                } else {
+                    delete p;
+                }
+            }
+            if (!made) seen.clear();
+        }
+        return ticks;
+    }
+    template <class T>
+    void deleteAll() {
+        for (T* p : objectsOf<T>()) delete p;
+    }
+};
+
+TEST_F(TrapTest, TheRowsBuildTheirClassesWithFlagsAndKinds) {
+    static const char* const list[] = {"0,30", nullptr};
+    auto* trap = dynamic_cast<MissileTrap*>(make("MissileTrap", {0, 0, 0}, 16384, list));
+    ASSERT_NE(trap, nullptr);
+    EXPECT_EQ(trap->flags, uint32_t(kDeadFlags));
+    EXPECT_EQ(trap->heading, 16384);
+    EXPECT_EQ(trap->schedule, nullptr) << "a trap waits for its signal";
+
+    const struct {
+        const char* name;
+        int16_t kind;
+    } shooters[] = {{"Shooter", 0}, {"fireballShooter", 0}, {"arrowShooter", 1}};
+    for (const auto& row : shooters) {
+        auto* s = dynamic_cast<Shooter*>(make(row.name, {0, 0, 0}, 1234, nullptr));
+        ASSERT_NE(s, nullptr) << row.name;
+        EXPECT_EQ(s->kind, row.kind) << row.name;
+        EXPECT_EQ(s->period, 100) << row.name;
+        EXPECT_EQ(s->flags, uint32_t(kDeadFlags)) << row.name;
+        EXPECT_EQ(s->heading, 0) << row.name << ": its heading comes from its update";
+        EXPECT_NE(s->schedule, nullptr) << row.name << ": in a part bucket";
+    }
+
+    auto* pall = dynamic_cast<CryptPall*>(make("CryptPall", {0, 0, 0}, 9000, nullptr));
+    ASSERT_NE(pall, nullptr);
+    EXPECT_EQ(pall->heading, 0);
+    EXPECT_EQ(pall->radius, 48.0f);
+    EXPECT_EQ(pall->height, 12.0f);
+    EXPECT_EQ(pall->flags & (Usable | HasTop | NotSolid), uint32_t(Usable | HasTop));
+    EXPECT_EQ(pall->schedule, nullptr);
+}
+
+TEST_F(TrapTest, TrapNumbersAreReadCheckedAndClampedToInt16) {
+    const struct {
+        const char* text;
+        int read;
+        int16_t first, second;
+    } cases[] = {
+        {"0,30", 2, 0, 30},    {"1,30", 2, 1, 30},       {"abc", 0, 0, 0},
+        {"7", 1, 7, 0},        {"-3,-4", 2, -3, -4},     {" 2, 5", 2, 2, 5},
+        {"1,", 1, 1, 0},       {"99999999999,5", 2, 32767, 5},
+        {"-99999999999999999999999,1", 2, -32768, 1}, {"", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        int16_t a = 99, b = 99;
+        EXPECT_EQ(readTrapNumbers(c.text, &a, &b), c.read) << c.text;
+        EXPECT_EQ(a, c.first) << c.text;
+        EXPECT_EQ(b, c.second) << c.text;
+    }
+    int16_t a = 1, b = 1;
+    EXPECT_EQ(readTrapNumbers(nullptr, &a, &b), 0);
+    EXPECT_EQ(a, 0);
+}
+
+TEST_F(TrapTest, AFireBoltTrapShootsOnTicksDivisibleByItsPeriodWhileOn) {
+    static const char* const list[] = {"0,30", nullptr};
+    GameObject* trap = make("MissileTrap", {100, 50, 20}, 16384, list);
+    gameTick = 1;
+    EXPECT_TRUE(shotTicks<Sparks>(40).empty()) << "silent before its signal";
+    trap->trigger(1);
+    std::vector<Sparks*> bolts;
+    EXPECT_EQ(shotTicks<Sparks>(70, &bolts), (std::vector<int32_t>{60, 90}));
+    ASSERT_EQ(bolts.size(), 2u);
+    EXPECT_NEAR(bolts[0]->velocity.x, 0.0f, 0.01f);
+    EXPECT_NEAR(bolts[0]->velocity.y, 240.0f, 0.01f);
+    EXPECT_EQ(bolts[0]->velocity.z, 0.0f);
+    EXPECT_EQ(bolts[0]->impactDamage, 25);
+    EXPECT_EQ(bolts[0]->minimumDamage, 0);
+    EXPECT_EQ(bolts[0]->shooter.get(), nullptr);
+    deleteAll<Sparks>();
+    trap->trigger(0);
+    EXPECT_TRUE(shotTicks<Sparks>(60).empty()) << "off again";
+}
+
+TEST_F(TrapTest, AnArrowTrapSpreadsItsArrowsAndSwishesEach) {
+    static const char* const list[] = {"1,30", nullptr};
+    const int16_t h = 16384;
+    GameObject* trap = make("MissileTrap", {0, 0, 40}, h, list);
+    gameTick = 1;
+    trap->trigger(1);
+    std::vector<MissileWeapon*> arrows;
+    EXPECT_EQ(shotTicks<MissileWeapon>(300, &arrows).size(), 10u);
+    for (MissileWeapon* m : arrows) {
+        const int shot = int16_t(m->heading + 0x4000);
+        EXPECT_GE(shot, h - 500);
+        EXPECT_LE(shot, h + 499);
+        EXPECT_GE(m->velocity.z, -30.0f);
+        EXPECT_LE(m->velocity.z, 29.0f);
+        EXPECT_EQ(m->minDamage, 2);
+        EXPECT_EQ(m->maxDamage, 8);
+        EXPECT_EQ(m->hitAttack, 100);
+        EXPECT_EQ(m->hitBonus, 0);
+        EXPECT_EQ(m->weaponFlags, 0);
+        EXPECT_EQ(m->hitFlags, 4);
+        EXPECT_EQ(m->missileType, MissilePlain);
+        EXPECT_EQ(m->position.z, 40.0f);
+    }
+    const auto swishes = playing({"swsh_arrow1.anm", "swsh_arrow2.anm", "swsh_arrow3.anm", "swsh_arrow4.anm"});
+    EXPECT_GE(swishes.size(), 1u);
+    for (const auto& s : swishes) EXPECT_EQ(s.second, trap);
+    deleteAll<MissileWeapon>();
+}
+
+TEST_F(TrapTest, TrapsWithUnusableNumbersStaySilent) {
+    // The objects keep their lists: they live as long as the test.
+    static const char* const lists[][2] = {{"2,30", nullptr}, {"0,0", nullptr}, {"abc", nullptr},
+                                           {"99999999999,5", nullptr}, {"1,-5", nullptr}};
+    std::vector<ObjectParams> all = {nullptr};
+    for (const auto& l : lists) all.push_back(l);
+    for (ObjectParams list : all) {
+        GameObject* trap = make("MissileTrap", {0, 0, 0}, 0, list);
+        ASSERT_NE(trap, nullptr);
+        trap->trigger(1);
+    }
+    gameTick = 0;
+    EXPECT_TRUE(shotTicks<Sparks>(70).empty());
+    EXPECT_TRUE(objectsOf<MissileWeapon>().empty());
+}
+
+TEST_F(TrapTest, AFireBoltShooterShootsEveryHundredTicksOncePerHeroInItsCorridors) {
+    auto* s = dynamic_cast<Shooter*>(make("Shooter", {0, 0, 0}));
+    hero(0, {300, 0, 0});
+    hero(1, {500, 40, 0});
+    gameTick = 1;
+    std::vector<Sparks*> bolts;
+    EXPECT_EQ(shotTicks<Sparks>(250, &bolts), (std::vector<int32_t>{100, 100, 200, 200}));
+    for (Sparks* b : bolts) {
+        EXPECT_NEAR(b->velocity.x, 240.0f, 0.01f);
+        EXPECT_NEAR(b->velocity.y, 0.0f, 0.01f);
+        EXPECT_EQ(b->impactDamage, 25);
+    }
+    EXPECT_EQ(s->heading, 16384) << "it ends with the last direction's heading";
+    EXPECT_EQ(s->nearHero, 1);
+    deleteAll<Sparks>();
+}
+
+TEST_F(TrapTest, EachCorridorHasItsOwnHeading) {
+    const struct {
+        Vec3 hero;
+        float vx, vy;
+    } cases[] = {{{300, 0, 0}, 240, 0}, {{0, -300, 0}, 0, -240}, {{-300, 0, 0}, -240, 0},
+                 {{0, 300, 0}, 0, 240}};
+    for (const auto& c : cases) {
+        make("Shooter", {0, 0, 0});
+        hero(0, c.hero);
+        gameTick = 1;
+        std::vector<Sparks*> bolts;
+        shotTicks<Sparks>(100, &bolts);
+        ASSERT_EQ(bolts.size(), 1u);
+        EXPECT_NEAR(bolts[0]->velocity.x, c.vx, 0.01f);
+        EXPECT_NEAR(bolts[0]->velocity.y, c.vy, 0.01f);
+        EXPECT_NEAR(bolts[0]->position.x, c.vx / 240.0f * 34.0f, 0.5f);
+        destroyAllObjects();
+        playerRecords[0].player = nullptr;
+    }
+}
+
+TEST_F(TrapTest, AnArrowShooterGivesFiveArrowsPerMagazineAndRefillsAtTheNextHundred) {
+    make("arrowShooter", {0, 0, 0});
+    hero(0, {300, 0, 0});
+    gameTick = 1;
+    std::vector<MissileWeapon*> arrows;
+    EXPECT_EQ(shotTicks<MissileWeapon>(240, &arrows),
+              (std::vector<int32_t>{100, 108, 116, 124, 132, 200, 208, 216, 224, 232}));
+    for (MissileWeapon* m : arrows) {
+        EXPECT_EQ(m->minDamage, 1);
+        EXPECT_EQ(m->maxDamage, 6);
+        EXPECT_EQ(m->hitAttack, 10);
+        EXPECT_NEAR(m->position.x, 22.0f, 0.5f);
+    }
+    deleteAll<MissileWeapon>();
+}
+
+TEST_F(TrapTest, TheHardLevelFlagStrengthensTheShootersMissiles) {
+    levelFlags = 0x200000;
+    make("Shooter", {0, 0, 0});
+    make("arrowShooter", {0, 0, 0});
+    hero(0, {300, 0, 0});
+    gameTick = 1;
+    std::vector<Sparks*> bolts;
+    std::vector<MissileWeapon*> arrows;
+    runFrames(100);
+    bolts = objectsOf<Sparks>();
+    arrows = objectsOf<MissileWeapon>();
+    ASSERT_EQ(bolts.size(), 1u);
+    ASSERT_EQ(arrows.size(), 1u);
+    EXPECT_EQ(bolts[0]->impactDamage, 60);
+    EXPECT_EQ(arrows[0]->minDamage, 10);
+    EXPECT_EQ(arrows[0]->maxDamage, 34);
+    deleteAll<Sparks>();
+    deleteAll<MissileWeapon>();
+}
+
+TEST_F(TrapTest, AShooterSavesItsKindAndRestoresEmpty) {
+    auto* s = dynamic_cast<Shooter*>(make("arrowShooter", {0, 0, 0}));
+    s->magazines[0] = 17;
+    uint8_t record[8] = {};
+    ASSERT_EQ(s->saveState(record), 2);
+    EXPECT_EQ(record[0], 1);
+    EXPECT_EQ(record[1], 0);
+    auto* restored = dynamic_cast<Shooter*>(make("Shooter", {0, 0, 0}));
+    EXPECT_EQ(restored->restoreState(record, 1), 0) << "a short record is refused";
+    EXPECT_EQ(restored->kind, 0);
+    EXPECT_EQ(restored->restoreState(record, 2), 2);
+    EXPECT_EQ(restored->kind, 1);
+    for (int8_t m : restored->magazines) EXPECT_EQ(m, 0);
+
+    // An unknown kind shoots nothing.
+    const uint8_t unknown[2] = {7, 0};
+    restored->restoreState(unknown, 2);
+    hero(0, {300, 0, 0});
+    gameTick = 1;
+    for (Shooter* other : objectsOf<Shooter>())
+        if (other != restored) delete other;
+    EXPECT_TRUE(shotTicks<Sparks>(210).empty());
+    EXPECT_TRUE(objectsOf<MissileWeapon>().empty());
+}
+
+TEST_F(TrapTest, ACryptCoverSlidesOnceAlongYWithOneCue) {
+    auto* pall = dynamic_cast<CryptPall*>(make("CryptPall", {10, 20, 0}));
+    gameTick = 500;
+    pall->trigger(0); // on or off alike
+    const int32_t t = gameTick;
+    runFrames(61); // its last update at t + 60
+    EXPECT_NEAR(pall->position.y, 20.0f + 42.0f, 0.01f);
+    pall->trigger(1);
+    runFrames(60);
+    EXPECT_EQ(gameTick, t + 121);
+    EXPECT_NEAR(pall->position.y, 104.0f, 0.01f);
+    EXPECT_NE(pall->schedule, nullptr);
+    runFrames(1);
+    EXPECT_NEAR(pall->position.y, 104.0f, 0.01f);
+    EXPECT_EQ(pall->schedule, nullptr) << "it leaves the update list once open";
+    EXPECT_EQ(playing({"door_stnslid_open.anm"}).size(), 1u);
+
+    uint8_t record[4] = {};
+    ASSERT_EQ(pall->saveState(record), 4);
+    EXPECT_EQ(record[0], 1);
+    auto* again = dynamic_cast<CryptPall*>(make("CryptPall", {10, 104, 0}));
+    EXPECT_EQ(again->restoreState(record, 3), 0) << "a short record is refused";
+    EXPECT_EQ(again->opened, 0);
+    ASSERT_EQ(again->restoreState(record, 4), 4);
+    again->trigger(1);
+    EXPECT_EQ(again->schedule, nullptr) << "restored open, it ignores signals";
+    runFrames(10);
+    EXPECT_EQ(again->position.y, 104.0f);
+}
+
+} // namespace

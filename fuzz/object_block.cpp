@@ -1,8 +1,9 @@
 // Fuzz target: an object block from a level lump or a saved game, read into objects of test
 // classes (a creature with its saved state among them, the game's creature classes and the
-// placed level props) and the markers, written back and read again.
+// placed level props, traps and dressing) and the markers, written back and read again.
 #include "creatures/creature.h"
 #include "creatures/creature_rows.h"
+#include "creatures/trap_rows.h"
 #include "level/level_markers.h"
 #include "objects/game_object.h"
 #include "objects/membership.h"
@@ -61,6 +62,7 @@ ObjectClassRegistry& fuzzRegistry() {
         registerMarkerRows(*r);
         registerCreatureRows(*r);
         registerLevelLogicRows(*r);
+        registerTrapRows(*r);
         return r;
     }();
     return *registry;

@@ -115,6 +115,35 @@ testsupport::ObjectBlockBuilder levelLogicShortStates() {
     return b;
 }
 
+// The traps and dressing props with their saved states, hostile ones among them: a cover's
+// opened word with high bits, any non-zero force-field byte, unknown shooter kinds, trap
+// numbers beyond int16.
+testsupport::ObjectBlockBuilder traps() {
+    testsupport::ObjectBlockBuilder b;
+    b.withState(true)
+        .record(stateRecord("CryptPall", 50, {"callName=pall"}, int32StateBytes(1)))
+        .record(stateRecord("CryptPall", 51, {}, int32StateBytes(int32_t(0xFFFFFF00u))))
+        .record(stateRecord("ForceField", 52, {"startOn=1", "callName=field"}, oneByteStateBytes(0x80)))
+        .record(stateRecord("ForceField", 53, {}, oneByteStateBytes(0)))
+        .record(stateRecord("WaterStair", 54, {}, {}))
+        .record(stateRecord("MissileTrap", 55, {"99999999999,5", "callName=trap"}, {}))
+        .record(stateRecord("MissileTrap", 56, {"abc"}, {}))
+        .record(stateRecord("arrowShooter", 57, {}, {1, 0}))
+        .record(stateRecord("Shooter", 58, {"3"}, {0xFF, 0x7F}))
+        .record(stateRecord("fireballShooter", 59, {}, {0, 0}));
+    return b;
+}
+
+// The same classes with their states cut short.
+testsupport::ObjectBlockBuilder trapsShortStates() {
+    testsupport::ObjectBlockBuilder b;
+    b.withState(true);
+    for (const char* name : {"CryptPall", "ForceField", "arrowShooter"}) b.record(stateRecord(name, 60, {}, {}));
+    b.record(stateRecord("CryptPall", 61, {}, {1, 2, 3}));
+    b.record(stateRecord("Shooter", 62, {}, {1}));
+    return b;
+}
+
 } // namespace
 
 KRUX_FUZZ_SEEDS(object_block) {
@@ -127,6 +156,8 @@ KRUX_FUZZ_SEEDS(object_block) {
     sink.add("creature-classes", creatureClasses().build());
     sink.add("level-logic", levelLogic().build());
     sink.add("level-logic-short", levelLogicShortStates().build());
+    sink.add("traps", traps().build());
+    sink.add("traps-short", trapsShortStates().build());
     const std::pair<const char*, ObjectBlockFault> faults[] = {
         {"length-zero", ObjectBlockFault::RecordLengthZero},
         {"length-negative", ObjectBlockFault::RecordLengthNegative},

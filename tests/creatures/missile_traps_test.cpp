@@ -10,7 +10,16 @@
 #include "objects/object_factory.h"
 #include "objects/object_flags.h"
 #include "objects/object_tasks.h"
+#include "audio/direct_sound.h"
+#include "audio/sound_registry.h"
+#include "audio/sound_system.h"
+#include "camera/camera.h"
+#include "engine/engine_hooks.h"
+#include "tests/support/loopback_audio.h"
 #include "props/crypt_pall.h"
+#include "props/dressing_props.h"
+#include "render/emitter_defs.h"
+#include "render/particles.h"
 #include "props/world_part.h"
 
 #include <cmath>
@@ -299,6 +308,183 @@ TEST_F(TrapTest, ACryptCoverSlidesOnceAlongYWithOneCue) {
     EXPECT_EQ(again->schedule, nullptr) << "restored open, it ignores signals";
     runFrames(10);
     EXPECT_EQ(again->position.y, 104.0f);
+}
+
+} // namespace
+
+namespace {
+
+class DressingTest : public TrapTest {
+protected:
+    void SetUp() override {
+        TrapTest::SetUp();
+        viewFocusPoint = Vec3{0, 0, 0};
+        forceFieldEmitter.liveCount = 0;
+        waterStairEmitter.liveCount = 0;
+    }
+    ForceField* field(ObjectParams params = nullptr, const Vec3& at = {0, 0, 0}) {
+        return dynamic_cast<ForceField*>(make("ForceField", at, 16384, params));
+    }
+};
+
+TEST_F(DressingTest, AForceFieldBlocksAndHumsOnlyWhileOn) {
+    ForceField* f = field();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->flags, 0x5u);
+    EXPECT_EQ(f->radius, 48.0f);
+    EXPECT_EQ(f->drawRadius, 36);
+    EXPECT_EQ(f->heading, 16384);
+    EXPECT_TRUE(objectsOf<PointSourceSound>().empty()) << "off: passable and silent";
+
+    f->trigger(1);
+    EXPECT_EQ(f->flags & NotSolid, 0u);
+    ASSERT_EQ(objectsOf<PointSourceSound>().size(), 1u);
+    PointSourceSound* hum = objectsOf<PointSourceSound>()[0];
+    EXPECT_EQ(f->sound(), hum);
+    EXPECT_EQ(hum->flags & (NotSaved | kMarkerFlags), uint32_t(NotSaved | kMarkerFlags));
+    EXPECT_EQ(hum->item, requireLumpEntry("forcedr.lmp", "door_forcefield.anm"));
+    runFrames(10);
+    EXPECT_EQ(forceFieldEmitter.liveCount, 0) << "never drawn: no sparks";
+    EXPECT_EQ(f->schedule, nullptr);
+
+    f->trigger(0);
+    EXPECT_NE(f->flags & NotSolid, 0u) << "passable at once";
+    EXPECT_TRUE(objectsOf<PointSourceSound>().empty());
+    f->trigger(1);
+    EXPECT_EQ(objectsOf<PointSourceSound>().size(), 1u) << "a new source";
+    f->trigger(1);
+    EXPECT_EQ(objectsOf<PointSourceSound>().size(), 1u) << "replaced, not added";
+    delete f;
+    EXPECT_TRUE(objectsOf<PointSourceSound>().empty()) << "the field takes its source along";
+}
+
+TEST_F(DressingTest, AForceFieldSparksWhileDrawnAndStopsAfterThirtyOneUndrawnUpdates) {
+    ForceField* f = field();
+    f->trigger(1);
+    f->draw();
+    EXPECT_NE(f->schedule, nullptr);
+    runFrames(1);
+    EXPECT_EQ(forceFieldEmitter.liveCount, 2);
+    runFrames(30);
+    EXPECT_EQ(forceFieldEmitter.liveCount, 62);
+    EXPECT_NE(f->schedule, nullptr);
+    runFrames(1);
+    EXPECT_EQ(forceFieldEmitter.liveCount, 64);
+    EXPECT_EQ(f->schedule, nullptr) << "31 updates after its last draw";
+    EXPECT_EQ(f->active, 0);
+    runFrames(120);
+    EXPECT_EQ(forceFieldEmitter.liveCount, 64);
+
+    // Drawn once far from the view focus point: after its first update every 60th frame.
+    viewFocusPoint = Vec3{2000, 0, 0};
+    forceFieldEmitter.liveCount = 0;
+    f->draw();
+    runFrames(1);
+    EXPECT_EQ(forceFieldEmitter.liveCount, 2);
+    EXPECT_EQ(f->active, 0);
+    runFrames(120);
+    EXPECT_EQ(forceFieldEmitter.liveCount, 2 + 2 * 2);
+}
+
+TEST_F(DressingTest, AForceFieldsStateIsItsOnByte) {
+    static const char* const startOn[] = {"startOn=1", nullptr};
+    ForceField* f = field(startOn);
+    EXPECT_EQ(f->on, 1);
+    EXPECT_EQ(objectsOf<PointSourceSound>().size(), 1u);
+    uint8_t record[1] = {};
+    ASSERT_EQ(f->saveState(record), 1);
+    EXPECT_EQ(record[0], 1);
+    ForceField* g = field(nullptr, {500, 0, 0});
+    EXPECT_EQ(g->restoreState(record, 0), 0) << "a short record is refused";
+    EXPECT_EQ(g->on, 0);
+    const uint8_t odd[1] = {0x80};
+    ASSERT_EQ(g->restoreState(odd, 1), 1);
+    EXPECT_EQ(g->on, 1) << "any non-zero byte is on";
+    EXPECT_EQ(g->flags & NotSolid, 0u);
+    EXPECT_EQ(objectsOf<PointSourceSound>().size(), 2u);
+}
+
+TEST_F(DressingTest, AWaterStairPoursMoreOnceSignalledAnyWay) {
+    auto* w = dynamic_cast<WaterStair*>(make("WaterStair", {100, 0, 0}, 999, nullptr));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->radius, 240.0f);
+    EXPECT_EQ(w->flags & kMarkerFlags, uint32_t(kMarkerFlags));
+    EXPECT_EQ(objectsOf<PointSourceSound>().size(), 1u) << "its water source";
+    w->update();
+    EXPECT_EQ(waterStairEmitter.liveCount, 157);
+    w->trigger(0);
+    w->update();
+    EXPECT_EQ(waterStairEmitter.liveCount, 157 + 257);
+    viewFocusPoint = Vec3{100, 720, 0};
+    w->update();
+    EXPECT_EQ(waterStairEmitter.liveCount, 157 + 257) << "not within 720";
+}
+
+} // namespace
+
+namespace {
+
+// Point sources through the sound layer on OpenAL's loopback device.
+class PointSourceSoundTest : public DressingTest {
+protected:
+    void SetUp() override {
+        DressingTest::SetUp();
+        audio = std::make_unique<testsupport::LoopbackAudio>();
+        initSoundSystem();
+        for (float& g : groupVolumes) g = 1.0f;
+        testsupport::LumpBuilder lump;
+        testsupport::addGlobalSounds(lump);
+        writeLump("globsnd.lmp", lump);
+        ASSERT_NE(requireLump("globsnd.lmp"), nullptr);
+    }
+    void TearDown() override {
+        destroyAllObjects();
+        shutdownSoundSystem();
+        resetEngineHooks();
+        audio.reset();
+        DressingTest::TearDown();
+    }
+    static bool voicePlaying(int v) {
+        if (v < 0 || v >= kSoundVoiceCount) return false;
+        DirectSoundBuffer* b = soundBufferOf(soundVoices[v].buffer);
+        return b && b->sourceState() == AL_PLAYING;
+    }
+
+    std::unique_ptr<testsupport::LoopbackAudio> audio;
+};
+
+TEST_F(PointSourceSoundTest, ASampleSourcePlaysWithin960AndLeavesAReusedVoiceAlone) {
+    ASSERT_TRUE(audio->open());
+    const uint8_t* wave = findSoundSample("burningloop.vag");
+    ASSERT_NE(wave, nullptr);
+    const Vec3 at{0, 0, 0};
+    auto* s = createPooledObject<PointSourceSound>(&at, nullptr, wave, 1.0f);
+    EXPECT_EQ(s->handle, -1);
+    viewFocusPoint = Vec3{500, 0, 0};
+    s->update();
+    const int first = s->handle;
+    ASSERT_GE(first, 0);
+    EXPECT_TRUE(voicePlaying(first));
+
+    viewFocusPoint = Vec3{960, 0, 0}; // not strictly within
+    s->update();
+    EXPECT_FALSE(voicePlaying(first));
+    EXPECT_EQ(s->handle, -1) << "a stopped sound's voice is no longer its own";
+
+    // Another sound takes the freed voice; the source comes near again.
+    const int other = playSound2D(wave, 1.0f, 1.0f);
+    ASSERT_EQ(other, first);
+    viewFocusPoint = Vec3{959, 0, 0};
+    s->update();
+    EXPECT_TRUE(voicePlaying(other)) << "the other sound plays on";
+    ASSERT_GE(s->handle, 0);
+    EXPECT_NE(s->handle, other);
+    EXPECT_TRUE(voicePlaying(s->handle)) << "restarted on its return";
+
+    viewFocusPoint = Vec3{5000, 0, 0};
+    s->update();
+    delete s;
+    EXPECT_TRUE(voicePlaying(other)) << "nor does its end stop it";
 }
 
 } // namespace

@@ -119,7 +119,8 @@ testsupport::ObjectBlockBuilder levelLogicShortStates() {
 // opened word with high bits, any non-zero force-field byte, unknown shooter kinds, trap
 // numbers beyond int16.
 testsupport::ObjectBlockBuilder traps() {
-    testsupport::ObjectBlockBuilder b;
+    using namespace testsupport;
+    ObjectBlockBuilder b;
     b.withState(true)
         .record(stateRecord("CryptPall", 50, {"callName=pall"}, int32StateBytes(1)))
         .record(stateRecord("CryptPall", 51, {}, int32StateBytes(int32_t(0xFFFFFF00u))))

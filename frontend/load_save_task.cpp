@@ -9,6 +9,7 @@
 #include "frontend/interim/front_end.h"
 #include "play/pause.h"
 #include "frontend/interim/screen_flags.h"
+#include "frontend/death_menu.h"
 #include "frontend/level_states.h"
 #include "frontend/save_flows.h"
 #include "frontend/save_hooks.h"
@@ -101,7 +102,7 @@ void importNotBuilt() {
 } // namespace
 
 LoadSaveHandler loadSaveHandlers[kLoadSaveHandlerCount] = {
-    freeSpaceCheck,     nullptr, nullptr,   writeSaveGame, loadGame,       endAtOnce,
+    freeSpaceCheck,     nullptr, deathMenuOperation, writeSaveGame, loadGame, continueInsaneOperation,
     writeConfiguration, nullptr, endAtOnce, nullptr,       importNotBuilt,
 };
 

@@ -16,6 +16,7 @@
 #include "frontend/button_maps.h"
 #include "frontend/config_file.h"
 #include "frontend/controller_config.h"
+#include "frontend/death_menu.h"
 #include "frontend/front_end_flags.h"
 #include "frontend/interim/difficulty.h"
 #include "frontend/interim/screen_flags.h"
@@ -439,6 +440,7 @@ void startContinue(int32_t p) {
     freeSpaceChecked = 0;
     browserDone = 0;
     keepLevelStates = 0;
+    continueInfoConfirmed = 0;
     operationInFrontEnd = frontEndActive;
     loadSaveState = kLoadSaveContinue;
     loadSaveStep = 0;

@@ -345,3 +345,25 @@ void applySaveHeader(const uint8_t* header) {
     loadGameVarRecords(header + variables, size_t(kSaveHeaderBytes - variables));
     difficulty = header[SaveAt::gameMode];
 }
+
+void applySaveHeaderForContinue(const uint8_t* header) {
+    if (saveGameHooks.setAutomapMode)
+        saveGameHooks.setAutomapMode(i32At(header + SaveAt::automapMode));
+    const Vec3 focus{KOT::loadF32LE(header + SaveAt::cameraFocus),
+                     KOT::loadF32LE(header + SaveAt::cameraFocus + 4),
+                     KOT::loadF32LE(header + SaveAt::cameraFocus + 8)};
+    if (saveGameHooks.restoreCamera)
+        saveGameHooks.restoreCamera(focus, KOT::loadU16LE(header + SaveAt::cameraPitch),
+                                    KOT::loadU16LE(header + SaveAt::cameraYaw));
+    const int32_t heroes = std::clamp<int32_t>(i16At(header + SaveAt::heroCount), 1, 2);
+    playerCount = heroes;
+    for (int32_t i = 0; i < heroes; ++i) {
+        const uint8_t* entry = header + saveHeroEntryOffset(i);
+        playerStart[i].heading = i16At(entry + SaveAt::entryHeading);
+        playerStart[i].position = Vec3{KOT::loadF32LE(entry + SaveAt::entryPosition),
+                                       KOT::loadF32LE(entry + SaveAt::entryPosition + 4),
+                                       KOT::loadF32LE(entry + SaveAt::entryPosition + 8)};
+        readPlayerRecord(entry + SaveAt::entryRecord, kPlayerRecordImageSize, &characterImportRecords[i]);
+        characterImportRecords[i].player = nullptr;
+    }
+}

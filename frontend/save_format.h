@@ -171,3 +171,7 @@ void sealSaveImage(uint8_t* header, const uint8_t* block, size_t blockSize);
 // hero's placement (into the start points) and record (live object cleared), the game
 // variables and the game mode. The level name and play time are the caller's.
 void applySaveHeader(const uint8_t* header);
+// The continue in insane mode's reading of a checked header: automap mode, camera, hero
+// count, each hero's placement, and its record into the last-saved copies (not the live
+// records); the game variables and the game mode are not used.
+void applySaveHeaderForContinue(const uint8_t* header);

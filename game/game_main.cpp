@@ -23,6 +23,8 @@
 #include "frontend/key_prompts.h"
 #include "frontend/legal_screen.h"
 #include "frontend/main_menu.h"
+#include "frontend/pause_menu.h"
+#include "props/effect_objects.h"
 #include "game/loading_screen.h"
 #include "game/play_loop.h"
 #include "play/play_state.h"
@@ -177,7 +179,8 @@ void gameStartUp() {
     currentLevelName[0] = previousLevelName[0] = nextLevelName[0] = 0;
     registerWorldTasks();
     movieAcceptButtons = [] { return menuAcceptMask; };
-    addDemon(warpMenu, 110, "warpMenu");
+    addDemon(pauseMenuTask, 110, "warpMenu");
+    recallEffectHook = [](const Vec3& position) { createPooledObject<RecallEffect>(&position); };
     newGameResetHook = resetNewGame;
 
     requireLump("fx.lmp");

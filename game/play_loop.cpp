@@ -20,7 +20,9 @@
 #include "frontend/hud.h"
 #include "frontend/interim/front_end.h"
 #include "frontend/level_states.h"
+#include "frontend/death_menu.h"
 #include "frontend/load_save_task.h"
+#include "frontend/pause_menu.h"
 #include "game/loading_screen.h"
 #include "world/free_spot.h"
 #include "automap/automap.h"
@@ -243,8 +245,10 @@ bool changeLevel() {
     storyRedirected = 0;
     enterActOfLevel(nextLevelName);
     if (applyCharacterImport()) {
-        pauseMenuStates[0] = pauseMenuStates[1] = 0;
+        clearPauseMenuFlags();
         gamePausedFlag = 0;
+    } else if (loadSaveState == kLoadSaveContinue) {
+        finishContinue();
     }
     actTransitionMovies();
     std::snprintf(previousLevelName, kLevelNameBytes, "%s", currentLevelName);
@@ -384,7 +388,7 @@ void endPlay() {
     resetLevelState(1);
     for (int32_t channel = 0; channel < 3; ++channel) resetStream(channel);
     freeLumpsDownTo(kLumpLevelPlay);
-    pauseMenuStates[0] = pauseMenuStates[1] = 0;
+    clearPauseMenuFlags();
     gamePausedFlag = 0;
     levelFlags = 0;
     levelBackgroundLow = levelBackgroundHigh = 0;

@@ -6,7 +6,7 @@
 #include "camera/camera.h"
 #include "camera/view.h"
 #include "engine/math/matrix.h"
-#include "frontend/interim/front_end.h"
+#include "frontend/pause_menu.h"
 #include "objects/game_object.h"
 #include "objects/name_table.h"
 #include "play/story_flags.h"

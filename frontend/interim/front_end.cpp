@@ -5,13 +5,9 @@
 
 #include <initializer_list>
 
-uint8_t pauseMenuStates[2] = {};
-uint8_t pauseMenuOpen = 0;
-
 void startAnimationViewer(int, char**) {}
 void loadInventoryTextures() {
     // The lumps whose pictures the HUD draws, loaded before the first frame of play.
     for (const char* lump : {"inventry.lmp", "icons.lmp", "add_texture.lmp"}) requireLump(lump);
 }
-void warpMenu() {}
 int32_t applyCharacterImport() { return 0; }

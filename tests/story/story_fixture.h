@@ -10,6 +10,7 @@
 #include "engine/math/gamerandom.h"
 #include "frontend/front_end_flags.h"
 #include "frontend/interim/front_end.h"
+#include "frontend/pause_menu.h"
 #include "frontend/live_options.h"
 #include "level/level_params.h"
 #include "play/story_flags.h"

@@ -135,6 +135,23 @@ TEST_F(MainMenuTest, ProgressFlagsGiveTheShortOrLongPlayersAndDifficultyMenus) {
     }
 }
 
+TEST_F(MainMenuTest, ExtremeStartsTheContinueInInsaneModeOnTheDifficultyMenu) {
+    configRecord.progressFlags = 3;
+    enterMenu();
+    choose(0);
+    choose(0);
+    ASSERT_EQ(frontEndScreen, kScreenDifficulty);
+    EXPECT_EQ(choose(3), 0);
+    EXPECT_EQ(chosenDifficulty, 3);
+    EXPECT_EQ(loadSaveState, kLoadSaveContinue);
+    EXPECT_EQ(menuPauseStack.count, 1);
+    EXPECT_EQ(frontEndScreen, kScreenDifficulty);
+    // The continue's information screen takes the input; back ends it.
+    frame(press(0, kBack));
+    EXPECT_EQ(loadSaveState, kLoadSaveIdle);
+    EXPECT_EQ(frontEndScreen, kScreenDifficulty);
+}
+
 TEST_F(MainMenuTest, TheTutorialAndTheGauntletStartTheirLevels) {
     configRecord.progressFlags = 1;
     enterMenu();

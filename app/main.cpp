@@ -1,10 +1,12 @@
 // Program entry: port start-up, then the game; the exit code is 0 whatever the game did.
 #include "game/game_main.h"
 #include "gfx/device.h"
+#include "port/input/input_script_seam.h"
 #include "port/startup/port_startup.h"
 
 int main(int argc, char** argv) {
     if (portStartup() != 0) return 1;
+    if (!loadInputScriptFromEnvironment()) return 1;
     ProgramInstance::create();
     ProgramInstance::instance(); // reports when it could not be made
     gameMain(argc, argv);

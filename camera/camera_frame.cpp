@@ -5,7 +5,7 @@
 #include "camera/camera_heroes.h"
 #include "camera/view.h"
 #include "frontend/load_save_task.h"
-#include "frontend/interim/screen_flags.h"
+#include "play/front_end_state.h"
 #include "play/play_state.h"
 #include "play/pause.h"
 #include "level/level_loader.h"

@@ -2,7 +2,7 @@
 
 #include "engine/math/gamerandom.h"
 #include "engine/math/matrix.h"
-#include "frontend/interim/difficulty.h"
+#include "play/front_end_state.h"
 #include "play/play_state.h"
 #include "level/level_params.h"
 #include "objects/object_flags.h"

@@ -6,7 +6,7 @@
 #include "audio/voice_banks.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/gamerandom.h"
-#include "frontend/interim/difficulty.h"
+#include "play/front_end_state.h"
 #include "kot/system/bytes.h"
 #include "level/level_params.h"
 #include "objects/object_flags.h"

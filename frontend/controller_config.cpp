@@ -16,7 +16,7 @@
 #include "frontend/button_maps.h"
 #include "frontend/config_file.h"
 #include "frontend/front_end_flags.h"
-#include "frontend/interim/screen_flags.h"
+#include "play/front_end_state.h"
 #include "frontend/key_prompts.h"
 #include "frontend/virtual_controls.h"
 #include "play/play_state.h"

@@ -1,5 +1,6 @@
 // The death menu (load/save state 2) and the continue in insane mode (state 5).
 #include "frontend/death_menu.h"
+#include "port/input/input_script_seam.h"
 
 #include "engine/block_heap.h"
 #include "engine/font/text.h"
@@ -8,8 +9,7 @@
 #include "engine/text_table.h"
 #include "frontend/button_maps.h"
 #include "frontend/front_end_flags.h"
-#include "frontend/interim/difficulty.h"
-#include "frontend/interim/screen_flags.h"
+#include "play/front_end_state.h"
 #include "frontend/key_prompts.h"
 #include "frontend/level_states.h"
 #include "frontend/load_save_task.h"
@@ -192,7 +192,7 @@ void startContinuedGame() {
     std::snprintf(nextLevelName, kLevelNameBytes, "%s", morvan ? "tavern" : "cuttown");
     keepLevelStates = 0;
     loadSaveStep = kContinueWaitForLevel;
-    std::fprintf(stderr, "krux: new game: players %d, difficulty %d, classes %d %d, level %s\n", playerCount,
+    reportMilestone("new game: players %d, difficulty %d, classes %d %d, level %s", playerCount,
                  difficulty, class0, class1, nextLevelName);
 }
 

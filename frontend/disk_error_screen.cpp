@@ -4,7 +4,7 @@
 #include "engine/lumps/lump_manager.h"
 #include "engine/render_lock.h"
 #include "engine/text_table.h"
-#include "frontend/interim/screen_flags.h"
+#include "play/front_end_state.h"
 #include "frontend/message_box.h"
 #include "play/play_state.h"
 #include "port/running_flag.h"

@@ -2,7 +2,7 @@
 
 #include "play/play_state.h"
 #include "player/pad_state.h"
-#include "frontend/interim/screen_flags.h"
+#include "play/front_end_state.h"
 #include "render/frame.h"
 #include "script/interim/conversation.h"
 

@@ -5,10 +5,9 @@
 
 #include "engine/demon.h"
 #include "frontend/config_file.h"
-#include "frontend/interim/difficulty.h"
+#include "play/front_end_state.h"
 #include "frontend/interim/front_end.h"
 #include "play/pause.h"
-#include "frontend/interim/screen_flags.h"
 #include "frontend/death_menu.h"
 #include "frontend/level_states.h"
 #include "frontend/save_flows.h"

@@ -2,6 +2,7 @@
 // accept and back rules of the ten screens, the transition movies, the options' music preview,
 // the credits roll and the starts of play.
 #include "frontend/main_menu.h"
+#include "port/input/input_script_seam.h"
 
 #include "audio/sound_effects.h"
 #include "audio/sound_options.h"
@@ -18,8 +19,7 @@
 #include "frontend/controller_config.h"
 #include "frontend/death_menu.h"
 #include "frontend/front_end_flags.h"
-#include "frontend/interim/difficulty.h"
-#include "frontend/interim/screen_flags.h"
+#include "play/front_end_state.h"
 #include "frontend/key_prompts.h"
 #include "frontend/level_states.h"
 #include "frontend/live_options.h"
@@ -224,7 +224,7 @@ void resetForPlay(int32_t class0, int32_t class1) {
 void startNewGameIn(const char* level);
 
 void announceNewGame() {
-    std::fprintf(stderr, "krux: new game: players %d, difficulty %d, classes %d %d, level %s\n",
+    reportMilestone("new game: players %d, difficulty %d, classes %d %d, level %s",
                  playerCount, difficulty, chosenClasses[0], chosenClasses[1], nextLevelName);
 }
 
@@ -239,7 +239,7 @@ void startTutorialOrGauntlet(int32_t pad, bool gauntlet) {
     swapPadStates(pad, 0);
     std::snprintf(nextLevelName, kLevelNameBytes, "%s", gauntlet ? "gauntlet" : "tutor");
     if (!gauntlet) clearScreenZones();
-    std::fprintf(stderr, "krux: new game: players 1, difficulty 1, classes %d %d, level %s\n",
+    reportMilestone("new game: players 1, difficulty 1, classes %d %d, level %s",
                  gauntlet ? 3 : chosenClasses[0], chosenClasses[1], nextLevelName);
 }
 
@@ -624,12 +624,16 @@ void afterInput(int32_t screenBefore, bool defaultsActed) {
     silentNavigation = 1;
 }
 
+const char* startLevelName() {
+    const char* level = startLevelTaken ? nullptr : std::getenv("KRUX_START_LEVEL");
+    return level && level[0] ? level : nullptr;
+}
+
 // The one-time start-level shortcut: a one-player normal archer game on the level named.
 bool startLevelShortcut() {
-    if (startLevelTaken) return false;
+    const char* level = startLevelName();
     startLevelTaken = true;
-    const char* level = std::getenv("KRUX_START_LEVEL");
-    if (!level || !level[0]) return false;
+    if (!level) return false;
     playerCount = 1;
     chosenDifficulty = 1;
     chosenClasses[0] = 0;
@@ -667,7 +671,9 @@ void startMenuMusic() {
     firstPickPad = -1;
     enterMenu(mainRows, kScreenMain);
     setListMenuSelection(mainRows, 0);
-    if (playEndCode == kPlayEndGameFinished) {
+    // The start-level shortcut leaves at the first frame: no menu sound reaches the level.
+    const bool leavingAtOnce = startLevelName() != nullptr;
+    if (playEndCode == kPlayEndGameFinished && !leavingAtOnce) {
         creditsScrollY = kCreditsStartY;
         enterMenu(creditsRows, kScreenCredits);
         if (musicVolume >= 0.05f) {
@@ -675,11 +681,11 @@ void startMenuMusic() {
             playMouthClip(kMusicChannel, kCreditsMusic, 35);
             playMouthClip(kMusicChannel, kMenuMusic, 34);
         }
-    } else if (musicVolume >= 0.05f) {
+    } else if (musicVolume >= 0.05f && !leavingAtOnce) {
         setMusicChannelFactor();
         playMouthClip(kMusicChannel, kMenuMusic, 34);
     }
-    queueStreamClip(0, "mainmenu.va1", 3, 0, -1);
+    if (!leavingAtOnce) queueStreamClip(0, "mainmenu.va1", 3, 0, -1);
     menuIntroMark = getStreamPosition(kMusicChannel);
     menuIntroHold = 1;
     menuIntroFrames = 0;

@@ -7,7 +7,7 @@
 #include "engine/lumps/lump_manager.h"
 #include "engine/text_table.h"
 #include "frontend/front_end_flags.h"
-#include "frontend/interim/screen_flags.h"
+#include "play/front_end_state.h"
 #include "frontend/list_menu.h"
 #include "frontend/button_maps.h"
 #include "play/play_state.h"

@@ -12,7 +12,7 @@
 #include "frontend/controller_config.h"
 #include "frontend/front_end_flags.h"
 #include "frontend/hud.h"
-#include "frontend/interim/screen_flags.h"
+#include "play/front_end_state.h"
 #include "frontend/live_options.h"
 #include "frontend/load_save_task.h"
 #include "frontend/message_box.h"

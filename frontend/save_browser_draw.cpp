@@ -9,7 +9,7 @@
 #include "engine/text_table.h"
 #include "frontend/button_maps.h"
 #include "frontend/front_end_flags.h"
-#include "frontend/interim/screen_flags.h"
+#include "play/front_end_state.h"
 #include "frontend/key_prompts.h"
 #include "frontend/load_save_task.h"
 #include "frontend/save_browser.h"

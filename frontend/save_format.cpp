@@ -3,7 +3,7 @@
 #include "frontend/save_format.h"
 
 #include "frontend/config_file.h"
-#include "frontend/interim/difficulty.h"
+#include "play/front_end_state.h"
 #include "frontend/load_save_task.h"
 #include "frontend/save_hooks.h"
 #include "kot/system/bytes.h"

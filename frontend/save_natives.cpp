@@ -1,6 +1,6 @@
 // The script commands of the save system.
 #include "frontend/config_file.h"
-#include "frontend/interim/difficulty.h"
+#include "play/front_end_state.h"
 #include "frontend/load_save_task.h"
 #include "script/native_commands.h"
 

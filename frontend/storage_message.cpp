@@ -7,7 +7,7 @@
 #include "engine/text_table.h"
 #include "frontend/button_maps.h"
 #include "frontend/front_end_flags.h"
-#include "frontend/interim/screen_flags.h"
+#include "play/front_end_state.h"
 #include "render/draw2d.h"
 #include "render/draw_list.h"
 

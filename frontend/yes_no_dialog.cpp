@@ -7,7 +7,7 @@
 #include "engine/math/angle16.h"
 #include "engine/text_table.h"
 #include "frontend/front_end_flags.h"
-#include "frontend/interim/screen_flags.h"
+#include "play/front_end_state.h"
 #include "frontend/key_prompts.h"
 #include "frontend/list_menu.h"
 #include "frontend/virtual_controls.h"

@@ -1,6 +1,7 @@
 // The game's main routine: start-up in its fixed order, the legal screen, the logos and the
 // main-menu loop with its plays and the ending movie.
 #include "game/game_main.h"
+#include "port/input/input_script_seam.h"
 
 #include "audio/sound_system.h"
 #include "audio/stream_channels.h"
@@ -174,6 +175,8 @@ void gameStartUp() {
     initParticles();
     initSceneLight();
     createVirtualControls();
+    // The pad builder asks the front end which screen owns the keys and mouse.
+    installPadInputHooks();
     installKeyPromptHooks();
     hudViewTransform = transformByView;
     currentLevelName[0] = previousLevelName[0] = nextLevelName[0] = 0;
@@ -199,7 +202,7 @@ void gameStartUp() {
     requireLump("gtext.lmp");
     requireLump("add_text.lmp");
     raiseLumpLevels(kLumpLevelPermanent);
-    std::fprintf(stderr, "krux: start-up done\n");
+    reportMilestone("start-up done");
 }
 
 void mainMenuIteration() {
@@ -209,7 +212,7 @@ void mainMenuIteration() {
     resetPlayersForNewGame(1, 0, -1);
     nextLevelName[0] = 0;
     startMenuMusic();
-    std::fprintf(stderr, "krux: menu entered\n");
+    reportMilestone("menu entered");
     playMovieLoop("mainmenu.lmp", "empty.xmv", mainMenuFrame, 1, "empty.smg", 0, 1, 0, 0);
     freeLumpsDownTo(kLumpLevelHero);
     runPlayLoop();
@@ -222,7 +225,7 @@ int gameMain(int argc, char** argv) {
     screenFade = 128;
     cutSceneInput = 1;
     runLegalScreen();
-    std::fprintf(stderr, "krux: legal screen done\n");
+    reportMilestone("legal screen done");
 
     blackFrames = 5;
     demoMode = 1; // any pad may skip the logos

@@ -15,7 +15,7 @@
 #include "frontend/config_file.h"
 #include "frontend/front_end_flags.h"
 #include "frontend/virtual_controls.h"
-#include "frontend/interim/screen_flags.h"
+#include "play/front_end_state.h"
 #include "frontend/live_options.h"
 #include "game/play_tasks.h"
 #include "player/shop.h"

@@ -1,5 +1,6 @@
 // The play loop and the level change.
 #include "game/play_loop.h"
+#include "port/input/input_script_seam.h"
 
 #include "audio/stream_channels.h"
 #include "audio/voice_banks.h"
@@ -213,7 +214,7 @@ void pendingLevelChange() {
     blackFrames = 3;
     blackOutScreen();
     if (changeLevel()) {
-        std::fprintf(stderr, "krux: level \"%s\" ready\n", currentLevelName);
+        reportMilestone("level \"%s\" ready", currentLevelName);
         {
             // The loading screen still draws (see startLoadingScreen).
             RenderLockScope lock;

@@ -1,4 +1,5 @@
 #include "movies/movie_loop.h"
+#include "port/input/input_script_seam.h"
 
 #include "audio/sound_system.h"
 #include "engine/disc/disc_reader.h"
@@ -57,7 +58,7 @@ void startMovie(const char* lumpName, const char* entryName, int32_t loopFlag,
     const char* name = lumpName ? entryName : fileName;
     ++moviesPlayed;
     std::snprintf(lastMovieName, sizeof lastMovieName, "%s", name ? name : "");
-    std::fprintf(stderr, "krux: movie \"%s\" %dx%d\n", lastMovieName, movieWidth, movieHeight);
+    reportMilestone("movie \"%s\" %dx%d", lastMovieName, movieWidth, movieHeight);
 }
 
 void endMovieLoop() {

@@ -3,7 +3,7 @@
 #include "camera/camera.h"
 #include "camera/view.h"
 #include "engine/demon.h"
-#include "frontend/interim/screen_flags.h"
+#include "play/front_end_state.h"
 #include "play/play_state.h"
 #include "play/pause.h"
 #include "kot/system/assert.h"

@@ -2,7 +2,7 @@
 #include "player/random_items.h"
 
 #include "engine/math/gamerandom.h"
-#include "frontend/interim/difficulty.h"
+#include "play/front_end_state.h"
 #include "player/item_values.h"
 
 #include <bit>

@@ -13,7 +13,7 @@
 #include "audio/stream_channels.h"
 #include "audio/voice_banks.h"
 #include "frontend/front_end_flags.h"
-#include "frontend/interim/difficulty.h"
+#include "play/front_end_state.h"
 #include "frontend/interim/inventory_screen.h"
 #include "frontend/interim/screen_flags.h"
 #include "frontend/message_box.h"

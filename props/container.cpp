@@ -8,7 +8,7 @@
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/gamerandom.h"
 #include "engine/text_table.h"
-#include "frontend/interim/difficulty.h"
+#include "play/front_end_state.h"
 #include "kot/system/bytes.h"
 #include "level/level_params.h"
 #include "objects/area_queries.h"

@@ -3,7 +3,7 @@
 
 #include "engine/math/angle16.h"
 #include "engine/math/gamerandom.h"
-#include "frontend/interim/difficulty.h"
+#include "play/front_end_state.h"
 #include "level/level_params.h"
 #include "objects/game_object.h"
 #include "play/play_state.h"

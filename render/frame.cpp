@@ -2,7 +2,7 @@
 
 #include "engine/engine_state.h"
 #include "play/play_state.h"
-#include "frontend/interim/screen_flags.h"
+#include "play/front_end_state.h"
 #include "frontend/live_options.h"
 #include "gfx/device.h"
 #include "level/level_params.h"

@@ -5,7 +5,7 @@
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/gamerandom.h"
 #include "engine/render_lock.h"
-#include "frontend/interim/screen_flags.h"
+#include "play/front_end_state.h"
 #include "camera/view.h"
 #include "gfx/device.h"
 #include "port/mem/heap.h"

@@ -1,7 +1,7 @@
 // Random stock of a shop opening at difficulty 3, and item values against plain powf.
 #include "bench/support/bench_timing.h"
 #include "engine/math/gamerandom.h"
-#include "frontend/interim/difficulty.h"
+#include "play/front_end_state.h"
 #include "player/item_values.h"
 #include "player/item_panel.h"
 #include "player/player_record.h"

@@ -1,10 +1,12 @@
 // Drains SDL's queue once per presented frame.
+#include "port/input/input_script_seam.h"
 #include "port/events/event_listeners.h"
 #include "port/input/input_devices.h"
 #include "port/store/store_standin.h"
 #include "port/window/platform_window.h"
 
 void pumpEvents() {
+    playInputScriptFrame();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {

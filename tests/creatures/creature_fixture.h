@@ -6,7 +6,7 @@
 
 #include "creatures/creature.h"
 #include "engine/math/gamerandom.h"
-#include "frontend/interim/difficulty.h"
+#include "play/front_end_state.h"
 #include "level/level_params.h"
 #include "player/player.h"
 #include "player/player_record.h"

@@ -13,7 +13,7 @@
 #include "frontend/front_end_hooks.h"
 #include "player/player_hooks.h"
 #include "frontend/front_end_flags.h"
-#include "frontend/interim/screen_flags.h"
+#include "play/front_end_state.h"
 #include "frontend/key_prompts.h"
 #include "frontend/virtual_controls.h"
 #include "player/pad_state.h"

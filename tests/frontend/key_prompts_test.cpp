@@ -7,7 +7,7 @@
 #include "frontend/config_file.h"
 #include "frontend/front_end_flags.h"
 #include "player/pad_state.h"
-#include "frontend/interim/screen_flags.h"
+#include "play/front_end_state.h"
 #include "frontend/key_prompts.h"
 #include "frontend/virtual_controls.h"
 #include "render/draw_list.h"

@@ -6,8 +6,7 @@
 #include "frontend/config_file.h"
 #include "frontend/controller_config.h"
 #include "frontend/front_end_flags.h"
-#include "frontend/interim/difficulty.h"
-#include "frontend/interim/screen_flags.h"
+#include "play/front_end_state.h"
 #include "frontend/load_save_task.h"
 #include "frontend/main_menu.h"
 #include "movies/movie_player.h"
@@ -63,12 +62,12 @@ protected:
     int presentPads = 1;
 
     // One frame of the movie loop's callback; `pads` writes pad words after the build.
-    int32_t frame(const std::function<void()>& pads = {}) {
+    int32_t frame(const std::function<void()>& pads = {}, bool keepBuiltWords = false) {
         newDrawFrame();
         gameFrame();
         for (int i = 0; i < kPadCount; ++i) {
             PadState& p = padStates[i];
-            p.held = p.pressed = p.repeat = 0;
+            if (!keepBuiltWords) p.held = p.pressed = p.repeat = 0;
             p.presence = i < presentPads ? 15 : 0;
         }
         if (pads) pads();
@@ -150,6 +149,20 @@ TEST_F(MainMenuTest, ExtremeStartsTheContinueInInsaneModeOnTheDifficultyMenu) {
     frame(press(0, kBack));
     EXPECT_EQ(loadSaveState, kLoadSaveIdle);
     EXPECT_EQ(frontEndScreen, kScreenDifficulty);
+}
+
+TEST_F(MainMenuTest, TheEnterKeyAcceptsAndEscGoesBack) {
+    enterMenu();
+    key(SDL_SCANCODE_RETURN, true);
+    frame({}, true);
+    key(SDL_SCANCODE_RETURN, false);
+    frame({}, true);
+    EXPECT_EQ(frontEndScreen, kScreenPlayers);
+    key(SDL_SCANCODE_ESCAPE, true);
+    frame({}, true);
+    key(SDL_SCANCODE_ESCAPE, false);
+    frame({}, true);
+    EXPECT_EQ(frontEndScreen, kScreenMain);
 }
 
 TEST_F(MainMenuTest, TheTutorialAndTheGauntletStartTheirLevels) {

@@ -5,7 +5,7 @@
 
 #include "audio/sound_effects.h"
 #include "frontend/front_end_flags.h"
-#include "frontend/interim/screen_flags.h"
+#include "play/front_end_state.h"
 #include "frontend/message_box.h"
 #include "frontend/virtual_controls.h"
 #include "game/play_tasks.h"

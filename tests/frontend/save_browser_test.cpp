@@ -7,7 +7,7 @@
 #include "frontend/button_maps.h"
 #include "frontend/config_file.h"
 #include "frontend/front_end_flags.h"
-#include "frontend/interim/screen_flags.h"
+#include "play/front_end_state.h"
 #include "frontend/load_save_task.h"
 #include "frontend/save_browser.h"
 #include "frontend/save_browser_draw.h"

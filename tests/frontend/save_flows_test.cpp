@@ -3,7 +3,7 @@
 // save, and loads that are refused without changing the game.
 #include "engine/block_heap.h"
 #include "play/pause.h"
-#include "frontend/interim/screen_flags.h"
+#include "play/front_end_state.h"
 #include "frontend/level_states.h"
 #include "frontend/load_save_task.h"
 #include "frontend/save_browser.h"

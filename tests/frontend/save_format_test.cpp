@@ -1,6 +1,6 @@
 // The save file's layout: the act table's sizing, the header writer against the independent
 // builder, and the one check every damaged image must fail.
-#include "frontend/interim/difficulty.h"
+#include "play/front_end_state.h"
 #include "frontend/load_save_task.h"
 #include "frontend/save_format.h"
 #include "frontend/save_hooks.h"

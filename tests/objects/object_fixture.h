@@ -4,7 +4,7 @@
 #include "camera/camera.h"
 #include "camera/view.h"
 #include "frontend/front_end_flags.h"
-#include "frontend/interim/screen_flags.h"
+#include "play/front_end_state.h"
 #include "play/play_state.h"
 #include "objects/game_object.h"
 #include "objects/name_table.h"

@@ -2,7 +2,7 @@
 // Shared set-up for the hero rule tests: fresh records, the filled item table, a recorder
 // for the front-end hooks, and a live hero object to attach.
 #include "engine/math/gamerandom.h"
-#include "frontend/interim/difficulty.h"
+#include "play/front_end_state.h"
 #include "player/feats.h"
 #include "player/player.h"
 #include "player/inventory.h"

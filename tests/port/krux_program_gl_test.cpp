@@ -321,6 +321,63 @@ TEST_F(KruxProgram, PlaysTheMenuMovieOfTheSampleInstallation) {
     EXPECT_NE(o.err.find(krux.stopMarker, menu), std::string::npos) << o.err;
 }
 
+// The sample installation driven by an input script: four Enters start a one-player normal
+// archer game in "cuttown" (after the first act movie); the pause key opens the pause menu,
+// whose "menu_exittomenu" answered yes returns to the main menu; "menu_quittodesktop" ends the
+// program with 0. The configuration file keeps the bytes it had at start-up.
+TEST_F(KruxProgram, TheMainMenuStartsANewGameAndThePauseMenuLeadsBackAndOut) {
+    const std::string command =
+        std::string(KRUX_SAMPLE_DATA_PATH) + " '" + install.install().string() + "' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const fs::path script = install.root() / "menu.script";
+    std::string lines = "wait menu entered\n";
+    auto keyAt = [&lines](int frame, const char* key) {
+        lines += std::to_string(frame) + " key " + key + " down\n";
+        lines += std::to_string(frame + 1) + " key " + key + " up\n";
+    };
+    for (int i = 0; i < 4; ++i) keyAt(140 + 10 * i, "Return"); // new game, one player, normal, archer
+    lines += "wait level \"cuttown\" ready\n";
+    keyAt(30, "Escape");
+    for (int i = 0; i < 5; ++i) keyAt(40 + 6 * i, "Down"); // to "menu_exittomenu"
+    keyAt(80, "Return");
+    keyAt(90, "Left"); // yes
+    keyAt(100, "Return");
+    lines += "wait menu entered\n";
+    for (int i = 0; i < 4; ++i) keyAt(140 + 6 * i, "Down"); // to "menu_quittodesktop"
+    keyAt(170, "Return");
+    testsupport::writeFile(script, std::vector<uint8_t>(lines.begin(), lines.end()));
+
+    const fs::path local = install.root() / "appdata";
+    KruxProcess krux({{"LOCALAPPDATA", local.string()}, {"KRUX_INPUT_SCRIPT", script.string()}});
+    std::vector<uint8_t> configAtStart;
+    krux.checkBeforeStop = [&] { configAtStart = testsupport::readFileBytes(local / "krux" / "krux.cfg"); };
+    krux.stop = [](pid_t) {}; // the script ends the program
+    Outcome o = krux.run(true);
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    size_t at = 0;
+    for (const char* milestone :
+         {"krux: menu entered", "krux: new game: players 1, difficulty 1, classes 0 2, level cuttown",
+          "krux: movie \"acttrans1.xmv\"", "krux: level \"cuttown\" ready", "krux: menu entered"}) {
+        const size_t found = o.err.find(milestone, at);
+        ASSERT_NE(found, std::string::npos) << milestone << "\n" << o.err;
+        at = found + 1;
+    }
+    EXPECT_EQ(configAtStart.size(), 256u);
+    EXPECT_EQ(testsupport::readFileBytes(local / "krux" / "krux.cfg"), configAtStart);
+}
+
+TEST_F(KruxProgram, ABadInputScriptLineStopsStartUpWithItsLine) {
+    const fs::path script = install.root() / "bad.script";
+    const std::string lines = "wait menu entered\n3 key NoSuchKey down\n";
+    testsupport::writeFile(script, std::vector<uint8_t>(lines.begin(), lines.end()));
+    KruxProcess krux({{"LOCALAPPDATA", (install.root() / "appdata").string()},
+                      {"KRUX_INPUT_SCRIPT", script.string()}});
+    Outcome o = krux.run(false);
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_NE(o.err.find("line 2: no key named \"NoSuchKey\""), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("krux: menu entered"), std::string::npos);
+}
+
 // Closing the window during play ends the game like SIGTERM: the loading screen and the
 // render thread stop before the process exits, and the code is 0 (under ThreadSanitizer a
 // thread still drawing during the exit shows as a report and code 66).

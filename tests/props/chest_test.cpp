@@ -4,7 +4,7 @@
 
 #include "camera/view.h"
 #include "frontend/hud.h"
-#include "frontend/interim/difficulty.h"
+#include "play/front_end_state.h"
 #include "level/level_params.h"
 #include "objects/object_factory.h"
 #include "play/play_state.h"

@@ -2,7 +2,7 @@
 #include "prop_fixture.h"
 
 #include "frontend/hud.h"
-#include "frontend/interim/difficulty.h"
+#include "play/front_end_state.h"
 #include "play/play_state.h"
 #include "level/level_params.h"
 #include "player/player.h"

@@ -2,7 +2,7 @@
 // drops, creature loot and the potion chooser, with the expected draws replayed here.
 #include "prop_fixture.h"
 
-#include "frontend/interim/difficulty.h"
+#include "play/front_end_state.h"
 #include "level/level_params.h"
 #include "objects/object_factory.h"
 #include "play/play_state.h"

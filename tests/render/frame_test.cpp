@@ -1,6 +1,6 @@
 #include "camera/view.h"
 #include "engine/engine_state.h"
-#include "frontend/interim/screen_flags.h"
+#include "play/front_end_state.h"
 #include "frontend/live_options.h"
 #include "play/play_state.h"
 #include "level/level_params.h"

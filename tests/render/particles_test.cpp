@@ -4,7 +4,7 @@
 // handle no longer resolves).
 #include "engine/engine_state.h"
 #include "engine/math/gamerandom.h"
-#include "frontend/interim/screen_flags.h"
+#include "play/front_end_state.h"
 #include "port/pointer_handle_map.h"
 #include "render/emitter_defs.h"
 #include "render/particles.h"

@@ -5,7 +5,7 @@
 #include "engine/engine_state.h"
 #include "engine/math/gamerandom.h"
 #include "play/pause.h"
-#include "frontend/interim/screen_flags.h"
+#include "play/front_end_state.h"
 #include "game/play_tasks.h"
 #include "play/play_state.h"
 #include "render/particles.h"

@@ -4,7 +4,7 @@
 #include "creatures/creature.h"
 #include "engine/demon.h"
 #include "engine/math/gamerandom.h"
-#include "frontend/interim/difficulty.h"
+#include "play/front_end_state.h"
 #include "game/loading_screen.h"
 #include "game/play_loop.h"
 #include "level/level_loader.h"

@@ -1,6 +1,6 @@
-#include "tests/support/sdl_input.h"
+#include "port/input/sdl_input.h"
 
-namespace testsupport {
+namespace inputscript {
 
 bool pushEvent(SDL_Event event) { return SDL_PushEvent(&event) == 1; }
 
@@ -57,4 +57,4 @@ void setControllerAxis(SDL_GameController* controller, SDL_GameControllerAxis ax
     SDL_GameControllerUpdate();
 }
 
-} // namespace testsupport
+} // namespace inputscript

@@ -1,13 +1,13 @@
-#include "tests/support/input_script.h"
+#include "port/input/input_script.h"
 
-#include "tests/support/sdl_input.h"
+#include "port/input/sdl_input.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <sstream>
 
-namespace testsupport {
+namespace inputscript {
 
 namespace {
 
@@ -118,7 +118,18 @@ std::optional<InputScript> InputScript::parse(std::string_view text, std::string
         if (const size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
         const std::vector<std::string> w = words(line);
         if (w.empty()) continue;
+        if (w[0] == "wait") {
+            std::string milestone;
+            for (size_t i = 1; i < w.size(); ++i) milestone += (i > 1 ? " " : "") + w[i];
+            if (milestone.empty()) {
+                if (error) *error = "line " + std::to_string(lineNumber) + ": wait <milestone>";
+                return std::nullopt;
+            }
+            script.waits.push_back(milestone);
+            continue;
+        }
         InputAction action;
+        action.part = int32_t(script.waits.size());
         const std::string reason = parseLine(w, action);
         if (!reason.empty()) {
             if (error) *error = "line " + std::to_string(lineNumber) + ": " + reason;
@@ -127,7 +138,9 @@ std::optional<InputScript> InputScript::parse(std::string_view text, std::string
         script.actions.push_back(action);
     }
     std::stable_sort(script.actions.begin(), script.actions.end(),
-                     [](const InputAction& a, const InputAction& b) { return a.frame < b.frame; });
+                     [](const InputAction& a, const InputAction& b) {
+                         return a.part != b.part ? a.part < b.part : a.frame < b.frame;
+                     });
     return script;
 }
 
@@ -144,10 +157,10 @@ SDL_GameController* InputScriptPlayer::controller(int32_t pad) const {
     return pad >= 0 && pad < 4 ? controllers_[pad] : nullptr;
 }
 
-void InputScriptPlayer::pushEvents(int32_t frame) {
+void InputScriptPlayer::pushEvents(int32_t part, int32_t frame) {
     using Kind = InputAction::Kind;
     for (const InputAction& a : script_.actions) {
-        if (a.frame != frame) continue;
+        if (a.frame != frame || a.part != part) continue;
         switch (a.kind) {
         case Kind::Key: pushKey(a.scancode, a.down); break;
         case Kind::MouseMove:
@@ -180,8 +193,8 @@ void InputScriptPlayer::pushEvents(int32_t frame) {
 std::vector<const InputAction*> InputScriptPlayer::padWords(int32_t frame) const {
     std::vector<const InputAction*> out;
     for (const InputAction& a : script_.actions)
-        if (a.frame == frame && a.kind == InputAction::Kind::PadWord) out.push_back(&a);
+        if (a.frame == frame && a.part == 0 && a.kind == InputAction::Kind::PadWord) out.push_back(&a);
     return out;
 }
 
-} // namespace testsupport
+} // namespace inputscript

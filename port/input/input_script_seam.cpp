@@ -1,0 +1,66 @@
+#include "port/input/input_script_seam.h"
+
+#include "port/input/input_script.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct ScriptRun {
+    std::unique_ptr<inputscript::InputScriptPlayer> player;
+    int32_t part = 0;
+    int32_t frame = 0;
+};
+ScriptRun run;
+
+} // namespace
+
+bool loadInputScriptFromEnvironment() {
+    const char* path = std::getenv("KRUX_INPUT_SCRIPT");
+    if (!path || !path[0]) return true;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "krux: input script \"%s\" cannot be read\n", path);
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string error;
+    std::optional<inputscript::InputScript> script = inputscript::InputScript::parse(text.str(), &error);
+    if (!script) {
+        std::fprintf(stderr, "krux: input script \"%s\": %s\n", path, error.c_str());
+        return false;
+    }
+    run.player = std::make_unique<inputscript::InputScriptPlayer>(std::move(*script));
+    run.part = 0;
+    run.frame = 0;
+    return true;
+}
+
+void playInputScriptFrame() {
+    if (!run.player) return;
+    run.player->pushEvents(run.part, run.frame++);
+}
+
+void reportMilestone(const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    std::fprintf(stderr, "krux: %s\n", text);
+    if (!run.player) return;
+    const std::vector<std::string>& waits = run.player->script().waits;
+    if (run.part < int32_t(waits.size()) && std::string(text).find(waits[size_t(run.part)]) != std::string::npos) {
+        ++run.part;
+        run.frame = 0;
+    }
+}
+
+void endInputScript() { run = ScriptRun{}; }

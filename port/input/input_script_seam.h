@@ -1,0 +1,18 @@
+#pragma once
+// The krux program's input script (a test seam): when KRUX_INPUT_SCRIPT names a file, its
+// lines (port/input/input_script.h) are played through the event pump as real SDL events and
+// virtual controllers, one script frame per pump. Each "wait <milestone>" line holds the lines
+// after it until the program reports that milestone; their frames count from that moment.
+// Main thread only.
+#include <cstdint>
+
+// Reads the script the variable names. Without the variable: true, nothing plays. A file that
+// cannot be read or a bad line: a message on stderr and false (start-up stops).
+bool loadInputScriptFromEnvironment();
+// From the event pump, before it drains SDL's queue: the events of the current frame.
+void playInputScriptFrame();
+// Prints "krux: <text>" on stderr (the program's milestones); a script waiting for a milestone
+// that the text contains starts its next part.
+void reportMilestone(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Drops the script (tests; the controllers it attached are detached).
+void endInputScript();

@@ -152,7 +152,7 @@ void leave(bool keyboardScreen) {
     settleStartFrame = frameCounter;
     cutSceneUiActive = 0;
     if (keyboardScreen)
-        if (VirtualControls* controls = virtualControlsInstance()) clearHotZones(controls->zones);
+        if (VirtualControls* controls = VirtualControls::s_pInstance) clearHotZones(controls->zones);
 }
 
 // A failed block in play leaves the screen as back does, with the world drawn again.

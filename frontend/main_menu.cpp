@@ -162,7 +162,7 @@ MenuItem* difficultyMenu() { return gauntletCompleted() ? difficultyLongRows : d
 void playFx(const char* clip) { playEffectOnObject(requireLumpEntry("fx.lmp", clip), nullptr, 1.0f); }
 
 void clearScreenZones() {
-    if (VirtualControls* controls = virtualControlsInstance()) clearHotZones(controls->zones);
+    if (VirtualControls* controls = VirtualControls::s_pInstance) clearHotZones(controls->zones);
 }
 
 bool saveTaskIdle() { return loadSaveState == kLoadSaveIdle; }
@@ -521,7 +521,7 @@ int32_t accept(int32_t h) {
             forcePadPrompts = 1;
             forceKeyPrompts = 0;
             startControllerConfig(1);
-            if (VirtualControls* c = virtualControlsInstance()) c->configScreenOpen = 1;
+            if (VirtualControls* c = VirtualControls::s_pInstance) c->configScreenOpen = 1;
         } else {
             enterMenu(keyboardOrControllerRows, kScreenKeyboardOrController);
         }
@@ -535,7 +535,7 @@ int32_t accept(int32_t h) {
             forcePadPrompts = 1;
             forceKeyPrompts = 0;
             startControllerConfig(0);
-            if (VirtualControls* c = virtualControlsInstance()) c->configScreenOpen = 1;
+            if (VirtualControls* c = VirtualControls::s_pInstance) c->configScreenOpen = 1;
         }
         break;
     case kScreenMenuOrGameKeys:
@@ -605,7 +605,7 @@ void back() {
 
 // Step 20: the configuration screens beside the lists, and the entry into a new menu.
 void afterInput(int32_t screenBefore, bool defaultsActed) {
-    VirtualControls* controls = virtualControlsInstance();
+    VirtualControls* controls = VirtualControls::s_pInstance;
     if ((frontEndScreen == kScreenMenuOrGameKeys || frontEndScreen == kScreenKeyLists) && controls &&
         controls->padCount != controls->previousPadCount) {
         controllerScreenOpen = 0;
@@ -707,7 +707,7 @@ void startNewGame() { startNewGameIn(kNewGameLevel); }
 int32_t mainMenuFrame() {
     if (startLevelShortcut()) return 2;
     awaitingKeyAtFrameStart = awaitingKey;
-    VirtualControls* controls = virtualControlsInstance();
+    VirtualControls* controls = VirtualControls::s_pInstance;
     if (!controllerScreenOpen && controls) controls->configScreenOpen = 0;
 
     if (menuIntroHold) {

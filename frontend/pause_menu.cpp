@@ -114,7 +114,7 @@ uint8_t padCountChanged = 0;
 bool nameIs(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 void playFx(const char* clip) { playEffectOnObject(requireLumpEntry("fx.lmp", clip), nullptr, 1.0f); }
 void clearScreenZones() {
-    if (VirtualControls* controls = virtualControlsInstance()) clearHotZones(controls->zones);
+    if (VirtualControls* controls = VirtualControls::s_pInstance) clearHotZones(controls->zones);
 }
 void endPreviewMusic() {
     if (getStreamStatus(kMusicChannel) & 0x40) queueStreamEnd(kMusicChannel);
@@ -182,7 +182,7 @@ void openConfigScreen(int32_t player) {
     startControllerConfig(player);
     forcePadPrompts = 1;
     forceKeyPrompts = 0;
-    if (VirtualControls* c = virtualControlsInstance()) c->configScreenOpen = 1;
+    if (VirtualControls* c = VirtualControls::s_pInstance) c->configScreenOpen = 1;
 }
 
 void acceptTop(const char* key) {
@@ -277,7 +277,7 @@ void back() {
 // Step 1: the configuration screens; true when the frame ends.
 bool configScreenStep() {
     if (!controllerScreenOpen) return false;
-    VirtualControls* controls = virtualControlsInstance();
+    VirtualControls* controls = VirtualControls::s_pInstance;
     if (controls && controls->padCount != controls->previousPadCount) {
         padStates[0].pressed |= uint32_t(menuBackMask);
         padCountChanged = 1;

@@ -208,6 +208,9 @@ int32_t updateMovie() {
             return 1;
         }
         decodeFrame();
+        // The next decode waits a frame as usual: the render thread reads this picture until
+        // the next present has waited for this frame.
+        movieFrameParity = 1;
         drawQuad();
         return 0;
     }
@@ -216,6 +219,7 @@ int32_t updateMovie() {
         if (followEnd(framesDecoded > 0)) return 1;
         if (!movieDecoder) return updateMovie(); // the movie that follows could not be opened
         decodeFrame(); // its first frame at once: no blank frame between
+        movieFrameParity = 1; // and its second two frames later, as every frame
     }
     drawQuad();
     return 0;

@@ -27,6 +27,7 @@ TEST(InputScriptTest, BadLinesAreRefusedWithTheirLineNumber) {
         {"1 padword 0 held", "line 1: padword <0-3> followed by held|pressed|repeat <value> pairs"},
         {"1 padword 0 hold 3", "line 1: pad words are held, pressed and repeat"},
         {"1 jump", "line 1: unknown action \"jump\""},
+        {"0 key a down\nwait", "line 2: wait <milestone>"},
     };
     for (auto [text, expected] : cases) {
         std::string error;
@@ -40,6 +41,18 @@ TEST(InputScriptTest, BadLinesAreRefusedWithTheirLineNumber) {
     EXPECT_EQ(script->actions[0].frame, 1) << "in frame order";
     EXPECT_EQ(script->actions[1].kind, testsupport::InputAction::Kind::Wheel) << "file order within a frame";
     EXPECT_EQ(script->lastFrame(), 5);
+
+    // Each "wait" line starts a part whose frames count from the milestone.
+    script = InputScript::parse("9 key a down\nwait menu entered\n2 key a up\nwait level \"x\" ready\n1 key b down\n", &error);
+    ASSERT_TRUE(script.has_value()) << error;
+    ASSERT_EQ(script->waits.size(), 2u);
+    EXPECT_EQ(script->waits[0], "menu entered");
+    EXPECT_EQ(script->waits[1], "level \"x\" ready");
+    ASSERT_EQ(script->actions.size(), 3u);
+    EXPECT_EQ(script->actions[0].part, 0);
+    EXPECT_EQ(script->actions[1].part, 1);
+    EXPECT_EQ(script->actions[1].frame, 2);
+    EXPECT_EQ(script->actions[2].part, 2);
 }
 
 class InputScriptPlayTest : public FrontEndTest {};

@@ -57,7 +57,8 @@ protected:
         FrontEndTest::TearDown();
     }
 
-    // Pads present after each build (the pad builder counts only real controllers).
+    // Pads present after each build (the pad builder counts only real controllers; -1 keeps
+    // what it counted).
     void setPresentPads(int n) { presentPads = n; }
     int presentPads = 1;
 
@@ -68,7 +69,7 @@ protected:
         for (int i = 0; i < kPadCount; ++i) {
             PadState& p = padStates[i];
             if (!keepBuiltWords) p.held = p.pressed = p.repeat = 0;
-            p.presence = i < presentPads ? 15 : 0;
+            if (presentPads >= 0) p.presence = i < presentPads ? 15 : 0;
         }
         if (pads) pads();
         const int32_t r = mainMenuFrame();

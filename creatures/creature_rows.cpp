@@ -5,6 +5,7 @@
 #include "creatures/gnoll.h"
 #include "creatures/minotaur.h"
 #include "creatures/ogre.h"
+#include "creatures/skeleton.h"
 #include "creatures/spider.h"
 #include "creatures/umberhulk.h"
 #include "creatures/yeti.h"
@@ -27,5 +28,6 @@ void registerCreatureRows(ObjectClassRegistry& registry) {
     registry.add("Spider", make<Spider>);
     registry.add("Ogre", make<Ogre>);
     registry.add("Yeti", make<Yeti>);
+    registry.add("Skeleton", make<Skeleton>);
     registry.add("SmallSpider", make<SmallSpider>);
 }

@@ -62,7 +62,9 @@ testsupport::ObjectBlockBuilder creatureClasses() {
         .record(testsupport::creatureRecord("SmallSpider", 19, 19, 0, 0, 0, "death.anm"))
         .record(seedRecord("Ogre", 20, {"type=1"}))
         .record(testsupport::creatureRecord("Ogre", 21, 21, 0x3A5, 0, 0, "death2.anm"))
-        .record(seedRecord("Yeti", 22, {}));
+        .record(seedRecord("Yeti", 22, {}))
+        .record(seedRecord("Skeleton", 23, {"type=3", "buried=1"}))
+        .record(seedRecord("Skeleton", 24, {"type=7"}));
     return b;
 }
 

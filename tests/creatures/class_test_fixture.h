@@ -10,6 +10,7 @@
 #include "creatures/gnoll.h"
 #include "creatures/minotaur.h"
 #include "creatures/ogre.h"
+#include "creatures/skeleton.h"
 #include "creatures/yeti.h"
 #include "creatures/spider.h"
 #include "creatures/umberhulk.h"
@@ -81,6 +82,7 @@ protected:
         ogre.attachments = {VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 0, 50}}};  // its hand
         writeLump("ogre.lmp", creatureLump(Ogre::classAssets(), ogre));
         writeLump("yeti.lmp", creatureLump(Yeti::classAssets(), desc));
+        writeLump("skeleton.lmp", creatureLump(Skeleton::classAssets(), skeletonDesc()));
     }
     template <class T>
     T* make(const char* name, const Vec3& at, ObjectParams params = nullptr, int16_t heading = 0) {
@@ -120,6 +122,19 @@ protected:
         return "?";
     }
 
+    // The skeleton's lump: 28 parts for its bone groups, its rise and death cues.
+    CreatureLumpDesc skeletonDesc() const {
+        CreatureLumpDesc d = desc;
+        d.partCount = 28;
+        d.hiddenMask = 0;
+        d.variants.clear();
+        AnmCueDesc cue;
+        cue.length = 30;
+        d.extra["spel_brrow_out_skel1.anm"] = buildAnmCue(cue);
+        d.extra["skeleton_death.anm"] = buildAnmCue(cue);
+        d.clipLengths["skeleton_sw_rise.anm"] = 90;
+        return d;
+    }
     // The kinds of every floor decal in the store.
     static std::vector<int> decalKinds() {
         std::vector<int> out;

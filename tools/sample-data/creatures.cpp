@@ -5,6 +5,7 @@
 #include "creatures/gnoll.h"
 #include "creatures/minotaur.h"
 #include "creatures/ogre.h"
+#include "creatures/skeleton.h"
 #include "creatures/spider.h"
 #include "creatures/umberhulk.h"
 #include "creatures/yeti.h"
@@ -33,6 +34,7 @@ KRUX_SAMPLE_LUMP(gnoll, "gnoll.lmp") { addClassEntries(lump, Gnoll::classAssets(
 KRUX_SAMPLE_LUMP(minotaur, "minotaur.lmp") { addClassEntries(lump, Minotaur::classAssets()); }
 KRUX_SAMPLE_LUMP(spider, "spider.lmp") { addClassEntries(lump, Spider::classAssets()); }
 KRUX_SAMPLE_LUMP(yeti, "yeti.lmp") { addClassEntries(lump, Yeti::classAssets()); }
+KRUX_SAMPLE_LUMP(skeleton, "skeleton.lmp") { addClassEntries(lump, Skeleton::classAssets()); }
 KRUX_SAMPLE_LUMP(ogre, "ogre.lmp") {
     testsupport::CreatureLumpDesc d = sampleCreature();
     d.attachments = {testsupport::VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 0, 50}}};  // its hand

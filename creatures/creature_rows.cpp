@@ -1,6 +1,7 @@
 // The level classes of the creature family.
 #include "creatures/creature_rows.h"
 
+#include "creatures/ambient_rat.h"
 #include "creatures/bugbear.h"
 #include "creatures/gnoll.h"
 #include "creatures/minotaur.h"
@@ -29,5 +30,6 @@ void registerCreatureRows(ObjectClassRegistry& registry) {
     registry.add("Ogre", make<Ogre>);
     registry.add("Yeti", make<Yeti>);
     registry.add("Skeleton", make<Skeleton>);
+    registry.add("AmbientRat", make<AmbientRat>);
     registry.add("SmallSpider", make<SmallSpider>);
 }

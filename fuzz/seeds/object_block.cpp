@@ -64,7 +64,8 @@ testsupport::ObjectBlockBuilder creatureClasses() {
         .record(testsupport::creatureRecord("Ogre", 21, 21, 0x3A5, 0, 0, "death2.anm"))
         .record(seedRecord("Yeti", 22, {}))
         .record(seedRecord("Skeleton", 23, {"type=3", "buried=1"}))
-        .record(seedRecord("Skeleton", 24, {"type=7"}));
+        .record(seedRecord("Skeleton", 24, {"type=7"}))
+        .record(seedRecord("AmbientRat", 25, {"callName=x"}));
     return b;
 }
 

@@ -5,6 +5,7 @@
 #include "toolkit_fixture.h"
 
 #include "audio/anim_sounds.h"
+#include "creatures/ambient_rat.h"
 #include "creatures/bugbear.h"
 #include "creatures/creature_pattern.h"
 #include "creatures/gnoll.h"
@@ -83,6 +84,7 @@ protected:
         writeLump("ogre.lmp", creatureLump(Ogre::classAssets(), ogre));
         writeLump("yeti.lmp", creatureLump(Yeti::classAssets(), desc));
         writeLump("skeleton.lmp", creatureLump(Skeleton::classAssets(), skeletonDesc()));
+        writeLump("ratsmall.lmp", creatureLump(AmbientRat::classAssets(), desc));
     }
     template <class T>
     T* make(const char* name, const Vec3& at, ObjectParams params = nullptr, int16_t heading = 0) {

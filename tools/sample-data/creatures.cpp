@@ -1,6 +1,7 @@
 // The creature classes' lumps: cube-part models with their variant tables, solid textures and
 // plain clips long enough for every marker the classes write. The umberhulk's three attack
 // clips sound a swing (a 660 Hz tone, "hulk_swing.vag") on frame 12.
+#include "creatures/ambient_rat.h"
 #include "creatures/bugbear.h"
 #include "creatures/gnoll.h"
 #include "creatures/minotaur.h"
@@ -35,6 +36,7 @@ KRUX_SAMPLE_LUMP(minotaur, "minotaur.lmp") { addClassEntries(lump, Minotaur::cla
 KRUX_SAMPLE_LUMP(spider, "spider.lmp") { addClassEntries(lump, Spider::classAssets()); }
 KRUX_SAMPLE_LUMP(yeti, "yeti.lmp") { addClassEntries(lump, Yeti::classAssets()); }
 KRUX_SAMPLE_LUMP(skeleton, "skeleton.lmp") { addClassEntries(lump, Skeleton::classAssets()); }
+KRUX_SAMPLE_LUMP(ambient_rat, "ratsmall.lmp") { addClassEntries(lump, AmbientRat::classAssets()); }
 KRUX_SAMPLE_LUMP(ogre, "ogre.lmp") {
     testsupport::CreatureLumpDesc d = sampleCreature();
     d.attachments = {testsupport::VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 0, 50}}};  // its hand

@@ -7,6 +7,7 @@
 #include "creatures/minotaur.h"
 #include "creatures/ogre.h"
 #include "creatures/skeleton.h"
+#include "creatures/slime.h"
 #include "creatures/spider.h"
 #include "creatures/umberhulk.h"
 #include "creatures/yeti.h"
@@ -31,5 +32,6 @@ void registerCreatureRows(ObjectClassRegistry& registry) {
     registry.add("Yeti", make<Yeti>);
     registry.add("Skeleton", make<Skeleton>);
     registry.add("AmbientRat", make<AmbientRat>);
+    registry.add("Slime", make<Slime>);
     registry.add("SmallSpider", make<SmallSpider>);
 }

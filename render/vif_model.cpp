@@ -230,6 +230,10 @@ void vifSetFlags(const VifHeader& model, uint8_t bits) {
     if (fits(model, kVifFlagsField, 1)) model.data[kVifFlagsField] |= bits;
 }
 
+void vifClearFlags(const VifHeader& model, uint8_t bits) {
+    if (fits(model, kVifFlagsField, 1)) model.data[kVifFlagsField] &= uint8_t(~bits);
+}
+
 bool vifVariant(const VifHeader& model, int index, uint64_t* show, uint64_t* hide) {
     const int64_t base = tableOffset(model, kVifVariantTableField);
     if (base == 0 || index < 0) return false;

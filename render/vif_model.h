@@ -139,6 +139,8 @@ uint64_t vifHiddenMask(const VifHeader& model);
 uint8_t vifFlags(const VifHeader& model);
 // Sets bits in the flag byte (a shared change to the loaded model); nothing when too short.
 void vifSetFlags(const VifHeader& model, uint8_t bits);
+// Clears bits in the flag byte (a shared change to the loaded model); nothing when too short.
+void vifClearFlags(const VifHeader& model, uint8_t bits);
 // Variant record i {uint64 shown, uint64 hidden}; false without a table (offset byte 0) or
 // when the record lies past the kept bytes.
 bool vifVariant(const VifHeader& model, int index, uint64_t* show, uint64_t* hide);

@@ -65,7 +65,8 @@ testsupport::ObjectBlockBuilder creatureClasses() {
         .record(seedRecord("Yeti", 22, {}))
         .record(seedRecord("Skeleton", 23, {"type=3", "buried=1"}))
         .record(seedRecord("Skeleton", 24, {"type=7"}))
-        .record(seedRecord("AmbientRat", 25, {"callName=x"}));
+        .record(seedRecord("AmbientRat", 25, {"callName=x"}))
+        .record(seedRecord("Slime", 26, {}));
     return b;
 }
 

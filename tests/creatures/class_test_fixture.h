@@ -12,6 +12,7 @@
 #include "creatures/minotaur.h"
 #include "creatures/ogre.h"
 #include "creatures/skeleton.h"
+#include "creatures/slime.h"
 #include "creatures/yeti.h"
 #include "creatures/spider.h"
 #include "creatures/umberhulk.h"
@@ -85,6 +86,7 @@ protected:
         writeLump("yeti.lmp", creatureLump(Yeti::classAssets(), desc));
         writeLump("skeleton.lmp", creatureLump(Skeleton::classAssets(), skeletonDesc()));
         writeLump("ratsmall.lmp", creatureLump(AmbientRat::classAssets(), desc));
+        writeLump("slime.lmp", creatureLump(Slime::classAssets(), desc));
     }
     template <class T>
     T* make(const char* name, const Vec3& at, ObjectParams params = nullptr, int16_t heading = 0) {

@@ -102,7 +102,7 @@ namespace {
 
 TEST_F(SampleLevelCreaturesTest, TheLaterClassesStandInTheLevelWithTheirAssets) {
     ASSERT_TRUE(level->enter());
-    for (const char* name : {"Minotaur", "Ogre", "Yeti", "Spider", "SmallSpider", "Skeleton", "AmbientRat"}) {
+    for (const char* name : {"Minotaur", "Ogre", "Yeti", "Spider", "SmallSpider", "Skeleton", "AmbientRat", "Slime"}) {
         const std::vector<GameObject*> found = SampleLevel::objectsNamed(name);
         ASSERT_EQ(found.size(), 1u) << name;
         auto* c = static_cast<Creature*>(found[0]);

@@ -7,6 +7,7 @@
 #include "creatures/minotaur.h"
 #include "creatures/ogre.h"
 #include "creatures/skeleton.h"
+#include "creatures/slime.h"
 #include "creatures/spider.h"
 #include "creatures/umberhulk.h"
 #include "creatures/yeti.h"
@@ -37,6 +38,7 @@ KRUX_SAMPLE_LUMP(spider, "spider.lmp") { addClassEntries(lump, Spider::classAsse
 KRUX_SAMPLE_LUMP(yeti, "yeti.lmp") { addClassEntries(lump, Yeti::classAssets()); }
 KRUX_SAMPLE_LUMP(skeleton, "skeleton.lmp") { addClassEntries(lump, Skeleton::classAssets()); }
 KRUX_SAMPLE_LUMP(ambient_rat, "ratsmall.lmp") { addClassEntries(lump, AmbientRat::classAssets()); }
+KRUX_SAMPLE_LUMP(slime, "slime.lmp") { addClassEntries(lump, Slime::classAssets()); }
 KRUX_SAMPLE_LUMP(ogre, "ogre.lmp") {
     testsupport::CreatureLumpDesc d = sampleCreature();
     d.attachments = {testsupport::VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 0, 50}}};  // its hand

@@ -45,6 +45,7 @@ KRUX_SAMPLE_LUMP(level_objects, testsupport::kSampleLevelLump) {
         .record(sampleMarker("Yeti", -200, -650, 0, 0, {}))
         .record(sampleMarker("Skeleton", -650, -300, 0, 0, {"type=1"}))
         .record(sampleMarker("AmbientRat", -450, -650, 0, 0, {}))
+        .record(sampleMarker("Slime", -650, -150, 0, 0, {}))
         .record(sampleMarker("SaveCrystal", 160, -96, 0, 8192, {}))
         .record(sampleMarker("Trigger", 20, 100, 0, 0, {"w=60", "h=60", "t=#tutorTriggerText"}))
         .record(sampleMarker("TriggerParams", 50, 70, 0, 0, {"action=#tutorTriggerAction"}))

@@ -1,9 +1,13 @@
 // The later monster classes together on the replay kit's level, entered through the real
 // level change: a scripted hero walks past a Minotaur, an Ogre, a Yeti, a Spider and a
 // SmallSpider and fights them for 1,800 frames ("roster-04a"); the state hashes every 30
-// frames equal the golden list. The level's objects saved and loaded again mid-fight come
+// frames equal the golden list; the same with two skeletons (one buried), a slime and an
+// ambient rat ("roster-04b"). The level's objects saved and loaded again mid-fight come
 // back with their hit points, variants and corpses.
+#include "creatures/ambient_rat.h"
 #include "creatures/minotaur.h"
+#include "creatures/skeleton.h"
+#include "creatures/slime.h"
 #include "creatures/ogre.h"
 #include "creatures/spider.h"
 #include "creatures/yeti.h"
@@ -81,6 +85,9 @@ protected:
         install->writeLump("minotaur.lmp", creatureLump(Minotaur::classAssets(), desc));
         install->writeLump("spider.lmp", creatureLump(Spider::classAssets(), desc));
         install->writeLump("yeti.lmp", creatureLump(Yeti::classAssets(), desc));
+        install->writeLump("skeleton.lmp", creatureLump(Skeleton::classAssets(), desc));
+        install->writeLump("slime.lmp", creatureLump(Slime::classAssets(), desc));
+        install->writeLump("ratsmall.lmp", creatureLump(AmbientRat::classAssets(), desc));
         desc.attachments = {VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 0, 50}}};
         install->writeLump("ogre.lmp", creatureLump(Ogre::classAssets(), desc));
     }
@@ -205,6 +212,43 @@ TEST_F(RosterReplayTest, SavedAndLoadedMidFight) {
         }
     });
     EXPECT_EQ(restored, 5);
+}
+
+TEST_F(RosterReplayTest, SkeletonsASlimeAndARat) {
+    ReplayLevel level;
+    level.name = "roster4b";
+    level.objects.record(placed("Skeleton", 260, 80, int16_t(-32768), {"buried=1"}))
+        .record(placed("Skeleton", 300, 520, int16_t(-32768), {"type=2"}))
+        .record(placed("Slime", 140, 430, 0))
+        .record(placed("AmbientRat", 200, 200, 0));
+    ReplaySeams seams;
+    seams.seed = 9;
+    enter(level, seams);
+    ActorScript script;
+    script.moves = {{60, {180, 80, 0}, 2.0f}, {500, {200, 300, 0}, 2.0f}, {900, {180, 460, 0}, 2.0f}};
+    script.strikes = {{200, 1800, 15, 70.0f, 3, 7, 200, 0, 1}};
+    ASSERT_NE(spawnScriptedActor(0, {60, 80, 0}, 0, script), nullptr);
+
+    ReplayRecorder recorder;
+    bool rose = false, globbed = false;
+    for (int frame = 1; frame <= 1800; ++frame) {
+        runReplayFrame();
+        recorder.afterFrame(frame);
+        forEachObject([](GameObject* o, void* c) {
+            auto* seen = static_cast<std::pair<bool*, bool*>*>(c);
+            if (auto* k = dynamic_cast<Skeleton*>(o)) *seen->first |= k->aiState == kSkeletonRising;
+            *seen->second |= dynamic_cast<SlimeProjectile*>(o) != nullptr;
+        }, std::make_unique<std::pair<bool*, bool*>>(&rose, &globbed).get());
+    }
+    EXPECT_TRUE(rose) << "the buried skeleton rose";
+    std::map<std::string, int> alive;
+    forEachObject([](GameObject* o, void* c) { (*static_cast<std::map<std::string, int>*>(c))[o->className()]++; }, &alive);
+    EXPECT_TRUE(globbed) << "the slime spat";
+    EXPECT_EQ(alive["Skeleton"], 1) << "one skeleton fell apart and left no corpse";
+    EXPECT_GT(alive["Prop"], 0) << "its bones came to rest";
+    EXPECT_LT(playerRecords[0].hitPoints, 1000.0f);
+    const std::string diff = checkGolden("roster-04b", recorder.hashes());
+    EXPECT_TRUE(diff.empty()) << diff;
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "creatures/yeti_projectile.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/gamerandom.h"
-#include "frontend/interim/difficulty.h"
+#include "play/front_end_state.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"
 #include "objects/object_tasks.h"

@@ -5,7 +5,7 @@
 
 #include "creatures/missile_weapon.h"
 #include "creatures/skeleton.h"
-#include "frontend/interim/difficulty.h"
+#include "play/front_end_state.h"
 #include "objects/object_flags.h"
 #include "play/play_state.h"
 #include "props/effect_spawner.h"

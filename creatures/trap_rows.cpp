@@ -2,9 +2,11 @@
 #include "creatures/trap_rows.h"
 
 #include "creatures/missile_traps.h"
+#include "creatures/teleporter.h"
 #include "objects/object_factory.h"
 #include "props/crypt_pall.h"
 #include "props/dressing_props.h"
+#include "props/weapon_rack.h"
 
 void registerTrapRows(ObjectClassRegistry& registry) {
     // The level passes a heading; the cover is built without one.
@@ -17,6 +19,12 @@ void registerTrapRows(ObjectClassRegistry& registry) {
     // Built from its position alone: no heading, no parameters, no call name.
     registry.add("WaterStair", [](const Vec3& p, int16_t, ObjectParams) -> GameObject* {
         return createPooledObject<WaterStair>(&p);
+    });
+    registry.add("Teleporter", [](const Vec3& p, int16_t h, ObjectParams a) -> GameObject* {
+        return createPooledObject<Teleporter>(&p, h, a);
+    });
+    registry.add("WeaponRack", [](const Vec3& p, int16_t h, ObjectParams a) -> GameObject* {
+        return createPooledObject<WeaponRack>(&p, h, a);
     });
     registry.add("MissileTrap", [](const Vec3& p, int16_t h, ObjectParams a) -> GameObject* {
         return createPooledObject<MissileTrap>(&p, h, a);

@@ -135,7 +135,10 @@ testsupport::ObjectBlockBuilder traps() {
         .record(stateRecord("MissileTrap", 56, {"abc"}, {}))
         .record(stateRecord("arrowShooter", 57, {}, {1, 0}))
         .record(stateRecord("Shooter", 58, {"3"}, {0xFF, 0x7F}))
-        .record(stateRecord("fireballShooter", 59, {}, {0, 0}));
+        .record(stateRecord("fireballShooter", 59, {}, {0, 0}))
+        .record(stateRecord("WeaponRack", 63, {"random=nan"}, {}))
+        .record(stateRecord("WeaponRack", 64, {"random=1e30"}, {}))
+        .record(stateRecord("Teleporter", 65, {}, {}));
     return b;
 }
 

@@ -3,7 +3,7 @@
 #include "prop_fixture.h"
 
 #include "engine/math/gamerandom.h"
-#include "frontend/interim/difficulty.h"
+#include "play/front_end_state.h"
 #include "level/level_params.h"
 #include "objects/object_factory.h"
 #include "objects/object_flags.h"

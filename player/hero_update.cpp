@@ -34,7 +34,6 @@ int32_t heroesInvulnerable = 0;
 
 namespace {
 
-const Vec3 kOrigin = {0, 0, 0};
 HeroWorldHooks worldHooks{};
 
 PlayerRecord& recordOf(const Player& hero) {
@@ -69,74 +68,6 @@ HeroWorldHooks setHeroWorldHooks(const HeroWorldHooks& hooks) {
     return old;
 }
 const HeroWorldHooks& heroWorld() { return worldHooks; }
-
-Player::Player() : Creature(&kOrigin, 0, nullptr, 13, nullptr) {
-    flags |= IsHero;
-    radius = 12.0f;
-    turnRate = 1.4f;
-    idleRemarkAt = 3600;
-}
-
-Player::Player(const Vec3* at, int16_t facing, int32_t index)
-    : Creature(at, facing, nullptr, 13, nullptr) {
-    flags |= IsHero;
-    playerIndex = index;
-    radius = 12.0f;
-    turnRate = 1.4f;
-    idleRemarkAt = int16_t(index * 2700 + 3600);
-    if (PlayerRecord* r = playerRecordAt(index)) r->player = this;
-}
-
-Player::~Player() {
-    unlinkAll(&sweepList);
-    endHeroChannel(*this);
-    // Only while the record still names this hero: at unload the other may have gone first.
-    if (PlayerRecord* r = playerRecordAt(playerIndex)) {
-        if (r->player == this) r->player = nullptr;
-        r->lightningBolt = nullptr;
-    }
-}
-
-void Player::takeDamage(int amount, GameObject* attacker, uint32_t kinds) {
-    // A hit without an attacker (a poison cloud) cannot be blocked.
-    if (heroState == HeroBlock && !(kinds & 0x40) && attacker) {
-        const float dx = attacker->position.x - position.x, dy = attacker->position.y - position.y;
-        const double h = heading * (M_PI / 32768.0);
-        if (std::sin(h) * dy + std::cos(h) * dx > 0) {
-            playBlockSparks();
-            kinds &= ~0x200000u;
-            if (!(kinds & 0x80000)) return;
-            amount /= 2;
-        }
-    }
-    damageTaken = int16_t(std::clamp(damageTaken + amount, -32768, 32767));
-    damageKinds |= kinds;
-    lastDamageKinds = kinds;
-    if (attacker) {
-        knockbackHeading = headingOfOffset(position.x - attacker->position.x,
-                                           position.y - attacker->position.y);
-        GameObject* blamed = attacker;
-        if (attacker->flags & OwnedMissile)
-            if (auto* missile = dynamic_cast<Projectile*>(attacker))
-                if (GameObject* shooter = missile->shooter.get()) blamed = shooter;
-        this->attacker.clear();
-        this->attacker.set(blamed);
-    }
-    lastHitFrame = gameTick;
-}
-
-void refreshHeroAppearance(int) {}
-
-const uint8_t* Player::heroClip(int row) const {
-    if (!assets || row < 0) return nullptr;
-    return static_cast<const uint8_t*>(assets[row].data);
-}
-
-int Player::weaponStyle() const { return std::clamp<int>(recordOf(*this).weaponStyle, 0, 5); }
-
-const uint8_t* Player::styleClip(int styleRow) const {
-    return heroClip(kHeroStyleRows + 9 * weaponStyle() + styleRow);
-}
 
 uint8_t Player::advanceHeroAnimation(float dt) {
     if (freezeLevel >= 1 && freezeLevel <= 60) dt *= float(60 - freezeLevel) / 60.0f;
@@ -368,6 +299,7 @@ void Player::update() {
     applyKnockback(1.0f);
     continuousCastFlag = 0;
     hitPoints = saturatedHitPoints(r.hitPoints);
+    updateHeroLight();
 
     if (spawnGrace) {
         --spawnGrace;
@@ -463,4 +395,5 @@ void Player::update() {
     case HeroQuake: heroQuakeState(*this); break;
     default: break; // a value outside the states runs no handler
     }
+    updateCastLight();
 }

@@ -4,6 +4,7 @@
 // movement the locomotion step (locomotion.cpp).
 #include "creatures/creature.h"
 #include "player/pad_state.h"
+#include "render/light_grid.h"
 
 #include <cstdint>
 
@@ -46,10 +47,10 @@ struct TrailRibbon;
 struct Player : public Creature {
     // A hero at the origin with no assets or parameters, in no record.
     Player();
-    // Player `index` standing at a start point with a heading.
-    // Player `index` standing at a start point with a heading; it stores itself in the
-    // record of that index.
-    Player(const Vec3* position, int16_t heading, int32_t index);
+    // Player `index` standing at a start point with a heading, with its class's assets, its
+    // light, its locomotion clips and stats; it stores itself in the record of that index
+    // unless it is a preview (a cut scene's display copy).
+    Player(const Vec3* position, int16_t heading, int32_t index, uint8_t isPreview = 0);
     ~Player() override;
 
     void update() override;
@@ -89,11 +90,19 @@ struct Player : public Creature {
     // Animation advance slowed by cold; the event flags passed.
     uint8_t advanceHeroAnimation(float dt);
 
+    // The carried light follows the hero (radius by the light factor and the living heroes);
+    // the cast glow's light shines while its fade is up.
+    void updateHeroLight();
+    void updateCastLight();
+
     // The clip of a row of the hero's asset table, or null.
     const uint8_t* heroClip(int row) const;
     const uint8_t* styleClip(int styleRow) const;
     int weaponStyle() const;
 
+    uint8_t isPreview = 0;
+    PointLight heroLight{};   // the light the hero carries
+    PointLight castLight{};   // the light of the cast glow
     int32_t heroState = HeroReady;
     int32_t stateStartTick = 0;
     int32_t attackQueued = 0;

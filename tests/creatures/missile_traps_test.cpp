@@ -29,6 +29,13 @@ namespace {
 
 class TrapTest : public ToolkitTest {
 protected:
+    // A hero as a standing target: held by a scene, it neither walks nor falls (the test
+    // level has no floor) while the traps run.
+    Player* target(int index, const Vec3& at) {
+        Player* p = hero(index, at);
+        if (p) p->mode = kCreatureModeHeld;
+        return p;
+    }
     GameObject* make(const char* name, const Vec3& at, int16_t heading = 0,
                      ObjectParams params = nullptr) {
         ObjectConstructor c = levelObjectClasses().find(name);
@@ -183,8 +190,8 @@ TEST_F(TrapTest, TrapsWithUnusableNumbersStaySilent) {
 
 TEST_F(TrapTest, AFireBoltShooterShootsEveryHundredTicksOncePerHeroInItsCorridors) {
     auto* s = dynamic_cast<Shooter*>(make("Shooter", {0, 0, 0}));
-    hero(0, {300, 0, 0});
-    hero(1, {500, 40, 0});
+    target(0, {300, 0, 0});
+    target(1, {500, 40, 0});
     gameTick = 1;
     std::vector<Sparks*> bolts;
     EXPECT_EQ(shotTicks<Sparks>(250, &bolts), (std::vector<int32_t>{100, 100, 200, 200}));
@@ -206,7 +213,7 @@ TEST_F(TrapTest, EachCorridorHasItsOwnHeading) {
                  {{0, 300, 0}, 0, 240}};
     for (const auto& c : cases) {
         make("Shooter", {0, 0, 0});
-        hero(0, c.hero);
+        target(0, c.hero);
         gameTick = 1;
         std::vector<Sparks*> bolts;
         shotTicks<Sparks>(100, &bolts);
@@ -221,7 +228,7 @@ TEST_F(TrapTest, EachCorridorHasItsOwnHeading) {
 
 TEST_F(TrapTest, AnArrowShooterGivesFiveArrowsPerMagazineAndRefillsAtTheNextHundred) {
     make("arrowShooter", {0, 0, 0});
-    hero(0, {300, 0, 0});
+    target(0, {300, 0, 0});
     gameTick = 1;
     std::vector<MissileWeapon*> arrows;
     EXPECT_EQ(shotTicks<MissileWeapon>(240, &arrows),
@@ -239,7 +246,7 @@ TEST_F(TrapTest, TheHardLevelFlagStrengthensTheShootersMissiles) {
     levelFlags = 0x200000;
     make("Shooter", {0, 0, 0});
     make("arrowShooter", {0, 0, 0});
-    hero(0, {300, 0, 0});
+    target(0, {300, 0, 0});
     gameTick = 1;
     std::vector<Sparks*> bolts;
     std::vector<MissileWeapon*> arrows;
@@ -272,7 +279,7 @@ TEST_F(TrapTest, AShooterSavesItsKindAndRestoresEmpty) {
     // An unknown kind shoots nothing.
     const uint8_t unknown[2] = {7, 0};
     restored->restoreState(unknown, 2);
-    hero(0, {300, 0, 0});
+    target(0, {300, 0, 0});
     gameTick = 1;
     for (Shooter* other : objectsOf<Shooter>())
         if (other != restored) delete other;

@@ -3,6 +3,7 @@
 // classes that the shared rules single out, heroes tied to player records, a temporary
 // installation for "fx.lmp" (with the effects' cues) and the class lumps, the damage display,
 // and the particle store whose looks tell which effect bursts were spawned.
+#include "audio/sound_registry.h"
 #include "creature_fixture.h"
 
 #include "audio/sound_effects.h"
@@ -99,7 +100,7 @@ protected:
         writeLump("fx.lmp", fx);
         std::memset(playerRecords, 0, sizeof playerRecords);
         for (PlayerRecord& r : playerRecords) {
-            r.level = 1;
+            r.level = r.earnedLevel = 1; // a hero object's construction keeps 10 of 12 points
             r.hitPoints = 10;
             for (ItemRef& e : r.equipment) e = -1;
         }
@@ -111,6 +112,7 @@ protected:
         resetPathSearches();
         CreatureTest::TearDown();
         particles.reset();
+        clearSoundRegistry(); // its names lie in the lumps that go with the installation
         install.reset();
         damageDisplay = 0;
     }
@@ -121,8 +123,21 @@ protected:
     }
     // A hero of the player index, tied to its record.
     Player* hero(int index, const Vec3& at) {
+        // The construction recomputes the records' maxima from class and level; the tests keep
+        // the points they chose.
+        float points[2][4];
+        for (int i = 0; i < 2; ++i) {
+            const PlayerRecord& r = playerRecords[i];
+            points[i][0] = r.hitPoints, points[i][1] = r.maxHitPoints;
+            points[i][2] = r.mana, points[i][3] = r.maxMana;
+        }
         Player* p = createPooledObject<Player>(&at, int16_t(0), index);
         playerRecords[index].player = p;
+        for (int i = 0; i < 2; ++i) {
+            PlayerRecord& r = playerRecords[i];
+            r.hitPoints = points[i][0], r.maxHitPoints = points[i][1];
+            r.mana = points[i][2], r.maxMana = points[i][3];
+        }
         return p;
     }
     void writeLump(const std::string& name, const testsupport::LumpBuilder& lump) {

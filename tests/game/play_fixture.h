@@ -46,6 +46,9 @@ protected:
         playerCount = 1;
         for (PlayerRecord& r : playerRecords) {
             r.player = nullptr;
+            // A level-1 archer: at least 12 points, so a hero object's construction keeps 10.
+            r.heroClass = 0;
+            r.earnedLevel = 1;
             r.hitPoints = 10.0f;
         }
         levelFlags = 0;

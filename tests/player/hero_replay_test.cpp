@@ -5,6 +5,7 @@
 // shoots a gnoll ("archer-shoots-gnoll"). The state hashes every 30 frames equal the golden
 // lists in tests/data/replays.
 #include "audio/anim_sounds.h"
+#include "audio/sound_registry.h"
 #include "creatures/bugbear.h"
 #include "creatures/gnoll.h"
 #include "creatures/missile_weapon.h"
@@ -86,6 +87,7 @@ protected:
         destroyAllObjects();
         setHeroWorldHooks(previousWorld);
         particles.reset();
+        clearSoundRegistry(); // its names lie in the lumps that go with the installation
         install.reset();
         resetEngineHooks();
     }
@@ -191,7 +193,7 @@ TEST_F(HeroReplayTest, DwarfKillsBugbear) {
     EXPECT_EQ(r.experience, 111);
     const std::string diff = checkGolden("dwarf-kills-bugbear", recorder.hashes());
     EXPECT_TRUE(diff.empty()) << diff;
-    EXPECT_EQ(killFrame, 252) << "the frame the golden list was written with";
+    EXPECT_EQ(killFrame, 176) << "the frame the golden list was written with";
 }
 
 TEST_F(HeroReplayTest, ArcherShootsGnoll) {
@@ -252,7 +254,7 @@ TEST_F(HeroReplayTest, ArcherShootsGnoll) {
     const ItemInstance* quiver = resolveItemRef(&r, r.equipment[SlotQuiver]);
     ASSERT_NE(quiver, nullptr);
     EXPECT_EQ(widestVolley, 3) << "a multishot of level 2 fires three arrows";
-    EXPECT_EQ(quiver->count, 25);
+    EXPECT_EQ(quiver->count, 28);
     const std::string diff = checkGolden("archer-shoots-gnoll", recorder.hashes());
     EXPECT_TRUE(diff.empty()) << diff;
 }

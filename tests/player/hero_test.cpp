@@ -14,6 +14,8 @@
 #include "tests/support/vif_builder.h"
 #include "tests/support/world_builder.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -67,8 +69,21 @@ protected:
         CreatureTest::TearDown();
     }
     Player* hero(int index = 0, Vec3 at = v3(480, 480, 0)) {
+        // The construction recomputes the record's maxima from its class and level; these
+        // tests keep the points they chose.
+        float points[2][4];
+        for (int i = 0; i < 2; ++i) {
+            const PlayerRecord& r = playerRecords[i];
+            std::copy_n(std::array{r.hitPoints, r.maxHitPoints, r.mana, r.maxMana}.begin(), 4, points[i]);
+        }
         Player* h = createPooledObject<Player>(&at, int16_t(0), index);
-        playerRecords[index].player = h;
+        for (int i = 0; i < 2; ++i) {
+            PlayerRecord& r = playerRecords[i];
+            r.hitPoints = points[i][0];
+            r.maxHitPoints = points[i][1];
+            r.mana = points[i][2];
+            r.maxMana = points[i][3];
+        }
         return h;
     }
     // Frames of the hero's update on a pad held this way.

@@ -102,10 +102,12 @@ class SaveCrystalTest : public PropTest {
             createObjectByClass("SaveCrystal", p, int16_t(0x2000), params));
     }
     Player* heroAt(int index, const Vec3& p, float hitPoints) {
+        // A level-4 archer: 48 points at most (the construction recomputes the maximum).
+        playerRecords[index].heroClass = 0;
+        playerRecords[index].earnedLevel = 4;
         Player* hero = createPooledObject<Player>(&p, int16_t(0), index);
         playerRecords[index].player = hero;
         playerRecords[index].hitPoints = hitPoints;
-        playerRecords[index].maxHitPoints = 40.0f;
         if (playerCount < index + 1) playerCount = index + 1;
         return hero;
     }
@@ -166,7 +168,8 @@ TEST_F(SaveCrystalTest, ADeadPartnerComesBackBesideTheCrystalAtThePrompt) {
     ASSERT_NE(back, nullptr);
     EXPECT_NE(back, dead); // the old object is gone; a new one stands by the crystal
     EXPECT_EQ(back->playerIndex, 1);
-    EXPECT_EQ(playerRecords[1].hitPoints, 20.0f);
+    EXPECT_EQ(playerRecords[1].hitPoints, playerRecords[1].maxHitPoints / 2);
+    EXPECT_GT(playerRecords[1].hitPoints, 0.0f);
     EXPECT_EQ(back->spawnGrace, 77); // the heal shimmer hides it at first
     EXPECT_LT(std::abs(back->position.x - 200.0f), 100.0f);
     EXPECT_LT(std::abs(back->position.y - 200.0f), 100.0f);

@@ -55,9 +55,10 @@ LumpBuilder creatureLump(const AssetTableRow* table, const CreatureLumpDesc& d) 
 }
 
 void addCreatureEntries(LumpBuilder& lump, const AssetTableRow* table, const CreatureLumpDesc& d) {
+    std::set<std::string> added; // a table may name one entry in several rows
     for (const AssetTableRow* row = table + 1; row->name; ++row) {
         const std::string name = row->name;
-        if (d.missing.count(name)) continue;
+        if (d.missing.count(name) || !added.insert(name).second) continue;
         if (auto it = d.extra.find(name); it != d.extra.end()) {
             lump.add(name, it->second);
         } else if (endsWith(name, ".vif")) {

@@ -54,6 +54,19 @@ const std::vector<SampleCue>& fxSampleCues() {
         {"hit_iceball2.anm", {"hit_iceball2.vag"}},
         {"hit_iceball3.anm", {"hit_iceball3.vag"}},
         {"hit_iceball4.anm", {"hit_iceball4.vag"}},
+        {"spel_cas_curelw.anm", {"spel_cas_curelw.vag"}},
+        {"hit_mtlplate_bludg1.anm", {"hit_mtlplate_bludg1.vag"}},
+        {"hit_mtlplate_bludg2.anm", {"hit_mtlplate_bludg2.vag"}},
+        {"foly_wtrsplash_sml1.anm", {"foly_wtrsplash_sml1.vag"}},
+        {"spel_cas_bullend.anm", {"spel_cas_bullend.vag"}},
+        {"fs_boot_stone1.anm", {"fs_boot_stone1.vag"}},
+        {"fs_boot_stone2.anm", {"fs_boot_stone2.vag"}},
+        {"fs_boot_stone3.anm", {"fs_boot_stone3.vag"}},
+        {"fs_boot_stone4.anm", {"fs_boot_stone4.vag"}},
+        {"fs_boot_wtr1.anm", {"fs_boot_wtr1.vag"}},
+        {"fs_boot_wtr2.anm", {"fs_boot_wtr2.vag"}},
+        {"fs_boot_wtr3.anm", {"fs_boot_wtr3.vag"}},
+        {"fs_boot_wtr4.anm", {"fs_boot_wtr4.vag"}},
     };
     return cues;
 }
@@ -137,7 +150,16 @@ void addFxSoundCues(LumpBuilder& lump) {
                    {"hit_rock1", 70.0, 0.2},            {"hit_rock2", 75.0, 0.2},
                    {"hit_rock3", 80.0, 0.2},            {"hit_rock4", 85.0, 0.2},
                    {"hit_iceball1", 900.0, 0.2},        {"hit_iceball2", 950.0, 0.2},
-                   {"hit_iceball3", 1000.0, 0.2},       {"hit_iceball4", 1050.0, 0.2}};
+                   {"hit_iceball3", 1000.0, 0.2},       {"hit_iceball4", 1050.0, 0.2},
+                   // The heroes: blocked clangs, splashes and footsteps on stone and in
+                   // water (the cure shimmer and the rush's bump are cast cues, below).
+                   {"hit_mtlplate_bludg1", 1400.0, 0.1},
+                   {"hit_mtlplate_bludg2", 1500.0, 0.1}, {"foly_wtrsplash_sml1", 240.0, 0.3},
+                   {"fs_boot_stone1", 60.0, 0.06},
+                   {"fs_boot_stone2", 64.0, 0.06},      {"fs_boot_stone3", 68.0, 0.06},
+                   {"fs_boot_stone4", 72.0, 0.06},      {"fs_boot_wtr1", 200.0, 0.08},
+                   {"fs_boot_wtr2", 210.0, 0.08},       {"fs_boot_wtr3", 220.0, 0.08},
+                   {"fs_boot_wtr4", 230.0, 0.08}};
     for (const auto& e : effects) {
         const std::string sample = std::string(e.name) + ".vag";
         lump.add(sample, softTone(e.hertz, e.seconds, 7000));

@@ -14,8 +14,10 @@ void prepareLevelLoad() {
     initObjectManager();
     playerCount = 1;
     for (PlayerRecord& r : playerRecords) {
+        // A level-1 archer: at least 12 points, so a hero object's construction keeps 10.
         r.hitPoints = 10;
         r.heroClass = 0;
+        r.earnedLevel = 1;
         r.player = nullptr;
     }
     currentLanguage = kLanguageEnglish;

@@ -79,6 +79,9 @@ ScriptedActor* spawnScriptedActor(int32_t index, const Vec3& at, int16_t heading
                                   const ActorScript& script, float hitPoints) {
     if (PlayerRecord* r = playerRecordAt(index)) r->hitPoints = hitPoints;
     ScriptedActor* actor = createPooledObject<ScriptedActor>(&at, heading, index, &script);
+    // The hero's construction brings the record's hit points down to its maximum: the
+    // actor's own come after it.
+    if (PlayerRecord* r = playerRecordAt(index)) r->hitPoints = hitPoints;
     if (actor) scheduleEveryFrame(actor);
     return actor;
 }

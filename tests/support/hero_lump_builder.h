@@ -1,0 +1,31 @@
+#pragma once
+// A hero class's lump ("human.lmp", "elf.lmp", "dwarf.lmp", "morva.lmp") from the class's
+// asset table: hair, the body model with the hands (attachments 0 and 1), five more
+// attachment points (7 to 11) and a point stream, the death clip, the second idles and every
+// style clip. Knobs: the creature lump's (clip lengths, missing entries, short clips), the
+// body's points and attachments.
+#include "tests/support/creature_lump_builder.h"
+#include "tests/support/lump_builder.h"
+#include "tests/support/vif_builder.h"
+
+#include <vector>
+
+namespace testsupport {
+
+struct HeroLumpDesc {
+    CreatureLumpDesc entries;
+    // Twelve attachment points on bone 0: the hands 0 (right) and 1 (left) ahead of the
+    // chest, the others spread over the body.
+    std::vector<VifAttachment> bodyAttachments = defaultAttachments();
+    // Eight body points of size 40 up the body.
+    std::vector<VifPoint> bodyPoints = defaultPoints();
+
+    static std::vector<VifAttachment> defaultAttachments();
+    static std::vector<VifPoint> defaultPoints();
+};
+
+// The body model alone.
+std::vector<uint8_t> heroBodyModel(const HeroLumpDesc& desc = {});
+LumpBuilder heroLump(int heroClass, const HeroLumpDesc& desc = {});
+
+} // namespace testsupport

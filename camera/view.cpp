@@ -83,6 +83,21 @@ void transformByView(const Vec3& p, float& x, float& y, float& w) {
     w = p.x * m.m[0][3] + p.y * m.m[1][3] + p.z * m.m[2][3] + m.m[3][3];
 }
 
+bool screenPointOnPlane(float x, float y, float height, Vec3* out) {
+    // The projection maps camera (x, y, z) to (496 x / z, 496 y / z) from the screen centre:
+    // the ray through the point in camera space, turned back into the world by the
+    // transposed rotation.
+    const float cam[3] = {(x - 320.0f) / 496.0f, (y - 240.0f) / 496.0f, 1.0f};
+    float d[3];
+    for (int i = 0; i < 3; ++i)
+        d[i] = cam[0] * cameraMatrix.m[i][0] + cam[1] * cameraMatrix.m[i][1] + cam[2] * cameraMatrix.m[i][2];
+    if (!(std::fabs(d[2]) > 1e-6f)) return false;
+    const float t = (height - cameraEye.z) / d[2];
+    if (!(t > 0) || !std::isfinite(t)) return false;
+    *out = {cameraEye.x + t * d[0], cameraEye.y + t * d[1], height};
+    return true;
+}
+
 void startCameraShake(float amount) {
     if (amount > cameraShake) cameraShake = amount;
     if (!vibration) return;

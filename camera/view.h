@@ -26,6 +26,10 @@ void setCamera(const Vec3& eye, Angle16 yaw, Angle16 pitch, const Matrix33* rota
 // from the centre).
 void transformByView(const Vec3& point, float& x, float& y, float& w);
 void startCameraShake(float amount);
+// The point of the 640 x 480 virtual screen (x from the centred 640 frame) seen on the
+// horizontal plane at `height`, through the eye of the last camera set-up; false when the
+// ray through it does not meet the plane ahead of the eye.
+bool screenPointOnPlane(float x, float y, float height, Vec3* out);
 // Level teardown: the shake stops, the path search queue and the world animation slots empty.
 // The water drop countdown comes with its owner.
 void resetWorldView();

@@ -138,6 +138,8 @@ void gameStartUp() {
     }
     initDiscReader();
     installFrontEndHooks();
+    installPadInputHooks();
+    installHeroWorldHooks();
     installPlayStateHooks();
     installWorldHooks();
     installHeroScreenHooks();

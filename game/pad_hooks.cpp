@@ -3,6 +3,12 @@
 
 #include "camera/camera.h"
 #include "camera/view.h"
+#include "engine/lumps/lump_manager.h"
+#include "play/play_state.h"
+#include "player/player.h"
+#include "player/player_record.h"
+#include "render/draw2d.h"
+#include "render/draw_list.h"
 #include "creatures/creature.h"
 #include "engine/font/text.h"
 #include "level/level_params.h"
@@ -21,6 +27,48 @@
 #include "player/shop.h"
 #include "player/pad_state.h"
 #include "script/interim/conversation.h"
+
+#include <algorithm>
+
+namespace {
+
+// The ground point under the mouse at the reference point's height.
+bool groundUnderMouse(Vec3* out, const Vec3& reference) {
+    return screenPointOnPlane(float(mouseVirtualX(1)), float(mouseVirtualY()), reference.z, out);
+}
+
+// The first hero on the virtual screen, from the centred 640 frame.
+bool firstHeroOnScreen(float* x, float* y) {
+    const Player* hero = playerRecords[0].player;
+    if (!hero) return false;
+    float sx, sy, w;
+    transformByView(hero->position, sx, sy, w);
+    if (!(w > 0)) return false;
+    *x = sx / w + 320.0f;
+    *y = sy / w + 240.0f;
+    return true;
+}
+
+// The use prompt of a player: its text centred over a dark band as wide as the window, once
+// per presented frame.
+void drawUsePrompt(int player, const char16_t* text, int32_t alpha) {
+    static int32_t drawnOn[2] = {-1, -1};
+    const int p = std::clamp(player, 0, 1);
+    if (drawnOn[p] == frameCounter.load()) return;
+    drawnOn[p] = frameCounter.load();
+    constexpr int32_t kPromptBucket = 7;
+    const uint8_t* font = requireLumpEntry("font.lmp", "gamefonta.fnt");
+    if (!font) return;
+    const int32_t y = 400 + 30 * p;
+    queueTextBegin(font, kPromptBucket, 1, uint32_t(alpha) << 24 | 0x464646u);
+    selectTextFont(font);
+    drawCentredText16(320, y, text, 256, 0);
+    queueTextEnd();
+    const int32_t margin = (virtualScreenWidth() - 640) / 2;
+    queueFilledRect(-margin, y, margin + 640, y + 26, kPromptBucket, uint32_t(alpha / 2) << 24);
+}
+
+} // namespace
 
 void installPadInputHooks() {
     PadInputHooks h{};
@@ -41,6 +89,13 @@ void installPadInputHooks() {
         return int(controls && controls->cursorShown);
     };
     h.cameraYaw = [] { return int16_t(cameraYaw); };
+    h.heroScreenPosition = firstHeroOnScreen;
+    h.heroPosition = [](Vec3* out) {
+        const Player* hero = playerRecords[0].player;
+        if (hero) *out = hero->position;
+        return hero != nullptr;
+    };
+    h.mouseGroundPoint = groundUnderMouse;
     h.vibrationOn = [] { return int(vibration != 0); };
     setPadInputHooks(h);
 }
@@ -92,6 +147,8 @@ void installHeroWorldHooks() {
     h.spawnEffect = [](int type, const Vec3& point) { spawnEffect(type, &point); };
     h.buttonGlyph = [](int32_t mask) { return lookupButtonRemap(mask); };
     h.textWidth = [](char16_t* text) { return textWidth16(text, 1000000); };
+    h.mouseGroundPoint = groundUnderMouse;
+    h.drawPrompt = drawUsePrompt;
     setHeroWorldHooks(h);
     installHeroSpellHooks();
 }

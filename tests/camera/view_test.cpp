@@ -248,3 +248,35 @@ TEST_F(ViewTest, SmallerShakesNeitherReduceTheAmplitudeNorShortenTheRumble) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ViewTest, AScreenPointMeetsTheGroundWhereTheGroundPointIsSeen) {
+    // A follow camera above and behind, at several yaws: ground points seen on the screen come
+    // back from their screen position; a point above the horizon meets no ground ahead.
+    int checked = 0;
+    for (int16_t yaw : {int16_t(0), int16_t(0x4000), int16_t(-12000), int16_t(30000)}) {
+        setCamera(Vec3{100, 200, 400}, Angle16(yaw), Angle16(-3000), nullptr);
+        for (int k = 0; k < 16; ++k) {
+            const float a = float(k) * 0.3927f, reach = k % 2 ? 500.0f : 1100.0f;
+            const Vec3 ground{100 + reach * std::cos(a), 200 + reach * std::sin(a), 8};
+            float x, y, w;
+            transformByView(ground, x, y, w);
+            if (!(w > 4)) continue; // behind the eye at this yaw
+            Vec3 back{};
+            ASSERT_TRUE(screenPointOnPlane(x / w + 320.0f, y / w + 240.0f, 8.0f, &back)) << yaw;
+            EXPECT_NEAR(back.x, ground.x, 0.05f) << yaw;
+            EXPECT_NEAR(back.y, ground.y, 0.05f) << yaw;
+            EXPECT_EQ(back.z, 8.0f);
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 16);
+    // Eye at height 400 looking along +z (straight up from the ground): nothing below it
+    // ahead.
+    lookAlongZ();
+    Vec3 none{};
+    EXPECT_FALSE(screenPointOnPlane(320, 240, -10.0f, &none));
+}
+
+} // namespace

@@ -69,8 +69,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-uint8_t equipmentModelBuffer[kEquipmentModelBytes] = {};
-uint8_t equipmentModelsRead = 0;
 uint8_t* gameFonts[3] = {};
 uint8_t* haloTextures[3] = {};
 

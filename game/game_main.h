@@ -1,11 +1,11 @@
 #pragma once
 // The game's main routine, run once by the port start-up on the main thread.
+// The armour model table ("armor.yak": 4096 bytes of 12-byte rows, equipmentModelBuffer) and
+// its read's done byte are the armour streaming's.
+#include "player/armor_stream.h"
+
 #include <cstdint>
 
-// The armour model table ("armor.yak": 4096 bytes of 12-byte rows) and its read's done byte.
-inline constexpr int32_t kEquipmentModelBytes = 4096;
-extern uint8_t equipmentModelBuffer[kEquipmentModelBytes];
-extern uint8_t equipmentModelsRead;
 // Permanent handles: "gamefonta.fnt", "gamefontmed.fnt", "gamefontsmall.fnt" of "font.lmp";
 // "halo1.tex", "halo2.tex", "wisphalo.tex" of "fx.lmp" (null when missing).
 extern uint8_t* gameFonts[3];

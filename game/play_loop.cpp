@@ -41,7 +41,7 @@
 #include "world/path_search.h"
 #include "player/pad_state.h"
 #include "player/player.h"
-#include "player/interim/armor_stream.h"
+#include "player/armor_stream.h"
 #include "player/recall.h"
 #include "player/player_record.h"
 #include "port/running_flag.h"
@@ -353,6 +353,9 @@ void runPlayFrame() {
     updateSound();
     updateGroupVolumes();
     pollDisc(0);
+    // The heroes' armour streams in whenever the disc reader is free.
+    for (int i = 0; i < 2; ++i)
+        if (playerRecords[i].player) streamEquippedArmor(playerRecords[i].player);
     processTextureUploads();
     if (!cutScenePlaying) runPathSearches();
     if (inputLockFrames > 0) {

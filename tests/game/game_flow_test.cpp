@@ -36,6 +36,7 @@
 #include "render/renderer.h"
 #include "render/trails.h"
 #include "script/game_vars.h"
+#include "tests/support/armor_yak_builder.h"
 #include "tests/support/font_builder.h"
 #include "tests/support/level_builder.h"
 #include "tests/support/level_load_state.h"
@@ -299,12 +300,15 @@ TEST_F(GameFlowTest, LoadingSparksAndTwentyChangesLeaveNoParticleSlotOrTrailBehi
 TEST_F(GameFlowTest, TheArmourTableIsReadAndAMissingOneIsNotAwaited) {
     EXPECT_EQ(readArmorTable(), -1);
     EXPECT_EQ(equipmentModelsRead, 0);
-    std::vector<uint8_t> table(4096, 0);
-    table[0] = 0x2A;
-    install->writeInstall("res/armor.yak", table);
+    testsupport::ArmorYakBuilder yak;
+    yak.piece(3, 1);
+    install->writeInstall("res/armor.yak", yak.build());
     EXPECT_EQ(readArmorTable(), 0);
     EXPECT_EQ(equipmentModelsRead, 1);
-    EXPECT_EQ(equipmentModelBuffer[0], 0x2A);
+    // Only the index is read: entry 3 x 4 + 1 names the piece behind it.
+    const std::vector<uint8_t> index = yak.index();
+    EXPECT_EQ(std::vector<uint8_t>(equipmentModelBuffer, equipmentModelBuffer + 4096), index);
+    EXPECT_EQ(equipmentModelBuffer[13 * 12 + 4] | equipmentModelBuffer[13 * 12 + 5] << 8, 4096);
 }
 
 } // namespace

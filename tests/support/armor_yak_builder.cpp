@@ -1,0 +1,69 @@
+#include "tests/support/armor_yak_builder.h"
+
+#include "tests/support/tex_builder.h"
+#include "tests/support/vif_builder.h"
+
+#include <algorithm>
+
+namespace testsupport {
+
+namespace {
+
+constexpr size_t kIndexBytes = 4096;
+constexpr size_t kSector = 2048;
+
+size_t roundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
+
+void putInt(std::vector<uint8_t>& out, size_t at, int32_t v) {
+    for (int k = 0; k < 4; ++k) out[at + k] = uint8_t(uint32_t(v) >> (8 * k));
+}
+
+} // namespace
+
+std::vector<ArmorYakBuilder::Laid> ArmorYakBuilder::lay() const {
+    std::vector<Laid> laid;
+    size_t at = kIndexBytes;
+    for (const ArmorPiece& p : pieces_) {
+        Laid l;
+        l.bytes = p.model.empty() ? skinnedBoxModel().build() : p.model;
+        l.bytes.resize(roundUp(l.bytes.size(), 16), 0);
+        l.textureOffset = l.bytes.size();
+        const std::vector<uint8_t> tex = p.texture.empty() ? solidTexImage(4, 4, p.colour) : p.texture;
+        l.bytes.insert(l.bytes.end(), tex.begin(), tex.end());
+        if (p.padTo > l.bytes.size()) l.bytes.resize(p.padTo, 0);
+        l.fileOffset = at;
+        at += roundUp(l.bytes.size(), kSector);
+        laid.push_back(std::move(l));
+    }
+    return laid;
+}
+
+std::vector<uint8_t> ArmorYakBuilder::index() const {
+    std::vector<uint8_t> out(kIndexBytes, 0);
+    const std::vector<Laid> laid = lay();
+    for (size_t i = 0; i < pieces_.size(); ++i) {
+        const ArmorPiece& p = pieces_[i];
+        const size_t e = size_t(p.row) * 4 + size_t(p.heroClass);
+        if (12 * e + 12 > kIndexBytes) continue; // beyond what the index holds
+        putInt(out, 12 * e, p.textureOffset.value_or(int32_t(laid[i].textureOffset)));
+        putInt(out, 12 * e + 4, p.fileOffset.value_or(int32_t(laid[i].fileOffset)));
+        putInt(out, 12 * e + 8, p.size.value_or(int32_t(laid[i].bytes.size())));
+    }
+    return out;
+}
+
+std::vector<uint8_t> ArmorYakBuilder::build() const {
+    std::vector<uint8_t> out = index();
+    for (const Laid& l : lay()) {
+        out.resize(l.fileOffset, 0);
+        out.insert(out.end(), l.bytes.begin(), l.bytes.end());
+        out.resize(roundUp(out.size(), kSector), 0);
+    }
+    if (truncate_ && *truncate_ < out.size()) out.resize(*truncate_);
+    return out;
+}
+
+size_t ArmorYakBuilder::pieceOffset(size_t i) const { return lay().at(i).fileOffset; }
+size_t ArmorYakBuilder::pieceTextureOffset(size_t i) const { return lay().at(i).textureOffset; }
+
+} // namespace testsupport

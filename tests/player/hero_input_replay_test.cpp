@@ -1,0 +1,297 @@
+// Replays of the heroes on the replay kit's fixture level, entered through the real level
+// change with real heroes placed from builder lumps, driven by recorded input played as SDL
+// events through the pad build: an archer walks by keyboard, steers by mouse, jumps into the
+// water, drinks and uses a usable object ("archer-walk-jump-wade"); a dwarf moved by a pad
+// stands while a scripted attacker strikes him down ("dwarf-under-attack"). Each run's state
+// hashes every 30 frames equal the golden lists in tests/data/replays.
+#include "audio/anim_sounds.h"
+#include "audio/sound_registry.h"
+#include "engine/engine_hooks.h"
+#include "engine/lumps/lump_manager.h"
+#include "frontend/live_options.h"
+#include "level/level_params.h"
+#include "objects/hit.h"
+#include "objects/object_flags.h"
+#include "objects/object_grid.h"
+#include "objects/object_tasks.h"
+#include "play/play_state.h"
+#include "player/armor_stream.h"
+#include "player/hero_world.h"
+#include "player/inventory.h"
+#include "player/item_values.h"
+#include "player/pad_state.h"
+#include "player/player.h"
+#include "player/player_record.h"
+#include "port/input/input_devices.h"
+#include "port/window/platform_window.h"
+#include "render/floor_sprites.h"
+#include "render/interim/water_probe.h"
+#include "render/vif_model.h"
+#include "script/game_vars.h"
+#include "tests/support/fx_sound_cues.h"
+#include "tests/support/hero_lump_builder.h"
+#include "tests/support/input_script.h"
+#include "tests/support/level_builder.h"
+#include "tests/support/level_load_state.h"
+#include "tests/support/replay/replay.h"
+#include "tests/support/testing/input_fixture.h"
+#include "tests/support/testing/lump_install.h"
+#include "tests/support/testing/particle_store.h"
+#include "world/path_search.h"
+#include "world/world_block.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <set>
+
+namespace {
+
+using namespace testsupport;
+using namespace testsupport::replay;
+
+// A usable object for the replay: it offers its prompt near a hero and counts its uses.
+class InputReplayUsable : public GameObject {
+public:
+    explicit InputReplayUsable(const Vec3* at) : GameObject(at, nullptr, nullptr) {
+        flags |= 0x40;
+        scheduleEveryFrame(this);
+    }
+    const char* className() const override { return "InputReplayUsable"; }
+    int interactPrompt(uint16_t* text) override {
+        const char16_t prompt[] = u"Pull";
+        for (size_t i = 0; i < 5; ++i) text[i] = uint16_t(prompt[i]);
+        return 1;
+    }
+    void interact(int) override {
+        ++uses;
+        position.z += 10.0f; // the hash sees the use
+    }
+    int uses = 0;
+};
+
+// A scripted attacker for the replay: from frame `from` on it strikes the first hero every
+// `every` frames through resolveHit, every third blow a knock-back.
+class InputReplayStriker : public GameObject {
+public:
+    InputReplayStriker(const Vec3* at, int32_t from, int32_t every) : GameObject(at, nullptr, nullptr), from_(from), every_(every) {
+        scheduleEveryFrame(this);
+    }
+    const char* className() const override { return "InputReplayStriker"; }
+    void update() override {
+        GameObject* hero = playerRecords[0].player;
+        if (!hero || gameTick < from_ || (gameTick - from_) % every_ != 0) return;
+        const uint32_t knockBack = ++blows % 3 == 0 ? 0x201000u : 0u;
+        resolveHit(hero, this, 3, 9, 100000, 0, 0, 0x1 | knockBack);
+    }
+    int32_t blows = 0;
+
+private:
+    int32_t from_, every_;
+};
+
+class HeroInputReplayTest : public InputTest {
+protected:
+    void SetUp() override {
+        InputTest::SetUp();
+        static int32_t generation = 9400;
+        install = std::make_unique<LumpInstall>(16 << 20, ++generation);
+        resetEngineHooks();
+        installWorldHooks();
+        installModelHooks();
+        installAnimationClipHooks();
+        prepareLevelLoad();
+        currentLevelName[0] = previousLevelName[0] = nextLevelName[0] = 0;
+        particles = std::make_unique<ParticleStore>();
+        damageDisplay = 0;
+        resetGameVarsForNewGame();
+        resetPathSearches();
+        initFloorSprites();
+        resetArmorStreaming();
+        computeItemTypeValues();
+        window = std::make_unique<PlatformWindow>();
+        PlatformWindow::s_pInstance = window.get();
+        window->windowWidth = window->renderWidth = 640;
+        window->windowHeight = window->renderHeight = 480;
+        devices->block.mouseScaleX = devices->block.mouseScaleY = 1.0f;
+        std::memset(padStates, 0, sizeof padStates);
+        for (int i = 0; i < kPadCount; ++i) padStates[i].port = i;
+        resetPadBuilder();
+        resetPadBindings();
+        setPadInputHooks(PadInputHooks{});
+        mouseKeyboardActive = 1;
+        controllerActive = 0;
+        // The camera of the replay looks along +x from behind, without view planes.
+        HeroWorldHooks h{};
+        h.levelFlags = [] { return levelFlags; };
+        h.killHeight = [] { return killHeight; };
+        previousHooks = setHeroWorldHooks(h);
+        // The water of the fixture level (its box over x and y 480..640) until the world
+        // renderer answers for water.
+        setWaterProbeHook([](const Vec3* p, float radius) {
+            return p->x + radius > 480 && p->x - radius < 640 && p->y + radius > 480 && p->y - radius < 640 ? 1 : 0;
+        });
+        std::memset(playerRecords, 0, sizeof playerRecords);
+        install->writeLump("human.lmp", heroLump(0));
+        install->writeLump("dwarf.lmp", heroLump(2));
+        install->writeInstall("res/waterenv.lmp", plainLump({"envmap.tex"}));
+        LumpBuilder fx;
+        addFxSoundCues(fx);
+        install->writeLump("fx.lmp", fx);
+    }
+    void TearDown() override {
+        leaveReplayLevel();
+        resetPathSearches();
+        for (PlayerRecord& r : playerRecords) r.player = nullptr;
+        destroyAllObjects();
+        setHeroWorldHooks(previousHooks);
+        setWaterProbeHook(nullptr);
+        setPadInputHooks(PadInputHooks{});
+        particles.reset();
+        clearSoundRegistry(); // its names lie in the lumps that go with the installation
+        install.reset();
+        resetEngineHooks();
+        PlatformWindow::s_pInstance = nullptr;
+        window.reset();
+        ++lumpGeneration;
+        InputTest::TearDown();
+    }
+
+    // A fresh hero record of the class at level 1, its hit points at `hitPoints`.
+    static PlayerRecord& hero(int index, int heroClass, float hitPoints, int level = 1) {
+        PlayerRecord& r = playerRecords[index];
+        r = PlayerRecord{};
+        r.heroClass = r.progressionClass = heroClass;
+        r.level = r.earnedLevel = int8_t(level);
+        for (InventoryBag& b : r.bags)
+            for (ItemInstance& i : b.items) i.type = -1;
+        for (ItemRef& e : r.equipment) e = -1;
+        r.weaponSets[0] = r.weaponSets[1] = -1;
+        for (SpellSlot& s : r.spells) s.id = -1;
+        r.weaponStyle = 5;
+        r.hitPoints = hitPoints;
+        r.maxHitPoints = 12;
+        r.maxMana = r.mana = 10;
+        return r;
+    }
+
+    void enter(ReplayLevel& level, const ReplaySeams& seams) {
+        install->writeInstall("res/" + level.name + ".gob", replayArchive(level));
+        ASSERT_TRUE(enterReplayLevel(level.name, seams, ReplayHeroes::Placed));
+    }
+
+    // One frame as the play loop runs it: the events in, the pad build, the logic.
+    void playFrame(InputScriptPlayer& input, int32_t frame) {
+        input.pushEvents(frame);
+        this->frame();
+        updatePadStates();
+        runReplayFrame();
+    }
+
+    std::unique_ptr<LumpInstall> install;
+    std::unique_ptr<ParticleStore> particles;
+    std::unique_ptr<PlatformWindow> window;
+    HeroWorldHooks previousHooks{};
+};
+
+TEST_F(HeroInputReplayTest, ArcherWalksJumpsIntoTheWaterDrinksAndUsesAThing) {
+    hero(0, 0, 5.0f);
+    ItemInstance potion{};
+    parseItemDescriptor("leshealingpotion", &potion);
+    ASSERT_GE(addItemToInventory(0, &potion), 0);
+    ReplayLevel level;
+    level.name = "replayaw";
+    level.objects.record(placed("Player1", 300, 320, 0));
+    ReplaySeams seams;
+    seams.seed = 11;
+    enter(level, seams);
+    Player* archer = playerRecords[0].player;
+    ASSERT_NE(archer, nullptr);
+    const Vec3 leverAt{550, 450, 0};
+    InputReplayUsable* lever = createPooledObject<InputReplayUsable>(&leverAt);
+    ASSERT_NE(lever, nullptr);
+
+    std::string error;
+    const auto script = InputScript::parse(R"(
+        # walk by keyboard, then steer by mouse, jump into the water, drink, use the lever
+        10 key W down
+        88 key W up
+        89 mouse 460 240
+        90 button right down
+        135 key Z down
+        136 key Z up
+        175 button right up
+        200 key 1 down
+        201 key 1 up
+        220 mouse 320 360
+        221 button right down
+        236 button right up
+        280 key X down
+        281 key X up
+    )", &error);
+    ASSERT_TRUE(script.has_value()) << error;
+    InputScriptPlayer input(*script);
+    ReplayRecorder recorder;
+    bool wetLanding = false, jumped = false;
+    for (int32_t f = 0; f < 330; ++f) {
+        playFrame(input, f);
+        recorder.afterFrame(f + 1);
+        jumped |= archer->heroState == HeroJump;
+        wetLanding |= archer->wading && archer->jumpStarted; // the splash of a jump's landing
+    }
+    EXPECT_TRUE(jumped);
+    EXPECT_TRUE(wetLanding);
+    EXPECT_GT(playerRecords[0].healTime + (playerRecords[0].hitPoints - 5.0f), 0.0f);
+    EXPECT_EQ(lever->uses, 1);
+    const std::string diff = checkGolden("archer-walk-jump-wade", recorder.hashes());
+    EXPECT_TRUE(diff.empty()) << diff;
+}
+
+TEST_F(HeroInputReplayTest, DwarfStandsUnderScriptedBlowsUntilHeFalls) {
+    hero(0, 2, 52.0f, 4);
+    ReplayLevel level;
+    level.name = "replaydw";
+    level.objects.record(placed("Player1", 120, 440, 0));
+    ReplaySeams seams;
+    seams.seed = 5;
+    enter(level, seams);
+    Player* dwarf = playerRecords[0].player;
+    ASSERT_NE(dwarf, nullptr);
+    EXPECT_EQ(dwarf->anim.count, 4);
+    const Vec3 strikerAt{260, 440, 0};
+    InputReplayStriker* striker = createPooledObject<InputReplayStriker>(&strikerAt, 90, 40);
+    ASSERT_NE(striker, nullptr);
+
+    std::string error;
+    const auto script = InputScript::parse(R"(
+        # the pad walks the dwarf toward the striker, then lets go
+        5 pad 0 axis leftx 32767
+        20 pad 0 axis lefty -20000
+        28 pad 0 axis lefty 0
+        35 pad 0 axis leftx 0
+    )", &error);
+    ASSERT_TRUE(script.has_value()) << error;
+    InputScriptPlayer input(*script);
+    ReplayRecorder recorder;
+    std::set<int> states;
+    float lowest = playerRecords[0].hitPoints;
+    int deathFrame = -1;
+    for (int32_t f = 0; f < 900; ++f) {
+        playFrame(input, f);
+        recorder.afterFrame(f + 1);
+        states.insert(dwarf->heroState);
+        lowest = std::min(lowest, playerRecords[0].hitPoints);
+        if (deathFrame < 0 && dwarf->heroState == HeroDead) deathFrame = f;
+    }
+    EXPECT_LT(lowest, 52.0f) << "the blows landed";
+    EXPECT_TRUE(states.count(HeroStagger)) << "a blow staggered him";
+    ASSERT_GE(deathFrame, 0) << "he fell";
+    EXPECT_EQ(playerRecords[0].hitPoints, 0.0f);
+    EXPECT_TRUE(dwarf->flags & NotAlive);
+    const std::string diff = checkGolden("dwarf-under-attack", recorder.hashes());
+    EXPECT_TRUE(diff.empty()) << diff;
+}
+
+} // namespace

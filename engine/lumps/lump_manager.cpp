@@ -6,6 +6,7 @@
 #include "engine/lumps/lump_fixup.h"
 #include "kot/system/assert.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -226,6 +227,8 @@ void freeLumpsDownTo(int32_t level) {
         unloadLump(loadedLumps.rows[loadedLumps.count - 1].data);
     ++lumpGeneration;
 }
+
+void unloadAllLumps() { freeLumpsDownTo(INT8_MAX); }
 
 void raiseLumpLevels(int32_t level) {
     for (int32_t i = 0; i < loadedLumps.count; ++i)

@@ -65,6 +65,9 @@ LumpEntry findLumpEntryByExt(uint8_t* lump, const char* ext, int32_t n);
 void unloadLump(uint8_t* data);
 // Unloads from the top of the table while the top lump's level is at most `level`.
 void freeLumpsDownTo(int32_t level);
+// Unloads every lump whatever its level (their texts, samples and textures leave with them)
+// and advances lumpGeneration: for whoever frees the block heap the lumps live in.
+void unloadAllLumps();
 void raiseLumpLevels(int32_t level);
 
 void initLumpEntryRef(LumpEntryRef& ref, const char* lumpName, const char* entryName);

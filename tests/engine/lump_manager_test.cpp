@@ -196,6 +196,32 @@ TEST_F(LumpManagerTest, FreeDownToALevelStopsAtTheFirstHigherRow) {
     EXPECT_EQ(log.calls.back(), "raiseSoundMemoryLevels:50");
 }
 
+// Unloading everything takes the permanent lumps too: their texts leave the table, their
+// textures are released, the heap is empty and every cached reference looks again.
+TEST_F(LumpManagerTest, UnloadAllTakesEveryLevel) {
+    for (int i = 0; i < 2; ++i) {
+        LumpBuilder b;
+        b.add("x.uni", UniBuilder().add("Key" + std::to_string(i), "text").build()).add("y.tex", texture(0));
+        writeRes("l" + std::to_string(i) + ".lmp", b.build());
+        ASSERT_NE(requireLump(("l" + std::to_string(i) + ".lmp").c_str()), nullptr);
+    }
+    loadedLumps.rows[0].level = kLumpLevelPermanent;
+    LumpEntryRef ref;
+    initLumpEntryRef(ref, "l0.lmp", "y.tex");
+    ASSERT_NE(resolveLumpEntryRef(ref), nullptr);
+    log.calls.clear();
+    const int32_t generation = lumpGeneration;
+
+    unloadAllLumps();
+    EXPECT_EQ(loadedLumps.count, 0);
+    EXPECT_TRUE(heapEmpty());
+    EXPECT_EQ(lumpGeneration, generation + 1);
+    EXPECT_EQ(log.count("releaseTexture"), 2u);
+    EXPECT_EQ(findText("Key0"), nullptr);
+    EXPECT_EQ(findText("Key1"), nullptr);
+    EXPECT_NE(ref.generation, lumpGeneration);
+}
+
 TEST_F(LumpManagerTest, UnloadByData) {
     LumpBuilder b;
     b.add("x.tex", texture(0));

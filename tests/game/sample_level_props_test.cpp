@@ -52,7 +52,7 @@ class SampleLevelPropsTest : public ::testing::Test {
         installWorldHooks();
         ASSERT_TRUE(initRenderer());
         loadedLumps = LoadedLumpTable{};
-        lumpGeneration = 0;
+        ++lumpGeneration; // no entry reference cached by an earlier test looks fresh
         resetDiscReader();
         testsupport::prepareLevelLoad();
         currentLevelName[0] = previousLevelName[0] = nextLevelName[0] = 0;
@@ -64,7 +64,7 @@ class SampleLevelPropsTest : public ::testing::Test {
         endPlay();
         destroyAllObjects();
         resetDiscReader();
-        loadedLumps = LoadedLumpTable{};
+        unloadAllLumps(); // texts and samples leave with their lumps before the heap goes
         shutDownRenderer();
         resetEngineHooks();
         window.reset();

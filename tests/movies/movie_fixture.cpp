@@ -24,7 +24,7 @@ void MovieTest::SetUp() {
     installWorldHooks();
     ASSERT_TRUE(initRenderer());
     loadedLumps = LoadedLumpTable{};
-    lumpGeneration = 0;
+    ++lumpGeneration; // no entry reference cached by an earlier test looks fresh
     resetDiscReader();
     runningFlag = 1;
     movieTint = 1.0f;
@@ -39,7 +39,7 @@ void MovieTest::TearDown() {
     currentMovie = MovieDesc{};
     nextMovie = MovieDesc{};
     resetDiscReader();
-    loadedLumps = LoadedLumpTable{};
+    unloadAllLumps(); // texts and samples leave with their lumps before the heap goes
     demoMode = 0;
     runningFlag = 1;
     StartedRenderer::TearDown();

@@ -245,7 +245,7 @@ protected:
     }
     void TearDown() override {
         for (auto& image : images) releaseTexture(image.data());
-        while (loadedLumps.count > 0) unloadLump(loadedLumps.rows[loadedLumps.count - 1].data);
+        unloadAllLumps(); // and the entry references cached from them look again
         loadedLumps = LoadedLumpTable{};
         resetDiscReader();
         levelBackgroundLow = saved.low;

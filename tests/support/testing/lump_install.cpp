@@ -22,6 +22,9 @@ LumpInstall::~LumpInstall() {
     // The sound registry names samples inside the lumps of the arena that goes now.
     clearSoundRegistry();
     resetDiscReader();
+    // The lumps leave through the lump manager: their texts and samples go with them and
+    // every cached entry reference is resolved again, before the arena is freed.
+    unloadAllLumps();
     loadedLumps = LoadedLumpTable{};
     blockHeap = BlockHeap{};
     std::free(arena_);

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <numbers>
 #include <poll.h>
 #include <string>
 #include <sys/stat.h>
@@ -264,48 +265,70 @@ TEST_F(KruxProgram, TheSampleLevelsAmbienceReachesTheWaveWriter) {
                       {"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", conf.string()}});
     krux.stopMarker = "krux: level \"tutor\" ready";
 
-    // The header is finished only when the device closes, which the game never does: the
-    // samples follow the "data" tag. Stereo 16-bit at 48 kHz.
-    struct Sound {
-        std::vector<int16_t> samples;
-        size_t first = SIZE_MAX; // first loud sample
+    // The writer runs in real time, but the game feeds its streams a read every fourth frame:
+    // on a loaded machine the sound starts late and has gaps (the menu's own sound may come
+    // first). So the file is not read by time from its first loud sample but by tone, in
+    // fifth-of-a-second blocks: the loop is a 110 Hz tone, the entry music 262 Hz then 393 Hz,
+    // and no other sound of the installation is near those.
+    constexpr size_t kBlockFrames = 48000 / 5;
+    struct Block {
+        bool loop = false, music = false;
     };
-    const auto readSound = [&] {
-        Sound s;
+    std::vector<Block> blocks;
+    // The header is finished only when the device closes, which the game never does: the
+    // samples follow the "data" tag. Stereo 16-bit at 48 kHz; the blocks read so far are kept.
+    const auto readBlocks = [&] {
         const std::vector<uint8_t> bytes = testsupport::readFileBytes(wav);
         const std::string text(bytes.begin(), bytes.end());
         const size_t data = text.find("data");
-        if (data == std::string::npos || bytes.size() < data + 8) return s;
-        s.samples.resize((bytes.size() - data - 8) / 2);
-        std::memcpy(s.samples.data(), bytes.data() + data + 8, s.samples.size() * 2);
-        for (size_t i = 0; i < s.samples.size() && s.first == SIZE_MAX; ++i)
-            if (std::abs(int(s.samples[i])) > 1000) s.first = i;
-        return s;
+        if (data == std::string::npos || bytes.size() < data + 8) return;
+        const size_t frames = (bytes.size() - data - 8) / 4;
+        std::vector<int16_t> samples(2 * kBlockFrames);
+        for (size_t b = blocks.size(); (b + 1) * kBlockFrames <= frames; ++b) {
+            std::memcpy(samples.data(), bytes.data() + data + 8 + b * kBlockFrames * 4, samples.size() * 2);
+            // The amplitude of one frequency in the block (Goertzel) over both channels.
+            const auto amplitude = [&](double hz) {
+                const double k = 2 * std::cos(2 * std::numbers::pi * hz / 48000);
+                double s1 = 0, s2 = 0;
+                for (size_t i = 0; i < kBlockFrames; ++i) {
+                    const double s0 = (samples[2 * i] + samples[2 * i + 1]) / 2.0 + k * s1 - s2;
+                    s2 = s1;
+                    s1 = s0;
+                }
+                return 2 * std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - k * s1 * s2)) / kBlockFrames;
+            };
+            blocks.push_back({amplitude(110) > 1000, amplitude(262) > 1000 || amplitude(393) > 1000});
+        }
     };
-    // Past the two-second entry music the three-second loop still sounds: the check below
-    // reads half a second of it, half a second into the loop.
-    const auto loopWindow = [](const Sound& s) { return s.first + 2 * 2 * 48000 + 48000; };
-    const auto loopWindowEnd = [&](const Sound& s) { return loopWindow(s) + 48000; };
-    // The writer runs in real time and a loaded machine starts the sound late: wait until the
-    // file holds the whole window after the first loud sample (or give up after 60 s).
+    // Past the entry music the loop still sounds: three blocks in a row with the loop's tone
+    // and without the music's, after a block with the music. The first of them, or none.
+    const auto loopPastTheMusic = [&]() -> size_t {
+        size_t run = 0;
+        bool music = false;
+        for (size_t b = 0; b < blocks.size(); ++b) {
+            music = music || blocks[b].music;
+            run = music && blocks[b].loop && !blocks[b].music ? run + 1 : 0;
+            if (run == 3) return b - 2;
+        }
+        return SIZE_MAX;
+    };
     krux.checkBeforeStop = [&] {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < until) {
-            const Sound s = readSound();
-            if (s.first != SIZE_MAX && s.samples.size() > loopWindowEnd(s)) break;
+            readBlocks();
+            if (loopPastTheMusic() != SIZE_MAX) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     };
     Outcome o = krux.run(true);
     EXPECT_EQ(o.exitCode, 0) << o.err;
 
-    const Sound sound = readSound();
-    ASSERT_NE(sound.first, SIZE_MAX) << "silence";
-    ASSERT_LT(loopWindowEnd(sound), sound.samples.size());
-    double sum = 0;
-    for (size_t i = loopWindow(sound); i < loopWindowEnd(sound); ++i)
-        sum += double(sound.samples[i]) * sound.samples[i];
-    EXPECT_GT(std::sqrt(sum / 48000), 500.0);
+    readBlocks();
+    std::string shape; // a letter per block: loop, music, both or silence
+    for (const Block& b : blocks) shape += b.loop ? (b.music ? 'B' : 'L') : (b.music ? 'M' : '.');
+    EXPECT_TRUE(std::any_of(blocks.begin(), blocks.end(), [](const Block& b) { return b.music; }))
+        << "no entry music: " << shape;
+    EXPECT_NE(loopPastTheMusic(), SIZE_MAX) << "no ambience loop past the entry music: " << shape;
 }
 
 TEST_F(KruxProgram, PlaysTheMenuMovieOfTheSampleInstallation) {

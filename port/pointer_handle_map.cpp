@@ -1,5 +1,6 @@
 #include "port/pointer_handle_map.h"
 
+#include <mutex>
 #include <unordered_map>
 
 namespace {
@@ -12,6 +13,7 @@ struct Entry {
 } // namespace
 
 struct PointerHandleMap::Impl {
+    mutable std::mutex lock;
     std::unordered_map<PointerHandle, Entry> entries;
 };
 
@@ -28,6 +30,7 @@ PointerHandleMap::PointerHandleMap() : m_impl(new Impl) {}
 PointerHandleMap::~PointerHandleMap() { delete m_impl; }
 
 std::pair<void*, bool> PointerHandleMap::insert(PointerHandle handle, const void* pointer) {
+    const std::lock_guard<std::mutex> guard(m_impl->lock);
     void* p = const_cast<void*>(pointer);
     auto [at, added] = m_impl->entries.try_emplace(handle, Entry{p, 1});
     if (!added && at->second.pointer == p) ++at->second.registrations;
@@ -35,6 +38,7 @@ std::pair<void*, bool> PointerHandleMap::insert(PointerHandle handle, const void
 }
 
 PointerHandle PointerHandleMap::acquire(const void* pointer) {
+    const std::lock_guard<std::mutex> guard(m_impl->lock);
     void* p = const_cast<void*>(pointer);
     PointerHandle handle = pointerHandleOf(pointer);
     // Among size() + 1 consecutive non-zero values at least one is free, so this ends.
@@ -54,6 +58,7 @@ PointerHandle PointerHandleMap::acquire(const void* pointer) {
 }
 
 void* PointerHandleMap::release(PointerHandle handle) {
+    const std::lock_guard<std::mutex> guard(m_impl->lock);
     auto found = m_impl->entries.find(handle);
     if (found == m_impl->entries.end()) return nullptr;
     void* pointer = found->second.pointer;
@@ -62,13 +67,18 @@ void* PointerHandleMap::release(PointerHandle handle) {
 }
 
 void* PointerHandleMap::resolve(PointerHandle handle) const {
+    const std::lock_guard<std::mutex> guard(m_impl->lock);
     auto found = m_impl->entries.find(handle);
     return found == m_impl->entries.end() ? nullptr : found->second.pointer;
 }
 
-size_t PointerHandleMap::size() const { return m_impl->entries.size(); }
+size_t PointerHandleMap::size() const {
+    const std::lock_guard<std::mutex> guard(m_impl->lock);
+    return m_impl->entries.size();
+}
 
 uint32_t PointerHandleMap::registrations(PointerHandle handle) const {
+    const std::lock_guard<std::mutex> guard(m_impl->lock);
     auto found = m_impl->entries.find(handle);
     return found == m_impl->entries.end() ? 0 : found->second.registrations;
 }

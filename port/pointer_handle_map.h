@@ -7,8 +7,8 @@
 // next free non-zero value. Each entry counts the fields registered on it and leaves the map
 // when the last of them is erased.
 //
-// The map has no lock: the main thread is its only user, except during a level load, when
-// the loading-screen thread resolves under the render lock that the fix-up also holds.
+// The map takes a lock of its own: during a level load the loading-screen thread resolves
+// model handles while the main thread registers the level script's.
 #include <cstddef>
 #include <cstdint>
 #include <utility>

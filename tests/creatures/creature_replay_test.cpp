@@ -22,6 +22,7 @@
 #include "tests/support/fx_sound_cues.h"
 #include "tests/support/level_builder.h"
 #include "tests/support/level_load_state.h"
+#include "tests/creatures/replay_fixture.h"
 #include "tests/support/replay/replay.h"
 #include "tests/support/replay/scripted_actor.h"
 #include "tests/support/testing/lump_install.h"
@@ -40,56 +41,15 @@ namespace {
 using namespace testsupport;
 using namespace testsupport::replay;
 
-class CreatureReplayTest : public ::testing::Test {
+class CreatureReplayTest : public CreatureReplayFixture {
 protected:
     void SetUp() override {
-        // A generation of its own: the class tables' cached entries are looked up again.
         static int32_t generation = 7000;
-        install = std::make_unique<LumpInstall>(8 << 20, ++generation);
-        resetEngineHooks();
-        installWorldHooks();
-        installModelHooks();
-        installAnimationClipHooks();
-        prepareLevelLoad();
-        currentLevelName[0] = previousLevelName[0] = nextLevelName[0] = 0;
-        particles = std::make_unique<ParticleStore>();
-        damageDisplay = 0;
-        resetGameVarsForNewGame();
-        resetPathSearches();
-        initFloorSprites();
-        std::memset(playerRecords, 0, sizeof playerRecords);
-        for (PlayerRecord& r : playerRecords) {
-            r.heroClass = 2;
-            r.level = 1;
-            r.earnedLevel = 1;
-            r.hitPoints = 10;
-            for (ItemRef& e : r.equipment) e = -1;
-        }
-        install->writeInstall("res/dwarf.lmp", plainLump({"dwarf.vif"}));
-        install->writeInstall("res/waterenv.lmp", plainLump({"envmap.tex"}));
-        LumpBuilder fx;
-        addFxSoundCues(fx);
-        install->writeLump("fx.lmp", fx);
-        CreatureLumpDesc desc;
-        desc.hiddenMask = ~uint64_t(1);
+        CreatureLumpDesc desc = setUpReplay(++generation);
         desc.clipLengths = {{"death.anm", 240}, {"death2.anm", 120}, {"atack2.anm", 120}};
         install->writeLump("bugbear.lmp", creatureLump(BugBear::classAssets(), desc));
         install->writeLump("gnoll.lmp", creatureLump(Gnoll::classAssets(), desc));
         install->writeLump("uhulk.lmp", creatureLump(Umberhulk::classAssets(), desc));
-    }
-    void TearDown() override {
-        leaveReplayLevel();
-        resetPathSearches();
-        for (PlayerRecord& r : playerRecords) r.player = nullptr;
-        destroyAllObjects();
-        particles.reset();
-        install.reset();
-        resetEngineHooks();
-    }
-
-    void enter(ReplayLevel& level, const ReplaySeams& seams) {
-        install->writeInstall("res/" + level.name + ".gob", replayArchive(level));
-        ASSERT_TRUE(enterReplayLevel(level.name, seams, ReplayHeroes::Scripted));
     }
     // The one object of a class in the level.
     template <class T>
@@ -103,9 +63,6 @@ protected:
             &find);
         return static_cast<T*>(find.second);
     }
-
-    std::unique_ptr<LumpInstall> install;
-    std::unique_ptr<ParticleStore> particles;
 };
 
 TEST_F(CreatureReplayTest, BugbearKill) {

@@ -29,6 +29,7 @@
 #include "tests/support/fx_sound_cues.h"
 #include "tests/support/level_builder.h"
 #include "tests/support/level_load_state.h"
+#include "tests/creatures/replay_fixture.h"
 #include "tests/support/replay/replay.h"
 #include "tests/support/replay/scripted_actor.h"
 #include "tests/support/testing/lump_install.h"
@@ -50,37 +51,11 @@ namespace {
 using namespace testsupport;
 using namespace testsupport::replay;
 
-class RosterReplayTest : public ::testing::Test {
+class RosterReplayTest : public CreatureReplayFixture {
 protected:
     void SetUp() override {
         static int32_t generation = 7700;
-        install = std::make_unique<LumpInstall>(8 << 20, ++generation);
-        resetEngineHooks();
-        installWorldHooks();
-        installModelHooks();
-        installAnimationClipHooks();
-        prepareLevelLoad();
-        currentLevelName[0] = previousLevelName[0] = nextLevelName[0] = 0;
-        particles = std::make_unique<ParticleStore>();
-        damageDisplay = 0;
-        resetGameVarsForNewGame();
-        resetPathSearches();
-        initFloorSprites();
-        std::memset(playerRecords, 0, sizeof playerRecords);
-        for (PlayerRecord& r : playerRecords) {
-            r.heroClass = 2;
-            r.level = 1;
-            r.earnedLevel = 1;
-            r.hitPoints = 10;
-            for (ItemRef& e : r.equipment) e = -1;
-        }
-        install->writeInstall("res/dwarf.lmp", plainLump({"dwarf.vif"}));
-        install->writeInstall("res/waterenv.lmp", plainLump({"envmap.tex"}));
-        LumpBuilder fx;
-        addFxSoundCues(fx);
-        install->writeLump("fx.lmp", fx);
-        CreatureLumpDesc desc;
-        desc.hiddenMask = ~uint64_t(1);
+        CreatureLumpDesc desc = setUpReplay(++generation);
         desc.clipLengths = {{"death.anm", 240}, {"death2.anm", 120}, {"throw.anm", 180}, {"yeti_throw.anm", 90}};
         install->writeLump("minotaur.lmp", creatureLump(Minotaur::classAssets(), desc));
         install->writeLump("spider.lmp", creatureLump(Spider::classAssets(), desc));
@@ -90,20 +65,6 @@ protected:
         install->writeLump("ratsmall.lmp", creatureLump(AmbientRat::classAssets(), desc));
         desc.attachments = {VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 0, 50}}};
         install->writeLump("ogre.lmp", creatureLump(Ogre::classAssets(), desc));
-    }
-    void TearDown() override {
-        leaveReplayLevel();
-        resetPathSearches();
-        for (PlayerRecord& r : playerRecords) r.player = nullptr;
-        destroyAllObjects();
-        particles.reset();
-        install.reset();
-        resetEngineHooks();
-    }
-
-    void enter(ReplayLevel& level, const ReplaySeams& seams) {
-        install->writeInstall("res/" + level.name + ".gob", replayArchive(level));
-        ASSERT_TRUE(enterReplayLevel(level.name, seams, ReplayHeroes::Scripted));
     }
     static ReplayLevel rosterLevel() {
         ReplayLevel level;
@@ -130,9 +91,6 @@ protected:
             if ((o->flags & IsCreature) && !(o->flags & IsHero)) (*static_cast<F*>(context))(static_cast<Creature*>(o));
         }, &f);
     }
-
-    std::unique_ptr<LumpInstall> install;
-    std::unique_ptr<ParticleStore> particles;
 };
 
 TEST_F(RosterReplayTest, TheLaterClassesFightAScriptedHero) {

@@ -1,0 +1,79 @@
+#pragma once
+// The shared set-up of the creature replays: a fresh lump installation with the hero and fx
+// lumps, level-1 dwarf records, cleared game state; each test writes its own class lumps.
+#include "audio/anim_sounds.h"
+#include "engine/engine_hooks.h"
+#include "objects/object_tasks.h"
+#include "play/play_state.h"
+#include "player/player_record.h"
+#include "render/floor_sprites.h"
+#include "render/vif_model.h"
+#include "script/game_vars.h"
+#include "tests/support/creature_lump_builder.h"
+#include "tests/support/fx_sound_cues.h"
+#include "tests/support/level_load_state.h"
+#include "tests/support/replay/replay.h"
+#include "tests/support/testing/lump_install.h"
+#include "tests/support/testing/particle_store.h"
+#include "world/path_search.h"
+#include "world/world_block.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+class CreatureReplayFixture : public ::testing::Test {
+protected:
+    // A generation of its own per test: the class tables' cached entries are looked up again.
+    // Returns the lump description the class lumps are written with.
+    testsupport::CreatureLumpDesc setUpReplay(int32_t generation) {
+        using namespace testsupport;
+        install = std::make_unique<LumpInstall>(8 << 20, generation);
+        resetEngineHooks();
+        installWorldHooks();
+        installModelHooks();
+        installAnimationClipHooks();
+        prepareLevelLoad();
+        currentLevelName[0] = previousLevelName[0] = nextLevelName[0] = 0;
+        particles = std::make_unique<ParticleStore>();
+        damageDisplay = 0;
+        resetGameVarsForNewGame();
+        resetPathSearches();
+        initFloorSprites();
+        std::memset(playerRecords, 0, sizeof playerRecords);
+        for (PlayerRecord& r : playerRecords) {
+            r.heroClass = 2;
+            r.level = 1;
+            r.earnedLevel = 1;
+            r.hitPoints = 10;
+            for (ItemRef& e : r.equipment) e = -1;
+        }
+        install->writeInstall("res/dwarf.lmp", plainLump({"dwarf.vif"}));
+        install->writeInstall("res/waterenv.lmp", plainLump({"envmap.tex"}));
+        LumpBuilder fx;
+        addFxSoundCues(fx);
+        install->writeLump("fx.lmp", fx);
+        CreatureLumpDesc desc;
+        desc.hiddenMask = ~uint64_t(1);
+        return desc;
+    }
+    void TearDown() override {
+        testsupport::replay::leaveReplayLevel();
+        resetPathSearches();
+        for (PlayerRecord& r : playerRecords) r.player = nullptr;
+        destroyAllObjects();
+        particles.reset();
+        install.reset();
+        resetEngineHooks();
+    }
+
+    void enter(testsupport::replay::ReplayLevel& level, const testsupport::replay::ReplaySeams& seams) {
+        using namespace testsupport::replay;
+        install->writeInstall("res/" + level.name + ".gob", replayArchive(level));
+        ASSERT_TRUE(enterReplayLevel(level.name, seams, ReplayHeroes::Scripted));
+    }
+
+    std::unique_ptr<testsupport::LumpInstall> install;
+    std::unique_ptr<testsupport::ParticleStore> particles;
+};

@@ -207,12 +207,17 @@ void attackTail(Creature& c) {
 
 void dyingState(Creature& c, uint8_t events, uint8_t decalFlag) { dyingState(c, events, decalFlag, 35, 20); }
 
-void dyingState(Creature& c, uint8_t events, uint8_t decalFlag, int decalBase, int decalSpread) {
+void dyingState(Creature& c, uint8_t events, uint8_t decalFlag, int decalBase, int decalSpread, float ahead) {
     if ((events & decalFlag) && !(c.flags & Hidden)) {
         c.flags |= NotSolid;
+        Vec3 at = c.position;
+        if (ahead != 0.0f) {
+            at.x += ahead * cosAngle16(c.heading);
+            at.y += ahead * sinAngle16(c.heading);
+        }
         const Angle16 angle = Angle16(gameRandom());
         const float size = float(decalBase + int(gameRandom() % uint32_t(decalSpread)));
-        addFloorSprite(c.position, angle, size, 0, 1);
+        addFloorSprite(at, angle, size, 0, 1);
     }
     if (c.anim.flags & kAnimHeldAtEnd) unlinkAll(&c.schedule);
 }

@@ -101,8 +101,10 @@ void strike(Creature& c, float reach, int minDamage, int maxDamage, int attack, 
 // Dying: on the decal flag, when drawn, the not-solid flag and a blood decal of size
 // 35..54 at the feet; at the held end of the clip the creature leaves the update list.
 void dyingState(Creature& c, uint8_t events, uint8_t decalFlag);
-// The same with a decal of size base + (draw mod spread).
-void dyingState(Creature& c, uint8_t events, uint8_t decalFlag, int decalBase, int decalSpread);
+// The same with a decal of size base + (draw mod spread), placed `ahead` units along the
+// heading from the feet.
+void dyingState(Creature& c, uint8_t events, uint8_t decalFlag, int decalBase, int decalSpread,
+                float ahead = 0.0f);
 // Crowd wait: back to idle without a target, to the chase at the deadline or when the way
 // clears; always facing the target.
 void crowdWaitState(Creature& c, float range, float probeLength);

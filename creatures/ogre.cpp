@@ -149,17 +149,7 @@ void Ogre::update() {
     case AiHitReaction:
         if (!(anim.flags & kHitChannelRuns)) setState(AiChase);
         break;
-    case AiDying:
-        if ((events & 4) && !(flags & Hidden)) {
-            flags |= NotSolid;
-            Vec3 at = position;
-            at.x += 35.0f * cosAngle16(heading);
-            at.y += 35.0f * sinAngle16(heading);
-            const Angle16 angle = Angle16(gameRandom());
-            addFloorSprite(at, angle, float(26 + (gameRandom() & 7)), 0, 1);
-        }
-        if (anim.flags & kAnimHeldAtEnd) unlinkAll(&schedule);
-        break;
+    case AiDying: dyingState(*this, events, 4, 26, 8, 35.0f); break;
     case kOgreThrow: throwState(events); break;
     default: break;
     }

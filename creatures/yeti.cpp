@@ -145,17 +145,7 @@ void Yeti::update() {
     case AiHitReaction:
         if (!(anim.flags & kHitChannelRuns)) setState(AiChase);
         break;
-    case AiDying:
-        if ((events & 1) && !(flags & Hidden)) {
-            flags |= NotSolid;
-            Vec3 at = position;
-            at.x += 20.0f * cosAngle16(heading);
-            at.y += 20.0f * sinAngle16(heading);
-            const Angle16 angle = Angle16(gameRandom());
-            addFloorSprite(at, angle, float(30 + (gameRandom() & 7)), 0, 1);
-        }
-        if (anim.flags & kAnimHeldAtEnd) unlinkAll(&schedule);
-        break;
+    case AiDying: dyingState(*this, events, 1, 30, 8, 20.0f); break;
     case kYetiThrow: throwState(events); break;
     case kYetiRoar:
         if (tauntKind == 5) {

@@ -174,14 +174,16 @@ GameObject* chaseTarget(Creature& c, float& reach) {
     return t;
 }
 
-void wanderState(Creature& c) {
-    if (reachTest(c)) {
+void wanderState(Creature& c) { wanderState(c, reachTest(c), 300); }
+
+void wanderState(Creature& c, bool reached, int32_t goalRadius) {
+    if (reached) {
         c.setState(AiChase);
         return;
     }
     if (!c.headForGoal()) ++c.stepFailures;
     if (c.stepFailures > 3) {
-        c.pickWanderGoal(300);
+        c.pickWanderGoal(goalRadius);
         c.stepFailures = 0;
     }
 }

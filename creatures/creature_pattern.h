@@ -93,6 +93,8 @@ void idleState(Creature& c, bool deadlineOnlyWithoutTarget);
 GameObject* chaseTarget(Creature& c, float& reach);
 // Wander: the reach test enters 3; after the fourth failed step a new goal of radius 300.
 void wanderState(Creature& c);
+// The same with the class's own reach test (already taken) and wander goal radius.
+void wanderState(Creature& c, bool reached, int32_t goalRadius);
 // The melee tail: turning toward the target while the attack channel runs, counting while it
 // does not, back to the chase after attackLength frames.
 void attackTail(Creature& c);

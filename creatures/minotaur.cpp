@@ -78,17 +78,7 @@ void Minotaur::update() {
             target.set(found);
         }
         break;
-    case AiWander:
-        if (reachedAround(*this)) {
-            setState(AiChase);
-            break;
-        }
-        if (!headForGoal()) ++stepFailures;
-        if (stepFailures > 3) {
-            pickWanderGoal(300);
-            stepFailures = 0;
-        }
-        break;
+    case AiWander: wanderState(*this, reachedAround(*this), 300); break;
     case AiChase: {
         float reach = 0;
         GameObject* t = chaseTarget(*this, reach);

@@ -115,17 +115,7 @@ void Ogre::update() {
         }
         break;
     }
-    case AiWander:
-        if (checkTarget() && canSee(target.get(), 400.0f, kAnyDirection)) {
-            setState(AiChase);
-            break;
-        }
-        if (!headForGoal()) ++stepFailures;
-        if (stepFailures > 3) {
-            pickWanderGoal(300);
-            stepFailures = 0;
-        }
-        break;
+    case AiWander: wanderState(*this, checkTarget() && canSee(target.get(), 400.0f, kAnyDirection), 300); break;
     case AiChase: {
         float reach = 0;
         GameObject* t = chaseTarget(*this, reach);

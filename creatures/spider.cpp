@@ -97,17 +97,7 @@ void Spider::update() {
     };
     switch (aiState) {
     case AiIdle: idleState(*this, false); break;
-    case AiWander:
-        if (reachTest(*this)) {
-            setState(AiChase);
-            break;
-        }
-        if (!headForGoal()) ++stepFailures;
-        if (stepFailures > 3) {
-            pickWanderGoal(200);
-            stepFailures = 0;
-        }
-        break;
+    case AiWander: wanderState(*this, reachTest(*this), 200); break;
     case AiChase: {
         runSound();
         float reach = 0;

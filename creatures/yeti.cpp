@@ -105,17 +105,7 @@ void Yeti::update() {
             }
         }
         break;
-    case AiWander:
-        if (yetiReach(*this)) {
-            setState(AiChase);
-            break;
-        }
-        if (!headForGoal()) ++stepFailures;
-        if (stepFailures > 3) {
-            pickWanderGoal(300);
-            stepFailures = 0;
-        }
-        break;
+    case AiWander: wanderState(*this, yetiReach(*this), 300); break;
     case AiChase: {
         const bool engaged = checkTarget();
         GameObject* t = target.get();

@@ -12,7 +12,7 @@
 #include "level/level_params.h"
 #include "objects/object_flags.h"
 #include "player/pad_state.h"
-#include "render/interim/model_draw.h"
+#include "render/model_draw.h"
 #include "render/interim/world_draw.h"
 #include "render/scene_light.h"
 #include "render/view_frustum.h"
@@ -164,7 +164,7 @@ void drawWorld() {
     if (fullScreenFlag) return;
     viewFocusPoint = vecAdd(cameraEye, vecScale(viewDirection(), 600.0f));
     if (!levelLoadingFlag && domeModels[0]) {
-        modelDrawParams.optionBits |= 0x1;
+        modelDrawFlags |= kModelNoDepthWrite;
         sceneLight.lightSet += 10;
         for (int i = 0; i < 3; ++i) {
             sceneLight.directional[i] = 128;
@@ -173,7 +173,7 @@ void drawWorld() {
         Matrix43 placed = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {cameraEye.x, cameraEye.y, cameraEye.z}}};
         for (int i = 0; i < 2; ++i)
             if (domeModels[i]) drawModel(domeModels[i], domeTextures[i], &cameraEye, &placed, nullptr, ~0ull);
-        resetModelDrawParams();
+        resetModelDrawSettings();
         restoreSceneLightColours();
     }
     renderWorldTree();

@@ -9,8 +9,8 @@
 #include "objects/object_grid.h"
 #include "objects/object_tasks.h"
 #include "player/player_record.h"
-#include "render/interim/model_draw.h"
-#include "render/scene_light.h"
+#include "render/interim/model_shadow.h"
+#include "render/model_draw.h"
 #include "render/scene_light.h"
 #include "render/world_sweeps.h"
 #include "script/script_threads.h"
@@ -147,9 +147,10 @@ void Creature::drawTinted(const uint8_t* model, const uint8_t* textures,
     }
     Matrix43 m = {{{-s * k, c * k, 0}, {-c * k, -s * k, 0}, {0, 0, k}, {at.x, at.y, at.z}}};
 
+    // Tints are the scene light's current ambient colour for this draw.
     bool tinted = false;
     if (flags & HitFlash) {
-        modelColourScale = ModelColourScale{255, 255, 255, 0};
+        tintSceneLight(255, 255, 255, 0);
         tinted = true;
     }
     if (flags & Charred) {
@@ -157,16 +158,16 @@ void Creature::drawTinted(const uint8_t* model, const uint8_t* textures,
         tinted = true;
     }
     if (schedule) {
-        const uint8_t* d = modelDefaultColour;
+        const uint8_t* d = sceneLight.litAmbient;
         if (coldTime > 0) {
             const int v = static_cast<int>(std::min(1.0f, coldTime) * 100.0f);
-            modelColourScale = ModelColourScale{clampTint(d[0] - v / 4), clampTint(d[1] - v / 4),
-                                                clampTint(d[2] + 2 * v), clampTint(d[3] + v / 2)};
+            tintSceneLight(clampTint(d[0] - v / 4), clampTint(d[1] - v / 4), clampTint(d[2] + 2 * v),
+                           clampTint(d[3] + v / 2));
         }
         if (poisonTime > 0) {
             const int w = static_cast<int>(std::min(1.0f, poisonTime) * 100.0f);
-            modelColourScale = ModelColourScale{clampTint(d[0] - w), clampTint(d[1] + w / 2),
-                                                clampTint(d[2] - w), clampTint(d[3] + w / 2)};
+            tintSceneLight(clampTint(d[0] - w), clampTint(d[1] + w / 2), clampTint(d[2] - w),
+                           clampTint(d[3] + w / 2));
         }
     }
     if (coldTime > 0 || poisonTime > 0) tinted = true;
@@ -178,7 +179,6 @@ void Creature::drawTinted(const uint8_t* model, const uint8_t* textures,
     if (tinted) {
         if (!keepTintedLighting) {
             restoreSceneLightColours();
-            resetModelColourScale();
         }
         flags &= ~uint32_t(HitFlash);
     }

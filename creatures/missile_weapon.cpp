@@ -24,7 +24,7 @@
 #include "props/push_physics_prop.h"
 #include "render/emitter_defs.h"
 #include "render/glow_sprites.h"
-#include "render/interim/model_draw.h"
+#include "render/model_draw.h"
 #include "render/scene_light.h"
 
 #include <algorithm>
@@ -262,13 +262,11 @@ void MissileWeapon::touch(GameObject* other) {
 void MissileWeapon::draw() {
     const float c = cosAngle16(heading), s = sinAngle16(heading);
     const Matrix43 m = {{{c, s, 0}, {-s, c, 0}, {0, 0, 1}, {position.x, position.y, position.z}}};
-    const uint8_t* d = modelDefaultColour;
-    modelColourScale = ModelColourScale{int16_t(d[0] + 32), int16_t(d[1] + 32), int16_t(d[2] + 32),
-                                        int16_t(d[3])};
+    // The missile glows: its ambient colour is raised by 32 for this draw.
+    for (int i = 0; i < 3; ++i) sceneLight.ambient[i] = int16_t(sceneLight.ambient[i] + 32);
     drawModel(model, textures, &position, &m, nullptr, ~uint64_t(0));
-    resetModelDrawParams();
+    resetModelDrawSettings();
     restoreSceneLightColours();
-    resetModelColourScale();
 
     GameObject* from = shooter.get();
     const int type = missileType;

@@ -7,7 +7,7 @@
 #include "engine/math/matrix.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"
-#include "render/interim/model_draw.h"
+#include "render/model_draw.h"
 #include "render/interim/water_probe.h"
 #include "world/collision_queries.h"
 

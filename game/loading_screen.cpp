@@ -9,14 +9,17 @@
 #include "gfx/device.h"
 #include "player/pad_state.h"
 #include "port/winemu/windows_thread.h"
+#include "camera/view.h"
 #include "render/frame.h"
 #include "render/emitter_defs.h"
 #include "render/interim/level_render.h"
+#include "render/model_draw.h"
 #include "render/particles.h"
 #include "render/vif_model.h"
 #include "kot/system/bytes.h"
 
 #include <algorithm>
+#include <cstring>
 #include <pthread.h>
 #include <sched.h>
 #include <thread>
@@ -82,7 +85,14 @@ void drawLoadingFrame(LoadingSparks& sparks, int32_t framesDrawn) {
     const float alpha =
         std::max(0.0f, std::min(1.0f, float(framesDrawn) * 0.01f) - float(loadFadeFrames.load()) * 0.1f);
     if (!drawing) return;
-    if (loadingModel) drawLoadingModel(loadingModel, loadingTexture, kLoadingTransform, alpha);
+    if (loadingModel) {
+        // The loading view has no camera: the model's placement goes straight to the projection.
+        Matrix43 placed;
+        std::memcpy(placed.m, kLoadingTransform, sizeof placed.m);
+        Matrix44 matrix;
+        mulMatrix43by44(matrix, placed, projectionMatrix);
+        drawLoadingModel(loadingModel, loadingTexture, matrix, alpha);
+    }
     updateParticles();
     renderParticles(kLoadingCamera);
     updatePadStates();

@@ -292,6 +292,8 @@ inline constexpr uint32_t kPrimitiveNone = 11;
 // Draws `vertexCount` vertices of the stream-0 buffer from `firstVertex` (primitive 1:
 // points).
 void drawArrays(uint32_t primitive, uint32_t firstVertex, uint32_t vertexCount);
+// Draws `indexCount` indices of the bound index buffer from the byte offset.
+void drawIndexed(uint32_t primitive, uint32_t indexCount, uint64_t indicesOrOffset);
 
 // Immediate mode: attribute values gathered one at a time per register between a begin and
 // an end, drawn at the end from memory (a register holding one value is a constant).

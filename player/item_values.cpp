@@ -1,13 +1,13 @@
 // Item values and glow.
 #include "player/item_values.h"
 
-#include "render/interim/model_glow.h"
+#include "render/model_draw.h"
 
 #include <cmath>
 
 const float categoryValueFactors[6] = {1.1f, 0.85f, 0.85f, 1.1f, 0.95f, 1.0f};
 
-GlowLayer itemGlowLayers[2] = {{{10, 10, 68, 64}, 200.0f}, {{60, 60, 68, 72}, 100.0f}};
+HaloLayer itemGlowLayers[2] = {{{10, 10, 68, 64}, 200.0f}, {{60, 60, 68, 72}, 100.0f}};
 
 namespace {
 
@@ -177,18 +177,18 @@ int computeItemValue(const ItemInstance& item) {
 
 void setItemGlow(const ItemInstance& item, float size) {
     int w = itemMagicWorth(item);
-    modelGlowSettings.layers = itemGlowLayers;
+    haloLayers = itemGlowLayers;
     if (w < 1 || (item.modifiers & (ItemMod::Flaming | ItemMod::FlameBurst))) {
-        modelGlowSettings.layerCount = 0;
+        haloLayerCount = 0;
         return;
     }
     float b = w * 0.025f + 0.6f;
     if (b > 1.0f) b = 1.0f;
     itemGlowLayers[0].colour[3] = uint8_t(int(b * 64.0f));
-    itemGlowLayers[0].size = size * 200.0f;
+    itemGlowLayers[0].width = size * 200.0f;
     itemGlowLayers[1].colour[3] = uint8_t(int(b * 72.0f));
-    itemGlowLayers[1].size = size * 100.0f;
-    modelGlowSettings.layerCount = 2;
+    itemGlowLayers[1].width = size * 100.0f;
+    haloLayerCount = 2;
 }
 
 // Filling starts from the list prices each time, so a second call gives the same column.

@@ -3,11 +3,11 @@
 // All arithmetic is single-precision; stored values depend on it.
 #include "player/items.h"
 
-struct GlowLayer;
+struct HaloLayer;
 
 extern const float categoryValueFactors[6];
 // The two glow layers items are drawn with; setItemGlow rewrites alphas and sizes.
-extern GlowLayer itemGlowLayers[2];
+extern HaloLayer itemGlowLayers[2];
 
 int itemEnchantment(const ItemInstance& item);
 float itemMaterialFactor(const ItemInstance& item);

@@ -10,7 +10,7 @@
 #include "objects/object_factory.h"
 #include "objects/object_flags.h"
 #include "props/prop.h"
-#include "render/interim/model_draw.h"
+#include "render/model_draw.h"
 #include "render/scene_light.h"
 
 #include <cmath>

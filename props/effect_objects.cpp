@@ -12,7 +12,7 @@
 #include "render/draw_list.h"
 #include "render/emitter_defs.h"
 #include "render/glow_sprites.h"
-#include "render/interim/model_draw.h"
+#include "render/model_draw.h"
 #include "render/particles.h"
 #include "render/scene_light.h"
 #include "render/trails.h"
@@ -214,7 +214,7 @@ void GlowingCylinder::draw() {
                    {Angle16(int32_t((tick * 630) / 4)), 1.2f}};
     for (const auto& layer : layers) {
         const Matrix43 transform = cylinderTransform(layer.angle, layer.across, up, position);
-        drawModelTranslucent(m, t, 0, &transform);
+        drawModelTranslucent(m, t, &transform, nullptr);
     }
     restoreSceneLightColours();
 }

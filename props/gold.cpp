@@ -19,7 +19,7 @@
 #include "props/user_param_prop.h"
 #include "anim/anim_clip.h"
 #include "render/glow_sprites.h"
-#include "render/interim/model_draw.h"
+#include "render/model_draw.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -13,8 +13,7 @@
 #include "player/item_values.h"
 #include "props/ph_prop.h"
 #include "render/glow_sprites.h"
-#include "render/interim/model_draw.h"
-#include "render/interim/model_glow.h"
+#include "render/model_draw.h"
 
 #include "kot/system/bytes.h"
 
@@ -97,11 +96,11 @@ int itemHaloAlpha(int32_t tick) {
 
 void ItemProp::draw() {
     if (!(propFlags & PropFlag::AtRest)) headingTransform(transform, heading, position);
-    static GlowLayer offered{{255, 255, 255, 12}, 409.0f};
+    static HaloLayer offered{{255, 255, 255, 12}, 409.0f};
     if (lastPromptTick > gameTick - 3) {
         offered.colour[3] = uint8_t(itemHaloAlpha(gameTick));
-        modelGlowSettings.layers = &offered;
-        modelGlowSettings.layerCount = 1;
+        haloLayers = &offered;
+        haloLayerCount = 1;
     } else {
         setItemGlow(item, 5.0f);
     }
@@ -122,9 +121,7 @@ void ItemProp::draw() {
         if (g.texture) queueGlowSprite(g);
     }
     drawModel(model, texture, &position, &transform, nullptr, partMask);
-    modelGlowSettings.layerCount = 0;
-    modelGlowSettings.layers = itemGlowLayers;
-    resetModelDrawParams();
+    resetModelDrawSettings();
 }
 
 int ItemProp::saveState(void* record) {

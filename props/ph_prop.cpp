@@ -14,7 +14,8 @@
 #include "objects/object_tasks.h"
 #include "player/equipment_models.h"
 #include "player/item_values.h"
-#include "render/interim/model_draw.h"
+#include "render/model_draw.h"
+#include "render/scene_light.h"
 #include "anim/anim_pose.h"
 #include "render/interim/water_probe.h"
 #include "world/collision_queries.h"
@@ -295,17 +296,17 @@ void PhProp::draw() {
     bodyTransform(m);
     if (hasItem) {
         if (lastPromptTick > gameTick - 3) {
-            modelDrawParams.tintOn = 1;
-            modelDrawParams.tintColour[0] = modelDrawParams.tintColour[1] =
-                modelDrawParams.tintColour[2] = 255;
             const float pulse = std::fabs(cosAngle16(static_cast<Angle16>(static_cast<uint32_t>(gameTick - 32) * 512u)));
-            modelDrawParams.tintColour[3] = static_cast<uint8_t>(static_cast<int>((pulse * 12.0f) + 12.0f));
+            tintSceneLight(255, 255, 255, static_cast<int16_t>(static_cast<int>((pulse * 12.0f) + 12.0f)));
         } else {
             setItemGlow(item, 5.0f);
         }
     }
     drawModel(model, texture, &body.centre, &m, nullptr, partMask);
-    if (hasItem) resetModelDrawParams();
+    if (hasItem) {
+        resetModelDrawSettings();
+        restoreSceneLightColours();
+    }
 }
 
 int PhProp::interactPrompt(uint16_t* text) {

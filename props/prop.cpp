@@ -10,7 +10,7 @@
 #include "objects/object_motion.h"
 #include "objects/object_tasks.h"
 #include "render/emitter_defs.h"
-#include "render/interim/model_draw.h"
+#include "render/model_draw.h"
 #include "render/scene_light.h"
 #include "world/collision_queries.h"
 

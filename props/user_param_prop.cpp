@@ -10,7 +10,9 @@
 #include "objects/object_flags.h"
 #include "props/prop.h"
 #include "anim/anim_clip.h"
-#include "render/interim/model_draw.h"
+#include "render/interim/model_shadow.h"
+#include "render/model_draw.h"
+#include "render/scene_light.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -59,14 +61,13 @@ void UserParamProp::draw() {
     Matrix43 transform;
     Prop::headingTransform(transform, heading, position);
     if (lastPromptTick > gameTick - 3) {
-        modelDrawParams.tintOn = 1;
-        modelDrawParams.tintColour[0] = modelDrawParams.tintColour[1] = modelDrawParams.tintColour[2] = 255;
         const float pulse = std::fabs(cosAngle16(static_cast<Angle16>(static_cast<uint32_t>(gameTick - 32) * 512u)));
-        modelDrawParams.tintColour[3] = static_cast<uint8_t>(static_cast<int>((pulse * 12.0f) + 12.0f));
+        tintSceneLight(255, 255, 255, static_cast<int16_t>(static_cast<int>((pulse * 12.0f) + 12.0f)));
     }
     drawModelShadow(model, &transform, &animation);
     drawModel(model, texture, &position, &transform, &animation, partMask);
-    resetModelDrawParams();
+    resetModelDrawSettings();
+    restoreSceneLightColours();
 }
 
 int UserParamProp::interactPrompt(uint16_t* text) {

@@ -82,6 +82,11 @@ void scaleSceneLightColours(float fr, float fg, float fb) {
     }
 }
 
+void tintSceneLight(int16_t r, int16_t g, int16_t b, int16_t fourth) {
+    const int16_t c[4] = {r, g, b, fourth};
+    for (int i = 0; i < 4; ++i) sceneLight.ambient[i] = c[i];
+}
+
 void setSceneLight(Vec3* direction, uint8_t dr, uint8_t dg, uint8_t db, uint8_t ar, uint8_t ag,
                    uint8_t ab) {
     *direction = normalised(*direction);

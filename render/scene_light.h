@@ -42,5 +42,7 @@ void transformSceneLight();
 void updateSceneLight();
 // Current red, green and blue := truncate(value x factor); the factors are kept.
 void scaleSceneLightColours(float red, float green, float blue);
+// A model tint: the current ambient colour (all four values) until the restore.
+void tintSceneLight(int16_t red, int16_t green, int16_t blue, int16_t fourth);
 // Drawing colours back to the lit colours, factors to 1; a light set above 9 drops by 10.
 void restoreSceneLightColours();

@@ -5,5 +5,4 @@ int32_t waterPatchRecords = 0;
 
 void initPatchGridBuffers() {}
 void allocWaterPatches(int32_t count) { waterPatchRecords = count > 0 ? count : 0; }
-void drawLoadingModel(const uint8_t*, const uint8_t*, const float*, float) {}
 void runWater() {}

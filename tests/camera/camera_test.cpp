@@ -4,10 +4,11 @@
 
 #include "camera/view.h"
 #include "level/level_loader.h"
-#include "render/interim/model_draw.h"
+#include "render/model_draw.h"
 #include "render/interim/world_draw.h"
 #include "render/scene_light.h"
 #include "render/view_frustum.h"
+#include "tests/render/drawn_model.h"
 
 #include <cmath>
 
@@ -286,35 +287,40 @@ TEST_F(CameraTest, DrawWorldSetsTheFocusPointUnlessAScreenCoversTheWorld) {
 }
 
 TEST_F(CameraTest, TheSkyDomeIsDrawnAtTheEyeInItsOwnLightSetBeforeTheWorld) {
-    uint8_t models[2][4] = {}, textures[2][4] = {};
+    rendertest::ModelDrawLog log;
+    uint8_t* models[2] = {log.model(), log.model()};
     domeModels[0] = models[0];
-    domeTextures[0] = textures[0];
     domeModels[1] = models[1];
-    domeTextures[1] = textures[1];
     sceneLight.lightSet = 0;
-    modelDrawRecord = ModelDrawRecord{};
-    resetModelDrawParams();
+    resetModelDrawSettings();
     setCamera(v3(10, 20, 300), Angle16(0), Angle16(10000), nullptr);
     const int32_t worldDraws = worldTreeDraws;
     drawWorld();
-    EXPECT_EQ(modelDrawRecord.draws, 2);
-    EXPECT_EQ(modelDrawRecord.model, models[1]);
-    EXPECT_EQ(modelDrawRecord.texture, textures[1]);
-    EXPECT_EQ(modelDrawRecord.params.optionBits & 0x1, 0x1);
-    EXPECT_EQ(modelDrawRecord.transform.m[3][0], 10.0f);
-    EXPECT_EQ(modelDrawRecord.transform.m[3][2], 300.0f);
-    EXPECT_EQ(modelDrawRecord.transform.m[0][0], 1.0f);
-    EXPECT_EQ(modelDrawParams.optionBits, 0); // the defaults are back
+    // Each dome model draws its two parts of the first pass as one strip, and the second pass.
+    EXPECT_EQ(log.strips().size(), 4u);
+    const Matrix43 placed = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {10, 20, 300}}};
+    Matrix44 expected;
+    mulMatrix43by44(expected, placed, viewProjection);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) EXPECT_FLOAT_EQ(lastModelMatrix.m[i][j], expected.m[i][j]);
+    // Depth writes off for the dome, on again after it; lit by the dome's own colours.
+    const auto states = log.renderStates();
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.front(), (std::pair<uint32_t, uint32_t>{64, 0}));
+    EXPECT_EQ(states.back(), (std::pair<uint32_t, uint32_t>{64, 1}));
+    EXPECT_FLOAT_EQ(log.registersAt(0).at(8)[0], 0.0f);
+    EXPECT_FLOAT_EQ(log.registersAt(0).at(7)[0], 128.0f);
+    EXPECT_EQ(modelDrawFlags, 0); // the defaults are back
     EXPECT_EQ(sceneLight.lightSet, 0);
     EXPECT_EQ(worldTreeDraws, worldDraws + 1);
 
     // While a level loads the dome waits.
+    log.clear();
     levelLoadingFlag = 1;
     drawWorld();
     levelLoadingFlag = 0;
-    EXPECT_EQ(modelDrawRecord.draws, 2);
+    EXPECT_TRUE(log.strips().empty());
     domeModels[0] = domeModels[1] = nullptr;
-    domeTextures[0] = domeTextures[1] = nullptr;
 }
 
 TEST_F(CameraTest, CameraTaskWaitsForAWorldAndHandsTheScriptCameraOn) {

@@ -568,12 +568,14 @@ TEST_F(CreatureClassTest, ALevelChangeClearsTheMeter) {
 TEST_F(CreatureClassTest, UmberhulkShadowIsThreeTimesTheNextObjectsOne) {
     Umberhulk* u = make<Umberhulk>("Umberhulk", v3(0, 0));
     Gnoll* g = make<Gnoll>("Gnoll", v3(100, 0));
+    const int32_t shadows = modelShadowDraws;
     u->draw();
-    EXPECT_EQ(modelDrawRecord.shadowScale, 3.0f);
-    EXPECT_EQ(modelDrawRecord.model, classAsset(*u, 1));
+    EXPECT_EQ(modelShadowDraws, shadows + 1);
+    EXPECT_EQ(lastShadowScale, 3.0f);
+    EXPECT_EQ(shadowScale, 1.0f) << "put back after the draw";
     g->draw();
-    EXPECT_EQ(modelDrawRecord.shadowScale, 1.0f);
-    EXPECT_EQ(modelDrawRecord.texture, classAsset(*g, 2));
+    EXPECT_EQ(modelShadowDraws, shadows + 2);
+    EXPECT_EQ(lastShadowScale, 1.0f);
 }
 
 } // namespace

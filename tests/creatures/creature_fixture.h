@@ -10,7 +10,9 @@
 #include "level/level_params.h"
 #include "player/player.h"
 #include "player/player_record.h"
-#include "render/interim/model_draw.h"
+#include "render/interim/model_shadow.h"
+#include "render/model_draw.h"
+#include "render/scene_light.h"
 #include "script/game_vars.h"
 #include "tests/support/current_world.h"
 #include "tests/support/world_builder.h"
@@ -28,8 +30,8 @@ protected:
         levelFlags = 0;
         playerCount = 1;
         keepTintedLighting = 0;
-        resetModelColourScale();
-        modelDrawRecord = ModelDrawRecord{};
+        sceneLight.lightSet = 0;
+        restoreSceneLightColours();
         resetGameVarsForNewGame();
     }
     void TearDown() override {

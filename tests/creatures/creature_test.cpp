@@ -1,6 +1,7 @@
 // The creature base: construction parameters, statistics scaling, the tinted draw, damped
 // turning, obstacle steering and the sideways blink.
 #include "creature_fixture.h"
+#include "tests/render/drawn_model.h"
 
 #include "objects/object_grid.h"
 #include "anim/anim_clip.h"
@@ -143,52 +144,65 @@ TEST_F(CreatureTest, StatisticsOfAHugeGradeSaturate) {
     EXPECT_EQ(c->maxDamage, 2);
 }
 
+// The ambient colour a draw was lit with (register 8 x 255).
+std::vector<int> drawnAmbient(const rendertest::ModelDrawLog& log) {
+    const auto r = log.registersAt(0).at(8);
+    return {int(std::lround(r[0] * 255)), int(std::lround(r[1] * 255)), int(std::lround(r[2] * 255))};
+}
+
 TEST_F(CreatureTest, TintedDrawPlacesTheScaledModelAhead) {
+    rendertest::ModelDrawLog log;
+    uint8_t* model = log.model();
     Creature* c = creature(v3(100, 50, 8), 0x4000);
     c->drawScale = 2.0f;
     c->drawOffset = 10.0f;
-    const uint8_t model[4] = {}, textures[4] = {}, shadow[4] = {};
-    c->drawTinted(model, textures, shadow);
-    const ModelDrawRecord& r = modelDrawRecord;
-    EXPECT_EQ(r.draws, 1);
-    EXPECT_EQ(r.shadows, 1);
-    EXPECT_EQ(r.model, model);
-    EXPECT_EQ(r.partMask, ~uint64_t(0));
-    const float expected[4][3] = {{-2, 0, 0}, {0, -2, 0}, {0, 0, 2}, {100, 60, 8}};
+    const int32_t shadows = modelShadowDraws;
+    c->drawTinted(model, nullptr, model);
+    EXPECT_EQ(modelShadowDraws, shadows + 1);
+    EXPECT_EQ(log.strips().size(), 2u); // every part: one strip per pass
+    const Matrix43 expected = {{{-2, 0, 0}, {0, -2, 0}, {0, 0, 2}, {100, 60, 8}}};
+    Matrix44 wvp;
+    mulMatrix43by44(wvp, expected, viewProjection);
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 3; ++j) EXPECT_NEAR(r.transform.m[i][j], expected[i][j], 1e-3f) << i << j;
+        for (int j = 0; j < 4; ++j) EXPECT_NEAR(lastModelMatrix.m[i][j], wvp.m[i][j], 1e-2f) << i << j;
 }
 
 TEST_F(CreatureTest, HitFlashShowsForOneDrawEvenUnscheduled) {
+    rendertest::ModelDrawLog log;
+    uint8_t* model = log.model();
+    Vec3 up{0, 0, 1};
+    setSceneLight(&up, 64, 70, 80, 128, 128, 128);
     Creature* c = creature(v3(0, 0));
     c->flags |= HitFlash;
-    c->drawTinted(nullptr, nullptr, nullptr);
+    c->drawTinted(model, nullptr, nullptr);
     EXPECT_EQ(c->flags & HitFlash, 0u);
-    const ModelColourScale& s = modelDrawRecord.colourScale;
-    EXPECT_EQ((std::vector<int>{s.r, s.g, s.b, s.a}), (std::vector<int>{255, 255, 255, 0}));
-    EXPECT_EQ(modelColourScale.r, 128) << "the light colours are put back after the draw";
-    c->drawTinted(nullptr, nullptr, nullptr);
-    EXPECT_EQ(modelDrawRecord.colourScale.r, 128);
+    EXPECT_EQ(drawnAmbient(log), (std::vector<int>{255, 255, 255}));
+    EXPECT_EQ(sceneLight.ambient[0], 128) << "the light colours are put back after the draw";
+    log.clear();
+    c->drawTinted(model, nullptr, nullptr);
+    EXPECT_EQ(drawnAmbient(log), (std::vector<int>{128, 128, 128}));
 
-    // The hero draw keeps its lighting: the scale stays as the flash left it.
+    // The hero draw keeps its lighting: the colours stay as the flash left them.
     keepTintedLighting = 1;
     c->flags |= HitFlash;
-    c->drawTinted(nullptr, nullptr, nullptr);
+    c->drawTinted(model, nullptr, nullptr);
     EXPECT_EQ(c->flags & HitFlash, 0u);
-    EXPECT_EQ(modelColourScale.r, 255);
+    EXPECT_EQ(sceneLight.ambient[0], 255);
 }
 
 TEST_F(CreatureTest, CharredCreatureClearsTheFlashAndPutsTheLightBack) {
+    Vec3 up{0, 0, 1};
+    setSceneLight(&up, 64, 70, 80, 128, 128, 128);
     Creature* c = creature(v3(0, 0));
     c->flags |= Charred | HitFlash;
     keepTintedLighting = 1;
     c->drawTinted(nullptr, nullptr, nullptr);
     EXPECT_EQ(c->flags & HitFlash, 0u);
     EXPECT_NE(c->flags & Charred, 0u) << "the charred look stays";
-    EXPECT_EQ(modelColourScale.r, 255) << "kept for the hero draw";
+    EXPECT_EQ(sceneLight.ambient[0], 153) << "kept for the hero draw (255 x 0.6)";
     keepTintedLighting = 0;
     c->drawTinted(nullptr, nullptr, nullptr);
-    EXPECT_EQ(modelColourScale.r, 128) << "a charred draw alone still puts the light back";
+    EXPECT_EQ(sceneLight.ambient[0], 128) << "a charred draw alone still puts the light back";
 }
 
 TEST_F(CreatureTest, ColdAndPoisonTintOnlyScheduledCreatures) {
@@ -203,25 +217,36 @@ TEST_F(CreatureTest, ColdAndPoisonTintOnlyScheduledCreatures) {
         {true, 0, 0.25f, 103, 140, 103, 140},
         {false, 0.5f, 0.5f, 128, 128, 128, 128},
     };
-    modelDefaultColour[3] = 128;
+    rendertest::ModelDrawLog log;
+    uint8_t* model = log.model();
+    Vec3 up{0, 0, 1};
+    setSceneLight(&up, 64, 70, 80, 128, 128, 128);
+    sceneLight.litAmbient[3] = 128;
     for (const Case& k : cases) {
+        restoreSceneLightColours();
         Creature* c = creature(v3(0, 0));
         if (k.scheduled) c->scheduleEvery60th();
         c->coldTime = k.cold;
         c->poisonTime = k.poison;
-        c->drawTinted(nullptr, nullptr, nullptr);
-        const ModelColourScale& s = modelDrawRecord.colourScale;
-        EXPECT_EQ((std::vector<int>{s.r, s.g, s.b, s.a}), (std::vector<int>{k.r, k.g, k.b, k.a}))
+        keepTintedLighting = 1; // the tint is read before the restore
+        log.clear();
+        c->drawTinted(model, nullptr, nullptr);
+        const int16_t* s = sceneLight.ambient;
+        EXPECT_EQ((std::vector<int>{s[0], s[1], s[2], s[3]}), (std::vector<int>{k.r, k.g, k.b, k.a}))
             << k.scheduled << " " << k.cold << " " << k.poison;
+        EXPECT_EQ(drawnAmbient(log)[2], k.b);
+        keepTintedLighting = 0;
     }
     // Components never go below 0.
-    modelDefaultColour[0] = 10;
+    restoreSceneLightColours();
+    sceneLight.litAmbient[0] = 10;
     Creature* c = creature(v3(0, 0));
     c->scheduleEvery60th();
     c->poisonTime = 1;
+    keepTintedLighting = 1;
     c->drawTinted(nullptr, nullptr, nullptr);
-    EXPECT_EQ(modelDrawRecord.colourScale.r, 0);
-    modelDefaultColour[0] = 128;
+    EXPECT_EQ(sceneLight.ambient[0], 0);
+    keepTintedLighting = 0;
 }
 
 TEST_F(CreatureTest, TurningTowardAPointBehindKeepsOneWayWithinTheLimit) {

@@ -15,6 +15,7 @@
 #include "render/emitter_defs.h"
 #include "render/glow_sprites.h"
 #include "render/interim/water_probe.h"
+#include "tests/render/drawn_model.h"
 #include "tests/support/fake_world.h"
 #include "tests/support/testing/particle_store.h"
 
@@ -510,22 +511,29 @@ TEST_F(ProjectileTest, SpellBoltHaloPulses) {
 
 namespace {
 
+// The placement a model draw ended with, against transform x viewProjection.
+void expectDrawnAt(const Matrix43& expected) {
+    Matrix44 wvp;
+    mulMatrix43by44(wvp, expected, viewProjection);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) EXPECT_NEAR(lastModelMatrix.m[i][j], wvp.m[i][j], 1e-2f) << i << j;
+}
+
 TEST_F(ProjectileTest, MissileModelDrawsBrightenedAlongTheHeading) {
-    const uint8_t model[4] = {}, textures[4] = {};
+    rendertest::ModelDrawLog log;
+    uint8_t* model = log.model();
+    Vec3 up{0, 0, 1};
+    setSceneLight(&up, 64, 70, 80, 128, 128, 128);
     const Vec3 at = v3(10, 20, 30), v = v3(600, 0, 0);
-    MissileWeapon* m = createPooledObject<MissileWeapon>(int(MissilePlain), model, textures, &at, &v,
+    MissileWeapon* m = createPooledObject<MissileWeapon>(int(MissilePlain), model, nullptr, &at, &v,
                                                          int16_t(0x4000), nullptr, 0, 0, 1, 2, 0,
                                                          0, 0, 0);
     m->draw();
-    const ModelDrawRecord& r = modelDrawRecord;
-    EXPECT_EQ(r.model, model);
-    EXPECT_EQ(r.texture, textures);
-    const ModelColourScale& s = r.colourScale;
-    EXPECT_EQ((std::vector<int>{s.r, s.g, s.b, s.a}), (std::vector<int>{160, 160, 160, 128}));
-    EXPECT_EQ(modelColourScale.r, 128) << "put back after the draw";
-    const float expected[4][3] = {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, {10, 20, 30}};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 3; ++j) EXPECT_NEAR(r.transform.m[i][j], expected[i][j], 1e-3f) << i << j;
+    ASSERT_EQ(log.strips().size(), 2u);
+    const auto ambient = log.registersAt(0).at(8);
+    EXPECT_FLOAT_EQ(ambient[0], 160.0f / 255.0f);
+    EXPECT_EQ(sceneLight.ambient[0], 128) << "put back after the draw";
+    expectDrawnAt({{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, {10, 20, 30}}});
 }
 
 class SpitBall : public AnimatedMissile {
@@ -535,16 +543,16 @@ public:
 };
 
 TEST_F(ProjectileTest, AnimatedMissileDrawsScaledWithItsChannel) {
+    rendertest::ModelDrawLog log;
+    uint8_t* model = log.model();
     const Vec3 at = v3(5, 6, 7);
     SpitBall* s = createPooledObject<SpitBall>(&at, nullptr);
     EXPECT_EQ(s->anim.capacity, 1);
     EXPECT_EQ(s->missileClass(), 3);
-    s->drawModel(nullptr, nullptr, 2.0f);
-    const ModelDrawRecord& r = modelDrawRecord;
-    EXPECT_EQ(r.partMask, ~uint64_t(0));
-    const float expected[4][3] = {{0, 2, 0}, {-2, 0, 0}, {0, 0, 2}, {5, 6, 7}};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 3; ++j) EXPECT_NEAR(r.transform.m[i][j], expected[i][j], 1e-3f) << i << j;
+    s->drawModel(model, nullptr, 2.0f);
+    EXPECT_EQ(log.strips().size(), 2u); // every part drawn
+    EXPECT_EQ(lastModelPoseHolder, &s->anim);
+    expectDrawnAt({{{0, 2, 0}, {-2, 0, 0}, {0, 0, 2}, {5, 6, 7}}});
 }
 
 } // namespace

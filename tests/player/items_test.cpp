@@ -1,6 +1,6 @@
 #include "player_fixture.h"
 
-#include "render/interim/model_glow.h"
+#include "render/model_draw.h"
 #include "tests/support/player_record_builder.h"
 
 #include <set>
@@ -215,19 +215,19 @@ TEST_F(ItemsTest, ValueRules) {
 
 TEST_F(ItemsTest, Glow) {
     setItemGlow(parsed("longsword"), 5.0f);
-    EXPECT_EQ(modelGlowSettings.layerCount, 0);
-    EXPECT_EQ(modelGlowSettings.layers, itemGlowLayers);
+    EXPECT_EQ(haloLayerCount, 0);
+    EXPECT_EQ(haloLayers, itemGlowLayers);
     // Flaming never glows, whatever its worth.
     setItemGlow(parsed("longsword+15+fire+superhaste"), 5.0f);
-    EXPECT_EQ(modelGlowSettings.layerCount, 0);
+    EXPECT_EQ(haloLayerCount, 0);
     setItemGlow(parsed("longsword+15+fireburst"), 5.0f);
-    EXPECT_EQ(modelGlowSettings.layerCount, 0);
+    EXPECT_EQ(haloLayerCount, 0);
     setItemGlow(parsed("longsword+8+superhaste"), 2.0f);
-    EXPECT_EQ(modelGlowSettings.layerCount, 2);
+    EXPECT_EQ(haloLayerCount, 2);
     EXPECT_EQ(itemGlowLayers[0].colour[3], 64);
     EXPECT_EQ(itemGlowLayers[1].colour[3], 72);
-    EXPECT_FLOAT_EQ(itemGlowLayers[0].size, 400.0f);
-    EXPECT_FLOAT_EQ(itemGlowLayers[1].size, 200.0f);
+    EXPECT_FLOAT_EQ(itemGlowLayers[0].width, 400.0f);
+    EXPECT_FLOAT_EQ(itemGlowLayers[1].width, 200.0f);
     EXPECT_EQ(itemGlowLayers[0].colour[0], 10);
     setItemGlow(parsed("dagger+1"), 1.0f); // b = 0.625
     EXPECT_EQ(itemGlowLayers[0].colour[3], 40);

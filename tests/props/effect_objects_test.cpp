@@ -5,6 +5,7 @@
 
 #include "camera/view.h"
 #include "engine/lumps/lump_manager.h"
+#include "gfx/device.h"
 #include "props/effect_objects.h"
 #include "render/draw_list.h"
 #include "render/emitter_defs.h"
@@ -242,12 +243,32 @@ TEST_F(EffectObjectTest, GlowingCylinderWithoutFreeTrailsRunsWithoutRibbons) {
     EXPECT_FALSE(alive(c));
 }
 
+// The placement of the last model drawn, read back from its bone slot 0 (registers 10..13)
+// under an identity view-projection and the identity pose.
+Matrix43 drawnPlacement(const rendertest::ModelDrawLog& log) {
+    const auto r = log.registersAt();
+    Matrix43 m{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j) m.m[i][j] = r.at(10 + i)[j] * (i < 3 ? 16.0f : 1.0f);
+    return m;
+}
+
+// Translucent draws since the last clear: each sets the depth bias of 16.
+int translucentDraws(const rendertest::ModelDrawLog& log) {
+    int n = 0;
+    for (auto [state, value] : log.renderStates()) n += state == kRsDepthBias && value == 16;
+    return n;
+}
+
 TEST_F(EffectObjectTest, GlowingCylinderDrawsThreeTranslucentLayersInItsOwnLight) {
     sceneLight.litAmbient[0] = 40, sceneLight.litAmbient[1] = 50, sceneLight.litAmbient[2] = 60;
     sceneLight.litAmbient[3] = 70;
     restoreSceneLightColours();
+    const Matrix44 kept = viewProjection;
+    viewProjection = Matrix44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
     const Vec3 at = v3(5, 6, 7);
     GlowingCylinder* c = createPooledObject<GlowingCylinder>(&at);
+    ASSERT_NE(requireLumpEntry("fx.lmp", "cylinder.vif"), nullptr);
     const struct {
         int32_t life;
         float e;
@@ -256,30 +277,33 @@ TEST_F(EffectObjectTest, GlowingCylinderDrawsThreeTranslucentLayersInItsOwnLight
     for (const auto& k : cases) {
         SCOPED_TRACE(k.life);
         c->life = k.life;
-        modelDrawRecord = ModelDrawRecord{};
+        drawLog->clear();
         c->draw();
-        EXPECT_EQ(modelDrawRecord.translucentDraws, 3);
-        EXPECT_EQ(modelDrawRecord.model, requireLumpEntry("fx.lmp", "cylinder.vif"));
-        EXPECT_EQ(modelDrawRecord.texture, requireLumpEntry("fx.lmp", "cylinder.tex"));
-        EXPECT_EQ(modelDrawRecord.translucentAmbient[0], int16_t(86.0f * k.e));
-        EXPECT_EQ(modelDrawRecord.translucentAmbient[1], int16_t(126.0f * k.e));
-        EXPECT_EQ(modelDrawRecord.translucentAmbient[2], int16_t(250.0f * k.e));
-        EXPECT_EQ(modelDrawRecord.translucentAmbient[3], 70) << "the fourth value stays the scene's";
+        EXPECT_EQ(translucentDraws(*drawLog), 3);
+        // Lit by the cylinder's colour alone (register 8 is the ambient colour / 255).
+        const auto r = drawLog->registersAt();
+        EXPECT_NEAR(r.at(8)[0] * 255.0f, float(int16_t(86.0f * k.e)), 1e-3f);
+        EXPECT_NEAR(r.at(8)[1] * 255.0f, float(int16_t(126.0f * k.e)), 1e-3f);
+        EXPECT_NEAR(r.at(8)[2] * 255.0f, float(int16_t(250.0f * k.e)), 1e-3f);
+        EXPECT_EQ(r.at(1), (rendertest::Register{0, 0, 0, 0})) << "no directional light";
         // The last layer at tick 0: no turn, 1.2 across, 1 + e up.
-        const Matrix43& m = modelDrawRecord.transform;
-        EXPECT_FLOAT_EQ(m.m[0][0], 1.2f);
-        EXPECT_FLOAT_EQ(m.m[1][1], 1.2f);
-        EXPECT_FLOAT_EQ(m.m[2][2], 1.0f + k.e);
+        const Matrix43 m = drawnPlacement(*drawLog);
+        EXPECT_NEAR(m.m[0][0], 1.2f, 1e-5f);
+        EXPECT_NEAR(m.m[1][1], 1.2f, 1e-5f);
+        EXPECT_NEAR(m.m[2][2], 1.0f + k.e, 1e-5f);
         EXPECT_FLOAT_EQ(m.m[3][0], 5.0f);
         EXPECT_FLOAT_EQ(m.m[3][2], 7.0f);
         EXPECT_EQ(sceneLight.ambient[0], 40) << "the scene's colours come back after the draw";
         EXPECT_EQ(sceneLight.ambient[2], 60);
+        EXPECT_EQ(sceneLight.ambient[3], 70);
     }
     // The layers turn with the clock: the last one by trunc(tick x 630 / 4).
     gameTick = 3;
+    drawLog->clear();
     c->draw();
     const float turn = sinAngle16(Angle16(3 * 630 / 4));
-    EXPECT_FLOAT_EQ(modelDrawRecord.transform.m[0][1], turn * 1.2f);
+    EXPECT_NEAR(drawnPlacement(*drawLog).m[0][1], turn * 1.2f, 1e-5f);
+    viewProjection = kept;
 }
 
 TEST_F(EffectObjectTest, RecallEffectStartsACylinderAndStaysUnscheduled) {

@@ -18,6 +18,14 @@ using namespace testsupport;
 
 namespace {
 
+// A pile of 12 coin parts of 4 indices each, so that a draw shows how many coins it drew.
+std::vector<uint8_t> coinPile() {
+    VifBuilder b;
+    for (int i = 0; i < 4; ++i) b.vertex(VifVertex{});
+    for (int part = 0; part < 12; ++part) b.cubePart(-4, 4).strip(part, 0, {0, 1, 2, 3});
+    return b.build();
+}
+
 class GoldTest : public PropTest {
 protected:
     void SetUp() override {
@@ -30,7 +38,7 @@ protected:
         for (CoinSprite& c : coinSprites) c = CoinSprite{};
         std::memset(playerRecords, 0, sizeof playerRecords);
         LumpBuilder b;
-        b.add("goldpile.vif", VifBuilder().cubePart(-4, 4).build());
+        b.add("goldpile.vif", coinPile());
         AnmCueDesc fall;
         fall.length = 30;
         b.add("goldpile_fall.anm", buildAnmCue(fall));
@@ -131,7 +139,8 @@ TEST_F(GoldTest, TenGoldGlowsWithoutSparklesElevenSparkles) {
     EXPECT_EQ(glowSpriteCount, 1);
     EXPECT_EQ(glowSprites[0].alpha, 14); // fade 20, at most 10 + 4
     EXPECT_NEAR(glowSprites[0].size, (10 * 114 + 6900) * 1.2f, 1e-2f);
-    EXPECT_EQ(modelDrawRecord.partMask, (uint64_t(1) << 11) - 1);
+    // Eleven coins of the pile: one strip of 11 x 4 indices.
+    EXPECT_EQ(drawLog->strips(), (std::vector<std::pair<uint32_t, uint64_t>>{{44u, 0u}}));
     glowSpriteCount = 0;
     g->amount = 11;
     g->draw();
@@ -139,11 +148,11 @@ TEST_F(GoldTest, TenGoldGlowsWithoutSparklesElevenSparkles) {
     EXPECT_EQ(glowSprites[1].alpha, 30);
     // An empty pile draws nothing.
     glowSpriteCount = 0;
-    const int draws = modelDrawRecord.draws;
+    drawLog->clear();
     g->amount = 0;
     g->draw();
     EXPECT_EQ(glowSpriteCount, 0);
-    EXPECT_EQ(modelDrawRecord.draws, draws);
+    EXPECT_TRUE(drawLog->strips().empty());
 }
 
 TEST_F(GoldTest, ThrownGoldIsCollectedOnlyOnceItHasLanded) {

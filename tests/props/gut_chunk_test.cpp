@@ -60,11 +60,12 @@ TEST_F(GutChunkTest, AGorePieceIsATumblingPropOfTheGoreModel) {
     EXPECT_TRUE(c->flags & NotSaved);
     EXPECT_EQ(c->bounceMarksLeft, 2);
     EXPECT_EQ(c->settled, 0);
+    drawLog->clear();
     c->draw();
-    EXPECT_EQ(modelDrawRecord.draws, 1);
+    EXPECT_EQ(drawLog->skinnedDraws(), 1);
     GutChunk* drop = chunk(v3(100, 100, 40), Gore::Dripper);
     drop->draw();
-    EXPECT_EQ(modelDrawRecord.draws, 1) << "a dripper is not drawn";
+    EXPECT_EQ(drawLog->skinnedDraws(), 1) << "a dripper is not drawn";
 }
 
 TEST_F(GutChunkTest, ARedDripperMarksTheFloorTwiceFallingThenGoesAtItsFirstBounce) {

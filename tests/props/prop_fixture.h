@@ -1,15 +1,20 @@
 #pragma once
 // Shared set-up for the prop tests: the object model of the object tests, a builder world
 // installed as currentWorld, a temporary installation whose lumps the props load, and a
-// fixed random seed.
+// fixed random seed. Models the props load are fixed up onto a device whose commands the tests
+// read (drawLog).
 #include "tests/objects/object_fixture.h"
 
 #include "engine/block_heap.h"
 #include "engine/disc/disc_reader.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/gamerandom.h"
-#include "render/interim/model_draw.h"
+#include "render/interim/model_shadow.h"
+#include "render/model_draw.h"
+#include "render/scene_light.h"
+#include "render/vif_model.h"
 #include "render/particles.h"
+#include "tests/render/drawn_model.h"
 #include "tests/support/current_world.h"
 #include "tests/support/lump_builder.h"
 #include "tests/support/testing/lump_install.h"
@@ -18,6 +23,7 @@
 #include "tests/support/world_builder.h"
 #include "world/world_block.h"
 
+#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -30,18 +36,28 @@ protected:
         ObjectTest::SetUp();
         // A new generation per test: entry references cached by a class never outlive a test.
         static int32_t generation = 1000;
+        // The particle store comes first: without a device it makes no buffer.
+        particles = std::make_unique<testsupport::ParticleStore>();
+        drawLog = std::make_unique<rendertest::ModelDrawLog>();
+        installModelHooks();
         install = std::make_unique<testsupport::LumpInstall>(kArenaBytes, ++generation);
         gameSeed = 12345;
-        modelDrawRecord = ModelDrawRecord{};
-        resetModelDrawParams();
-        particles = std::make_unique<testsupport::ParticleStore>();
+        resetModelDrawSettings();
     }
     void TearDown() override {
         ObjectTest::TearDown();
         particles.reset();
         unloadWorld();
+        // The models' device buffers go back while the device lives: the drawing is skipped,
+        // the releases are run.
+        drawLog->clear();
+        freeLumpsDownTo(INT32_MAX);
+        drawLog->device.run();
         install.reset();
+        drawLog.reset();
     }
+
+    std::unique_ptr<rendertest::ModelDrawLog> drawLog;
 
     // Writes a lump file into the installation ("res/<name>").
     void writeLump(const std::string& name, const testsupport::LumpBuilder& lump) {

@@ -11,11 +11,14 @@ using namespace testsupport;
 
 namespace {
 
-// Three parts: boxes z -4..4, 0..12 and -20..-10 (x and y -4..4).
+// Three parts: boxes z -4..4, 0..12 and -20..-10 (x and y -4..4), strips of 3, 4 and 5
+// indices.
 std::vector<uint8_t> threePartModel() {
     VifBuilder b;
     b.part({{-4, -4, -4}, {4, 4, 4}, 0}).part({{-4, -4, 0}, {4, 4, 12}, 1});
     b.part({{-4, -4, -20}, {4, 4, -10}, 2});
+    for (int i = 0; i < 5; ++i) b.vertex(VifVertex{});
+    b.strip(0, 0, {0, 1, 2}).strip(1, 0, {0, 1, 2, 3}).strip(2, 0, {0, 1, 2, 3, 4});
     return b.build();
 }
 
@@ -236,9 +239,12 @@ TEST_F(PropMotionTest, AnOfferedPropDrawsHighlightedForTwoTicks) {
     gameTick = 100;
     p->lastPromptTick = 98;
     // The draw sees the raised colour; afterwards the scene light is back to its lit colours.
+    drawLog->clear();
     p->draw();
     EXPECT_EQ(sceneLight.directional[3], 100);
-    EXPECT_EQ(modelDrawRecord.partMask, 1u);
+    // Only part 0 (its mask): one strip of its 3 indices; the draw saw the raised colour.
+    EXPECT_EQ(drawLog->strips(), (std::vector<std::pair<uint32_t, uint64_t>>{{3u, 0u}}));
+    EXPECT_FLOAT_EQ(drawLog->registersAt(0).at(7)[3], 132.0f);
     sceneLight.directional[3] = 7;
     p->lastPromptTick = 97;
     p->draw();

@@ -14,6 +14,7 @@
 #include "player/player_record.h"
 #include "props/prop.h"
 #include "props/save_crystal.h"
+#include "camera/view.h"
 #include "render/emitter_defs.h"
 #include "render/glow_sprites.h"
 #include "render/scene_light.h"
@@ -258,10 +259,14 @@ TEST_F(SaveCrystalTest, DrawingBobsTheBookAndGlowsWhileLit) {
     sceneLight.baseAmbient[1] = 40;
     sceneLight.baseAmbient[2] = 60;
     sceneLight.baseAmbient[3] = 7;
+    const Matrix44 kept = viewProjection;
+    viewProjection = Matrix44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
     SaveCrystal* c = crystalAt(v3(0, 0, 0));
+    const int32_t shadows = modelShadowDraws;
+    drawLog->clear();
     c->draw();
-    EXPECT_EQ(modelDrawRecord.draws, 1);
-    EXPECT_EQ(modelDrawRecord.shadows, 1);
+    EXPECT_EQ(drawLog->skinnedDraws(), 1);
+    EXPECT_EQ(modelShadowDraws, shadows + 1);
     EXPECT_EQ(glowSpriteCount, 0);
     c->litCounter = 40;
     c->draw();
@@ -272,7 +277,10 @@ TEST_F(SaveCrystalTest, DrawingBobsTheBookAndGlowsWhileLit) {
     EXPECT_EQ(glowSprites[0].alpha, 64);
     EXPECT_FLOAT_EQ(glowSprites[0].size,
                     (3000.0f * cosAngle16(Angle16(8 * 512)) + 17000.0f) * 1.2f);
-    EXPECT_FLOAT_EQ(modelDrawRecord.transform.m[3][2], glowSprites[0].z - 6.0f);
+    // The book bobs 6 below the glow (under an identity view-projection the model's placement
+    // is its world-view-projection).
+    EXPECT_FLOAT_EQ(lastModelMatrix.m[3][2], glowSprites[0].z - 6.0f);
+    viewProjection = kept;
 }
 
 TEST_F(SaveCrystalTest, ALitCrystalIsRestoredLitWithItsBookOpen) {

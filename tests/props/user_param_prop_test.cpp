@@ -27,6 +27,17 @@ protected:
                                 .variant(0x4, 0x0)  // variant 1: shows part 2
                                 .hull(false)        // nothing after the variants
                                 .build());
+        // A statue that draws: three parts with strips of 3, 4 and 2 indices.
+        b.add("lit.vif", VifBuilder()
+                             .hiddenMask(0x2)
+                             .cubePart(-8, 8)
+                             .cubePart(0, 20)
+                             .cubePart(-20, -4)
+                             .vertex({}).vertex({}).vertex({}).vertex({})
+                             .strip(0, 0, {0, 1, 2})
+                             .strip(1, 0, {0, 1, 2, 3})
+                             .strip(2, 0, {0, 1})
+                             .build());
         AnmCueDesc clip;
         clip.length = 90;
         b.add("sway.anm", buildAnmCue(clip));
@@ -39,6 +50,7 @@ protected:
 };
 
 const char* const kStill[] = {"lump=scenery.lmp", "model=statue.vif", "texture=statue.tex", nullptr};
+const char* const kLit[] = {"lump=scenery.lmp", "model=lit.vif", "texture=statue.tex", nullptr};
 const char* const kSwaying[] = {"lump=scenery.lmp", "model=statue.vif", "texture=statue.tex",
                                 "anim=sway.anm", nullptr};
 
@@ -164,20 +176,29 @@ TEST_F(UserParamPropTest, TheFrozenDwarfMarksItsModel) {
 }
 
 TEST_F(UserParamPropTest, TheHighlightPulsesForTwoTicksAfterAPrompt) {
-    UserParamProp* p = make(kStill);
+    UserParamProp* p = make(kLit);
     uint16_t text[kInteractPromptUnits];
     gameTick = 32;
     p->interactPrompt(text);
     gameTick = 34;
+    Vec3 up{0, 0, 1};
+    setSceneLight(&up, 64, 70, 80, 51, 51, 51);
+    drawLog->clear();
     p->draw();
-    EXPECT_EQ(modelDrawRecord.params.tintOn, 1);
-    EXPECT_GE(modelDrawRecord.params.tintColour[3], 12);
-    EXPECT_LE(modelDrawRecord.params.tintColour[3], 24);
-    EXPECT_EQ(modelDrawRecord.partMask, p->partMask);
-    EXPECT_EQ(modelDrawParams.tintOn, 0); // put back after the draw
+    // The tint is a white ambient colour for the draw; only the prop's parts are drawn.
+    EXPECT_EQ(drawLog->registersAt(0).at(8), (rendertest::Register{1, 1, 1, 1}));
+    EXPECT_EQ(sceneLight.ambient[0], 51); // put back after the draw
+    uint32_t indices = 0;
+    for (auto& s : drawLog->strips()) indices += s.first;
+    const uint32_t partIndices[3] = {3, 4, 2};
+    uint32_t expected = 0;
+    for (int i = 0; i < 3; ++i)
+        if (p->partMask >> i & 1) expected += partIndices[i];
+    EXPECT_EQ(indices, expected);
     gameTick = 35;
+    drawLog->clear();
     p->draw();
-    EXPECT_EQ(modelDrawRecord.params.tintOn, 0);
+    EXPECT_FLOAT_EQ(drawLog->registersAt(0).at(8)[0], 0.2f);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // recall holder.
 #include "effect_fixture.h"
 
+#include "anim/anim_pose.h"
 #include "camera/view.h"
 #include "engine/lumps/lump_manager.h"
 #include "gfx/device.h"
@@ -266,6 +267,7 @@ TEST_F(EffectObjectTest, GlowingCylinderDrawsThreeTranslucentLayersInItsOwnLight
     restoreSceneLightColours();
     const Matrix44 kept = viewProjection;
     viewProjection = Matrix44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+    initAnimationPools(); // the identity pose the unposed layers are drawn with
     const Vec3 at = v3(5, 6, 7);
     GlowingCylinder* c = createPooledObject<GlowingCylinder>(&at);
     ASSERT_NE(requireLumpEntry("fx.lmp", "cylinder.vif"), nullptr);

@@ -22,13 +22,21 @@ using namespace testsupport;
 
 namespace {
 
-// A model as the lump fix-up leaves it (no device here: no buffers, the points are kept).
+// The fixture's command log: the models' buffers are made on its device.
+rendertest::ModelDrawLog* g_log = nullptr;
+
+// A model as the lump fix-up leaves it; its buffers go back at once (the draws written since
+// are dropped unrun, the releases run).
 class FixedModel {
   public:
     explicit FixedModel(const VifBuilder& b) : bytes_(b.build()) {
         fixUpModel(bytes_.data(), int32_t(bytes_.size()));
     }
-    ~FixedModel() { releaseModel(bytes_.data(), int32_t(bytes_.size())); }
+    ~FixedModel() {
+        if (g_log) g_log->clear();
+        releaseModel(bytes_.data(), int32_t(bytes_.size()));
+        if (g_log) g_log->device.run();
+    }
     FixedModel(const FixedModel&) = delete;
     FixedModel& operator=(const FixedModel&) = delete;
     const uint8_t* data() const { return bytes_.data(); }
@@ -56,6 +64,7 @@ class ModelEmitterTest : public EffectTest {
   protected:
     void SetUp() override {
         EffectTest::SetUp();
+        g_log = drawLog.get();
         requireLump("fx.lmp");
         levelFlags = 0;
         frameCounter = 100;
@@ -64,6 +73,7 @@ class ModelEmitterTest : public EffectTest {
     void TearDown() override {
         levelFlags = 0;
         resetTrailsAndBolts();
+        g_log = nullptr;
         EffectTest::TearDown();
     }
     // Fills a look with live particles.
@@ -188,6 +198,7 @@ TEST_F(ModelEmitterTest, ShockArcsJumpOrKeepTheirBolts) {
         updateModelShockArcs(model.data(), nullptr, kCentre, 0, &arcs, 0.5f, 1.0f, 0.0f);
         kept += (shockArcEmitter.liveCount - before) / 2;
         drawTrailsAndBolts(); // releases the bolts let go
+        drawLog->clear();     // the draws are not read: the log's ring never fills
         for (const ModelShockArc& a : arcs.arcs) {
             LightningBolt* b = resolveBoltRef(a.bolt);
             ASSERT_NE(b, nullptr);

@@ -48,7 +48,7 @@ class SaveCrystalTest : public PropTest {
         floor(-1000, -1000, 1000, 1000, 0);
         ASSERT_TRUE(loadWorld());
         LumpBuilder crystal;
-        crystal.add("book.vif", VifBuilder().cubePart(-8, 8).build());
+        crystal.add("book.vif", skinnedBoxModel().build());
         for (const auto& [name, bytes] : plainLumpEntries({"book.tex"}))
             crystal.add(name, bytes);
         AnmCueDesc open;

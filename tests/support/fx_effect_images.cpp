@@ -96,8 +96,17 @@ void addFxEffectObjectAssets(LumpBuilder& lump) {
     lump.add("cylinder.tex", buildTexImage(cylinder));
     lump.add("gutchunks.tex", solidTexImage(8, 8, 0xFF1010A0u));
     lump.add("gutchunks_yellow.tex", solidTexImage(8, 8, 0xFF10A0A0u));
-    lump.add("cylinder.vif", VifBuilder().cubePart(-16, 16).build());
-    lump.add("gutchunks.vif", VifBuilder().cubePart(-3, 3).cubePart(-2, 2).cubePart(-4, 3).build());
+    // Each part one strip of four vertices, so that the models draw.
+    VifBuilder cylinderModel;
+    cylinderModel.cubePart(-16, 16);
+    VifBuilder gutModel;
+    gutModel.cubePart(-3, 3).cubePart(-2, 2).cubePart(-4, 3);
+    for (VifBuilder* b : {&cylinderModel, &gutModel})
+        for (int i = 0; i < 4; ++i) b->vertex(VifVertex{});
+    cylinderModel.strip(0, 0, {0, 1, 2, 3}).palette(0, 0, 0);
+    for (int part = 0; part < 3; ++part) gutModel.strip(part, 0, {0, 1, 2, 3});
+    lump.add("cylinder.vif", cylinderModel.build());
+    lump.add("gutchunks.vif", gutModel.build());
 }
 
 } // namespace testsupport

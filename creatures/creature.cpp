@@ -9,7 +9,7 @@
 #include "objects/object_grid.h"
 #include "objects/object_tasks.h"
 #include "player/player_record.h"
-#include "render/interim/model_shadow.h"
+#include "render/model_shadow.h"
 #include "render/model_draw.h"
 #include "render/scene_light.h"
 #include "render/world_sweeps.h"

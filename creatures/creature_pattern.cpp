@@ -14,7 +14,7 @@
 #include "player/player.h"
 #include "player/player_record.h"
 #include "render/floor_sprites.h"
-#include "render/interim/model_shadow.h"
+#include "render/model_shadow.h"
 #include "script/action_string.h"
 #include "script/interim/conversation.h"
 #include "script/script_threads.h"

@@ -52,6 +52,7 @@
 #include "render/frame.h"
 #include "render/floor_sprites.h"
 #include "render/interim/level_render.h"
+#include "render/model_shadow.h"
 #include "render/scene_light.h"
 #include "render/particles.h"
 #include "render/render_hooks.h"
@@ -174,6 +175,7 @@ void gameStartUp() {
     readArmorTable();
     initParticles();
     initSceneLight();
+    initShadowTexture(); // refused: no shadows are drawn
     createVirtualControls();
     // The pad builder asks the front end which screen owns the keys and mouse.
     installPadInputHooks();

@@ -306,6 +306,10 @@ void setVertexData2f(int32_t reg, float x, float y);
 // Render targets (null colour or depth: the window's), viewport, scissor (enable 0 turns it
 // off) and depth parameters.
 void setRenderTarget(TextureHeader* colour, TextureHeader* depth);
+// The targets last set on the drawing side (the window's surfaces until another is set).
+void getRenderTargets(TextureHeader** colour, TextureHeader** depth);
+// Level 0 of a texture as a surface, for setRenderTarget; null for an unknown texture.
+TextureHeader* textureSurface(TextureHeader* texture);
 void setViewportRect(int32_t x, int32_t y, int32_t width, int32_t height, float nearZ,
                      float farZ);
 void setScissorRect(uint32_t enable, int32_t left, int32_t top, int32_t right, int32_t bottom);

@@ -368,6 +368,16 @@ void setRenderTarget(TextureHeader* colour, TextureHeader* depth) {
     postCommand(d, CmdSetRenderTarget, colour, depth);
 }
 
+void getRenderTargets(TextureHeader** colour, TextureHeader** depth) {
+    *colour = gDevice ? gDevice->drawColour : nullptr;
+    *depth = gDevice ? gDevice->drawDepth : nullptr;
+}
+
+TextureHeader* textureSurface(TextureHeader* texture) {
+    DeviceTexture* t = deviceTextureOf(texture);
+    return t ? &t->surfaceHeader : nullptr;
+}
+
 void setViewportRect(int32_t x, int32_t y, int32_t width, int32_t height, float nearZ,
                      float farZ) {
     postCommand(gDevice, CmdSetViewport, x, y, width, height, nearZ, farZ);

@@ -22,7 +22,7 @@
 #include "props/ph_prop.h"
 #include "props/prop.h"
 #include "render/emitter_defs.h"
-#include "render/interim/model_shadow.h"
+#include "render/model_shadow.h"
 #include "render/model_draw.h"
 #include "render/particles.h"
 #include "render/vif_model.h"

@@ -29,7 +29,7 @@
 #include "props/prop.h"
 #include "render/emitter_defs.h"
 #include "render/floor_sprites.h"
-#include "render/interim/model_shadow.h"
+#include "render/model_shadow.h"
 #include "render/model_draw.h"
 #include "render/interim/water_probe.h"
 #include "render/particles.h"

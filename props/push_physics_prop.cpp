@@ -9,7 +9,7 @@
 #include "objects/object_motion.h"
 #include "objects/object_tasks.h"
 #include "player/player.h"
-#include "render/interim/model_shadow.h"
+#include "render/model_shadow.h"
 #include "render/model_draw.h"
 #include "world/collision_queries.h"
 

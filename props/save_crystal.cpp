@@ -20,7 +20,7 @@
 #include "props/prop.h"
 #include "render/emitter_defs.h"
 #include "render/glow_sprites.h"
-#include "render/interim/model_shadow.h"
+#include "render/model_shadow.h"
 #include "render/model_draw.h"
 #include "render/scene_light.h"
 #include "script/interim/conversation.h"

@@ -10,7 +10,7 @@
 #include "objects/object_flags.h"
 #include "props/prop.h"
 #include "anim/anim_clip.h"
-#include "render/interim/model_shadow.h"
+#include "render/model_shadow.h"
 #include "render/model_draw.h"
 #include "render/scene_light.h"
 

@@ -146,6 +146,17 @@ int32_t modelPointCount(const VifHeader& model) {
     return s.at ? s.first + s.second : 0;
 }
 
+VertexBufferHeader* modelPointBuffer(const VifHeader& model, int32_t* first, int32_t* second) {
+    const PointStream s = pointStream(model);
+    *first = *second = 0;
+    if (!s.at) return nullptr;
+    auto* buffer = static_cast<VertexBufferHeader*>(resolveHandle(KOT::loadU32LE(model.data + s.at + 8)));
+    if (!buffer) return nullptr;
+    *first = s.first;
+    *second = s.second;
+    return buffer;
+}
+
 bool modelPointPosition(const VifHeader& model, AnimChannelStack* holder, const Vec3& base,
                         Angle16 heading, int32_t index, Vec3& outPosition, float* outSize,
                         float scale) {

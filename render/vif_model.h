@@ -23,6 +23,7 @@
 #include <cstdint>
 
 struct AnimChannelStack;
+struct VertexBufferHeader;
 
 inline constexpr int32_t kVifHiddenMaskField = 8;
 inline constexpr int32_t kVifFlagsField = 16;
@@ -108,6 +109,9 @@ void attachmentPosition(const VifHeader& model, const Vec3& base, Angle16 headin
                         Vec3* outDirection, float scale);
 // Points in the point stream (A + B), 0 without a usable one.
 int32_t modelPointCount(const VifHeader& model);
+// The point stream's device buffer (10-byte points, the first `first` of the first palette,
+// then `second` of the second); null without a usable stream or buffer.
+VertexBufferHeader* modelPointBuffer(const VifHeader& model, int32_t* first, int32_t* second);
 // A body point placed by its bone, turned by the heading and scaled; false (base, size 0) for
 // an index outside the stream.
 bool modelPointPosition(const VifHeader& model, AnimChannelStack* poseHolder, const Vec3& base,

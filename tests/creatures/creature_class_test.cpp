@@ -3,6 +3,13 @@
 // the chief's boss meter, placed and restored corpses, the factory rows and the draws.
 #include "class_test_fixture.h"
 
+#include "engine/lumps/lump_manager.h"
+#include "objects/object_tasks.h"
+#include "tests/render/drawn_model.h"
+#include "tests/support/vif_builder.h"
+
+#include <climits>
+
 #include "anim/anim_clip.h"
 #include "audio/anim_sounds.h"
 #include "creatures/bugbear.h"
@@ -566,16 +573,28 @@ TEST_F(CreatureClassTest, ALevelChangeClearsTheMeter) {
 // ---- Draws ----
 
 TEST_F(CreatureClassTest, UmberhulkShadowIsThreeTimesTheNextObjectsOne) {
+    // Models with body points, fixed up on a device whose commands the test reads.
+    rendertest::ModelDrawLog log;
+    for (const AssetTableRow* table : {Umberhulk::classAssets(), Gnoll::classAssets()})
+        desc.extra[table[1].name] = skinnedBoxModel().build();
+    writeClassLumps();
     Umberhulk* u = make<Umberhulk>("Umberhulk", v3(0, 0));
     Gnoll* g = make<Gnoll>("Gnoll", v3(100, 0));
-    const int32_t shadows = modelShadowDraws;
+    // The point-size factor (register 5) is 0.4 / shadowScale.
+    log.clear();
     u->draw();
-    EXPECT_EQ(modelShadowDraws, shadows + 1);
-    EXPECT_EQ(lastShadowScale, 3.0f);
+    EXPECT_EQ(log.shadowDraws(), 1);
+    EXPECT_NEAR(log.registersAt().at(5)[0], 0.4f / 3.0f, 1e-6f);
     EXPECT_EQ(shadowScale, 1.0f) << "put back after the draw";
+    log.clear();
     g->draw();
-    EXPECT_EQ(modelShadowDraws, shadows + 2);
-    EXPECT_EQ(lastShadowScale, 1.0f);
+    EXPECT_EQ(log.shadowDraws(), 1);
+    EXPECT_NEAR(log.registersAt().at(5)[0], 0.4f, 1e-6f);
+    // The models' buffers go back while the device lives.
+    log.clear();
+    destroyAllObjects();
+    freeLumpsDownTo(INT32_MAX);
+    log.device.run();
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 #include "level/level_params.h"
 #include "player/player.h"
 #include "player/player_record.h"
-#include "render/interim/model_shadow.h"
+#include "render/model_shadow.h"
 #include "render/model_draw.h"
 #include "render/scene_light.h"
 #include "script/game_vars.h"

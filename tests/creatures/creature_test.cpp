@@ -156,9 +156,8 @@ TEST_F(CreatureTest, TintedDrawPlacesTheScaledModelAhead) {
     Creature* c = creature(v3(100, 50, 8), 0x4000);
     c->drawScale = 2.0f;
     c->drawOffset = 10.0f;
-    const int32_t shadows = modelShadowDraws;
     c->drawTinted(model, nullptr, model);
-    EXPECT_EQ(modelShadowDraws, shadows + 1);
+    EXPECT_EQ(log.shadowDraws(), 1);
     EXPECT_EQ(log.strips().size(), 2u); // every part: one strip per pass
     const Matrix43 expected = {{{-2, 0, 0}, {0, -2, 0}, {0, 0, 2}, {100, 60, 8}}};
     Matrix44 wvp;

@@ -9,7 +9,7 @@
 #include "engine/disc/disc_reader.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/gamerandom.h"
-#include "render/interim/model_shadow.h"
+#include "render/model_shadow.h"
 #include "render/model_draw.h"
 #include "render/scene_light.h"
 #include "render/vif_model.h"

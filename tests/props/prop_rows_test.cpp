@@ -56,17 +56,16 @@ TEST_F(PropRowsTest, EachRowBuildsItsClass) {
 TEST_F(PropRowsTest, CratesTakeTheirModelFromTheCrateLump) {
     LumpBuilder crates;
     crates.add("metalcrate_large_push.vif",
-               VifBuilder().cubePart(-24, 24).vertex({}).vertex({}).vertex({}).strip(0, 0, {0, 1, 2}).build());
+               VifBuilder().cubePart(-24, 24).vertex({}).vertex({}).vertex({}).strip(0, 0, {0, 1, 2}).point({{0, 0, 0}, 0, 10}).build());
     writeLump("mtlcrate.lmp", crates);
     auto* crate = dynamic_cast<PushPhysicsProp*>(createObjectByClass("MetalCrateLrg", v3(0, 0, 0), 0, nullptr));
     ASSERT_NE(crate, nullptr);
     EXPECT_EQ(crate->model, requireLumpEntry("mtlcrate.lmp", "metalcrate_large_push.vif"));
     EXPECT_NE(crate->model, nullptr);
     EXPECT_EQ(crate->texture, nullptr); // the lump has no texture entry
-    const int32_t shadows = modelShadowDraws;
     drawLog->clear();
     crate->draw();
-    EXPECT_EQ(modelShadowDraws, shadows + 1);
+    EXPECT_EQ(drawLog->shadowDraws(), 1);
     EXPECT_EQ(drawLog->strips().size(), 1u); // its one part
     // Drawn at the body's centre: the placement's translation row is (0, 0, 24).
     EXPECT_EQ(crate->body.centre.z, 24.0f);

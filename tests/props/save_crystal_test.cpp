@@ -262,11 +262,10 @@ TEST_F(SaveCrystalTest, DrawingBobsTheBookAndGlowsWhileLit) {
     const Matrix44 kept = viewProjection;
     viewProjection = Matrix44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
     SaveCrystal* c = crystalAt(v3(0, 0, 0));
-    const int32_t shadows = modelShadowDraws;
     drawLog->clear();
     c->draw();
     EXPECT_EQ(drawLog->skinnedDraws(), 1);
-    EXPECT_EQ(modelShadowDraws, shadows + 1);
+    EXPECT_EQ(drawLog->shadowDraws(), 1);
     EXPECT_EQ(glowSpriteCount, 0);
     c->litCounter = 40;
     c->draw();

@@ -2,6 +2,7 @@
 
 #include "gfx/command_opcode.h"
 #include "gfx/command_ring.h"
+#include "render/model_shadow.h"
 #include "render/renderer.h"
 #include "render/vif_model.h"
 #include "tests/support/vif_builder.h"
@@ -10,13 +11,17 @@
 
 namespace rendertest {
 
-ModelDrawLog::ModelDrawLog() { from_ = device.ring().writePos.load(); }
+ModelDrawLog::ModelDrawLog() {
+    initShadowTexture();
+    from_ = device.ring().writePos.load();
+}
 
 // The drawing commands are only read, never run (no OpenGL here); the release commands are
 // run, so the buffers' memory goes.
 ModelDrawLog::~ModelDrawLog() {
     clear();
     for (auto& m : models_) releaseModel(m.data(), int32_t(m.size()));
+    releaseShadowTexture();
     device.run();
 }
 
@@ -60,6 +65,17 @@ std::map<uint32_t, Register> ModelDrawLog::registersAt(int draw) const {
             std::memcpy(out[first + i].data(), block.data() + 16 * i, 16);
     }
     return out;
+}
+
+int ModelDrawLog::shadowDraws() const {
+    const TextureHeader* surface = textureSurface(shadowTexture);
+    int n = 0;
+    for (auto& c : commands()) {
+        if (c.opcode != CmdSetRenderTarget) continue;
+        auto p = c.payload();
+        n += surface && p.u64() == uint64_t(reinterpret_cast<uintptr_t>(surface));
+    }
+    return n;
 }
 
 int ModelDrawLog::skinnedDraws() const {

@@ -1,7 +1,7 @@
 #pragma once
-// A device without OpenGL whose ring the test reads, and fixed-up builder models to draw on
-// it: the strips each model draw wrote and the vertex shader registers as they stood at a
-// draw, read back from the command log.
+// A device without OpenGL whose ring the test reads, with the shadow texture made on it, and
+// fixed-up builder models to draw on it: the strips each model draw wrote, the shadows drawn
+// and the vertex shader registers as they stood at a draw, read back from the command log.
 #include "tests/gfx/device_fixture.h"
 #include "tests/support/command_stream.h"
 
@@ -37,6 +37,8 @@ public:
     // Model draws since the last clear: each selects the skinning shader once (a halo pass
     // selects its own shader besides).
     int skinnedDraws() const;
+    // Shadows drawn since the last clear: each sets the shadow texture as the target once.
+    int shadowDraws() const;
     // Render states written since the last clear, in order.
     std::vector<std::pair<uint32_t, uint32_t>> renderStates() const;
     // Forgets the commands so far (they are not run).

@@ -5,8 +5,7 @@
 #include "engine/tweekvalues/tweak_catalogue.h"
 #include "player/equipment_models.h"
 #include "player/item_values.h"
-#include "render/interim/model_draw.h"
-#include "render/interim/model_glow.h"
+#include "render/model_draw.h"
 #include "render/scene_light.h"
 #include "render/vif_model.h"
 
@@ -162,7 +161,8 @@ void drawInventoryItem(const ItemInstance* item, int32_t player, int32_t rowPosi
     if (shadow) scaleSceneLightColours(0, 0, 0);
     else scaleSceneLightColours(1.25f, 1.25f, 1.25f);
     setItemGlow(*item, shadow ? 0.0f : 0.81f / pose.scale);
-    modelDrawParams.optionBits |= kModelDrawClipRect;
+    modelDrawFlags |= kModelClip;
+    for (int i = 0; i < 4; ++i) modelClipRect[i] = kInventoryItemClip[i];
 
     // A glowing item (worth 2 or more, not fire, not masterwork) casts no shadow.
     const bool glowing = itemMagicWorth(*item) >= 2 &&
@@ -178,8 +178,5 @@ void drawInventoryItem(const ItemInstance* item, int32_t player, int32_t rowPosi
     }
 
     restoreSceneLightColours();
-    modelGlowSettings.layerCount = 0;
-    modelGlowSettings.layers = nullptr;
-    modelDrawParams.optionBits &= ~kModelDrawClipRect;
-    resetModelDrawParams();
+    resetModelDrawSettings();
 }

@@ -5,9 +5,8 @@
 
 #include <cstdint>
 
-// The model renderer's draw-option bit that clips a model to a screen rectangle, and the
-// rectangle the panels use (virtual pixels: left, top, right, bottom).
-inline constexpr int32_t kModelDrawClipRect = 0x10;
+// The rectangle the panels clip item models to (modelClipRect with the model renderer's
+// clip flag; virtual pixels: left, top, right, bottom).
 inline constexpr int32_t kInventoryItemClip[4] = {0, 90, 1278, 479};
 
 // Draws one item (nothing for a null item, a type without a model, or a flat model): the

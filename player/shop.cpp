@@ -32,7 +32,7 @@
 #include "player/random_items.h"
 #include "render/draw2d.h"
 #include "render/draw_list.h"
-#include "render/interim/model_draw.h"
+#include "render/model_draw.h"
 #include "render/particles.h"
 #include "render/scene_light.h"
 #include "render/tex_image.h"

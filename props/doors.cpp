@@ -10,7 +10,7 @@
 #include "play/play_state.h"
 #include "player/hero_reactions.h"
 #include "player/player_hooks.h"
-#include "render/interim/model_draw.h"
+#include "render/model_draw.h"
 #include "world/collision_queries.h"
 
 #include "kot/system/bytes.h"

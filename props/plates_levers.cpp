@@ -9,7 +9,7 @@
 #include "objects/object_grid.h"
 #include "objects/object_tasks.h"
 #include "player/interaction.h"
-#include "render/interim/model_draw.h"
+#include "render/model_draw.h"
 #include "script/script_threads.h"
 #include "world/collision_queries.h"
 

@@ -10,7 +10,7 @@
 #include "creatures/gnoll.h"
 #include "creatures/umberhulk.h"
 #include "objects/object_factory.h"
-#include "render/interim/model_draw.h"
+#include "render/model_shadow.h"
 #include "tests/support/creature_lump_builder.h"
 #include "tests/support/replay/scripted_actor.h"
 #include "tests/support/testing/sample_level.h"
@@ -69,10 +69,11 @@ TEST_F(SampleLevelCreaturesTest, TheUmberhulksAttackSoundsOnItsFrame) {
     EXPECT_NEAR(channelFrequency(mix, loud, perFrame * 6, 0, level->audio().rate()), kSampleHulkSwingHertz, 10.0);
 
     // Its draw takes the large shadow; the next object's is its own size again.
+    // (The command log test of the creature classes reads the size factor it draws with.)
     hulk->draw();
-    EXPECT_EQ(modelDrawRecord.shadowScale, 3.0f);
+    EXPECT_EQ(shadowScale, 1.0f) << "put back after the draw";
     SampleLevel::objectsNamed("Gnoll")[0]->draw();
-    EXPECT_EQ(modelDrawRecord.shadowScale, 1.0f);
+    EXPECT_EQ(shadowScale, 1.0f);
 }
 
 TEST_F(SampleLevelCreaturesTest, TheChiefsDeathQueuesItsMusicFromTheLevelsBank) {

@@ -7,15 +7,18 @@
 #include "player/item_drawing.h"
 #include "player/item_values.h"
 #include "player/items.h"
-#include "render/interim/model_draw.h"
-#include "render/interim/model_glow.h"
+#include "camera/view.h"
+#include "gfx/command_opcode.h"
+#include "render/model_draw.h"
 #include "render/vif_model.h"
+#include "tests/render/drawn_model.h"
 #include "tests/support/lump_builder.h"
 #include "tests/support/testing/lump_install.h"
 #include "tests/support/vif_builder.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -41,16 +44,21 @@ class ItemDrawing : public ::testing::Test {
 protected:
     void SetUp() override {
         computeItemTypeValues();
+        // Models are fixed up on a device whose commands the tests read; drawn under an
+        // identity view-projection, lastModelMatrix is the model's transform.
+        log = std::make_unique<rendertest::ModelDrawLog>();
+        keptViewProjection = viewProjection;
+        useIdentityViewProjection();
         install = std::make_unique<LumpInstall>(4 << 20, 7100);
         installModelHooks();
         LumpBuilder equipment;
         // A long sword 40 high (centre 10), body armours and the ring centred on 0, a dagger
         // flat in y and a club with no part at all.
-        add(equipment, "longsword", VifBuilder().cubePart(-10, 30));
-        add(equipment, "platemail", VifBuilder().cubePart(-8, 8));
-        add(equipment, "leatherarmor", VifBuilder().cubePart(-8, 8));
-        add(equipment, "ring+protection+1", VifBuilder().cubePart(-2, 2));
-        add(equipment, "gemred", VifBuilder().cubePart(-2, 2));
+        add(equipment, "longsword", VifBuilder().cubePart(-10, 30).quadStrip(0));
+        add(equipment, "platemail", VifBuilder().cubePart(-8, 8).quadStrip(0));
+        add(equipment, "leatherarmor", VifBuilder().cubePart(-8, 8).quadStrip(0));
+        add(equipment, "ring+protection+1", VifBuilder().cubePart(-2, 2).quadStrip(0));
+        add(equipment, "gemred", VifBuilder().cubePart(-2, 2).quadStrip(0));
         VifPart flat;
         flat.min = {-5, 3, -5};
         flat.max = {5, 3, 5};
@@ -66,7 +74,7 @@ protected:
         tweak::shop_drawitem_yaw = 0;
         tweak::shop_drawitem_pitch = 0;
         tweak::shop_drawitem_roll = 20711;
-        modelDrawRecord = {};
+        log->clear();
     }
     void TearDown() override {
         for (EquipmentModelRow* r = equipmentModelTable; r->model; ++r)
@@ -77,15 +85,25 @@ protected:
         tweak::shop_drawitem_yaw = saved[3];
         tweak::shop_drawitem_pitch = saved[4];
         tweak::shop_drawitem_roll = saved[5];
+        viewProjection = keptViewProjection;
+        // The models' buffers go back while the device lives: the draws are dropped unrun.
+        log->clear();
+        freeLumpsDownTo(INT32_MAX);
+        log->device.run();
         install.reset();
+        log.reset();
     }
     void add(LumpBuilder& lump, const char* descriptor, VifBuilder model) {
         const int row = modelRow(item(descriptor));
         ASSERT_GE(row, 0);
         lump.add(equipmentModelTable[row].model, model.build());
     }
+    // Model draws since the fixture's set-up.
+    int draws() const { return log->skinnedDraws(); }
+    std::unique_ptr<rendertest::ModelDrawLog> log;
     std::unique_ptr<LumpInstall> install;
     std::array<float, 6> saved{};
+    Matrix44 keptViewProjection{};
 };
 
 Matrix43 turned(std::initializer_list<std::pair<int, int>> turns) {
@@ -103,25 +121,38 @@ void expectRotation(const Matrix43& drawn, const Matrix43& rotation, float scale
 TEST_F(ItemDrawing, ALongSwordIsScaledByItsHeightAndRolled) {
     const ItemInstance sword = item("longsword");
     drawInventoryItem(&sword, 0, 124, false);
-    ASSERT_EQ(modelDrawRecord.draws, 1);
+    ASSERT_EQ(draws(), 1);
     const float scale = 18.0f / 40.0f;
-    expectRotation(modelDrawRecord.transform, turned({{0, 20711}, {1, -0x4000}, {2, 0x4000}}), scale);
+    expectRotation(lastDrawnTransform(), turned({{0, 20711}, {1, -0x4000}, {2, 0x4000}}), scale);
     // Centred on its y extent: the position moves by the scaled y row times -centre (10).
-    const Matrix43& t = modelDrawRecord.transform;
+    const Matrix43 t = lastDrawnTransform();
     EXPECT_NEAR(t.m[3][0], -10.0f - t.m[1][0] * 10.0f, 1e-4f);
     EXPECT_NEAR(t.m[3][1], -32.0f - t.m[1][1] * 10.0f, 1e-4f);
     EXPECT_NEAR(t.m[3][2], -17.5f - 124 / 6.2f - t.m[1][2] * 10.0f, 1e-4f);
-    EXPECT_EQ(modelDrawRecord.params.optionBits & kModelDrawClipRect, kModelDrawClipRect);
-    EXPECT_EQ(modelDrawParams.optionBits, 0) << "options are cleared after the draw";
-    EXPECT_EQ(modelGlowSettings.layerCount, 0);
+    // Clipped to the panel's rectangle (top and bottom 16 lower), the clip undone after.
+    std::vector<std::array<int32_t, 4>> scissors;
+    for (auto& c : log->commands()) {
+        if (c.opcode != CmdSetScissor) continue;
+        auto p = c.payload();
+        const uint32_t mode = p.word();
+        p.word();
+        const std::vector<uint8_t> rect = p.block();
+        std::array<int32_t, 4> r{-1, -1, -1, -1};
+        if (mode == 1 && rect.size() >= 16) std::memcpy(r.data(), rect.data(), 16);
+        scissors.push_back(r);
+    }
+    ASSERT_GE(scissors.size(), 2u);
+    EXPECT_EQ(scissors.front(), (std::array<int32_t, 4>{0, 106, 1278, 495}));
+    EXPECT_EQ(modelDrawFlags, 0) << "options are cleared after the draw";
+    EXPECT_EQ(haloLayerCount, 0);
 }
 
 TEST_F(ItemDrawing, PlateIsSmallerAndHigherThanOtherBodyArmour) {
     const ItemInstance plate = item("platemail"), leather = item("leatherarmor");
     drawInventoryItem(&plate, 0, 0, false);
-    const Matrix43 plateDraw = modelDrawRecord.transform;
+    const Matrix43 plateDraw = lastDrawnTransform();
     drawInventoryItem(&leather, 0, 0, false);
-    const Matrix43 leatherDraw = modelDrawRecord.transform;
+    const Matrix43 leatherDraw = lastDrawnTransform();
     expectRotation(plateDraw, turned({{0, 0x4000}}), 0.274f);
     expectRotation(leatherDraw, turned({{0, 0x4000}}), 0.37f);
     EXPECT_NEAR(plateDraw.m[3][2], -17.5f + 1.734f, 1e-5f);
@@ -132,40 +163,40 @@ TEST_F(ItemDrawing, ARingIgnoresYawAndAGemTurns) {
     const ItemInstance ring = item("ring"), gem = item("gemred");
     ASSERT_NE(gem.modifiers & ItemMod::Gem, 0u);
     drawInventoryItem(&ring, 0, 0, false);
-    const Matrix43 ringStill = modelDrawRecord.transform;
+    const Matrix43 ringStill = lastDrawnTransform();
     drawInventoryItem(&gem, 0, 0, false);
-    const Matrix43 gemStill = modelDrawRecord.transform;
+    const Matrix43 gemStill = lastDrawnTransform();
     tweak::shop_drawitem_yaw = 0x1000;
     drawInventoryItem(&ring, 0, 0, false);
-    expectRotation(modelDrawRecord.transform, ringStill, 1.0f);
-    expectRotation(modelDrawRecord.transform, turned({{0, 8000}}), 3.38f);
+    expectRotation(lastDrawnTransform(), ringStill, 1.0f);
+    expectRotation(lastDrawnTransform(), turned({{0, 8000}}), 3.38f);
     drawInventoryItem(&gem, 0, 0, false);
     expectRotation(gemStill, turned({{0, 0x2000}}), 2.0f);
-    expectRotation(modelDrawRecord.transform, turned({{0, 0x2000}, {2, 0x1000}}), 2.0f);
+    expectRotation(lastDrawnTransform(), turned({{0, 0x2000}, {2, 0x1000}}), 2.0f);
 }
 
 TEST_F(ItemDrawing, GlowingItemsCastNoShadowAndTheShadowSitsBehind) {
     const ItemInstance magic = item("ring+protection+1"), plain = item("ring");
     ASSERT_GE(itemMagicWorth(magic), 2);
     drawInventoryItem(&magic, 0, 0, true);
-    EXPECT_EQ(modelDrawRecord.draws, 0) << "no shadow for a glowing ring";
+    EXPECT_EQ(draws(), 0) << "no shadow for a glowing ring";
     drawInventoryItem(&magic, 0, 0, false);
-    EXPECT_EQ(modelDrawRecord.draws, 1);
+    EXPECT_EQ(draws(), 1);
     drawInventoryItem(&plain, 0, 0, false);
-    const Matrix43 itemPass = modelDrawRecord.transform;
+    const Matrix43 itemPass = lastDrawnTransform();
     drawInventoryItem(&plain, 0, 0, true);
-    EXPECT_EQ(modelDrawRecord.draws, 3) << "a plain ring has its shadow";
-    EXPECT_NEAR(modelDrawRecord.transform.m[3][0] - itemPass.m[3][0], 0.35f, 1e-5f);
-    EXPECT_NEAR(modelDrawRecord.transform.m[3][1] - itemPass.m[3][1], 1.21f, 1e-5f);
-    EXPECT_NEAR(modelDrawRecord.transform.m[3][2] - itemPass.m[3][2], -0.51f, 1e-5f);
+    EXPECT_EQ(draws(), 3) << "a plain ring has its shadow";
+    EXPECT_NEAR(lastDrawnTransform().m[3][0] - itemPass.m[3][0], 0.35f, 1e-5f);
+    EXPECT_NEAR(lastDrawnTransform().m[3][1] - itemPass.m[3][1], 1.21f, 1e-5f);
+    EXPECT_NEAR(lastDrawnTransform().m[3][2] - itemPass.m[3][2], -0.51f, 1e-5f);
 }
 
 TEST_F(ItemDrawing, TheSecondPlayerDrawsFurtherInX) {
     const ItemInstance sword = item("longsword");
     drawInventoryItem(&sword, 0, 50, false);
-    const float first = modelDrawRecord.transform.m[3][0];
+    const float first = lastDrawnTransform().m[3][0];
     drawInventoryItem(&sword, 1, 50, false);
-    EXPECT_NEAR(modelDrawRecord.transform.m[3][0] - first, 47.0f, 1e-4f);
+    EXPECT_NEAR(lastDrawnTransform().m[3][0] - first, 47.0f, 1e-4f);
 }
 
 TEST_F(ItemDrawing, FlatAndPartlessModelsAndNullItemsDrawNothing) {
@@ -176,7 +207,7 @@ TEST_F(ItemDrawing, FlatAndPartlessModelsAndNullItemsDrawNothing) {
     ItemInstance none{};
     none.type = -1;
     drawInventoryItem(&none, 0, 0, false);
-    EXPECT_EQ(modelDrawRecord.draws, 0);
+    EXPECT_EQ(draws(), 0);
     EXPECT_EQ(inventoryItemPose(flat, 0, 0, false).scale, 0.0f);
 }
 

@@ -358,9 +358,11 @@ TEST_F(DoorTest, RollDoorRollsAwayAndVanishes) {
     EXPECT_FALSE(door->flags & Hidden);
     EXPECT_NEAR(door->position.x, 200 + 113.25f, 0.05f) << "heading 0x4000 rolls along +x";
     EXPECT_NEAR(door->position.y, 0, 0.01f);
-    modelDrawRecord = ModelDrawRecord{};
+    useIdentityViewProjection();
+    drawLog->clear();
     door->draw();
-    ASSERT_EQ(modelDrawRecord.draws, 1);
+    ASSERT_EQ(drawLog->skinnedDraws(), 1);
+    const Matrix43 drawn = lastDrawnTransform();
     const float r = float(door->roll) * float(2 * M_PI / 65536.0);
     const float h = float(M_PI / 2);
     const float want[3][3] = {{-std::cos(h), -std::sin(h), 0},
@@ -368,8 +370,8 @@ TEST_F(DoorTest, RollDoorRollsAwayAndVanishes) {
                               {-std::sin(h) * std::sin(r), std::cos(h) * std::sin(r), std::cos(r)}};
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-            EXPECT_NEAR(modelDrawRecord.transform.m[i][j], want[i][j], 2e-3f) << i << j;
-    EXPECT_EQ(modelDrawRecord.transform.m[3][0], door->position.x);
+            EXPECT_NEAR(drawn.m[i][j], want[i][j], 2e-3f) << i << j;
+    EXPECT_EQ(drawn.m[3][0], door->position.x);
     runFrames(1);
     EXPECT_TRUE(door->flags & Hidden) << "rolled away: no longer drawn";
     EXPECT_FALSE(isScheduled(door));

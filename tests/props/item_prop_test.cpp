@@ -15,7 +15,7 @@
 #include "props/ph_prop.h"
 #include "props/prop_state.h"
 #include "render/glow_sprites.h"
-#include "render/interim/model_glow.h"
+#include "render/model_draw.h"
 #include "player/item_panel.h"
 #include "player/player.h"
 #include "engine/engine_state.h"
@@ -116,7 +116,7 @@ protected:
         levelFlags = 0;
         std::strcpy(currentLevelName, "crypt");
         LumpBuilder equipment;
-        equipment.add("club1.vif", VifBuilder().cubePart(-6, 6).build());
+        equipment.add("club1.vif", VifBuilder().cubePart(-6, 6).quadStrip(0).build());
         writeLump("equipmnt.lmp", equipment);
         floor(-400, -400, 400, 400, 0);
         ASSERT_TRUE(loadWorld());
@@ -250,25 +250,29 @@ TEST_F(ItemPropTest, DrawsItsModelWithItsPartsWhereItRestsAndPutsTheGlowBack) {
     ASSERT_NE(placed, nullptr);
     ASSERT_NE(placed->model, nullptr);
     placed->partMask = 0x5;
-    const int32_t draws = modelDrawRecord.draws;
+    useIdentityViewProjection();
+    drawLog->clear();
     placed->draw();
-    EXPECT_EQ(modelDrawRecord.draws, draws + 1);
-    EXPECT_EQ(modelDrawRecord.model, requireLumpEntry("equipmnt.lmp", "club1.vif"));
-    EXPECT_EQ(modelDrawRecord.partMask, 0x5u);
-    EXPECT_EQ(std::memcmp(&modelDrawRecord.transform, &placed->transform, sizeof(Matrix43)), 0)
-        << "a resting item draws with its kept transform";
-    EXPECT_EQ(modelGlowSettings.layerCount, 0) << "the glow goes back after the draw";
-    EXPECT_EQ(modelGlowSettings.layers, itemGlowLayers);
+    EXPECT_EQ(drawLog->skinnedDraws(), 1);
+    // The club's one part is part 0: drawn under mask 0x5.
+    EXPECT_EQ(drawLog->strips().size(), 1u);
+    const Matrix43 rest = lastDrawnTransform();
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_FLOAT_EQ(rest.m[i][j], placed->transform.m[i][j]) << "a resting item draws with its kept transform";
+    EXPECT_EQ(haloLayerCount, 0) << "the glow goes back after the draw";
+    EXPECT_EQ(haloLayers, defaultHaloLayers);
 
     // Offered to a hero within the last three ticks or not: the draw is the same model.
     uint16_t prompt[kInteractPromptUnits];
     gameTick = 1000;
     placed->interactPrompt(prompt);
     gameTick = 1002;
+    drawLog->clear();
     placed->draw();
-    EXPECT_EQ(modelDrawRecord.draws, draws + 2);
-    EXPECT_EQ(modelGlowSettings.layerCount, 0);
-    EXPECT_EQ(modelGlowSettings.layers, itemGlowLayers) << "the offered halo does not stay";
+    EXPECT_EQ(drawLog->skinnedDraws(), 1);
+    EXPECT_EQ(haloLayerCount, 0);
+    EXPECT_EQ(haloLayers, defaultHaloLayers) << "the offered halo does not stay";
 
     // A dropped item still tumbling draws turned by its heading at its position.
     ItemProp* dropped = newItemProp(allocPooledObject(itemPropBlockSize()), v3(-50, 60, 5), parsed("club"));
@@ -277,8 +281,9 @@ TEST_F(ItemPropTest, DrawsItsModelWithItsPartsWhereItRestsAndPutsTheGlowBack) {
     dropped->draw();
     Matrix43 expected;
     Prop::headingTransform(expected, dropped->heading, dropped->position);
-    EXPECT_EQ(std::memcmp(&modelDrawRecord.transform, &expected, sizeof(Matrix43)), 0);
-    EXPECT_EQ(modelDrawRecord.partMask, dropped->partMask);
+    const Matrix43 tumbling = lastDrawnTransform();
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j) EXPECT_NEAR(tumbling.m[i][j], expected.m[i][j], 1e-4f);
 }
 
 TEST_F(ItemPropTest, ATwinklingItemQueuesItsSparkleForThirtyTicksOfEvery256) {

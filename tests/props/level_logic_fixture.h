@@ -63,10 +63,10 @@ class LevelLogicTest : public PropTest {
         for (const char* cue : levellogic::kCues) fx.add(cue, testsupport::buildAnmCue({}));
         writeLump("fx.lmp", fx);
         testsupport::LumpBuilder roll, lever;
-        roll.add("rolldoor.vif", testsupport::VifBuilder().cubePart(-30, 30).build());
+        roll.add("rolldoor.vif", testsupport::VifBuilder().cubePart(-30, 30).quadStrip(0).build());
         roll.add("rolldoor.tex", std::vector<uint8_t>(64, 0));
         writeLump("rolldoor.lmp", roll);
-        lever.add("lever.vif", testsupport::VifBuilder().cubePart(-4, 4).build());
+        lever.add("lever.vif", testsupport::VifBuilder().cubePart(-4, 4).quadStrip(0).build());
         lever.add("lever.tex", std::vector<uint8_t>(64, 0));
         writeLump("lever.lmp", lever);
         levellogic::infoTexts.clear();

@@ -237,16 +237,18 @@ TEST_F(LeverTest, DrawTiltsTheHandleAlongASmoothstep) {
     };
     for (const Case& c : {Case{0, -7000}, Case{0.5f, 0}, Case{1, 7000}}) {
         lever->travel = c.travel;
-        modelDrawRecord = ModelDrawRecord{};
+        useIdentityViewProjection();
+        drawLog->clear();
         lever->draw();
-        ASSERT_EQ(modelDrawRecord.draws, 1);
-        EXPECT_EQ(modelDrawRecord.shadows, 0);
+        ASSERT_EQ(drawLog->skinnedDraws(), 1);
+        EXPECT_EQ(drawLog->shadowDraws(), 0);
+        const Matrix43 drawn = lastDrawnTransform();
         const float h = float(M_PI / 4), a = float(c.tilt) * float(2 * M_PI / 65536.0);
         const float ch = std::cos(h), sh = std::sin(h), ca = std::cos(a), sa = std::sin(a);
         const float want[4][3] = {{ch, sh, 0}, {-sh * ca, ch * ca, sa}, {sh * sa, -ch * sa, ca}, {10, 20, 30}};
         for (int i = 0; i < 4; ++i)
             for (int j = 0; j < 3; ++j)
-                EXPECT_NEAR(modelDrawRecord.transform.m[i][j], want[i][j], 2e-3f) << c.travel << i << j;
+                EXPECT_NEAR(drawn.m[i][j], want[i][j], 2e-3f) << c.travel << i << j;
     }
 }
 

@@ -2,12 +2,25 @@
 
 #include "gfx/command_opcode.h"
 #include "gfx/command_ring.h"
+#include "camera/view.h"
+#include "render/model_draw.h"
 #include "render/model_shadow.h"
 #include "render/renderer.h"
 #include "render/vif_model.h"
 #include "tests/support/vif_builder.h"
 
 #include <cstring>
+
+Matrix43 lastDrawnTransform() {
+    Matrix43 m{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j) m.m[i][j] = lastModelMatrix.m[i][j];
+    return m;
+}
+
+void useIdentityViewProjection() {
+    viewProjection = Matrix44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+}
 
 namespace rendertest {
 

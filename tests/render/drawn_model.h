@@ -5,11 +5,19 @@
 #include "tests/gfx/device_fixture.h"
 #include "tests/support/command_stream.h"
 
+#include "engine/math/matrix.h"
+
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <vector>
+
+// The transform of the last drawModel, read back from lastModelMatrix: meaningful while
+// viewProjection is the identity.
+Matrix43 lastDrawnTransform();
+// The identity view-projection the tests that read lastDrawnTransform draw under.
+void useIdentityViewProjection();
 
 namespace rendertest {
 

@@ -66,6 +66,13 @@ VifBuilder& VifBuilder::hullPoints(int part, const std::array<std::array<int8_t,
     return *this;
 }
 
+VifBuilder& VifBuilder::quadStrip(int part) {
+    const uint16_t first = uint16_t(vertices_.size());
+    for (int i = 0; i < 4; ++i) vertex(VifVertex{});
+    palette(0, 0, 0);
+    return strip(part, 0, {first, uint16_t(first + 1), uint16_t(first + 2), uint16_t(first + 3)});
+}
+
 VifBuilder& VifBuilder::strip(int part, int pass, std::vector<uint16_t> indices) {
     if (strips_.size() <= size_t(part)) strips_.resize(size_t(part) + 1);
     auto& s = strips_[size_t(part)][size_t(pass)];

@@ -73,6 +73,8 @@ public:
     VifBuilder& hullPoints(int part, const std::array<std::array<int8_t, 3>, 8>& points);
 
     VifBuilder& vertex(const VifVertex& v) { vertices_.push_back(v); return *this; }
+    // Four new vertices on slot 0 (bone 0) as the part's first-pass strip: a model that draws.
+    VifBuilder& quadStrip(int part);
     // The strip of a part in the first (pass 0) or second pass.
     VifBuilder& strip(int part, int pass, std::vector<uint16_t> indices);
     // Palette 0 or 1, slot 0..63; every slot is -1 (no bone) unless set.

@@ -47,10 +47,10 @@ protected:
     void TearDown() override {
         ObjectTest::TearDown();
         particles.reset();
-        unloadWorld();
-        // The models' device buffers go back while the device lives: the drawing is skipped,
-        // the releases are run.
+        // The world's and the models' device buffers go back while the device lives: the
+        // drawing is skipped, the releases are run.
         drawLog->clear();
+        unloadWorld();
         freeLumpsDownTo(INT32_MAX);
         drawLog->device.run();
         install.reset();

@@ -24,7 +24,17 @@ void useIdentityViewProjection() {
 
 namespace rendertest {
 
+namespace {
+void** const kVertexShaders[8] = {&skinShader, &haloShader, &flatShader, &worldShader,
+                                  &shadowShader, &normalShader, &normalFloatShader, &particleShader};
+char shaderMarks[8];
+} // namespace
+
 ModelDrawLog::ModelDrawLog() {
+    for (int i = 0; i < 8; ++i) {
+        savedShaders_[i] = *kVertexShaders[i];
+        if (!*kVertexShaders[i]) *kVertexShaders[i] = &shaderMarks[i];
+    }
     initShadowTexture();
     from_ = device.ring().writePos.load();
 }
@@ -36,6 +46,7 @@ ModelDrawLog::~ModelDrawLog() {
     for (auto& m : models_) releaseModel(m.data(), int32_t(m.size()));
     releaseShadowTexture();
     device.run();
+    for (int i = 0; i < 8; ++i) *kVertexShaders[i] = savedShaders_[i];
 }
 
 uint8_t* ModelDrawLog::model(std::vector<uint8_t> entry) {

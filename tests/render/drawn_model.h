@@ -43,7 +43,8 @@ public:
     // draw `draw` (-1: at the end).
     std::map<uint32_t, Register> registersAt(int draw = -1) const;
     // Model draws since the last clear: each selects the skinning shader once (a halo pass
-    // selects its own shader besides).
+    // selects its own shader besides). Without a started renderer the log gives the vertex
+    // shaders distinct stand-in addresses (never run) so that the selections can be told apart.
     int skinnedDraws() const;
     // Shadows drawn since the last clear: each sets the shadow texture as the target once.
     int shadowDraws() const;
@@ -56,6 +57,7 @@ public:
 
 private:
     std::deque<std::vector<uint8_t>> models_;
+    void* savedShaders_[8] = {};
     uint32_t* from_ = nullptr;
 };
 

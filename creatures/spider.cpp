@@ -5,7 +5,7 @@
 #include "objects/object_flags.h"
 #include "play/play_state.h"
 #include "render/floor_sprites.h"
-#include "render/interim/model_draw.h"
+#include "render/model_shadow.h"
 #include "render/vif_model.h"
 
 #include <cstring>
@@ -145,7 +145,7 @@ void Spider::draw() {
     shadowScale = 2.0f;
     drawBody();
     shadowScale = 1.0f;
-    shadowPointFactor = kDefaultShadowPointFactor;
+    shadowDarkness = kDefaultShadowDarkness;
 }
 
 void SmallSpider::draw() { drawBody(); }

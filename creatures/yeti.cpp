@@ -8,7 +8,8 @@
 #include "props/loot.h"
 #include "props/ph_prop.h"
 #include "render/floor_sprites.h"
-#include "render/interim/model_draw.h"
+#include "render/model_draw.h"
+#include "render/model_shadow.h"
 #include "render/vif_model.h"
 
 #include <cmath>

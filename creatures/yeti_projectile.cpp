@@ -14,7 +14,8 @@
 #include "player/player.h"
 #include "props/effect_spawner.h"
 #include "props/ph_prop.h"
-#include "render/interim/model_draw.h"
+#include "render/model_draw.h"
+#include "render/model_shadow.h"
 #include "world/collision_queries.h"
 
 #include <algorithm>

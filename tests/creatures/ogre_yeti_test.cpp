@@ -3,6 +3,11 @@
 // gone, deflection, the looped roar, and the boulder a dying yeti drops.
 #include "class_test_fixture.h"
 
+#include "render/model_draw.h"
+#include "tests/render/drawn_model.h"
+
+#include <climits>
+
 #include "anim/anim_clip.h"
 #include "creatures/ogre.h"
 #include "creatures/yeti.h"
@@ -82,6 +87,11 @@ TEST_F(OgreYetiTest, OgreVariantsByTypeFromTheDraw) {
 }
 
 TEST_F(OgreYetiTest, YetiColdImmunityOutsideWindwalkAndThrowersByParity) {
+    // A drawable model of its own, fixed up on a device whose commands the test reads.
+    rendertest::ModelDrawLog log;
+    desc.extra["yeti.vif"] = skinnedBoxModel().build();
+    writeClassLumps();
+    const Matrix43 at{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}}};
     struct Case {
         const char* level;
         uint32_t traits;
@@ -94,8 +104,17 @@ TEST_F(OgreYetiTest, YetiColdImmunityOutsideWindwalkAndThrowersByParity) {
         EXPECT_EQ(y->brownYeti, k.brown) << k.level;
         EXPECT_EQ(y->thrower, y->aiSerial & 1);
         EXPECT_FLOAT_EQ(y->height, 96.0f);
+        // The draw binds the texture a direct draw of the model with the expected one binds.
+        log.clear();
         y->draw();
-        EXPECT_EQ(modelDrawRecord.texture, entry("yeti.lmp", k.brown ? "yetibrown.tex" : "yeti.tex"));
+        const auto drawn = log.boundTextures();
+        log.clear();
+        drawModel(entry("yeti.lmp", "yeti.vif"), entry("yeti.lmp", k.brown ? "yetibrown.tex" : "yeti.tex"),
+                  nullptr, &at, nullptr, ~uint64_t(0));
+        const auto expected = log.boundTextures();
+        ASSERT_FALSE(drawn.empty()) << k.level;
+        ASSERT_FALSE(expected.empty()) << k.level;
+        EXPECT_EQ(drawn.back(), expected.back()) << k.level;
         destroyAllObjects();
     }
     int throwers = 0;
@@ -107,6 +126,10 @@ TEST_F(OgreYetiTest, YetiColdImmunityOutsideWindwalkAndThrowersByParity) {
     }
     EXPECT_GT(throwers, 0);
     EXPECT_LT(throwers, 16);
+    log.clear();
+    destroyAllObjects();
+    freeLumpsDownTo(INT32_MAX);
+    log.device.run();
 }
 
 TEST_F(OgreYetiTest, AnOgreThrowsAtAStillHero) {

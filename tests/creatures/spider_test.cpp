@@ -4,7 +4,12 @@
 
 #include "creatures/spider.h"
 #include "play/play_state.h"
-#include "render/interim/model_draw.h"
+#include "render/model_draw.h"
+#include "render/model_shadow.h"
+#include "tests/render/drawn_model.h"
+#include "tests/support/vif_builder.h"
+
+#include <climits>
 
 #include <cstring>
 
@@ -15,7 +20,7 @@ protected:
     void TearDown() override {
         currentLevelName[0] = 0;
         shadowScale = 1.0f;
-        shadowPointFactor = kDefaultShadowPointFactor;
+        shadowDarkness = kDefaultShadowDarkness;
         CreatureClassTest::TearDown();
     }
     static void inLevel(const char* name) { std::snprintf(currentLevelName, sizeof currentLevelName, "%s", name); }
@@ -30,6 +35,12 @@ TEST_F(SpiderTest, LookAndTraitsByLevelName) {
                  {"darktower", SpiderOnyx, "onyxspider.vif"},
                  {"icetower", SpiderIce, "icespider.vif"},
                  {"sewers1", SpiderCommon, "spider.vif"}};
+    // Drawable models of their own, fixed up on a device whose commands the test reads: the
+    // draw binds the vertex buffer of the model it draws.
+    rendertest::ModelDrawLog log;
+    for (const char* m : {"spider.vif", "icespider.vif", "onyxspider.vif"}) desc.extra[m] = skinnedBoxModel().build();
+    writeClassLumps();
+    const Matrix43 at{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}}};
     for (const Case& k : cases) {
         inLevel(k.level);
         for (const char* cls : {"Spider", "SmallSpider"}) {
@@ -37,11 +48,21 @@ TEST_F(SpiderTest, LookAndTraitsByLevelName) {
             ASSERT_NE(s, nullptr) << cls;
             EXPECT_EQ(s->spiderKind, k.kind) << cls << " in " << k.level;
             EXPECT_EQ(s->resistanceFlags, k.kind == SpiderIce ? 0x2100u : 0u) << cls << " in " << k.level;
+            log.clear();
             s->draw();
-            EXPECT_EQ(modelDrawRecord.model, entry("spider.lmp", k.model)) << cls << " in " << k.level;
+            const auto drawn = log.boundVertexBuffers();
+            log.clear();
+            drawModel(entry("spider.lmp", k.model), nullptr, nullptr, &at, nullptr, ~uint64_t(0));
+            const auto expected = log.boundVertexBuffers();
+            ASSERT_FALSE(drawn.empty());
+            ASSERT_FALSE(expected.empty());
+            EXPECT_EQ(drawn.back(), expected.back()) << cls << " in " << k.level;
             destroyAllObjects();
         }
     }
+    log.clear();
+    freeLumpsDownTo(INT32_MAX);
+    log.device.run();
 }
 
 TEST_F(SpiderTest, ASmallSpidersStatsAreItsOwnScaling) {
@@ -128,19 +149,31 @@ TEST_F(SpiderTest, PuddlesByLook) {
 }
 
 TEST_F(SpiderTest, OnlyTheBigSpiderSetsTheShadow) {
+    rendertest::ModelDrawLog log;
+    for (const char* m : {"spider.vif", "icespider.vif", "onyxspider.vif"}) desc.extra[m] = skinnedBoxModel().build();
+    writeClassLumps();
     Spider* big = make<Spider>("Spider", v3(0, 0));
     auto* small = make<SmallSpider>("SmallSpider", v3(300, 0));
-    shadowPointFactor = 0.6f;
+    // The big spider's shadow is twice the size (the point-size factor, register 5, is
+    // 0.4 / shadowScale); the settings go back to their defaults after its draw.
+    shadowDarkness = 0.6f;
+    log.clear();
     big->draw();
-    EXPECT_EQ(modelDrawRecord.shadowScale, 2.0f);
+    EXPECT_EQ(log.shadowDraws(), 1);
+    EXPECT_NEAR(log.registersAt().at(5)[0], 0.2f, 1e-6f);
     EXPECT_EQ(shadowScale, 1.0f);
-    EXPECT_EQ(shadowPointFactor, 0.25f);
+    EXPECT_EQ(shadowDarkness, 0.25f);
     shadowScale = 1.5f;
-    shadowPointFactor = 0.6f;
+    shadowDarkness = 0.6f;
+    log.clear();
     small->draw();
-    EXPECT_EQ(modelDrawRecord.shadowScale, 1.5f);
+    EXPECT_NEAR(log.registersAt().at(5)[0], 0.4f / 1.5f, 1e-6f);
     EXPECT_EQ(shadowScale, 1.5f);
-    EXPECT_EQ(shadowPointFactor, 0.6f);
+    EXPECT_EQ(shadowDarkness, 0.6f);
+    log.clear();
+    destroyAllObjects();
+    freeLumpsDownTo(INT32_MAX);
+    log.device.run();
 }
 
 } // namespace

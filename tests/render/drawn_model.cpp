@@ -91,6 +91,27 @@ std::map<uint32_t, Register> ModelDrawLog::registersAt(int draw) const {
     return out;
 }
 
+std::vector<const void*> ModelDrawLog::boundVertexBuffers() const {
+    std::vector<const void*> out;
+    for (auto& c : commands()) {
+        if (c.opcode != CmdSetStreamSource) continue;
+        auto p = c.payload();
+        p.word(); // stream 0
+        out.push_back(p.ptr<const void>());
+    }
+    return out;
+}
+
+std::vector<const void*> ModelDrawLog::boundTextures() const {
+    std::vector<const void*> out;
+    for (auto& c : commands()) {
+        if (c.opcode != CmdSetTexture) continue;
+        auto p = c.payload();
+        if (p.word() == 0) out.push_back(p.ptr<const void>());
+    }
+    return out;
+}
+
 int ModelDrawLog::shadowDraws() const {
     const TextureHeader* surface = textureSurface(shadowTexture);
     int n = 0;

@@ -46,6 +46,9 @@ public:
     // selects its own shader besides). Without a started renderer the log gives the vertex
     // shaders distinct stand-in addresses (never run) so that the selections can be told apart.
     int skinnedDraws() const;
+    // The vertex buffers bound and the stage-0 textures set since the last clear, in order.
+    std::vector<const void*> boundVertexBuffers() const;
+    std::vector<const void*> boundTextures() const;
     // Shadows drawn since the last clear: each sets the shadow texture as the target once.
     int shadowDraws() const;
     // Render states written since the last clear, in order.

@@ -13,7 +13,7 @@
 #include "objects/object_flags.h"
 #include "player/pad_state.h"
 #include "render/model_draw.h"
-#include "render/interim/world_draw.h"
+#include "render/world_draw.h"
 #include "render/scene_light.h"
 #include "render/view_frustum.h"
 #include "render/world_sweeps.h"

@@ -20,7 +20,7 @@
 #include "player/feats.h"
 #include "player/player.h"
 #include "player/player_record.h"
-#include "render/interim/world_draw.h"
+#include "render/world_draw.h"
 #include "script/game_vars.h"
 #include "script/interim/conversation.h"
 #include "play/story_flags.h"

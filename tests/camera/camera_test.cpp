@@ -5,10 +5,11 @@
 #include "camera/view.h"
 #include "level/level_loader.h"
 #include "render/model_draw.h"
-#include "render/interim/world_draw.h"
+#include "render/world_draw.h"
 #include "render/scene_light.h"
 #include "render/view_frustum.h"
 #include "tests/render/drawn_model.h"
+#include "tests/support/world_builder.h"
 
 #include <cmath>
 
@@ -33,7 +34,24 @@ bool plainStep() { return updateCameraController(cameraPosition, false); }
 
 } // namespace
 
-using CameraTest = PlayTest;
+class CameraTest : public PlayTest {
+protected:
+    void TearDown() override {
+        deferredWorldList.count = 0;
+        PlayTest::TearDown();
+    }
+    // A world of one translucent mesh object reaching everywhere: every world walk queues it
+    // for the deferred pass, so the queue counts the walks.
+    bool loadQueuedWorld() {
+        world.addMesh();
+        testsupport::WorldObjectDesc o;
+        o.flags = 0x200;
+        for (int a = 0; a < 3; ++a) o.boxMin[a] = -90000, o.boxMax[a] = 90000;
+        world.addObject(o);
+        deferredWorldList.count = 0;
+        return loadWorld();
+    }
+};
 
 TEST_F(CameraTest, ResetCameraStandsFourHundredBehindARestingHero) {
     const Vec3 p = v3(1000, 2000, 50);
@@ -273,20 +291,21 @@ TEST_F(CameraTest, ViewPlanesStandAtTheCameraHeightWithTheirMargins) {
 TEST_F(CameraTest, DrawWorldSetsTheFocusPointUnlessAScreenCoversTheWorld) {
     setCamera(v3(10, 20, 300), Angle16(0x1000), Angle16(11000), nullptr);
     const Vec3 f = viewDirectionOf(Angle16(0x1000), Angle16(11000));
-    const int32_t draws = worldTreeDraws;
+    ASSERT_TRUE(loadQueuedWorld());
     drawWorld();
     expectNear(viewFocusPoint, vecAdd(cameraEye, vecScale(f, 600)), 1e-3f);
-    EXPECT_EQ(worldTreeDraws, draws + 1);
+    EXPECT_EQ(deferredWorldList.count, 1) << "the world was walked";
 
     viewFocusPoint = v3(0, 0, 0);
     fullScreenFlag = 1;
     drawWorld();
     fullScreenFlag = 0;
     expectNear(viewFocusPoint, v3(0, 0, 0), 0.0f);
-    EXPECT_EQ(worldTreeDraws, draws + 1);
+    EXPECT_EQ(deferredWorldList.count, 1) << "not walked under a full screen";
 }
 
 TEST_F(CameraTest, TheSkyDomeIsDrawnAtTheEyeInItsOwnLightSetBeforeTheWorld) {
+    ASSERT_TRUE(loadQueuedWorld()); // before the device: no buffers of its own to give back
     rendertest::ModelDrawLog log;
     uint8_t* models[2] = {log.model(), log.model()};
     domeModels[0] = models[0];
@@ -294,7 +313,6 @@ TEST_F(CameraTest, TheSkyDomeIsDrawnAtTheEyeInItsOwnLightSetBeforeTheWorld) {
     sceneLight.lightSet = 0;
     resetModelDrawSettings();
     setCamera(v3(10, 20, 300), Angle16(0), Angle16(10000), nullptr);
-    const int32_t worldDraws = worldTreeDraws;
     drawWorld();
     // Each dome model draws its two parts of the first pass as one strip, and the second pass.
     EXPECT_EQ(log.strips().size(), 4u);
@@ -312,7 +330,7 @@ TEST_F(CameraTest, TheSkyDomeIsDrawnAtTheEyeInItsOwnLightSetBeforeTheWorld) {
     EXPECT_FLOAT_EQ(log.registersAt(0).at(7)[0], 128.0f);
     EXPECT_EQ(modelDrawFlags, 0); // the defaults are back
     EXPECT_EQ(sceneLight.lightSet, 0);
-    EXPECT_EQ(worldTreeDraws, worldDraws + 1);
+    EXPECT_EQ(deferredWorldList.count, 1) << "the world comes after the dome";
 
     // While a level loads the dome waits.
     log.clear();

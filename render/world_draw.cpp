@@ -38,6 +38,7 @@ namespace WO = WorldObjectRecord;
 
 constexpr uint32_t kSourceAlpha = 0x302, kInverseSourceAlpha = 0x303, kBlendAdd = 0x8006;
 constexpr uint32_t kAlphaLess = 0x201, kAlphaGreater = 0x204;
+constexpr int32_t kLoadedListRecords = 4;
 
 // The root of the walk: everything of the level lies within this box.
 constexpr CullBox kRootBox{-100000.0f, 100000.0f, -100000.0f, 100000.0f, -60.0f, 780.0f};
@@ -66,13 +67,14 @@ void setBoxMax(CullBox& b, int axis, float v) {
 
 // The image record a mesh object takes from its texture list, or null: the list must be
 // loaded and hold the record (the block check already keeps the number and the offset's form).
+// A loaded list keeps its count and then its records (they stood at 64 in the file).
 uint8_t* listImage(uint8_t* w, const uint8_t* o) {
     const int32_t number = i16(o + WO::ListNumber);
     uint8_t* list = worldTextureList(w, number);
     if (!list) return nullptr;
     const int32_t index = (i32(o + WO::ListRecord) - TextureList::Records) / TextureList::RecordSize;
     if (index < 0 || index >= i32(list + TextureList::Count)) return nullptr;
-    return list + TextureList::Records + index * TextureList::RecordSize;
+    return list + kLoadedListRecords + index * TextureList::RecordSize;
 }
 
 // Row r of a Matrix44 as a vector of four, scaled.
@@ -144,10 +146,9 @@ void drawMeshObject(uint8_t* w, uint8_t* o, uint16_t flags) {
     const float at[4] = {float(i16(o + WO::Position)), float(i16(o + WO::Position + 2)),
                          float(i16(o + WO::Position + 4)), 0.0f};
     setVertexShaderConstants(96, at, 1);
-    if (resident) {
-        bindImageToStage(0, image);
-        put32(image + TextureList::LastUse, frameCounter);
-    }
+    // The image's last-use frame is not stored: that word is the image's fix-up marker here,
+    // and nothing discards idle texture copies yet.
+    if (resident) bindImageToStage(0, image);
     if (flags & WO::Unlit) {
         put16(o + WO::Flags, flags & ~WO::Unlit);
         clearWorldLights(0.0f);

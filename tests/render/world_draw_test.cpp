@@ -20,6 +20,7 @@
 #include "world/world_anim_slots.h"
 #include "tests/support/world_builder.h"
 #include "world/world_block.h"
+#include "world/world_lists.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,29 @@ TEST_F(WorldDrawTest, TheUploadHoldHidesOnlyListTexturedMeshes) {
     renderWorldTree();
     // The list is not loaded: the object is drawn without an image.
     EXPECT_EQ(drawn().size(), 2u);
+}
+
+TEST_F(WorldDrawTest, ListImagesAreCheckedAgainstTheLoadedListsCount) {
+    // A list of one image record: the second record an object names lies past it.
+    const int m = mesh(4);
+    for (int32_t record : {64, 64 + 56}) {
+        WorldObjectDesc o;
+        o.mesh = m;
+        o.listNumber = 1;
+        o.listRecord = record;
+        builder.addObject(o);
+    }
+    WorldListSlot slot;
+    slot.fileOffset = 8;
+    slot.present = 1;
+    builder.textureLists(1, {slot});
+    ASSERT_TRUE(load());
+    std::vector<uint8_t> file(8 + 64 + 56, 0);
+    file[8] = 1; // one record
+    loadWorldTextureListsFrom(currentWorld, file.data(), int64_t(file.size()));
+    ASSERT_NE(worldTextureList(currentWorld, 1), nullptr);
+    renderWorldTree();
+    EXPECT_EQ(drawn().size(), 2u) << "both drawn, the second without an image";
 }
 
 TEST_F(WorldDrawTest, HiddenObjectsAndObjectsWithoutBuffersAreNotDrawn) {

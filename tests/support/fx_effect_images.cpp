@@ -80,6 +80,19 @@ void addFxEffectImages(LumpBuilder& lump, uint32_t particleGroups) {
     }
     lump.add("trail.tex", trailImage());
     lump.add("floorsprite.tex", floorAtlasImage());
+    // The shadow blob: white, fading from the middle to nothing at the rim; the reflection
+    // image of reflective models: a soft vertical gradient.
+    TexDesc blob = rgbaSpec(16, 16);
+    TexDesc env = rgbaSpec(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const float d = std::sqrt(float((x - 7.5f) * (x - 7.5f) + (y - 7.5f) * (y - 7.5f))) / 8.0f;
+            const uint32_t v = uint32_t(255.0f * std::max(0.0f, 1.0f - d));
+            put(blob, x, y, v << 24 | v << 16 | v << 8 | v);
+            put(env, x, y, 0xFF000000u | uint32_t(0x40 + 10 * y) * 0x10101u);
+        }
+    lump.add("shadowblob.tex", buildTexImage(blob));
+    lump.add("envtex.tex", buildTexImage(env));
 }
 
 } // namespace testsupport

@@ -1,0 +1,131 @@
+// A model and its shadow drawn through the started renderer, seen from above on a grey ground:
+// the half of the model that faces a point light is brighter than the half that faces away,
+// and the ground under the model is darker than the ground beside it.
+#include "anim/anim_pose.h"
+#include "camera/view.h"
+#include "engine/lumps/lump_manager.h"
+#include "gfx/device.h"
+#include "render/light_grid.h"
+#include "render/model_draw.h"
+#include "render/model_shadow.h"
+#include "render/renderer.h"
+#include "render/scene_light.h"
+#include "render/view_frustum.h"
+#include "render/vif_model.h"
+#include "tests/render/started_renderer.h"
+#include "tests/support/fx_effect_images.h"
+#include "tests/support/lump_builder.h"
+#include "tests/support/tex_builder.h"
+#include "tests/support/testing/lump_install.h"
+#include "tests/support/vif_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+using rendertest::FramePixels;
+
+// Two flat halves side by side in the ground plane (x -40..-8 and 8..40, y -16..16): the left
+// one's normals face -x, the right one's +x; body points at the middle for the shadow.
+std::vector<uint8_t> twoHalves() {
+    testsupport::VifBuilder b;
+    b.cubePart(-40, 40);
+    for (int half = 0; half < 2; ++half) {
+        const int16_t x0 = int16_t(half ? 8 * 16 : -40 * 16), x1 = int16_t(half ? 40 * 16 : -8 * 16);
+        const int16_t nx = half ? 32767 : -32767;
+        for (int k = 0; k < 4; ++k) {
+            testsupport::VifVertex v;
+            v.position = {k & 1 ? x1 : x0, int16_t(k & 2 ? 16 * 16 : -16 * 16), 0};
+            v.normal = {nx, 0, 0};
+            b.vertex(v);
+        }
+    }
+    b.palette(0, 0, 0);
+    b.strip(0, 0, {0, 1, 2, 3, 3, 4, 4, 5, 6, 7});
+    for (int16_t dx : {-64, 0, 64}) b.point({{dx, 0, 160}, 0, 24});
+    return b.build();
+}
+
+class ModelPixels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        install = std::make_unique<testsupport::LumpInstall>(8 << 20, 9300);
+        testsupport::LumpBuilder fx, scene;
+        testsupport::addFxEffectImages(fx);
+        install->writeLump("fx.lmp", fx);
+        scene.add("halves.vif", twoHalves());
+        scene.add("white.tex", testsupport::solidTexImage(8, 8, 0xFFFFFFFFu));
+        install->writeLump("scene.lmp", scene);
+        ASSERT_TRUE(window.open(install->install(), 640, 480));
+        ASSERT_TRUE(initRenderer());
+        installModelHooks();
+        initAnimationPools(); // the identity pose unposed models are drawn in
+        ASSERT_TRUE(initShadowTexture());
+    }
+    void TearDown() override {
+        removeLight(&light);
+        for (const char* lump : {"scene.lmp", "fx.lmp"})
+            if (uint8_t* l = findLoadedLump(lump)) unloadLump(l);
+        releaseShadowTexture();
+        window.close();
+        install.reset();
+    }
+    std::unique_ptr<testsupport::LumpInstall> install;
+    rendertest::RendererWindow window;
+    PointLight light{};
+};
+
+TEST_F(ModelPixels, TheLitHalfIsBrighterAndTheShadowDarkensTheGround) {
+    // The eye 300 above the origin looking down, world y up the screen.
+    const Vec3 eye{0, 0, 300};
+    const float rows[3][3] = {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) cameraMatrix.m[r][c] = rows[r][c];
+    for (int c = 0; c < 3; ++c)
+        cameraMatrix.m[3][c] = -(eye.x * rows[0][c] + eye.y * rows[1][c] + eye.z * rows[2][c]);
+    mulMatrix43by44(viewProjection, cameraMatrix, projectionMatrix);
+    viewProjectionCopy = viewProjection;
+    cameraEye = eye;
+    for (int i = 0; i < 6; ++i) setViewPlane(i, 0, 0, 0, 1);
+
+    Vec3 down{0, 0, -1};
+    setSceneLight(&down, 0, 0, 0, 40, 40, 40);
+    sceneLight.lightSet = 0;
+    setPointLight(&light, 255, 255, 255, 0, 400);
+    light.position = Vec3{80, 0, 20};
+    placeLightInGrid(&light);
+
+    uint8_t* model = requireLumpEntry("scene.lmp", "halves.vif");
+    uint8_t* white = requireLumpEntry("scene.lmp", "white.tex");
+    ASSERT_NE(model, nullptr);
+    ASSERT_GT(modelPointCount(modelView(model)), 0);
+    const Matrix43 at{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 20}}};
+
+    clearTarget(0, nullptr, 0xF3, 0xFF808080u, 1.0f);
+    drawModelShadow(model, &at, nullptr);
+    drawModel(model, white, nullptr, &at, nullptr, ~uint64_t(0));
+
+    // Screen points of world (x, y) at the model's height: project through viewProjection.
+    auto screen = [](float x, float y, float z) {
+        const float p[4] = {x, y, z, 1};
+        float out[4] = {};
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r) out[c] += p[r] * viewProjection.m[r][c];
+        return std::array<int32_t, 2>{int32_t(320 + out[0] / out[3]), int32_t(240 + out[1] / out[3])};
+    };
+    FramePixels f;
+    f.points = {screen(-24, 0, 20), screen(24, 0, 20), screen(0, 0, 20), screen(0, 36, 20),
+                screen(0, 120, 20)};
+    rendertest::readBack(f);
+    auto grey = [&](size_t i) { return (int(f.rgba[i][0]) + f.rgba[i][1] + f.rgba[i][2]) / 3; };
+    EXPECT_GT(grey(1), grey(0) + 40) << "the half facing the light (" << grey(1) << " against "
+                                     << grey(0) << ")";
+    EXPECT_LT(grey(2), grey(4) - 4) << "the ground under the model (" << grey(2) << " against "
+                                    << grey(4) << " beside it)";
+    EXPECT_NEAR(grey(4), 128, 3) << "the ground away from the shadow is as cleared";
+}
+
+} // namespace

@@ -94,6 +94,8 @@ TEST_F(ModelPixels, TheLitHalfIsBrighterAndTheShadowDarkensTheGround) {
     Vec3 down{0, 0, -1};
     setSceneLight(&down, 0, 0, 0, 40, 40, 40);
     sceneLight.lightSet = 0;
+    for (float& f : sceneLight.factors) f = 1.0f; // as a level reset leaves them
+    for (float& a : sceneLight.axisScale) a = 1.0f;  // as the frame's update leaves them
     setPointLight(&light, 255, 255, 255, 0, 400);
     light.position = Vec3{80, 0, 20};
     placeLightInGrid(&light);

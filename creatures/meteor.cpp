@@ -11,7 +11,7 @@
 #include "props/explosion.h"
 #include "props/light_effect.h"
 #include "render/emitter_defs.h"
-#include "render/interim/model_draw.h"
+#include "render/model_draw.h"
 #include "render/scene_light.h"
 
 namespace {

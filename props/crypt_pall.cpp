@@ -7,7 +7,8 @@
 #include "play/play_state.h"
 #include "props/prop.h"
 #include "props/world_part.h"
-#include "render/interim/model_draw.h"
+#include "render/model_draw.h"
+#include "render/model_shadow.h"
 
 #include "kot/system/bytes.h"
 

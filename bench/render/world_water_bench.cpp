@@ -5,6 +5,7 @@
 // frame. The walk runs without a device: the commands a visible mesh writes are the draw
 // benchmarks' subject.
 #include "bench/support/bench_timing.h"
+#include "gfx/device.h"
 #include "render/view_frustum.h"
 #include "render/water_grid.h"
 #include "render/world_draw.h"
@@ -56,8 +57,12 @@ void BM_RenderWorldTreeVsPlainWalk(benchmark::State& state) {
         o.boxMin[0] = x, o.boxMin[1] = y, o.boxMax[0] = x + 32, o.boxMax[1] = y + 32;
         builder.addObject(o);
     }
+    // No device: an earlier benchmark's device may linger with a ring nobody reads.
+    GlDevice* const keptDevice = gDevice;
+    gDevice = nullptr;
     testsupport::CurrentWorld world;
     if (!world.load(builder)) {
+        gDevice = keptDevice;
         state.SkipWithError("the world was refused");
         return;
     }
@@ -79,6 +84,8 @@ void BM_RenderWorldTreeVsPlainWalk(benchmark::State& state) {
     state.counters["frame_share_percent"] = ours / frames / (1.0 / 60.0) * 100.0;
     reportRatio(state, frames, PerUnit::Microseconds, "worldWalk", ours, "plainTreeWalk", reference, 20.0);
     resetViewFrustum();
+    world.unload();
+    gDevice = keptDevice;
 }
 BENCHMARK(BM_RenderWorldTreeVsPlainWalk)->Unit(benchmark::kMillisecond);
 

@@ -13,7 +13,8 @@
 #include "play/play_state.h"
 #include "props/effect_spawner.h"
 #include "render/floor_sprites.h"
-#include "render/interim/model_draw.h"
+#include "render/model_draw.h"
+#include "render/model_shadow.h"
 #include "render/vif_model.h"
 #include "world/collision_queries.h"
 
@@ -96,12 +97,12 @@ void Slime::draw() {
     if (!model) return;  // a lump without its model: nothing to draw
     if (aiState == AiDying) {
         if (fade > 0) fade -= 0.01f;
-        shadowPointFactor = fade * kDefaultShadowPointFactor;
+        shadowDarkness = fade * kDefaultShadowDarkness;
     }
     shadowScale = 1.3f;
     drawTinted(model, classEntry(*this, "slime.tex"), nullptr);
     shadowScale = 1.0f;
-    shadowPointFactor = kDefaultShadowPointFactor;
+    shadowDarkness = kDefaultShadowDarkness;
 }
 
 void Slime::update() {

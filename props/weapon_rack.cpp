@@ -12,7 +12,7 @@
 #include "props/gold.h"
 #include "props/ph_prop.h"
 #include "props/world_part.h"
-#include "render/interim/model_draw.h"
+#include "render/model_draw.h"
 
 #include <cmath>
 #include <cstdint>

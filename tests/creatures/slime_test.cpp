@@ -6,7 +6,7 @@
 #include "creatures/slime.h"
 #include "objects/object_block.h"
 #include "objects/object_flags.h"
-#include "render/interim/model_draw.h"
+#include "tests/render/drawn_model.h"
 
 namespace {
 
@@ -42,9 +42,10 @@ TEST_F(SlimeTest, ALumpWithoutItsModelIsLeftAlone) {
     writeClassLumps();
     Slime* s = slime(v3(0, 0));
     ASSERT_NE(s, nullptr);
-    const int32_t draws = modelDrawRecord.draws;
+    rendertest::ModelDrawLog log;
     s->draw();
-    EXPECT_EQ(modelDrawRecord.draws, draws) << "draws nothing";
+    EXPECT_EQ(log.skinnedDraws(), 0) << "draws nothing";
+    EXPECT_EQ(log.shadowDraws(), 0);
     step(s, 5);
 }
 

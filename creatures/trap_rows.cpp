@@ -3,12 +3,16 @@
 
 #include "creatures/missile_traps.h"
 #include "creatures/teleporter.h"
+#include "creatures/watcher.h"
 #include "objects/object_factory.h"
 #include "props/crypt_pall.h"
 #include "props/dressing_props.h"
 #include "props/weapon_rack.h"
 
 void registerTrapRows(ObjectClassRegistry& registry) {
+    registry.add("Watcher", [](const Vec3& p, int16_t h, ObjectParams a) -> GameObject* {
+        return createPooledObject<Watcher>(&p, h, a);
+    });
     // The level passes a heading; the cover is built without one.
     registry.add("CryptPall", [](const Vec3& p, int16_t, ObjectParams a) -> GameObject* {
         return createPooledObject<CryptPall>(&p, a);

@@ -2,6 +2,6 @@
 // The factory rows of the traps and level dressing.
 class ObjectClassRegistry;
 
-// "CryptPall", "ForceField", "WaterStair", "Teleporter",
+// "Watcher", "CryptPall", "ForceField", "WaterStair", "Teleporter",
 // "WeaponRack", "MissileTrap", "Shooter", "fireballShooter", "arrowShooter".
 void registerTrapRows(ObjectClassRegistry& registry);

@@ -121,7 +121,7 @@ testsupport::ObjectBlockBuilder levelLogicShortStates() {
 
 // The traps and dressing props with their saved states, hostile ones among them: a cover's
 // opened word with high bits, any non-zero force-field byte, unknown shooter kinds, trap
-// numbers beyond int16.
+// numbers beyond int16, watchers awake in any state word.
 testsupport::ObjectBlockBuilder traps() {
     using namespace testsupport;
     ObjectBlockBuilder b;
@@ -138,7 +138,10 @@ testsupport::ObjectBlockBuilder traps() {
         .record(stateRecord("fireballShooter", 59, {}, {0, 0}))
         .record(stateRecord("WeaponRack", 63, {"random=nan"}, {}))
         .record(stateRecord("WeaponRack", 64, {"random=1e30"}, {}))
-        .record(stateRecord("Teleporter", 65, {}, {}));
+        .record(stateRecord("Teleporter", 65, {}, {}))
+        .record(stateRecord("Watcher", 66, {"startOn=1", "noSpin=1"}, int32StateBytes(3)))
+        .record(stateRecord("Watcher", 67, {"callName=eye"}, int32StateBytes(int32_t(0x80000000u))))
+        .record(stateRecord("Watcher", 68, {}, int32StateBytes(0)));
     return b;
 }
 
@@ -149,6 +152,7 @@ testsupport::ObjectBlockBuilder trapsShortStates() {
     for (const char* name : {"CryptPall", "ForceField", "arrowShooter"}) b.record(stateRecord(name, 60, {}, {}));
     b.record(stateRecord("CryptPall", 61, {}, {1, 2, 3}));
     b.record(stateRecord("Shooter", 62, {}, {1}));
+    b.record(stateRecord("Watcher", 69, {}, {3, 0, 0}));
     return b;
 }
 

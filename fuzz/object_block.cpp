@@ -3,6 +3,7 @@
 // placed level props, traps and dressing) and the markers, written back and read again.
 #include "creatures/creature.h"
 #include "creatures/creature_rows.h"
+#include "creatures/town_rows.h"
 #include "creatures/trap_rows.h"
 #include "level/level_markers.h"
 #include "objects/game_object.h"
@@ -63,6 +64,7 @@ ObjectClassRegistry& fuzzRegistry() {
         registerCreatureRows(*r);
         registerLevelLogicRows(*r);
         registerTrapRows(*r);
+        registerTownRows(*r);
         return r;
     }();
     return *registry;

@@ -1,5 +1,6 @@
 // The game's factory rows: each class family registers its own rows here.
 #include "creatures/creature_rows.h"
+#include "creatures/town_rows.h"
 #include "creatures/trap_rows.h"
 #include "level/level_markers.h"
 #include "objects/object_factory.h"
@@ -22,4 +23,5 @@ void registerLevelObjectRows(ObjectClassRegistry& registry) {
     registerSaveCrystalRow(registry);
     registerLevelLogicRows(registry);
     registerTrapRows(registry);
+    registerTownRows(registry);
 }

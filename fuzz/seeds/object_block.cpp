@@ -156,6 +156,20 @@ testsupport::ObjectBlockBuilder trapsShortStates() {
     return b;
 }
 
+// The town's people: passers-by and guards with their creature records, a waiting guard, and
+// a record cut short.
+testsupport::ObjectBlockBuilder townsPeople() {
+    testsupport::ObjectBlockBuilder b;
+    b.withState(true)
+        .record(seedRecord("TownFemale1", 70, {}))
+        .record(testsupport::creatureRecord("TownFemale2", 71, 71, 0xFFFFFFFFu, 0, 10))
+        .record(testsupport::creatureRecord("TownMale1", 72, 72, 0x20000, 0, -4))
+        .record(seedRecord("TownDwarf", 73, {"callName=dwarf"}))
+        .record(seedRecord("Guard", 74, {"wait=1"}))
+        .record(stateRecord("Guard", 75, {}, {1, 2, 3}));
+    return b;
+}
+
 } // namespace
 
 KRUX_FUZZ_SEEDS(object_block) {
@@ -170,6 +184,7 @@ KRUX_FUZZ_SEEDS(object_block) {
     sink.add("level-logic-short", levelLogicShortStates().build());
     sink.add("traps", traps().build());
     sink.add("traps-short", trapsShortStates().build());
+    sink.add("towns-people", townsPeople().build());
     const std::pair<const char*, ObjectBlockFault> faults[] = {
         {"length-zero", ObjectBlockFault::RecordLengthZero},
         {"length-negative", ObjectBlockFault::RecordLengthNegative},

@@ -1,4 +1,4 @@
-// The creature classes' lumps: cube-part models with their variant tables, solid textures and
+// The creature classes' lumps (and the town's people's): cube-part models with their variant tables, solid textures and
 // plain clips long enough for every marker the classes write. The umberhulk's three attack
 // clips sound a swing (a 660 Hz tone, "hulk_swing.vag") on frame 12.
 #include "creatures/ambient_rat.h"
@@ -9,6 +9,8 @@
 #include "creatures/skeleton.h"
 #include "creatures/slime.h"
 #include "creatures/spider.h"
+#include "creatures/town_guard.h"
+#include "creatures/townsfolk.h"
 #include "creatures/umberhulk.h"
 #include "creatures/yeti.h"
 #include "tests/support/creature_lump_builder.h"
@@ -39,6 +41,9 @@ KRUX_SAMPLE_LUMP(yeti, "yeti.lmp") { addClassEntries(lump, Yeti::classAssets());
 KRUX_SAMPLE_LUMP(skeleton, "skeleton.lmp") { addClassEntries(lump, Skeleton::classAssets()); }
 KRUX_SAMPLE_LUMP(ambient_rat, "ratsmall.lmp") { addClassEntries(lump, AmbientRat::classAssets()); }
 KRUX_SAMPLE_LUMP(slime, "slime.lmp") { addClassEntries(lump, Slime::classAssets()); }
+KRUX_SAMPLE_LUMP(town_female, "twoman1.lmp") { addClassEntries(lump, TownFemale1::classAssets()); }
+KRUX_SAMPLE_LUMP(town_male, "tman1.lmp") { addClassEntries(lump, TownMale1::classAssets()); }
+KRUX_SAMPLE_LUMP(town_guard, "watchmen.lmp") { addClassEntries(lump, Guard::classAssets()); }
 KRUX_SAMPLE_LUMP(ogre, "ogre.lmp") {
     testsupport::CreatureLumpDesc d = sampleCreature();
     d.attachments = {testsupport::VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 0, 50}}};  // its hand

@@ -65,7 +65,7 @@ void GameObject::notify(int, float, const Vec3*, GameObject*) {}
 int GameObject::restoreState(const void*, size_t) { return 0; }
 void GameObject::beforeSave() {}
 int GameObject::saveState(void*) { return 0; }
-int GameObject::interactPrompt(uint16_t*) { return 0; }
+int GameObject::interactPrompt(uint16_t*, int) { return 0; }
 void GameObject::interact(int) {}
 const char* GameObject::className() const { return "GameObject"; }
 void GameObject::setBurnTime(float) {}

@@ -59,7 +59,9 @@ public:
     virtual int restoreState(const void* record, size_t size);
     virtual void beforeSave();
     virtual int saveState(void* record);
-    virtual int interactPrompt(uint16_t* text);
+    // The prompt an object offers the player's hero (text of kInteractPromptUnits units);
+    // non-zero when the action button uses it.
+    virtual int interactPrompt(uint16_t* text, int player);
     virtual void interact(int player);
     // The class name the object block writer stores ("class " is put in front of it); a
     // class without a factory row under this name is written but not made again.

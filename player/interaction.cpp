@@ -20,7 +20,6 @@
 
 char16_t promptText[2][kPromptUnits] = {};
 int32_t promptAlpha[2] = {};
-int32_t promptPlayer = 0;
 
 namespace {
 
@@ -69,8 +68,7 @@ void Player::updateInteraction(const PadState& pad) {
     }
     if (o) {
         uint16_t t[kPromptUnits] = {};
-        promptPlayer = i;
-        const int usable = o->interactPrompt(t);
+        const int usable = o->interactPrompt(t, i);
         const bool single = t[0] == u' ' && t[1] == 0;
         if (t[0] != 0 && !single) {
             char16_t* buffer = promptText[i];

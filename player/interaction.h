@@ -7,6 +7,3 @@ inline constexpr int kPromptUnits = 256;
 // Per player: the prompt shown (UTF-16, button glyph first) and its fade 0..128.
 extern char16_t promptText[2][kPromptUnits];
 extern int32_t promptAlpha[2];
-// The player whose hero asks an object for its prompt (GameObject::interactPrompt): set by
-// the interaction search before each call, for prompts that depend on where the hero stands.
-extern int32_t promptPlayer;

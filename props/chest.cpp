@@ -122,7 +122,7 @@ void Chest::bindKind(int kind) {
     modelSize = header.size;
 }
 
-int Chest::interactPrompt(uint16_t* text) {
+int Chest::interactPrompt(uint16_t* text, int) {
     char16_t* out = reinterpret_cast<char16_t*>(text);
     out[0] = 0;
     if (opened == 0) {

@@ -20,7 +20,7 @@ public:
     void draw() override;
     int saveState(void* record) override;
     int restoreState(const void* record, size_t size) override;
-    int interactPrompt(uint16_t* text) override;
+    int interactPrompt(uint16_t* text, int player) override;
     void interact(int player) override;
 
     int16_t gold = 0;

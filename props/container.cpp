@@ -165,7 +165,7 @@ void Container::takeDamage(int, GameObject*, uint32_t hitFlags) {
     }
 }
 
-int Container::interactPrompt(uint16_t* text) {
+int Container::interactPrompt(uint16_t* text, int) {
     if (kind & ContainerKind::PowderKeg) {
         const char16_t* s = lookupText("Ignite");
         int at = 0;

@@ -39,7 +39,7 @@ public:
     void touch(GameObject* other) override;
     int restoreState(const void* record, size_t size) override;
     int saveState(void* record) override;
-    int interactPrompt(uint16_t* text) override;
+    int interactPrompt(uint16_t* text, int player) override;
     void interact(int player) override;
 
     const char* lumpName = nullptr;

@@ -79,7 +79,7 @@ void DoorSwing::trigger(int) {
     interact(0);
 }
 
-int DoorSwing::interactPrompt(uint16_t* text) {
+int DoorSwing::interactPrompt(uint16_t* text, int) {
     writePromptText(text, "OpenDoor");
     return 1;
 }
@@ -154,7 +154,7 @@ void DoorSecret::trigger(int) {
     if (flags & Usable) interact(0);
 }
 
-int DoorSecret::interactPrompt(uint16_t* text) {
+int DoorSecret::interactPrompt(uint16_t* text, int) {
     text[0] = u' '; // shows nothing
     text[1] = 0;
     return std::strcmp(currentLevelName, "cellar1") == 0 ? 1 : 0;
@@ -265,7 +265,7 @@ void RollDoor::trigger(int) {
     interact(0);
 }
 
-int RollDoor::interactPrompt(uint16_t* text) {
+int RollDoor::interactPrompt(uint16_t* text, int) {
     writePromptText(text, "OpenDoor");
     return 1;
 }

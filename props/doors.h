@@ -12,7 +12,7 @@ class DoorSwing : public WorldPart {
     DoorSwing(const Vec3* position, ObjectParams params);
     const char* className() const override { return "DoorSwing"; }
     void trigger(int on) override;
-    int interactPrompt(uint16_t* text) override;
+    int interactPrompt(uint16_t* text, int player) override;
     void interact(int player) override;
     void update() override;
     int saveState(void* record) override;
@@ -28,7 +28,7 @@ class DoorSecret : public WorldPart {
     DoorSecret(const Vec3* position, ObjectParams params);
     const char* className() const override { return "DoorSecret"; }
     void trigger(int on) override;
-    int interactPrompt(uint16_t* text) override;
+    int interactPrompt(uint16_t* text, int player) override;
     void interact(int player) override;
     void update() override;
     int saveState(void* record) override;
@@ -58,7 +58,7 @@ class RollDoor : public WorldPart {
     RollDoor(const Vec3* position, int16_t heading, ObjectParams params);
     const char* className() const override { return "RollDoor"; }
     void trigger(int on) override;
-    int interactPrompt(uint16_t* text) override;
+    int interactPrompt(uint16_t* text, int player) override;
     void interact(int player) override;
     void update() override;
     void draw() override;

@@ -151,7 +151,7 @@ void Gold::touch(GameObject* other) {
     deleteLater();
 }
 
-int Gold::interactPrompt(uint16_t* text) {
+int Gold::interactPrompt(uint16_t* text, int) {
     lastPromptTick = gameTick;
     char16_t buffer[kInteractPromptUnits];
     formatText(buffer, kInteractPromptUnits, lookupText("PickUpGold"), {amount});

@@ -20,7 +20,7 @@ public:
     void update() override;
     void draw() override;
     void touch(GameObject* other) override;
-    int interactPrompt(uint16_t* text) override;
+    int interactPrompt(uint16_t* text, int player) override;
     void interact(int player) override;
 
     // The coin parts drawn for an amount: one more part per gold piece, up to 63.

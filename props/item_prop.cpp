@@ -160,7 +160,7 @@ int ItemProp::restoreState(const void* record, size_t size) {
     return 16 + Prop::restoreState(p + 16, size - 16);
 }
 
-int ItemProp::interactPrompt(uint16_t* text) {
+int ItemProp::interactPrompt(uint16_t* text, int) {
     lastPromptTick = gameTick;
     appendPickUpPrompt(text, item);
     return 1;

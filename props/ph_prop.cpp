@@ -309,7 +309,7 @@ void PhProp::draw() {
     }
 }
 
-int PhProp::interactPrompt(uint16_t* text) {
+int PhProp::interactPrompt(uint16_t* text, int) {
     lastPromptTick = gameTick;
     appendPickUpPrompt(text, item);
     return 1;

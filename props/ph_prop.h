@@ -39,7 +39,7 @@ public:
     // object is gone then).
     bool stepPhysics();
     void draw() override;
-    int interactPrompt(uint16_t* text) override;
+    int interactPrompt(uint16_t* text, int player) override;
     void interact(int player) override;
 
     // The highest selected part among the low 32 mask bits that the model has; -1 when none.

@@ -108,9 +108,9 @@ Lever::Lever(const Vec3* at, int16_t facing, ObjectParams list) : GameObject(at,
     heading = facing;
 }
 
-int Lever::interactPrompt(uint16_t* text) {
+int Lever::interactPrompt(uint16_t* text, int player) {
     float s = 0.0f;
-    if (const GameObject* hero = heroObjectOf(promptPlayer))
+    if (const GameObject* hero = heroObjectOf(player))
         s = sinAngle16(heading) * (hero->position.x - position.x) -
             cosAngle16(heading) * (hero->position.y - position.y);
     writePromptText(text, s * float(direction) > 0 ? "PullLever" : "PushLever");
@@ -181,14 +181,14 @@ PokeReflector::PokeReflector(const Vec3* at, ObjectParams list) : GameObject(at,
     flags |= kLevelPartFlags;
 }
 
-int PokeReflector::interactPrompt(uint16_t* text) {
+int PokeReflector::interactPrompt(uint16_t* text, int player) {
     text[0] = 0;
     const char* target = findParam(params, "target");
     GameObject* found[1];
     if (!target || findObjectsByName(target, found, 1) < 1) return 0;
     // Never through a reflector (itself included): the chain could go round for ever.
     if (dynamic_cast<PokeReflector*>(found[0])) return 0;
-    return found[0]->interactPrompt(text);
+    return found[0]->interactPrompt(text, player);
 }
 
 void PokeReflector::interact(int player) {

@@ -24,7 +24,7 @@ class Lever : public GameObject {
   public:
     Lever(const Vec3* position, int16_t heading, ObjectParams params);
     const char* className() const override { return "Lever"; }
-    int interactPrompt(uint16_t* text) override;
+    int interactPrompt(uint16_t* text, int player) override;
     void interact(int player) override;
     void update() override;
     void draw() override;
@@ -43,7 +43,7 @@ class PokeReflector : public GameObject {
   public:
     PokeReflector(const Vec3* position, ObjectParams params);
     const char* className() const override { return "PokeReflector"; }
-    int interactPrompt(uint16_t* text) override;
+    int interactPrompt(uint16_t* text, int player) override;
     void interact(int player) override;
 };
 

@@ -115,7 +115,7 @@ SaveCrystal::~SaveCrystal() {
     releaseAnimChannels(animation);
 }
 
-int SaveCrystal::interactPrompt(uint16_t* text) {
+int SaveCrystal::interactPrompt(uint16_t* text, int) {
     if (saveSystemBusy()) return 0;
     if (inNoSaveZone()) {
         showInfoBox("SaveInactive", kNoSaveMessageFrames);

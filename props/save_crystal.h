@@ -18,7 +18,7 @@ class SaveCrystal : public GameObject {
     ~SaveCrystal() override;
     const char* className() const override { return "SaveCrystal"; }
 
-    int interactPrompt(uint16_t* text) override;
+    int interactPrompt(uint16_t* text, int player) override;
     void interact(int player) override;
     void update() override;
     void draw() override;

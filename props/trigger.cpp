@@ -175,7 +175,7 @@ PushTrigger::PushTrigger(const Vec3* position, ObjectParams paramsIn)
     }
 }
 
-int PushTrigger::interactPrompt(uint16_t* out) {
+int PushTrigger::interactPrompt(uint16_t* out, int) {
     for (int n = 0;; ++n) {
         const char* key = findParam(params, "key", n);
         if (!key) break;

@@ -44,7 +44,7 @@ class PushTrigger : public GameObject {
 public:
     PushTrigger(const Vec3* position, ObjectParams params);
     const char* className() const override { return "PushTrigger"; }
-    int interactPrompt(uint16_t* text) override;
+    int interactPrompt(uint16_t* text, int player) override;
     void interact(int player) override;
 };
 

@@ -70,7 +70,7 @@ void UserParamProp::draw() {
     restoreSceneLightColours();
 }
 
-int UserParamProp::interactPrompt(uint16_t* text) {
+int UserParamProp::interactPrompt(uint16_t* text, int) {
     lastPromptTick = gameTick;
     const char* key = findParam(params, "message");
     if (!key) return 0;

@@ -20,7 +20,7 @@ public:
     void draw() override;
     int restoreState(const void*, size_t) override { return 0; }
     int saveState(void*) override { return 0; }
-    int interactPrompt(uint16_t* text) override;
+    int interactPrompt(uint16_t* text, int player) override;
     void interact(int player) override;
 
     uint8_t* model = nullptr;

@@ -51,7 +51,7 @@ WeaponRack::WeaponRack(const Vec3* at, int16_t facing, ObjectParams list) : Game
     }
 }
 
-int WeaponRack::interactPrompt(uint16_t* text) {
+int WeaponRack::interactPrompt(uint16_t* text, int) {
     writePromptText(text, "SearchWeaponRack");
     return 1;
 }

@@ -11,7 +11,7 @@ class WeaponRack : public GameObject {
   public:
     WeaponRack(const Vec3* position, int16_t heading, ObjectParams params);
     const char* className() const override { return "WeaponRack"; }
-    int interactPrompt(uint16_t* text) override;
+    int interactPrompt(uint16_t* text, int player) override;
     void interact(int player) override;
     void draw() override;
 

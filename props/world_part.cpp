@@ -76,7 +76,7 @@ Switch::Switch(const Vec3* at, ObjectParams list) : WorldPart(at, nullptr, list)
     flags |= Usable; // usable even with a callName
 }
 
-int Switch::interactPrompt(uint16_t* text) {
+int Switch::interactPrompt(uint16_t* text, int) {
     writePromptText(text, "FlipSwitch");
     return 1;
 }

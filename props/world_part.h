@@ -43,6 +43,6 @@ class Switch : public WorldPart {
   public:
     Switch(const Vec3* position, ObjectParams params);
     const char* className() const override { return "Switch"; }
-    int interactPrompt(uint16_t* text) override;
+    int interactPrompt(uint16_t* text, int player) override;
     void interact(int player) override;
 };

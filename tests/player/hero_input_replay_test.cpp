@@ -60,7 +60,7 @@ public:
         scheduleEveryFrame(this);
     }
     const char* className() const override { return "InputReplayUsable"; }
-    int interactPrompt(uint16_t* text) override {
+    int interactPrompt(uint16_t* text, int) override {
         const char16_t prompt[] = u"Pull";
         for (size_t i = 0; i < 5; ++i) text[i] = uint16_t(prompt[i]);
         return 1;

@@ -19,7 +19,7 @@ public:
         : GameObject(&p, nullptr, nullptr), text_(std::move(text)), usable_(usable) {
         flags |= Usable;
     }
-    int interactPrompt(uint16_t* out) override {
+    int interactPrompt(uint16_t* out, int) override {
         size_t i = 0;
         for (; i < text_.size() && i < 255; ++i) out[i] = uint16_t(text_[i]);
         out[i] = 0;

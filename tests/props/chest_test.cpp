@@ -112,7 +112,7 @@ TEST_F(ChestTest, NoGoldAndNoItemsFiresAtTheClipsEndAndIsNoLongerOffered) {
     EXPECT_EQ(c->trapped, 0);
     EXPECT_EQ(c->partMask, ~0x1Eu); // content 0: the default hidden parts stay hidden
     uint16_t prompt[kInteractPromptUnits] = {};
-    EXPECT_EQ(c->interactPrompt(prompt), 1);
+    EXPECT_EQ(c->interactPrompt(prompt, 0), 1);
     EXPECT_NE(prompt[0], 0);
     c->interact(0);
     EXPECT_EQ(c->opened, 1);
@@ -127,7 +127,7 @@ TEST_F(ChestTest, NoGoldAndNoItemsFiresAtTheClipsEndAndIsNoLongerOffered) {
     EXPECT_NEAR(frames, kClipLength, 2);
     EXPECT_EQ(fired, 1);
     EXPECT_FALSE(isScheduled(c));
-    EXPECT_EQ(c->interactPrompt(prompt), 1);
+    EXPECT_EQ(c->interactPrompt(prompt, 0), 1);
     EXPECT_EQ(prompt[0], 0);
 }
 
@@ -152,7 +152,7 @@ TEST_F(ChestTest, TheSecondUseTakesTheGold) {
     ASSERT_GT(c->gold, 0);
     c->interact(0);
     uint16_t prompt[kInteractPromptUnits] = {};
-    EXPECT_EQ(c->interactPrompt(prompt), 1);
+    EXPECT_EQ(c->interactPrompt(prompt, 0), 1);
     EXPECT_NE(prompt[0], 0);
     EXPECT_TRUE(c->flags & Usable);
     const int32_t gold = c->gold;

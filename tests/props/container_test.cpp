@@ -121,7 +121,7 @@ TEST_F(ContainerTest, APushedCrateKeepsEightySixPercentAndRestsBelowAHundredth) 
 TEST_F(ContainerTest, ALitKegShakesAtOneEightyAndExplodesAtOneEightyOne) {
     Container* keg = make("PowderKeg", v3(0, 0, 0));
     uint16_t prompt[kInteractPromptUnits] = {};
-    EXPECT_EQ(keg->interactPrompt(prompt), 1);
+    EXPECT_EQ(keg->interactPrompt(prompt, 0), 1);
     keg->interact(0);
     EXPECT_FALSE(keg->flags & Usable);
     EXPECT_EQ(keg->fuse, kKegFuseFrames);

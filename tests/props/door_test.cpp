@@ -300,10 +300,10 @@ TEST_F(DoorTest, SecretDoorPromptAndRestore) {
     world.addPartAt(400, 0);
     ASSERT_TRUE(loadWorld());
     auto* door = makeAs<DoorSecret>("DoorSecret", v3(200, 0));
-    EXPECT_EQ(door->interactPrompt(prompt), 0);
+    EXPECT_EQ(door->interactPrompt(prompt, 0), 0);
     EXPECT_EQ(textOf(prompt), u" ");
     std::strcpy(currentLevelName, "cellar1");
-    EXPECT_EQ(door->interactPrompt(prompt), 1);
+    EXPECT_EQ(door->interactPrompt(prompt, 0), 1);
     auto* restored = makeAs<DoorSecret>("DoorSecret", v3(400, 0));
     const uint8_t opened = 1;
     ASSERT_EQ(restored->restoreState(&opened, 1), 1);
@@ -320,7 +320,7 @@ TEST_F(DoorTest, VinesSinkAndStartAgainWhenSignalled) {
     ASSERT_TRUE(loadWorld());
     initNoiseTable();
     auto* vines = makeAs<VineDoor>("VineDoor", v3(200, 0), params({"callName=vines"}));
-    EXPECT_EQ(vines->interactPrompt(prompt), 0);
+    EXPECT_EQ(vines->interactPrompt(prompt, 0), 0);
     vines->trigger(0);
     runFrames(300);
     EXPECT_EQ(objectField(0, WorldObjectRecord::Position + 4), -4 * 150 + 2) << "shaking down";
@@ -344,7 +344,7 @@ TEST_F(DoorTest, RollDoorRollsAwayAndVanishes) {
     EXPECT_FALSE(door->flags & Hidden);
     EXPECT_EQ(door->drawRadius, 72);
     EXPECT_EQ(door->drawHeight, 84);
-    EXPECT_EQ(door->interactPrompt(prompt), 1);
+    EXPECT_EQ(door->interactPrompt(prompt, 0), 1);
     EXPECT_EQ(textOf(prompt), std::u16string(lookupText("OpenDoor")));
     door->trigger(0);
     EXPECT_FALSE(door->flags & Usable);

@@ -186,7 +186,7 @@ TEST_F(GoldTest, UsingAPileTakesItAtOnce) {
     const int32_t amount = g->amount;
     uint16_t text[kInteractPromptUnits];
     gameTick = 77;
-    EXPECT_EQ(g->interactPrompt(text), 1);
+    EXPECT_EQ(g->interactPrompt(text, 0), 1);
     EXPECT_EQ(g->lastPromptTick, 77);
     const int before = freeBlockCount(0);
     playerRecords[0].gold = INT32_MAX - 1;

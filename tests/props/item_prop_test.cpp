@@ -266,7 +266,7 @@ TEST_F(ItemPropTest, DrawsItsModelWithItsPartsWhereItRestsAndPutsTheGlowBack) {
     // Offered to a hero within the last three ticks or not: the draw is the same model.
     uint16_t prompt[kInteractPromptUnits];
     gameTick = 1000;
-    placed->interactPrompt(prompt);
+    placed->interactPrompt(prompt, 0);
     gameTick = 1002;
     drawLog->clear();
     placed->draw();

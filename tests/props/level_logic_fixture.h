@@ -79,7 +79,6 @@ class LevelLogicTest : public PropTest {
         playerCount = 1;
         for (PlayerRecord& r : playerRecords) r = PlayerRecord{};
         heroReactionLog = HeroReactionLog{0, -1, -1, {}};
-        promptPlayer = 0;
         gameTick = 1000;
     }
     void TearDown() override {

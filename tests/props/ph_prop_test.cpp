@@ -376,7 +376,7 @@ TEST_F(PhPropTest, ThePromptOffersThePickUpWithTheCount) {
     PhProp* p = drop(v3(100, 100, 30), 0x1, 0, &arrows);
     uint16_t text[kInteractPromptUnits] = {'>', 0};
     gameTick = 9;
-    EXPECT_EQ(p->interactPrompt(text), 1);
+    EXPECT_EQ(p->interactPrompt(text, 0), 1);
     EXPECT_EQ(p->lastPromptTick, 9);
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(text)), u">NF:PickUp NF:arrows_name x 12") << "the name from its text key";
 }

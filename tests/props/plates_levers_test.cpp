@@ -217,8 +217,7 @@ TEST_F(LeverTest, PromptSidesSwapAfterAThrow) {
     heroAt(1, v3(-30, 0));
     const std::u16string pull(lookupText("PullLever")), push(lookupText("PushLever"));
     const auto promptOf = [&](int player) {
-        promptPlayer = player;
-        EXPECT_EQ(lever->interactPrompt(prompt), 1);
+        EXPECT_EQ(lever->interactPrompt(prompt, player), 1);
         return textOf(prompt);
     };
     EXPECT_EQ(promptOf(0), pull);
@@ -301,12 +300,12 @@ class ReflectorTest : public LevelLogicTest {
 TEST_F(ReflectorTest, PromptAndUseOfTheTarget) {
     auto* none = makeAs<PokeReflector>("PokeReflector", v3(0, 0), params({"target=nobody"}));
     prompt[0] = 'x';
-    EXPECT_EQ(none->interactPrompt(prompt), 0);
+    EXPECT_EQ(none->interactPrompt(prompt, 0), 0);
     EXPECT_EQ(prompt[0], 0);
     EXPECT_EQ(none->flags & 0x43u, 0x43u);
     auto* sw = makeAs<Switch>("Switch", v3(300, 0), params({"callName=sw"}));
     auto* reflector = makeAs<PokeReflector>("PokeReflector", v3(0, 0), params({"target=sw"}));
-    EXPECT_EQ(reflector->interactPrompt(prompt), 1);
+    EXPECT_EQ(reflector->interactPrompt(prompt, 0), 1);
     EXPECT_EQ(textOf(prompt), std::u16string(lookupText("FlipSwitch")));
     reflector->interact(1);
     EXPECT_FALSE(sw->flags & Usable) << "the switch was used";
@@ -324,11 +323,11 @@ TEST_F(ReflectorTest, TwentyTargetsTheFirstSixteenAreUsed) {
 TEST_F(ReflectorTest, AReflectorNeverForwardsToAReflector) {
     auto* self = makeAs<PokeReflector>("PokeReflector", v3(0, 0),
                                        params({"callName=loop", "target=loop"}));
-    EXPECT_EQ(self->interactPrompt(prompt), 0);
+    EXPECT_EQ(self->interactPrompt(prompt, 0), 0);
     self->interact(0); // would recurse for ever
     auto* a = makeAs<PokeReflector>("PokeReflector", v3(0, 0), params({"callName=a", "target=b"}));
     makeAs<PokeReflector>("PokeReflector", v3(0, 0), params({"callName=b", "target=a"}));
-    EXPECT_EQ(a->interactPrompt(prompt), 0);
+    EXPECT_EQ(a->interactPrompt(prompt, 0), 0);
     a->interact(0);
 }
 

@@ -136,16 +136,16 @@ TEST_F(SaveCrystalTest, ACrystalStartsDarkUsableAndOnTheMap) {
 TEST_F(SaveCrystalTest, ThePromptIsRefusedWhileSavingRunsOrIsNotAllowed) {
     SaveCrystal* c = crystalAt(v3(0, 0, 0));
     heroAt(0, v3(30, 0, 0), 20.0f);
-    EXPECT_EQ(c->interactPrompt(prompt), 1);
+    EXPECT_EQ(c->interactPrompt(prompt, 0), 1);
     EXPECT_EQ(textOf(prompt), std::u16string(lookupText("SaveGame")));
     loadSaveState = kLoadSaveSave;
     prompt[0] = 0;
-    EXPECT_EQ(c->interactPrompt(prompt), 0);
+    EXPECT_EQ(c->interactPrompt(prompt, 0), 0);
     EXPECT_EQ(prompt[0], 0);
     loadSaveState = kLoadSaveIdle;
     // The combat lock of a boss fight: the info band explains.
     combatLockFrames = 120;
-    EXPECT_EQ(c->interactPrompt(prompt), 0);
+    EXPECT_EQ(c->interactPrompt(prompt, 0), 0);
     EXPECT_EQ(infoTexts, std::vector<std::string>{"SaveInactive 60"});
     // Nor does use do anything while saving runs or something holds the interaction.
     combatLockFrames = 0;
@@ -164,7 +164,7 @@ TEST_F(SaveCrystalTest, ADeadPartnerComesBackBesideTheCrystalAtThePrompt) {
     heroAt(0, v3(230, 200, 0), 20.0f);
     Player* dead = heroAt(1, v3(-500, -500, 0), 0.0f);
     dead->flags |= NotAlive;
-    ASSERT_EQ(c->interactPrompt(prompt), 1);
+    ASSERT_EQ(c->interactPrompt(prompt, 0), 1);
     Player* back = playerRecords[1].player;
     ASSERT_NE(back, nullptr);
     EXPECT_NE(back, dead); // the old object is gone; a new one stands by the crystal
@@ -175,7 +175,7 @@ TEST_F(SaveCrystalTest, ADeadPartnerComesBackBesideTheCrystalAtThePrompt) {
     EXPECT_LT(std::abs(back->position.x - 200.0f), 100.0f);
     EXPECT_LT(std::abs(back->position.y - 200.0f), 100.0f);
     // Living partners are left alone.
-    c->interactPrompt(prompt);
+    c->interactPrompt(prompt, 0);
     EXPECT_EQ(playerRecords[1].player, back);
 }
 
@@ -187,7 +187,7 @@ TEST_F(SaveCrystalTest, WithoutAFreeBlockNothingChanges) {
     for (int size : {1536, 2048})
         while (void* block = allocPooledObject(size))
             taken.push_back(block);
-    EXPECT_EQ(c->interactPrompt(prompt), 1);
+    EXPECT_EQ(c->interactPrompt(prompt, 0), 1);
     EXPECT_EQ(playerRecords[1].player, dead);
     EXPECT_EQ(playerRecords[1].hitPoints, 0.0f);
     for (void* block : taken)
@@ -196,7 +196,7 @@ TEST_F(SaveCrystalTest, WithoutAFreeBlockNothingChanges) {
     playerCount = 1;
     playerRecords[1].player = nullptr;
     delete dead;
-    c->interactPrompt(prompt);
+    c->interactPrompt(prompt, 0);
     EXPECT_EQ(playerRecords[1].player, nullptr);
 }
 

@@ -240,10 +240,10 @@ TEST_F(TriggerTest, ThePushTriggersLockReadsItsKeysEveryTime) {
     const auto text = [](const uint16_t* t) { return std::u16string(t, t + std::char_traits<char16_t>::length(reinterpret_cast<const char16_t*>(t))); };
     uint16_t prompt[kInteractPromptUnits] = {};
     setGameVar("mineDoorOpen", 0);
-    EXPECT_EQ(push->interactPrompt(prompt), 0);
+    EXPECT_EQ(push->interactPrompt(prompt, 0), 0);
     EXPECT_EQ(text(prompt), std::u16string(lookupText("Ignite")));
     setGameVar("mineDoorOpen", 1);
-    EXPECT_EQ(push->interactPrompt(prompt), 1);
+    EXPECT_EQ(push->interactPrompt(prompt, 0), 1);
     EXPECT_EQ(text(prompt), std::u16string(lookupText("PickUp")));
     push->interact(1);
     EXPECT_EQ(take(), (Log{"door:1@1"}));

@@ -139,14 +139,14 @@ TEST_F(UserParamPropTest, APromptNeedsAMessage) {
     EXPECT_NE(p->flags & Usable, 0u);
     uint16_t text[kInteractPromptUnits] = {7};
     gameTick = 50;
-    EXPECT_EQ(p->interactPrompt(text), 0);
+    EXPECT_EQ(p->interactPrompt(text, 0), 0);
     EXPECT_EQ(p->lastPromptTick, 50);
 
     static const char* const withMessage[] = {"lump=scenery.lmp", "model=statue.vif", "texture=statue.tex",
                                        "message=PullLever", "noCollide=1", nullptr};
     UserParamProp* q = make(withMessage);
     EXPECT_NE(q->flags & NotSolid, 0u);
-    EXPECT_EQ(q->interactPrompt(text), 1);
+    EXPECT_EQ(q->interactPrompt(text, 0), 1);
     std::u16string shown(reinterpret_cast<const char16_t*>(text));
     EXPECT_EQ(shown, u"NF:PullLever"); // no text table loaded: the fallback
 }
@@ -179,7 +179,7 @@ TEST_F(UserParamPropTest, TheHighlightPulsesForTwoTicksAfterAPrompt) {
     UserParamProp* p = make(kLit);
     uint16_t text[kInteractPromptUnits];
     gameTick = 32;
-    p->interactPrompt(text);
+    p->interactPrompt(text, 0);
     gameTick = 34;
     Vec3 up{0, 0, 1};
     setSceneLight(&up, 64, 70, 80, 51, 51, 51);

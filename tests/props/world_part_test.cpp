@@ -100,7 +100,7 @@ TEST_F(PlacedPartTest, ASwitchPushesItsPartFiresOnceAndIsUsedUp) {
     auto* sw = makeAs<Switch>("Switch", v3(100, 0), params({"action=*gate"}));
     ASSERT_NE(sw, nullptr);
     EXPECT_EQ(sw->flags & 0x43u, 0x43u);
-    EXPECT_EQ(sw->interactPrompt(prompt), 1);
+    EXPECT_EQ(sw->interactPrompt(prompt, 0), 1);
     EXPECT_EQ(textOf(prompt), std::u16string(lookupText("FlipSwitch")));
     const int16_t restX = objectField(0, WorldObjectRecord::Position);
     sw->interact(0);

@@ -3,6 +3,7 @@
 #include "game/pad_hooks.h"
 
 #include "creatures/meteor.h"
+#include "creatures/quillet_blade.h"
 #include "creatures/spell_missiles.h"
 #include "objects/game_object.h"
 #include "player/hero_spell_hooks.h"
@@ -10,7 +11,6 @@
 #include "props/fire_trail.h"
 #include "props/interim/lightning_arc.h"
 #include "props/interim/spell_objects.h"
-#include "props/interim/summoned_blades.h"
 #include "props/light_effect.h"
 
 namespace {
@@ -21,7 +21,6 @@ LightningArc heroArcs[2][5];
 
 void installHeroSpellHooks() {
     HeroSpellHooks h{};
-    h.summonedBladeCount = [] { return summonedBladeCount; };
     h.lightEffect = [](const Vec3& at, const float s[4], const float e[4], float r0, float r1, float seconds) {
         createPooledObject<LightEffect>(&at, s[0], s[1], s[2], s[3], e[0], e[1], e[2], e[3], r0, r1, 0.0f, seconds);
     };
@@ -33,7 +32,9 @@ void installHeroSpellHooks() {
         createPooledObject<MelfsAcidArrow>(&at, &v, heading, owner, lo, hi);
     };
     h.ballLightning = makeBallLightning;
-    h.quilletBlade = makeQuilletBlade;
+    h.quilletBlade = [](const Vec3& at, int16_t heading, GameObject* caster, int kind) {
+        createPooledObject<QuilletBlade>(&at, heading, caster, kind);
+    };
     h.meteor = [](const uint8_t* model, const uint8_t* texture, const Vec3& at, const Vec3& v, int16_t heading,
                   GameObject* owner) { createPooledObject<Meteor>(model, texture, &at, &v, heading, owner); };
     // The values: lifetime, turn and weave rates, weave amplitude and one not read; the last

@@ -13,11 +13,11 @@
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"
 #include "player/pad_state.h"
-#include "props/interim/summoned_blades.h"
 #include "render/view_frustum.h"
 
 ListHead alwaysList;
 uint8_t creatureSerialCounter = 0;
+uint8_t liveBladeCount = 0;
 ListHead partBuckets[kPartBuckets];
 ListHead slowBuckets[kSlowBuckets];
 ListHead killList;
@@ -257,7 +257,7 @@ void destroyAllObjects() {
     deleteAllIn(&outsideList);
     clearNameTable();
     transientPropCount = 0;
-    summonedBladeCount = 0;
+    liveBladeCount = 0;
     objectParamPool.nextFree = 0;
 }
 

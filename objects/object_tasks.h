@@ -24,6 +24,9 @@ extern int32_t thinColumn, thinRow; // PropGrid cell last visited by the thinnin
 // The AI serial of the next creature built; raised by one per creature (wrapping at 256) and
 // reset by destroyAllObjects.
 extern uint8_t creatureSerialCounter;
+// Summoned blades alive (QuilletBlade counts itself in and out; never below 0); reset by
+// destroyAllObjects.
+extern uint8_t liveBladeCount;
 
 // Objects with DeferredDraw found visible this frame; the play loop draws and empties it.
 struct DeferredDrawList {

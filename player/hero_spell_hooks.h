@@ -9,8 +9,6 @@
 class GameObject;
 
 struct HeroSpellHooks {
-    // Summoned blades alive now.
-    int32_t (*summonedBladeCount)();
     // A fading light: start and end colours (red, green, blue, fourth value), radii, seconds.
     void (*lightEffect)(const Vec3& at, const float start[4], const float end[4], float startRadius,
                         float endRadius, float seconds);

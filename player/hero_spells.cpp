@@ -13,6 +13,7 @@
 #include "objects/hit.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"
+#include "objects/object_tasks.h"
 #include "play/play_state.h"
 #include "player/feats.h"
 #include "player/hero_combat.h"
@@ -455,7 +456,7 @@ bool heroCastStart(Player& hero, const PadState& pad) {
         if (r.weaponStyle != 2 || (weapon && !(weapon->modifiers & ItemMod::Hammer))) return false;
         break;
     case SpellMordenSword:
-        if (spellHooks.summonedBladeCount && spellHooks.summonedBladeCount() > 0) {
+        if (liveBladeCount > 0) {
             if (pad.pressed & magic)
                 if (const uint8_t* clip = requireLumpEntry("fx.lmp", "game_butn_cantdo.anm"))
                     playEffectOnObject(clip, nullptr, 1.0f);

@@ -50,7 +50,7 @@
     X(teleporterGlowEmitter, 72, 51, 6, 25, 43, 36, 32, 5, 3.17f, 72.714f, 0, 3, 0, 6)        \
     X(teleporterSmokeEmitter, 118, 128, 209, 80, 93, 90, 78, 0, 6.1219f, 12.0f, 0, 2, 2, 6)   \
     X(waterStairEmitter, 70, 83, 139, 59, 31, 43, 31, 55, 6.6f, 8.2f, -5.8f, 3, 1, 2)         \
-    X(quilletBladeEmitter, 100, 200, 255, 120, 20, 60, 200, 0, 10, 3, 0, 1, 1, 9)             \
+    X(quilletBladeEmitter, 114, 127, 139, 75, 31, 43, 66, 0, 6.1f, 8, 10.3f, 1, 1, 6)          \
     X(gasSporeRedCloudEmitter, 127, 60, 60, 34, 92, 50, 54, 0, 20.68f, 60.55f, -2.03f, 2, 0,  \
       2)                                                                                      \
     X(gasSporeBrownCloudEmitter, 92, 89, 64, 34, 92, 85, 64, 0, 20.68f, 60.55f, -2.03f, 1, 0, \

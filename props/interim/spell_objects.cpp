@@ -33,8 +33,3 @@ void makeBallLightning(const Vec3& at, int16_t heading, GameObject* caster, int 
     r.position = at, r.heading = heading, r.owner = caster, r.values[0] = level;
 }
 
-void makeQuilletBlade(const Vec3& at, int16_t heading, GameObject* caster, int kind) {
-    SpellObjectRecord& r = next("QuilletBlade");
-    r.position = at, r.heading = heading, r.owner = caster, r.values[0] = kind;
-}
-

@@ -1,5 +1,5 @@
 #pragma once
-// Interim: the spell objects that the later props build (BallLightning and QuilletBlade). Until they land, making one records its arguments and makes nothing.
+// Interim: the spell object that the later props build (BallLightning). Until they land, making one records its arguments and makes nothing.
 #include "engine/math/vector.h"
 
 #include <cstdint>
@@ -28,5 +28,4 @@ void clearSpellObjectLog();
 const SpellObjectRecord* recentSpellObject(int back);
 
 void makeBallLightning(const Vec3& at, int16_t heading, GameObject* caster, int level);
-void makeQuilletBlade(const Vec3& at, int16_t heading, GameObject* caster, int kind);
 

@@ -4,7 +4,6 @@
 #include "engine/demon.h"
 #include "creatures/creature.h"
 #include "objects/object_block.h"
-#include "props/interim/summoned_blades.h"
 #include "tests/support/fake_world.h"
 
 namespace {
@@ -230,7 +229,7 @@ TEST_F(TaskTest, DestroyAllObjectsEmptiesEveryListAndResetsTheCounters) {
     Creature* creature = createPooledObject<Creature>(&at, int16_t(0), nullptr, int16_t(0), nullptr);
     ASSERT_NE(creature, nullptr);
     transientPropCount = 5;
-    summonedBladeCount = 3;
+    liveBladeCount = 3;
     objectParamPool.nextFree = 17;
     thinColumn = 4;
     deferredDrawList.count = 2;
@@ -249,7 +248,7 @@ TEST_F(TaskTest, DestroyAllObjectsEmptiesEveryListAndResetsTheCounters) {
     EXPECT_EQ(slowBucketCursor, 0);
     EXPECT_EQ(partBucketCursor, 0);
     EXPECT_EQ(transientPropCount, 0);
-    EXPECT_EQ(summonedBladeCount, 0);
+    EXPECT_EQ(liveBladeCount, 0);
     EXPECT_EQ(objectParamPool.nextFree, 0);
     EXPECT_EQ(creatureSerialCounter, 0);
     // Not reset: the thinning cell and the deferred count.

@@ -5,18 +5,19 @@
 
 #include "creatures/dummy_damager.h"
 #include "creatures/meteor.h"
+#include "creatures/quillet_blade.h"
 #include "creatures/spell_bolts.h"
 #include "creatures/spell_missiles.h"
 #include "game/pad_hooks.h"
 #include "level/level_loader.h"
 #include "objects/object_grid.h"
+#include "objects/object_tasks.h"
 #include "player/hero_spell_hooks.h"
 #include "player/hero_spells.h"
 #include "props/effect_objects.h"
 #include "props/fire_trail.h"
 #include "props/interim/lightning_arc.h"
 #include "props/interim/spell_objects.h"
-#include "props/interim/summoned_blades.h"
 #include "props/light_effect.h"
 #include "render/trails.h"
 #include "render/vif_model.h"
@@ -80,7 +81,7 @@ protected:
         dustBursts().clear();
         clearSpellObjectLog();
         lightningArcCallCount = 0;
-        summonedBladeCount = 0;
+        liveBladeCount = 0;
         testsupport::LumpBuilder dwarf;
         testsupport::AnmCueDesc clip;
         clip.length = 60;
@@ -90,7 +91,7 @@ protected:
     }
     void TearDown() override {
         setHeroSpellHooks(HeroSpellHooks{});
-        summonedBladeCount = 0;
+        liveBladeCount = 0;
         HeroCombatTest::TearDown();
     }
 
@@ -138,14 +139,14 @@ TEST_F(SpellTest, CastStartRefusals) {
         {"fist without a hammer", 2, Feat::ClangeddinsFist,
          [this](Player*, PlayerRecord&) { wield(0, "greataxe", 2); }, -1},
         {"mordensword while a blade lives", 1, Feat::MordenSword,
-         [](Player*, PlayerRecord&) { summonedBladeCount = 1; }, -1},
+         [](Player*, PlayerRecord&) { liveBladeCount = 1; }, -1},
         {"group 0", 1, Feat::Fireball, [this](Player*, PlayerRecord&) { slot().displayGroup = 0; }, -1},
         {"mana short", 1, Feat::Fireball, [](Player*, PlayerRecord& r) { r.mana = 5; }, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         levelFlagsValue() = 0;
-        summonedBladeCount = 0;
+        liveBladeCount = 0;
         Player* h = caster(c.heroClass, c.feat);
         PlayerRecord& r = playerRecords[0];
         c.arrange(h, r);
@@ -384,12 +385,14 @@ TEST_F(SpellTest, WaveThreeObjectsReceiveTheirArguments) {
     // The blade, 60 above the hero, of its level's kind, with a light.
     h = caster(1, Feat::MordenSword, 2);
     cast(h, 30);
-    a = recentSpellObject(0);
-    ASSERT_NE(a, nullptr);
-    EXPECT_STREQ(a->className, "QuilletBlade");
-    EXPECT_EQ(a->values[0], 1);
-    EXPECT_FLOAT_EQ(a->position.z, h->position.z + 60);
+    const auto blades = objectsOf<QuilletBlade>();
+    ASSERT_EQ(blades.size(), 1u);
+    EXPECT_EQ(blades[0]->power, 2);
+    EXPECT_EQ(blades[0]->casterLink.get(), h);
+    EXPECT_FLOAT_EQ(blades[0]->goal.z, h->position.z + 60);
+    EXPECT_EQ(liveBladeCount, 1);
     EXPECT_EQ(objectsOf<LightEffect>().size(), 1u);
+    delete blades[0];
     playerRecords[0].player = nullptr;
     delete h;
     for (LightEffect* l : objectsOf<LightEffect>()) delete l;

@@ -201,7 +201,9 @@ void addFxSoundCues(LumpBuilder& lump) {
         }
     for (const char* name : {"spel_cas_lightstart", "spel_cas_lightloop", "spel_cas_lightend", "spel_cas_meteor",
                              "spel_cas_curelw", "spel_cas_copstart", "spel_cas_repulsion", "spel_cas_bullstart",
-                             "spel_cas_bullend", "spel_cas_whirlwind", "spel_cas_clangadin"}) {
+                             "spel_cas_bullend", "spel_cas_whirlwind", "spel_cas_clangadin", "spel_cas_mord",
+                             "spel_whirl_mord", "spel_charge_mord", "spel_hit_mord", "spel_end_mord",
+                             "spel_elctric_afteraffct"}) {
         const std::string sample = std::string(name) + ".vag";
         lump.add(sample, softTone(440.0, 0.3, 7000));
         AnmCueDesc cue;

@@ -2,8 +2,8 @@
 // The sound cues of the sample "fx.lmp": their tones and the ".anm" cues that play them (the
 // front end's buttons and fanfare; the item panels' tab, coin and level-up cues; the
 // effects' blood, falling gore, fire circle and disruption; the powder keg's fuse and
-// explosions; the heroes' swooshes and cast cues, blocked clangs, splash and footsteps on
-// stone and in water), and the samples of the sample "globsnd.lmp".
+// explosions; the heroes' swooshes and cast cues, the spell objects' cues, blocked clangs,
+// splash and footsteps on stone and in water), and the samples of the sample "globsnd.lmp".
 #include "tests/support/lump_builder.h"
 
 #include <string>

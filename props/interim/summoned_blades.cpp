@@ -1,3 +1,0 @@
-#include "props/interim/summoned_blades.h"
-
-int32_t summonedBladeCount = 0;

@@ -5,12 +5,11 @@
 
 namespace {
 
-void refreshStatus() { soundDriverCommand(kDriverRefreshStatus, nullptr, 0); }
-
+int32_t refreshStatus() { return soundDriverCommand(kDriverRefreshStatus, nullptr, 0); }
 
 const StreamCalls kRealCalls = {
     queueStreamClip, queueIndexedClip, queueMusicByIndex, releaseHeldClip, resetStream,
-    getStreamStatus, getStreamPosition, refreshStatus,    soundDriverActive, setMusicChannelFactor,
+    getStreamStatus, getStreamPosition, refreshStatus,    heldStreamClipLength, soundDriverActive, setMusicChannelFactor,
     findDialogIndex, voiceBankFileName,
 };
 

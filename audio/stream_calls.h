@@ -21,8 +21,11 @@ struct StreamCalls {
     int32_t (*status)(int32_t channel);
     // Bytes played on the channel.
     int32_t (*position)(int32_t channel);
-    // Refreshes the driver's channel status (driver command 80) before a position is read.
-    void (*refreshStatus)();
+    // Refreshes the driver's channel status (driver command 80) before a position is read;
+    // gives the driver's status value.
+    int32_t (*refreshStatus)();
+    // The length field of the channel's first held entry; -1 when none remains held.
+    int32_t (*heldClipLength)(int32_t channel);
     // Whether a stream driver runs.
     bool (*driverActive)();
     // Channel 2 takes the music volume factor, then every channel's volume is applied.

@@ -210,6 +210,14 @@ void releaseHeldClip(int32_t channel) {
         }
 }
 
+int32_t heldStreamClipLength(int32_t channel) {
+    StreamChannel* ch = activeChannel(channel);
+    if (!ch) return -1;
+    for (int32_t i = 0; i < ch->queueCount; ++i)
+        if (ch->queue[i].flags & kStreamHeld) return ch->queue[i].length;
+    return -1;
+}
+
 void resetStream(int32_t channel) {
     StreamChannel* ch = activeChannel(channel);
     if (!ch) return;

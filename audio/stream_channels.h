@@ -125,6 +125,9 @@ int32_t queueStreamClip(int32_t channel, const char* file, int32_t flags, int32_
 void queueStreamEnd(int32_t channel);
 // Clears the hold of the first held entry.
 void releaseHeldClip(int32_t channel);
+// The length field of the channel's first held entry (the bytes it has left to read); -1 when
+// no held entry remains.
+int32_t heldStreamClipLength(int32_t channel);
 // Forgets the current clip and the queue and stops the channel.
 void resetStream(int32_t channel);
 // 0 when the channel is idle or its next clip is held; else the flags of the clip playing (or

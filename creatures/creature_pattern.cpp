@@ -16,7 +16,7 @@
 #include "render/floor_sprites.h"
 #include "render/model_shadow.h"
 #include "script/action_string.h"
-#include "script/interim/conversation.h"
+#include "script/conversation.h"
 #include "script/script_threads.h"
 
 #include <cmath>

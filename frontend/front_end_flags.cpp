@@ -4,7 +4,7 @@
 #include "player/pad_state.h"
 #include "play/front_end_state.h"
 #include "render/frame.h"
-#include "script/interim/conversation.h"
+#include "script/conversation.h"
 
 uint8_t twoPlayerGame = 0;
 uint8_t forceKeyPrompts = 0;

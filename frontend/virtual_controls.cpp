@@ -14,7 +14,7 @@
 #include "render/frame.h"
 #include "render/render_commands.h"
 #include "render/tex_image.h"
-#include "script/interim/conversation.h"
+#include "script/conversation.h"
 #include "play/story_flags.h"
 
 #include <cmath>

@@ -60,7 +60,8 @@
 #include "render/texture_cache.h"
 #include "render/view_frustum.h"
 #include "script/game_vars.h"
-#include "script/interim/conversation.h"
+#include "script/conversation.h"
+#include "story/conversation.h"
 #include "play/story_flags.h"
 #include "story/cut_scene.h"
 #include "script/script_threads.h"
@@ -153,6 +154,8 @@ void gameStartUp() {
     startFreeSpaceCheck();
     initSoundSystem();
     installSoundQueries();
+    installConversationHooks();
+    activeConversation = nullptr;
     addDemon(dialogDemon, 110, "Dialog Demon");
     installCutScenePlayer();
     addDemon(scriptDemon, 125, "Script Demon");

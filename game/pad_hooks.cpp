@@ -26,7 +26,7 @@
 #include "game/play_tasks.h"
 #include "player/shop.h"
 #include "player/pad_state.h"
-#include "script/interim/conversation.h"
+#include "script/conversation.h"
 
 #include <algorithm>
 

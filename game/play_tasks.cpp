@@ -22,7 +22,7 @@
 #include "player/player_record.h"
 #include "render/world_draw.h"
 #include "script/game_vars.h"
-#include "script/interim/conversation.h"
+#include "script/conversation.h"
 #include "play/story_flags.h"
 #include "script/story_globals.h"
 

@@ -40,6 +40,7 @@
 #include "render/scene_light.h"
 #include "render/view_frustum.h"
 #include "script/action_string.h"
+#include "script/conversation.h"
 #include "script/story_globals.h"
 #include "world/world_block.h"
 
@@ -255,6 +256,10 @@ void resetLevelState(int32_t unload) {
     readState = kReadIdle;
     archiveOpen = archiveReopen = 0;
 
+    // The conversation goes with its level: its blocks, node, mutex and talking player (the
+    // HUD comes back if it hid it).
+    if (activeConversation) cutSceneUiActive = 0;
+    resetConversation();
     destroyAllObjects();
     for (PlayerRecord& record : playerRecords) record.player = nullptr; // deleted with the rest
     for (ItemPanel& panel : statsPanels) panel.selectedItem = nullptr;

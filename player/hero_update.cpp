@@ -21,7 +21,7 @@
 #include "player/potions.h"
 #include "player/recall.h"
 #include "render/interim/water_probe.h"
-#include "script/interim/conversation.h"
+#include "script/conversation.h"
 #include "play/story_flags.h"
 #include "script/script_threads.h"
 

@@ -23,7 +23,7 @@
 #include "render/model_shadow.h"
 #include "render/model_draw.h"
 #include "render/scene_light.h"
-#include "script/interim/conversation.h"
+#include "script/conversation.h"
 #include "world/free_spot.h"
 
 #include <algorithm>

@@ -65,6 +65,11 @@ KRUX_NATIVE(nativeMoveCameraOnSpline);
 KRUX_NATIVE(nativeSetTalkTarget);
 KRUX_NATIVE(nativeMoveTalkTarget);
 
+// Conversations (story/conversation.cpp).
+KRUX_NATIVE(nativeStartDialog);
+KRUX_NATIVE(nativeDialogRunning);
+KRUX_NATIVE(nativeDialogWaitingAt);
+
 // Monster slots, named objects and their animations (story/slot_commands.cpp).
 KRUX_NATIVE(nativeLoadMonsterSlot);
 KRUX_NATIVE(nativeLoadSlotMulti);

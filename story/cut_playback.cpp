@@ -3,6 +3,7 @@
 #include "story/cut_player.h"
 #include "story/cut_scene.h"
 #include "story/cut_subtitles.h"
+#include "story/lip_sync.h"
 
 #include "anim/anim_channels.h"
 #include "audio/sound_effects.h"
@@ -46,10 +47,8 @@ constexpr int32_t kHeldClip = 0x8;
 constexpr int32_t kCutMusicBit = 0x80;
 constexpr uint32_t kSkipButtons = 0x2008;
 constexpr int32_t kSubtitleBucket = 7;
-constexpr int32_t kTalkStartBytes = 64;
 // A talking event waits this many frames at most for its voice to start.
 constexpr int32_t kTalkWaitLimit = 60;
-constexpr float kVoiceSecondsPerByte = 7.407407e-5f; // 13500 bytes a second
 
 bool levelIs(const char* name) { return std::strcmp(currentLevelName, name) == 0; }
 
@@ -156,14 +155,10 @@ void lipSync() {
         cp.lastVoicePosition = p;
         const float voice = float(p - cp.voiceStart) * kVoiceSecondsPerByte;
         const float anim = stack.channels[stack.count - 2].time / 60.0f - 0.07f;
-        if (std::fabs(voice - anim) <= 0.02f) {
-            cp.lipSyncStep = 0.0f;
-            return;
-        }
-        cp.lipSyncStep = voice > anim ? 0.1f : -0.1f;
+        cp.lipSyncStep = lipSyncStepFor(voice, anim);
+        if (cp.lipSyncStep == 0.0f) return;
     }
-    if (cp.lipSyncStep == 0.0f) return;
-    for (int i = 0; i < stack.count; ++i) stack.channels[i].time += cp.lipSyncStep;
+    nudgeChannels(stack, cp.lipSyncStep);
 }
 
 void drawSubtitle() {

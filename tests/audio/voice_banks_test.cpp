@@ -2,7 +2,7 @@
 // fallback, clip numbers and names, the music option, ducking, and broken indexes.
 #include "audio/voice_banks.h"
 #include "engine/lumps/lump_manager.h"
-#include "script/interim/conversation.h"
+#include "script/conversation.h"
 #include "stream_fixture.h"
 #include "tests/support/dialog_index_builder.h"
 #include "tests/support/lump_builder.h"

@@ -20,7 +20,7 @@
 #include "objects/object_factory.h"
 #include "play/boss_meter.h"
 #include "render/floor_sprites.h"
-#include "script/interim/conversation.h"
+#include "script/conversation.h"
 #include "tests/support/creature_lump_builder.h"
 #include "tests/support/fake_world.h"
 #include "render/vif_model.h"
@@ -58,7 +58,7 @@ protected:
         world->addFloor(0);
         strikes.clear();
         clearBossMeter();
-        conversationStartLog = {};
+        resetConversation();
         setResolveHitHook(recordStrike);
         viewFocusPoint = v3(0, 0, 0);
         initFloorSprites();

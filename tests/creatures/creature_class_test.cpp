@@ -28,7 +28,7 @@
 #include "props/loot.h"
 #include "props/ph_prop.h"
 #include "render/vif_model.h"
-#include "script/interim/conversation.h"
+#include "script/conversation.h"
 #include "tests/support/creature_lump_builder.h"
 #include "tests/support/fake_world.h"
 
@@ -548,8 +548,8 @@ TEST_F(CreatureClassTest, BossTriggerStartsTheConversationAndABoundedThread) {
     BugBear* chief = make<BugBear>("BugBear", v3(0, 0), params);
     const int32_t threads = scriptThreadCount;
     bossTrigger(*chief, 1, "battle.vag");
-    EXPECT_EQ(conversationStartLog.count, 1);
-    EXPECT_STREQ(conversationStartLog.lumpName, "bugbear.lmp");
+    EXPECT_EQ(conversation.speaker.get(), chief);
+    EXPECT_STREQ(conversation.lumpName, "bugbear.lmp");
     EXPECT_EQ(scriptThreadCount, threads + 1);
     bossTrigger(*chief, 0, "battle.vag");
     EXPECT_EQ(chief->mode, 0);

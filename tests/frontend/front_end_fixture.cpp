@@ -21,7 +21,7 @@
 #include "player/shop.h"
 #include "port/window/platform_window.h"
 #include "render/draw_list.h"
-#include "script/interim/conversation.h"
+#include "script/conversation.h"
 #include "play/story_flags.h"
 #include "tests/support/font_builder.h"
 #include "tests/support/front_end_lumps.h"

@@ -11,7 +11,7 @@
 #include "frontend/key_prompts.h"
 #include "frontend/virtual_controls.h"
 #include "render/draw_list.h"
-#include "script/interim/conversation.h"
+#include "script/conversation.h"
 #include "tests/support/testing/assert_recorder.h"
 
 #include <gtest/gtest.h>

@@ -21,7 +21,7 @@
 #include "player/player.h"
 #include "player/player_record.h"
 #include "script/game_vars.h"
-#include "script/interim/conversation.h"
+#include "script/conversation.h"
 #include "play/story_flags.h"
 #include "script/script_threads.h"
 #include "tests/support/current_world.h"

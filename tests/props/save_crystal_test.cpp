@@ -19,7 +19,7 @@
 #include "render/glow_sprites.h"
 #include "render/scene_light.h"
 #include "script/game_vars.h"
-#include "script/interim/conversation.h"
+#include "script/conversation.h"
 #include "tests/support/anm_cue_builder.h"
 #include "tests/support/level_builder.h"
 

@@ -26,7 +26,7 @@ int32_t queueClip(int32_t channel, const char* file, int32_t flags, int32_t offs
                   offset, length);
     fake->log.push_back(line);
     if (!validChannel(channel)) return -1;
-    fake->queue[channel].push_back({-1, flags});
+    fake->queue[channel].push_back({-1, flags, length});
     return length;
 }
 
@@ -34,14 +34,14 @@ int32_t queueIndexedClip(int32_t channel, int32_t clip, int32_t flags) {
     note("queueIndexedClip", {channel, clip, flags});
     int32_t start = 0, length = 0;
     if (!validChannel(channel) || !fake->index.range(clip, &start, &length)) return 0;
-    fake->queue[channel].push_back({clip, flags});
+    fake->queue[channel].push_back({clip, flags, length});
     return std::max(length, 1);
 }
 
 void queueMusicByIndex(int32_t clip) {
     note("queueMusicByIndex", {clip});
     int32_t start = 0, length = 0;
-    if (fake->index.range(clip, &start, &length)) fake->queue[2].push_back({clip, 0xA8});
+    if (fake->index.range(clip, &start, &length)) fake->queue[2].push_back({clip, 0xA8, length});
 }
 
 void releaseHeldClip(int32_t channel) {
@@ -68,7 +68,16 @@ int32_t status(int32_t channel) {
 }
 
 int32_t position(int32_t channel) { return validChannel(channel) ? fake->position[channel] : 0; }
-void refreshStatus() { fake->log.push_back("refreshStatus"); }
+int32_t refreshStatus() {
+    fake->log.push_back("refreshStatus");
+    return fake->driverStatus;
+}
+int32_t heldClipLength(int32_t channel) {
+    if (!validChannel(channel)) return -1;
+    for (const auto& clip : fake->queue[channel])
+        if (clip.flags & 0x8) return clip.length;
+    return -1;
+}
 bool driverActive() { return fake->active; }
 void applyMusicVolume() { fake->log.push_back("applyMusicVolume"); }
 ClipIndexView dialogIndex() { return fake->index; }
@@ -76,7 +85,7 @@ const char* bankName() { return fake->bankName.c_str(); }
 
 const StreamCalls kFakeCalls = {
     queueClip, queueIndexedClip, queueMusicByIndex, releaseHeldClip, resetStream, status,
-    position,  refreshStatus,    driverActive,      applyMusicVolume, dialogIndex, bankName,
+    position,  refreshStatus,    heldClipLength, driverActive,      applyMusicVolume, dialogIndex, bankName,
 };
 
 } // namespace

@@ -18,6 +18,7 @@ public:
     struct Clip {
         int32_t index; // clip of the index, -1 for a byte range
         int32_t flags;
+        int32_t length = 0; // the entry's length field: bytes left to read
     };
 
     FakeStreamChannels();
@@ -37,6 +38,7 @@ public:
     std::deque<Clip> queue[3];
     int32_t position[3] = {};
     bool active = true;         // the driver runs
+    int32_t driverStatus = 0;   // what a status refresh gives
     ClipIndexView index;        // what dialogIndex gives
     std::string bankName = "level.vat";
 };

@@ -2,6 +2,7 @@
 // node, the voice and the talking clips, the pad's choices, the window, damaged items and the
 // ends (accept, level change).
 #include "tests/story/story_fixture.h"
+#include "tests/script/script_fixture.h"
 
 #include "anim/anim_clip.h"
 #include "audio/clip_index.h"
@@ -15,6 +16,7 @@
 #include "script/action_signals.h"
 #include "script/conversation.h"
 #include "script/game_vars.h"
+#include "script/native_table.h"
 #include "story/conversation.h"
 #include "story/dialog_item.h"
 #include "tests/support/anm_cue_builder.h"
@@ -500,6 +502,42 @@ TEST_F(Conversations, TheChoicesDrawAt75WithTheSelectedOneInItsColour) {
     EXPECT_EQ(shown[1].x, 75);
     EXPECT_EQ(shown[1].y, 415 - 18);
     EXPECT_EQ(shown[1].colour, 0x80426b53u) << "the selected choice";
+}
+
+TEST_F(Conversations, TheStartDialogCommandOpensTheLevelsItem) {
+    testsupport::LumpBuilder level;
+    level.add("barkeep.dlg", testsupport::buildDialogItem({{"", "", "hello", {{"yes", "", "", -1}}},
+                                                            {"", "", "second", {}}}));
+    install->writeLump("testlevel.lmp", level);
+    BoundScript script(R"(
+        string speaker "Barkeep"
+        string item "barkeep.dlg"
+        string missing "nonesuch.dlg"
+        public idle
+        PROC
+        CONST.pri 0
+        RETN
+    )");
+    auto call = [&](const char* command, std::initializer_list<int32_t> args) {
+        int32_t params[kScriptMaxNativeArgs + 1] = {int32_t(4 * args.size())};
+        int k = 1;
+        for (int32_t a : args) params[k++] = a;
+        return findScriptNative(command)(script.record(), params);
+    };
+    const int32_t speakerName = script.assembled().dataAddress("speaker");
+    startConversation(speaker, "talker.lmp");
+    EXPECT_EQ(call("startDialog", {speakerName, script.assembled().dataAddress("missing"), 0}), 0);
+    EXPECT_EQ(call("dialogRunning", {}), 0) << "an unknown item starts nothing";
+    EXPECT_EQ(call("startDialog", {speakerName, script.assembled().dataAddress("item"), 1}), 0);
+    EXPECT_EQ(call("dialogRunning", {}), 1);
+    EXPECT_STREQ(conversation.speakerName, "Barkeep");
+    EXPECT_EQ(windowText(), u"  Second line");
+    frame();
+    EXPECT_EQ(call("dialogWaitingAt", {1}), 1);
+    EXPECT_EQ(call("dialogWaitingAt", {0}), 0);
+    // A second start while one runs changes nothing.
+    call("startDialog", {speakerName, script.assembled().dataAddress("item"), 0});
+    EXPECT_EQ(conversation.enteredNode, 1);
 }
 
 } // namespace

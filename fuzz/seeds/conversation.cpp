@@ -1,0 +1,43 @@
+#include "tests/support/dialog_item_builder.h"
+#include "tests/support/registry.h"
+
+using testsupport::autolink;
+using testsupport::buildDialogItem;
+using testsupport::DialogNodeDesc;
+
+namespace {
+
+// The fuzz target's two control bytes (start node + 1, option bits), then the item.
+std::vector<uint8_t> withControls(uint8_t start, uint8_t options, std::vector<uint8_t> item) {
+    item.insert(item.begin(), {start, options});
+    return item;
+}
+
+} // namespace
+
+KRUX_FUZZ_SEEDS(conversation) {
+    DialogNodeDesc greet{"v_greet", "talk_greet.anm", "greetText",
+                         {autolink(2, "@SLEY_Toggle"), autolink(1), {"bye", "", "#SLEY_MetOnce", -1}}};
+    DialogNodeDesc second{"v_second", "", "secondText", {{"again", "", "", 0}, {"bye", "", "", -1}}};
+    const auto three = buildDialogItem({greet, second, DialogNodeDesc{}});
+    sink.add("three_nodes", withControls(1, 0, three));
+    sink.add("three_nodes_text_and_driver", withControls(1, 3, three));
+    sink.add("start_outside", withControls(9, 0, three));
+    sink.add("chain_of_20", withControls(1, 2, buildDialogItem(testsupport::dialogChain(20))));
+    DialogNodeDesc a{"", "", "a", {autolink(1)}}, b{"", "", "b", {autolink(0)}};
+    sink.add("autolink_cycle", withControls(1, 0, buildDialogItem({a, b})));
+    DialogNodeDesc tall{"", "", "t", {}};
+    for (int i = 0; i < 12; ++i) tall.choices.push_back({"c" + std::to_string(i), "", "", i % 2 ? -1 : 0});
+    sink.add("twelve_choices", withControls(1, 1, buildDialogItem({tall})));
+    for (int32_t count : {13, -1}) {
+        DialogNodeDesc n = tall;
+        n.choiceCount = count;
+        sink.add("choice_count_" + std::to_string(count), withControls(1, 0, buildDialogItem({n})));
+    }
+    DialogNodeDesc full = greet;
+    full.unterminated = true;
+    sink.add("fields_without_nul", withControls(1, 2, buildDialogItem({full, second})));
+    auto cut = buildDialogItem({greet, second});
+    cut.resize(cut.size() - 500);
+    sink.add("cut_node", withControls(1, 0, cut));
+}

@@ -11,6 +11,7 @@ using G = GoreKind;
 
 constexpr CreatureTraits kRows[] = {
     // name               id                  gore        corpse spare  apart  no lead
+    {"AmbientRat",        C::AmbientRat,      G::Blood,   0,     false, false, false},
     {"Beholder",          C::Beholder,        G::Blood,   0,     true,  false, false},
     {"BlackSteelGolem",   C::BlackSteelGolem, G::Sparks,  0,     false, false, true},
     {"BrassGolem",        C::BrassGolem,      G::Sparks,  0,     false, false, true},
@@ -32,6 +33,8 @@ constexpr CreatureTraits kRows[] = {
     {"Kobold",            C::Kobold,          G::Blood,   0,     false, true,  false},
     {"Lizardman",         C::Lizardman,       G::Blood,   50,    false, false, false},
     {"Lroderora",         C::Lroderora,       G::Blood,   0,     true,  false, true},
+    {"Minotaur",          C::Minotaur,        G::Blood,   0,     false, false, false},
+    {"Ogre",              C::Ogre,            G::Blood,   0,     false, false, false},
     {"OnyxGolem",         C::OnyxGolem,       G::Smoke,   100,   false, false, true},
     {"Sessth",            C::Sessth,          G::Blood,   60,    true,  false, false},
     {"Skeleton",          C::Skeleton,        G::Dust,    0,     false, false, false},

@@ -11,6 +11,7 @@ class GameObject;
 // The class names the shared rules single out; every other class is Other.
 enum class CreatureClass : uint8_t {
     Other,
+    AmbientRat,
     Beholder,
     BlackSteelGolem,
     BrassGolem,
@@ -32,6 +33,8 @@ enum class CreatureClass : uint8_t {
     Kobold,
     Lizardman,
     Lroderora,
+    Minotaur,
+    Ogre,
     OnyxGolem,
     Sessth,
     Skeleton,

@@ -1,13 +1,13 @@
 #include "creatures/minotaur.h"
 
 #include "creatures/creature_pattern.h"
+#include "creatures/creature_traits.h"
 #include "engine/math/gamerandom.h"
 #include "objects/hit.h"
 #include "objects/object_flags.h"
 #include "props/effect_spawner.h"
 #include "props/loot.h"
 
-#include <cstring>
 
 namespace {
 
@@ -146,8 +146,7 @@ void Minotaur::bumped(GameObject** overlapped) {
     }
     raiseDust();
     for (GameObject** o = overlapped; o && *o; ++o) {
-        const char* name = (*o)->className();
-        if (name && std::strcmp(name, "Minotaur") == 0) continue;
+        if (creatureTraitsOf((*o)->className()).id == CreatureClass::Minotaur) continue;
         resolveHit(*o, this, 20, 40, 100000, 0, 0, kChargeHitFlags);
     }
     chargeHit = 1;

@@ -123,18 +123,12 @@ void Slime::update() {
         }
         break;
     }
-    case AiWander:
-        if (checkTarget() && canSee(target.get(), 400.0f, kAnyDirection)) {
-            setState(AiChase);
-            break;
-        }
-        lurch(events);
-        if (!headForGoal()) ++stepFailures;
-        if (stepFailures > 3) {
-            pickWanderGoal(300);
-            stepFailures = 0;
-        }
+    case AiWander: {
+        const bool reached = checkTarget() && canSee(target.get(), 400.0f, kAnyDirection);
+        if (!reached) lurch(events);
+        wanderState(*this, reached, 300);
         break;
+    }
     case AiChase: {
         float reach = 0;
         GameObject* t = chaseTarget(*this, reach);

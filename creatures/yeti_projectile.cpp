@@ -41,8 +41,9 @@ bool inRockLevel() {
            std::strcmp(currentLevelName, "burneye4") == 0;
 }
 
-const char* boulderThrowerClass(int kind) {
-    static const char* const kClasses[3] = {"Yeti", "FrostGiant", "Ogre"};
+CreatureClass boulderThrowerClass(int kind) {
+    static const CreatureClass kClasses[3] = {CreatureClass::Yeti, CreatureClass::FrostGiant,
+                                              CreatureClass::Ogre};
     return kClasses[kindIndex(kind)];
 }
 
@@ -100,8 +101,7 @@ void YetiProjectile::touch(GameObject* other) {
     }
     // The class the boulder carries, not its thrower's: a thrower deleted in flight leaves
     // no link to read.
-    const char* name = other->className();
-    if (name && std::strcmp(name, boulderThrowerClass(throwerKind)) == 0) {
+    if (creatureTraitsOf(other->className()).id == boulderThrowerClass(throwerKind)) {
         hitState = MissileStopped;
         return;
     }

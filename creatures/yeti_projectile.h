@@ -2,6 +2,7 @@
 // The thrown boulder of the Yeti, the Ogre and the FrostGiant: a missile that arcs under
 // gravity, spins, hurts the first object it touches (never one of its thrower's class) and
 // shatters into seven rolling pieces where it strikes. Also the aiming shared by the throwers.
+#include "creatures/creature_traits.h"
 #include "creatures/missile_weapon.h"
 
 class Creature;
@@ -29,8 +30,8 @@ private:
 
 // The levels whose boulders are rock (brown, dust and pierce) rather than ice.
 bool inRockLevel();
-// The class name a thrower kind stands for.
-const char* boulderThrowerClass(int throwerKind);
+// The class a thrower kind stands for (Yeti, FrostGiant, Ogre; other kinds count as 0).
+CreatureClass boulderThrowerClass(int throwerKind);
 
 // The aim point at a target: its position, led for a hero by (horizontal distance / divisor)
 // x the hero's carried velocity.

@@ -1,5 +1,6 @@
-// The logic pass of 200 monsters of the pattern's classes (BugBear, Gnoll, Umberhulk in turn,
-// with their class lumps: models, clips and clip markers) and two scripted heroes walking an
+// The logic pass of 200 monsters of the pattern's classes (BugBear, Gnoll, Umberhulk, Minotaur,
+// Ogre, Yeti, Skeleton, Slime, Spider, SmallSpider and AmbientRat in turn, with their class
+// lumps: models, clips and clip markers) and two scripted heroes walking an
 // octagon among them and striking the nearest monster every 20 frames, over a builder level,
 // 600 frames a run: prints the mean, p99 and max time of a frame, its share of the 16.7 ms
 // frame, max/mean (max_over_mean, a figure that no goal judges), and pass_vs_sweeps, the mean
@@ -9,10 +10,17 @@
 #include "bench/support/fx_install.h"
 #include "bench/support/object_level.h"
 #include "camera/camera.h"
+#include "creatures/ambient_rat.h"
 #include "creatures/bugbear.h"
 #include "creatures/creature.h"
 #include "creatures/gnoll.h"
+#include "creatures/minotaur.h"
+#include "creatures/ogre.h"
+#include "creatures/skeleton.h"
+#include "creatures/slime.h"
+#include "creatures/spider.h"
 #include "creatures/umberhulk.h"
+#include "creatures/yeti.h"
 #include "objects/object_factory.h"
 #include "objects/object_grid.h"
 #include "play/play_state.h"
@@ -47,15 +55,26 @@ constexpr double kGoal = 12.0;
 void writeClassLumps(const std::filesystem::path& root) {
     CreatureLumpDesc desc;
     desc.hiddenMask = ~uint64_t(1);
-    desc.clipLengths = {{"death.anm", 240}, {"death2.anm", 120}, {"atack2.anm", 120}};
+    desc.clipLengths = {{"death.anm", 240}, {"death2.anm", 120}, {"atack2.anm", 120},
+                        {"throw.anm", 180},  {"yeti_throw.anm", 90}};
+    CreatureLumpDesc ogre = desc;
+    ogre.attachments = {VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 0, 50}}};  // its hand
     const struct {
         const char* lump;
         AssetTable* table;
-    } classes[] = {{"bugbear.lmp", BugBear::classAssets()},
-                   {"gnoll.lmp", Gnoll::classAssets()},
-                   {"uhulk.lmp", Umberhulk::classAssets()}};
+        const CreatureLumpDesc& desc;
+    } classes[] = {{"bugbear.lmp", BugBear::classAssets(), desc},
+                   {"gnoll.lmp", Gnoll::classAssets(), desc},
+                   {"uhulk.lmp", Umberhulk::classAssets(), desc},
+                   {"minotaur.lmp", Minotaur::classAssets(), desc},
+                   {"ogre.lmp", Ogre::classAssets(), ogre},
+                   {"yeti.lmp", Yeti::classAssets(), desc},
+                   {"skeleton.lmp", Skeleton::classAssets(), desc},
+                   {"slime.lmp", Slime::classAssets(), desc},
+                   {"spider.lmp", Spider::classAssets(), desc},
+                   {"ratsmall.lmp", AmbientRat::classAssets(), desc}};
     for (const auto& c : classes) {
-        const std::vector<uint8_t> bytes = creatureLump(c.table, desc).build();
+        const std::vector<uint8_t> bytes = creatureLump(c.table, c.desc).build();
         std::ofstream(root / "res" / c.lump, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
@@ -93,10 +112,12 @@ struct Scene {
                                        scripts[i], 30000.0f);
         }
         viewFocusPoint = Vec3{900, 900, 0};
-        const char* classes[3] = {"BugBear", "Gnoll", "Umberhulk"};
+        const char* classes[] = {"BugBear", "Gnoll",  "Umberhulk", "Minotaur", "Ogre",      "Yeti",
+                                 "Skeleton", "Slime", "Spider",    "SmallSpider", "AmbientRat"};
+        constexpr int kClasses = int(sizeof classes / sizeof classes[0]);
         for (int i = 0; i < kMonsters; ++i) {
             const Vec3 at{float(60 + (i % 20) * 90), float(60 + (i / 20) * 180), 0};
-            createObjectByClass(classes[i % 3], at, int16_t(i * 997), nullptr);
+            createObjectByClass(classes[i % kClasses], at, int16_t(i * 997), nullptr);
         }
     }
     // First member: the installation outlives the objects and lumps.

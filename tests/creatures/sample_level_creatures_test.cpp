@@ -8,6 +8,7 @@
 #include "camera/view.h"
 #include "creatures/bugbear.h"
 #include "creatures/gnoll.h"
+#include "creatures/skeleton.h"
 #include "creatures/umberhulk.h"
 #include "objects/object_factory.h"
 #include "render/model_shadow.h"
@@ -112,6 +113,40 @@ TEST_F(SampleLevelCreaturesTest, TheLaterClassesStandInTheLevelWithTheirAssets) 
         EXPECT_NE(c->classModel(), nullptr) << name << ": its lump is in the installation";
         EXPECT_GT(c->anim.count, 0) << name << ": its first clip plays";
     }
+}
+
+TEST_F(SampleLevelCreaturesTest, ASkeletonsDeathCueIsHeardAsItFallsApart) {
+    ASSERT_TRUE(level->audio().open());
+    ASSERT_TRUE(level->enter());
+    const std::vector<GameObject*> found = SampleLevel::objectsNamed("Skeleton");
+    ASSERT_EQ(found.size(), 1u);
+    auto* skeleton = static_cast<Skeleton*>(found[0]);
+    const Vec3 at = skeleton->position;
+    cameraEye = Vec3{at.x + 40.0f, at.y, at.z};
+    for (int f = 0; f < 10; ++f) level->frame();
+    const size_t perFrame = size_t(level->audio().rate() / 60);
+    EXPECT_EQ(firstLoudFrame(level->audio().samples(), 0, 1000), SIZE_MAX) << "quiet before";
+
+    // A blow kills it; its next update (it may sit in a slow bucket) reacts.
+    skeleton->takeDamage(10000, nullptr, 8);
+    int deathFrame = -1;
+    for (int f = 0; f < 130 && deathFrame < 0; ++f) {
+        const size_t before = level->audio().frames();
+        level->frame();
+        if (SampleLevel::objectsNamed("Skeleton").empty() || skeleton->aiState == AiDying)
+            deathFrame = int(before / perFrame);
+    }
+    ASSERT_GE(deathFrame, 0) << "it died";
+    for (int f = 0; f < 20; ++f) level->frame();
+
+    // The cue's tone from the frame of the death on, though the skeleton leaves no corpse.
+    const std::vector<int16_t>& mix = level->audio().samples();
+    const size_t loud = firstLoudFrame(mix, size_t(deathFrame) * perFrame, 1000);
+    ASSERT_NE(loud, SIZE_MAX) << "its death is silent";
+    EXPECT_LE(int(loud / perFrame), deathFrame + 2);
+    EXPECT_NEAR(channelFrequency(mix, loud + perFrame, perFrame * 6, 0, level->audio().rate()),
+                kSampleSkeletonDeathHertz, 8.0);
+    EXPECT_TRUE(SampleLevel::objectsNamed("Skeleton").empty()) << "no corpse";
 }
 
 } // namespace

@@ -39,6 +39,9 @@ struct CreatureLumpDesc {
 // pitch, on this frame.
 inline constexpr int32_t kSampleHulkSwingFrame = 12;
 inline constexpr double kSampleHulkSwingHertz = 660.0;
+// The sample installation's skeleton: its death cue "skeleton_death.anm" sounds
+// "skeleton_death.vag", a tone of this pitch, from its first frame.
+inline constexpr double kSampleSkeletonDeathHertz = 330.0;
 
 // The rows after row 0 (the lump) up to the null row.
 LumpBuilder creatureLump(const AssetTableRow* table, const CreatureLumpDesc& desc = {});

@@ -1,6 +1,7 @@
 // The creature classes' lumps (and the town's people's): cube-part models with their variant tables, solid textures and
 // plain clips long enough for every marker the classes write. The umberhulk's three attack
-// clips sound a swing (a 660 Hz tone, "hulk_swing.vag") on frame 12.
+// clips sound a swing (a 660 Hz tone, "hulk_swing.vag") on frame 12; the skeleton's death cue
+// sounds a 330 Hz tone ("skeleton_death.vag") from its first frame.
 #include "creatures/ambient_rat.h"
 #include "creatures/bugbear.h"
 #include "creatures/gnoll.h"
@@ -38,7 +39,16 @@ KRUX_SAMPLE_LUMP(gnoll, "gnoll.lmp") { addClassEntries(lump, Gnoll::classAssets(
 KRUX_SAMPLE_LUMP(minotaur, "minotaur.lmp") { addClassEntries(lump, Minotaur::classAssets()); }
 KRUX_SAMPLE_LUMP(spider, "spider.lmp") { addClassEntries(lump, Spider::classAssets()); }
 KRUX_SAMPLE_LUMP(yeti, "yeti.lmp") { addClassEntries(lump, Yeti::classAssets()); }
-KRUX_SAMPLE_LUMP(skeleton, "skeleton.lmp") { addClassEntries(lump, Skeleton::classAssets()); }
+KRUX_SAMPLE_LUMP(skeleton, "skeleton.lmp") {
+    testsupport::CreatureLumpDesc d = sampleCreature();
+    testsupport::AnmCueDesc death;
+    death.length = 30;
+    death.names = {"skeleton_death.vag"};
+    death.events = {testsupport::AnmSoundEventDesc{0, 0}};
+    d.extra["skeleton_death.anm"] = testsupport::buildAnmCue(death);
+    d.extra["skeleton_death.vag"] = testsupport::toneWaveItem(testsupport::kSampleSkeletonDeathHertz, 22050, 0.4);
+    testsupport::addCreatureEntries(lump, Skeleton::classAssets(), d);
+}
 KRUX_SAMPLE_LUMP(ambient_rat, "ratsmall.lmp") { addClassEntries(lump, AmbientRat::classAssets()); }
 KRUX_SAMPLE_LUMP(slime, "slime.lmp") { addClassEntries(lump, Slime::classAssets()); }
 KRUX_SAMPLE_LUMP(town_female, "twoman1.lmp") { addClassEntries(lump, TownFemale1::classAssets()); }

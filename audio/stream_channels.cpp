@@ -54,6 +54,13 @@ void popFront(StreamChannel& ch) {
     ch.queue[ch.queueCount] = StreamClip{};
 }
 
+// A looping clip with nothing left to read starts over at its range.
+void restartLoopWhenRead(StreamChannel& ch) {
+    if (ch.bytesLeft > 0 || !(ch.flags & kStreamLoop)) return;
+    ch.readOffset = ch.restartOffset;
+    ch.bytesLeft = ch.restartLength / kStreamClipGrain * kStreamClipGrain;
+}
+
 // The read of the last call has completed: its bytes count for its channel.
 void completeRead() {
     g_reader.inFlight = 0;
@@ -67,10 +74,7 @@ void completeRead() {
         ch.readAhead += g_reader.aheadBytes;
     if (!ch.file[0]) return;
     if (g_reader.clipBytes > 0) command(kDriverSubmit, c, g_reader.clipBytes);
-    if (ch.bytesLeft <= 0 && (ch.flags & kStreamLoop)) {
-        ch.readOffset = ch.restartOffset;
-        ch.bytesLeft = ch.restartLength / kStreamClipGrain * kStreamClipGrain;
-    }
+    restartLoopWhenRead(ch);
 }
 
 // Starts the first queued clip of each channel that may start; true when any started.
@@ -102,6 +106,9 @@ bool startClips(const ChannelStatus (&status)[kStreamChannelCount]) {
             command(kDriverSubmit, c, ch.readAhead);
             ch.readAhead = 0;
         }
+        // A looping clip read whole ahead (during the fade before it) gets no completion of
+        // its own to restart it: without this it would play once and the channel go quiet.
+        restartLoopWhenRead(ch);
         started = true;
     }
     return started;

@@ -178,6 +178,32 @@ TEST_F(StreamTest, ALoopingClipRepeatsWithoutReadingTheNextEntryAhead) {
         EXPECT_GT(channelRms(audio.samples(), f, 4800, 0), 1000.0) << "at frame " << f;
 }
 
+// A short ambience loop queued to fade the channel first (as a level start queues its loop) is
+// read whole ahead while the channel fades out; started, it has no read of its own left, yet it
+// must go on repeating instead of playing once.
+TEST_F(StreamTest, ALoopingClipReadWholeAheadDuringItsFadeStillRepeats) {
+    writeBank("menu.va1", adpcmTone(300, 48000, 0.5, 2));
+    writeBank("lvl.va1", adpcmTone(110, 48000, 0.5, 2));
+    ASSERT_GT(queueStreamClip(0, "menu.va1", 0, 0, -1), 0);
+    frames(80); // read whole, at full level
+    StreamChannel& ch = streamChannels[0];
+    ASSERT_EQ(ch.currentLevel, kStreamLevelFull);
+    const int32_t length = queueStreamClip(0, "lvl.va1", kStreamLoop | kStreamFadeFirst, 0, -1);
+    ASSERT_GT(length, 0);
+    bool readWholeAhead = false;
+    for (int f = 0; f < 60 && std::string(ch.file) != "lvl.va1"; ++f) {
+        frames(1);
+        readWholeAhead = readWholeAhead || (ch.queueCount == 1 && ch.queue[0].length == 0);
+    }
+    ASSERT_STREQ(ch.file, "lvl.va1");
+    ASSERT_TRUE(readWholeAhead) << "the fade did not leave time to read the loop ahead";
+    const size_t from = audio.frames();
+    frames(150); // two and a half seconds: five times the range
+    // Past the 32 frames of its fade-in the tone runs on without a gap.
+    for (size_t f = from + 32 * kFramesPerGameFrame; f + 4800 < audio.frames(); f += 4800)
+        EXPECT_GT(channelRms(audio.samples(), f, 4800, 0), 1000.0) << "at frame " << f - from;
+}
+
 TEST_F(StreamTest, AClipWithoutFadeAbandonsTheUnreadRestOfTheCurrentOne) {
     const int32_t longLength = int32_t(adpcmTone(600, 24000, 22.0, 1).size() / 72 * 72);
     writeBank("long.vat", adpcmTone(600, 24000, 22.0, 1));

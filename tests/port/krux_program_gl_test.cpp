@@ -300,15 +300,15 @@ TEST_F(KruxProgram, TheSampleLevelsAmbienceReachesTheWaveWriter) {
             blocks.push_back({amplitude(110) > 1000, amplitude(262) > 1000 || amplitude(393) > 1000});
         }
     };
-    // Past the entry music the loop still sounds: three blocks in a row with the loop's tone
-    // and without the music's, after a block with the music. The first of them, or none.
+    // Past the entry music the loop still sounds, and repeats: after a block with the music,
+    // 20 blocks with the loop's tone and without the music's, more than the loop's 3 s range
+    // (15 blocks) played once holds. The block that makes them 20, or none.
     const auto loopPastTheMusic = [&]() -> size_t {
-        size_t run = 0;
+        size_t loopOnly = 0;
         bool music = false;
         for (size_t b = 0; b < blocks.size(); ++b) {
             music = music || blocks[b].music;
-            run = music && blocks[b].loop && !blocks[b].music ? run + 1 : 0;
-            if (run == 3) return b - 2;
+            if (music && blocks[b].loop && !blocks[b].music && ++loopOnly == 20) return b;
         }
         return SIZE_MAX;
     };
@@ -328,7 +328,7 @@ TEST_F(KruxProgram, TheSampleLevelsAmbienceReachesTheWaveWriter) {
     for (const Block& b : blocks) shape += b.loop ? (b.music ? 'B' : 'L') : (b.music ? 'M' : '.');
     EXPECT_TRUE(std::any_of(blocks.begin(), blocks.end(), [](const Block& b) { return b.music; }))
         << "no entry music: " << shape;
-    EXPECT_NE(loopPastTheMusic(), SIZE_MAX) << "no ambience loop past the entry music: " << shape;
+    EXPECT_NE(loopPastTheMusic(), SIZE_MAX) << "the ambience loop does not repeat past the entry music: " << shape;
 }
 
 TEST_F(KruxProgram, PlaysTheMenuMovieOfTheSampleInstallation) {

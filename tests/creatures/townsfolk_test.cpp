@@ -7,8 +7,13 @@
 #include "creatures/townsfolk.h"
 #include "objects/object_flags.h"
 #include "render/glow_sprites.h"
+#include "render/model_draw.h"
+#include "tests/render/drawn_model.h"
+#include "tests/support/vif_builder.h"
 
 #include <cmath>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -367,6 +372,72 @@ TEST_F(TownsfolkTest, GuardAfterItsFourthFailedStepPicksANewLegEachTime) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(failedStep()) << "a new leg at once, step " << i + 4;
         EXPECT_GT(g->stepFailures, 3) << "never cleared";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The drawn model: each class draws the model its look chose (models fixed up on a device
+// whose commands the test reads).
+class TownsfolkDrawTest : public TownsfolkTest {
+protected:
+    void SetUp() override {
+        TownsfolkTest::SetUp();
+        log = std::make_unique<rendertest::ModelDrawLog>();
+        CreatureLumpDesc d = desc;
+        for (AssetTable* t : {TownFemale1::classAssets(), TownFemale2::classAssets(), TownMale1::classAssets(),
+                              TownDwarf::classAssets(), Guard::classAssets()}) {
+            for (const AssetTableRow* row = t + 1; row->name; ++row)
+                if (std::string(row->name).ends_with(".vif")) d.extra[row->name] = skinnedBoxModel().build();
+            writeLump(t[0].name, creatureLump(t, d));
+        }
+    }
+    void TearDown() override {
+        log->clear();
+        destroyAllObjects();
+        freeLumpsDownTo(INT32_MAX);
+        log->device.run();
+        log.reset();
+        TownsfolkTest::TearDown();
+    }
+    const void* bufferOf(const char* lump, const char* model) {
+        log->clear();
+        const Matrix43 at = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}}};
+        drawModel(entry(lump, model), nullptr, nullptr, &at, nullptr, ~uint64_t(0));
+        const auto bound = log->boundVertexBuffers();
+        return bound.empty() ? nullptr : bound.back();
+    }
+    const void* drawn(Creature* c) {
+        log->clear();
+        c->draw();
+        const auto bound = log->boundVertexBuffers();
+        return bound.empty() ? nullptr : bound.back();
+    }
+    std::unique_ptr<rendertest::ModelDrawLog> log;
+};
+
+TEST_F(TownsfolkDrawTest, EachDrawsTheModelItsLookChose) {
+    for (uint32_t seed = 3; seed < 40; seed += 5) {
+        gameSeed = seed;
+        auto* f1 = person<TownFemale1>("TownFemale1", v3(0, 0));
+        auto* f2 = person<TownFemale2>("TownFemale2", v3(50, 0));
+        auto* m = person<TownMale1>("TownMale1", v3(100, 0));
+        auto* d = person<TownDwarf>("TownDwarf", v3(150, 0));
+        auto* g = person<Guard>("Guard", v3(200, 0));
+        const std::string woman2 = f2->modelVariant == 0 ? "woman2.vif"
+                                   : "woman2_texture" + std::to_string(f2->modelVariant + 1) + ".vif";
+        const std::string dwarf = "dwarf_" + std::to_string(d->lookSet + 1) + ".vif";
+        const void* expected[] = {bufferOf("twoman1.lmp", "woman1.vif"), bufferOf("twoman2.lmp", woman2.c_str()),
+                                  bufferOf("tman1.lmp", m->lookSet ? "man1_blue.vif" : "man1.vif"),
+                                  bufferOf("dwarf_m.lmp", dwarf.c_str()), bufferOf("watchmen.lmp", "watchman1.vif")};
+        Creature* people[] = {f1, f2, m, d, g};
+        for (int i = 0; i < 5; ++i) {
+            ASSERT_NE(expected[i], nullptr);
+            EXPECT_EQ(drawn(people[i]), expected[i]) << people[i]->className() << " seed " << seed;
+        }
+        destroyAllObjects();
     }
 }
 

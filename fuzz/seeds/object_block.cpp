@@ -170,6 +170,28 @@ testsupport::ObjectBlockBuilder townsPeople() {
     return b;
 }
 
+// Talking characters: a named one saved as "NPC", hostile states (no names, offsets past the
+// area, a path for a lump, a kind past -1..1, a speed that is no number, a state cut short).
+testsupport::ObjectBlockBuilder talkers() {
+    using namespace testsupport;
+    const std::vector<std::optional<std::string>> names = {"bartend.lmp", "bartender.vif", "bartender.tex", "idle1.anm"};
+    ObjectBlockRecord cut = npcRecord(85, 85, names, 1, 30);
+    cut.state.resize(20);
+    ObjectBlockRecord far = npcRecord(81, 81, {}, 0, 60);
+    far.state = npcStateBytes({0x7FFFFFF0, -5, 1 << 30, 64}, 0, 60);
+    ObjectBlockBuilder b;
+    b.withState(true)
+        .record(seedRecord("Bartender", 78, {"dialogName=Gorm", "dialogScript=talk", "callName=Keledon"}))
+        .record(npcRecord(79, 79, names, -1, 60, {"dialogNameu=Name", "exclamation=orbDestroyed"}))
+        .record(npcRecord(80, 80, {}, 0, 60))
+        .record(far)
+        .record(npcRecord(82, 82, {"../x.lmp", "a.vif", "a.tex", "a.anm"}, 0, 60))
+        .record(npcRecord(83, 83, names, 40000, std::numeric_limits<float>::quiet_NaN()))
+        .record(npcRecord(84, 84, names, 0, -1e30f))
+        .record(cut);
+    return b;
+}
+
 } // namespace
 
 KRUX_FUZZ_SEEDS(object_block) {
@@ -185,6 +207,7 @@ KRUX_FUZZ_SEEDS(object_block) {
     sink.add("traps", traps().build());
     sink.add("traps-short", trapsShortStates().build());
     sink.add("towns-people", townsPeople().build());
+    sink.add("talkers", talkers().build());
     const std::pair<const char*, ObjectBlockFault> faults[] = {
         {"length-zero", ObjectBlockFault::RecordLengthZero},
         {"length-negative", ObjectBlockFault::RecordLengthNegative},

@@ -136,6 +136,26 @@ ObjectBlockRecord creatureRecord(const std::string& className, float x, float y,
     return r;
 }
 
+std::vector<uint8_t> npcStateBytes(const int32_t (&offsets)[4], int32_t kind, float speed) {
+    ByteWriter w;
+    for (int32_t offset : offsets) w.i32(offset);
+    w.i32(kind).f32(speed);
+    return w.take();
+}
+
+ObjectBlockRecord npcRecord(float x, float y, const std::vector<std::optional<std::string>>& names,
+                            int32_t kind, float speed, std::vector<std::optional<std::string>> params) {
+    ObjectBlockRecord r;
+    r.className = "NPC";
+    r.x = x;
+    r.y = y;
+    r.params = std::move(params);
+    r.state = npcStateBytes({-1, -1, -1, -1}, kind, speed);
+    for (size_t i = 0; i < names.size() && i < 4; ++i)
+        if (names[i]) r.stateStrings.push_back({4 * i, *names[i]});
+    return r;
+}
+
 std::vector<uint8_t> triggerStateBytes(int32_t countdown, uint8_t inside) {
     ByteWriter w;
     w.i32(countdown).u8(inside);

@@ -34,6 +34,15 @@ ObjectBlockRecord creatureRecord(const std::string& className, float x, float y,
                                  uint32_t variantBits, uint8_t mode, int16_t hitPoints,
                                  std::optional<std::string> deathClip = std::nullopt);
 
+// A talking character's 24-byte state: four int32 name offsets (lump, model, texture, idle
+// clip), the int32 low-detail kind and the float speed. npcRecord writes the class "NPC"
+// (the name every character is saved under) with its names through the string area; a
+// missing name keeps the raw offset -1. npcStateBytes writes offsets as given (bad ones).
+std::vector<uint8_t> npcStateBytes(const int32_t (&offsets)[4], int32_t kind, float speed);
+ObjectBlockRecord npcRecord(float x, float y, const std::vector<std::optional<std::string>>& names,
+                            int32_t kind, float speed,
+                            std::vector<std::optional<std::string>> params = {});
+
 // Level props' saved states, laid out from their record tables; names go through the string
 // area (record.stateStrings). Raw byte forms take the fields as they are, for damaged states.
 std::vector<uint8_t> triggerStateBytes(int32_t countdown, uint8_t inside);

@@ -1,6 +1,12 @@
 // The sample installation's level "tutor", written by the sample-data tool and entered through
 // the real level change with the sound layer on OpenAL's loopback device: it holds one monster
 // of each pattern class, and the umberhulk's attack clip sounds its swing on the clip's frame.
+#include "creatures/npc.h"
+#include "objects/object_flags.h"
+#include "script/conversation.h"
+#include "script/script_threads.h"
+#include "script/story_globals.h"
+#include "story/conversation.h"
 #include "audio/clip_index.h"
 #include "audio/sound_options.h"
 #include "audio/stream_channels.h"
@@ -147,6 +153,24 @@ TEST_F(SampleLevelCreaturesTest, ASkeletonsDeathCueIsHeardAsItFallsApart) {
     EXPECT_NEAR(channelFrequency(mix, loud + perFrame, perFrame * 6, 0, level->audio().rate()),
                 kSampleSkeletonDeathHertz, 8.0);
     EXPECT_TRUE(SampleLevel::objectsNamed("Skeleton").empty()) << "no corpse";
+}
+
+TEST_F(SampleLevelCreaturesTest, TheBartenderTalks) {
+    ASSERT_TRUE(level->enter());
+    const std::vector<GameObject*> found = SampleLevel::objectsNamed("NPC");
+    ASSERT_EQ(found.size(), 1u);
+    auto* gorm = static_cast<NPC*>(found[0]);
+    EXPECT_STREQ(gorm->lumpName, "bartend.lmp");
+    EXPECT_NE(gorm->model, nullptr) << "its lump is in the installation";
+    EXPECT_TRUE(gorm->flags & Usable);
+    gorm->trigger(1);
+    EXPECT_EQ(interactionMutex, 1);
+    for (int i = 0; i < 5 && !activeConversation; ++i) {
+        scriptDemon();
+        dialogDemon();
+    }
+    EXPECT_NE(activeConversation, nullptr) << "the level script opens its conversation";
+    EXPECT_STREQ(conversation.speakerName, "Gorm");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "tests/support/sample_script.h"
 
 #include "tests/support/cut_builder.h"
+#include "tests/support/dialog_item_builder.h"
 #include "tests/support/script_assembler.h"
 #include "tests/support/uni_builder.h"
 
@@ -12,6 +13,9 @@ const char* const kSource = R"(
     native setv
     native callScript
     native getTimer
+    native startDialog
+    string bartender "Gorm"
+    string bartenderItem "gorm.dlg"
     string firstVisit "mineCampVirgin"
     string torch "torchFlicker"
     string intro "=intro"
@@ -48,6 +52,16 @@ const char* const kSource = R"(
     SYSREQ.C getTimer
     STACK 4
     RETN
+    public talkGorm
+    PROC
+    PUSH.C 0
+    PUSH.C bartenderItem
+    PUSH.C bartender
+    PUSH.C 12
+    SYSREQ.C startDialog
+    STACK 16
+    CONST.pri -1
+    RETN
 )";
 
 const char* const kTavernSource = R"(
@@ -73,6 +87,10 @@ const char* const kTavernSource = R"(
 } // namespace
 
 std::vector<uint8_t> sampleLevelScript() { return assembleScript(kSource).entry; }
+
+std::vector<uint8_t> sampleBartenderDialog() {
+    return buildDialogItem({{"", "", "sampleGormHello", {{"sampleGormBye", "", "", -1}}}});
+}
 
 std::vector<uint8_t> tavernShopScript() { return assembleScript(kTavernSource).entry; }
 

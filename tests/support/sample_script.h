@@ -1,7 +1,8 @@
 #pragma once
 // The sample level's "script.scr": "preStart" marks the first visit, "start" starts the thread
 // "torchFlicker" and ends, and the thread returns its run count every frame; "playIntro"
-// starts the cut scene "intro" (the entries sampleIntroCut and sampleCutTexts).
+// starts the cut scene "intro" (the entries sampleIntroCut and sampleCutTexts); "talkGorm"
+// opens the bartender's conversation "gorm.dlg" (sampleBartenderDialog) and ends.
 #include <cstdint>
 #include <vector>
 
@@ -12,6 +13,8 @@ inline constexpr const char* kSampleLevelLump = "tutor.lmp";
 inline constexpr const char* kSampleFirstVisitVar = "mineCampVirgin";
 
 std::vector<uint8_t> sampleLevelScript();
+// "gorm.dlg": one line ("sampleGormHello") and one choice ("sampleGormBye") that ends.
+std::vector<uint8_t> sampleBartenderDialog();
 // "intro.cut": two seconds of camera flight with two subtitle lines of the block "intro1" and a
 // "Player" actor made at the start point.
 inline constexpr const char* kSampleIntroCut = "intro.cut";

@@ -54,6 +54,13 @@ KRUX_SAMPLE_LUMP(slime, "slime.lmp") { addClassEntries(lump, Slime::classAssets(
 KRUX_SAMPLE_LUMP(town_female, "twoman1.lmp") { addClassEntries(lump, TownFemale1::classAssets()); }
 KRUX_SAMPLE_LUMP(town_male, "tman1.lmp") { addClassEntries(lump, TownMale1::classAssets()); }
 KRUX_SAMPLE_LUMP(town_guard, "watchmen.lmp") { addClassEntries(lump, Guard::classAssets()); }
+KRUX_SAMPLE_LUMP(bartender, "bartend.lmp") {
+    static AssetTable rows[] = {assetLumpRow("bartend.lmp"),
+                                {"bartender.vif", {nullptr}}, {"bartender.tex", {nullptr}},
+                                {"lowbartender.vif", {nullptr}}, {"lowbartender.tex", {nullptr}},
+                                {"idle1.anm", {nullptr}}, {"walk.anm", {nullptr}}, {nullptr, {nullptr}}};
+    addClassEntries(lump, rows);
+}
 KRUX_SAMPLE_LUMP(ogre, "ogre.lmp") {
     testsupport::CreatureLumpDesc d = sampleCreature();
     d.attachments = {testsupport::VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 0, 50}}};  // its hand

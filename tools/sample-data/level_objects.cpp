@@ -1,7 +1,7 @@
 // The sample level's objects: two start points, the three character light markers, the
 // swaying box (level_models.cpp), one monster of each class (creatures.cpp; the later classes
-// stand far from the start, asleep in their slow buckets), two passers-by and a guard north of
-// the start, a save crystal, the level props (level_props.cpp): a trigger with its holder, a push trigger, a chest, a barrel, a powder keg
+// stand far from the start, asleep in their slow buckets), two passers-by, a guard and a talking
+// bartender north of the start, a save crystal, the level props (level_props.cpp): a trigger with its holder, a push trigger, a chest, a barrel, a powder keg
 // and a tree, and on the world parts of level_world.cpp a wall switch that opens a swinging
 // door, a lever that drops the first platform of a small platform maze, and the maze.
 #include "tests/support/object_block_builder.h"
@@ -49,6 +49,8 @@ KRUX_SAMPLE_LUMP(level_objects, testsupport::kSampleLevelLump) {
         .record(sampleMarker("TownFemale1", 300, 500, 0, 0, {}))
         .record(sampleMarker("TownMale1", 380, 540, 0, 0, {}))
         .record(sampleMarker("Guard", 240, 620, 0, 0, {}))
+        .record(sampleMarker("Bartender", 160, 440, 0, -16384,
+                             {"dialogName=Gorm", "dialogScript=talkGorm", "callName=gorm"}))
         .record(sampleMarker("SaveCrystal", 160, -96, 0, 8192, {}))
         .record(sampleMarker("Trigger", 20, 100, 0, 0, {"w=60", "h=60", "t=#tutorTriggerText"}))
         .record(sampleMarker("TriggerParams", 50, 70, 0, 0, {"action=#tutorTriggerAction"}))

@@ -19,7 +19,8 @@ public:
         : GameObject(&p, nullptr, nullptr), text_(std::move(text)), usable_(usable) {
         flags |= Usable;
     }
-    int interactPrompt(uint16_t* out, int) override {
+    int interactPrompt(uint16_t* out, int player) override {
+        asked.push_back(player);
         size_t i = 0;
         for (; i < text_.size() && i < 255; ++i) out[i] = uint16_t(text_[i]);
         out[i] = 0;
@@ -27,6 +28,7 @@ public:
     }
     void interact(int player) override { uses.push_back(player); }
     std::vector<int> uses;
+    std::vector<int> asked;  // the players whose heroes asked for the prompt
 
 private:
     std::u16string text_;
@@ -65,9 +67,8 @@ protected:
         setHeroWorldHooks(previous);
         CreatureTest::TearDown();
     }
-    Player* hero() {
-        const Vec3 at = v3(0, 0);
-        return createPooledObject<Player>(&at, int16_t(0), 0);
+    Player* hero(int index = 0, const Vec3& at = v3(0, 0)) {
+        return createPooledObject<Player>(&at, int16_t(0), index);
     }
     Lever* lever(const Vec3& at, const char16_t* text, int usable = 1) {
         return createPooledObject<Lever>(at, std::u16string(text), usable);
@@ -90,6 +91,18 @@ TEST_F(InteractionTest, TheNearerObjectPromptsAndIsUsed) {
     EXPECT_EQ(activePlayer, 0);
     for (int f = 0; f < 20; ++f) h->updateInteraction(PadState{});
     EXPECT_EQ(promptAlpha[0], 128);
+}
+
+TEST_F(InteractionTest, EachHeroAsksWithItsOwnPlayer) {
+    playerCount = 2;
+    Player* first = hero(0, v3(0, 0));
+    Player* second = hero(1, v3(500, 0));
+    Lever* a = lever(v3(20, 0), u"A");
+    Lever* b = lever(v3(520, 0), u"B");
+    second->updateInteraction(PadState{});
+    first->updateInteraction(PadState{});
+    EXPECT_EQ(a->asked, std::vector<int>{0});
+    EXPECT_EQ(b->asked, std::vector<int>{1});
 }
 
 TEST_F(InteractionTest, SingleSpaceUsesWithoutPromptAndLongTextsEndInDots) {

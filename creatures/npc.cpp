@@ -370,6 +370,8 @@ void NPC::draw() {
     chooseLooks(drawnModel, drawnTexture, drawn, far);
     if (far && !storyOwnsCamera()) drawIcon();
 
+    // A lump without the model: no body (and no sting) to show.
+    if (!drawnModel) return;
     const char* callName = findParam(params, "callName");
     if (callName && std::strcmp(callName, "Keledon") == 0) {
         if (!keledonStingPlayed) {

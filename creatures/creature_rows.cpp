@@ -3,6 +3,7 @@
 
 #include "creatures/ambient_rat.h"
 #include "creatures/bugbear.h"
+#include "creatures/giant_rat.h"
 #include "creatures/gnoll.h"
 #include "creatures/minotaur.h"
 #include "creatures/ogre.h"
@@ -32,6 +33,7 @@ void registerCreatureRows(ObjectClassRegistry& registry) {
     registry.add("Yeti", make<Yeti>);
     registry.add("Skeleton", make<Skeleton>);
     registry.add("AmbientRat", make<AmbientRat>);
+    registry.add("GiantRat", make<GiantRat>);
     registry.add("Slime", make<Slime>);
     registry.add("SmallSpider", make<SmallSpider>);
 }

@@ -1,6 +1,7 @@
 #include "props/gut_chunk.h"
 
 #include "engine/math/gamerandom.h"
+#include "objects/object_pool.h"
 #include "render/floor_sprites.h"
 #include "render/particles.h"
 #include "world/collision_queries.h"
@@ -45,6 +46,22 @@ constexpr float kNoFloor = -10000.0f;
 GutChunk::GutChunk(const Vec3* at, const char* textureName, uint64_t mask, int32_t gore)
     : PhProp(at, "fx.lmp", "gutchunks.vif", textureName, mask, kGutChunkCreation, nullptr),
       goreFlags(gore) {}
+
+GutChunk::GutChunk(AtBone at, const Vec3& origin, int16_t turn, const VifHeader& posedModel,
+                   AnimChannelStack* posedAnimation, const char* lump, const char* modelEntry,
+                   const char* textureEntry, uint64_t mask, int32_t creation, int32_t gore)
+    : PhProp(at, origin, turn, posedModel, posedAnimation, lump, modelEntry, textureEntry, mask, creation),
+      goreFlags(gore) {}
+
+GutChunk* GutChunk::spawnAtBone(const Vec3& origin, int16_t turn, const VifHeader& posedModel,
+                                AnimChannelStack* posedAnimation, const char* lump,
+                                const char* modelEntry, const char* textureEntry, uint64_t mask,
+                                int32_t creation, int32_t gore) {
+    void* block = allocPooledObject(int(sizeof(GutChunk)));
+    if (!block) return nullptr;
+    return new (block) GutChunk(AtBone{}, origin, turn, posedModel, posedAnimation, lump, modelEntry,
+                                textureEntry, mask, creation, gore);
+}
 
 void GutChunk::update() {
     if (!stepPhysics()) return; // came to rest and became a resting prop

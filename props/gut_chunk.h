@@ -21,6 +21,13 @@ class GutChunk : public PhProp {
     // The physics prop of "gutchunks.vif" in "fx.lmp" with the texture ("gutchunks.tex" or
     // "gutchunks_yellow.tex") and the parts of the mask; no start velocity of the caller's.
     GutChunk(const Vec3* position, const char* textureName, uint64_t partMask, int32_t goreFlags);
+    // A gore piece cut from a posed character: the character's own lump, model and texture
+    // showing the parts of the mask, placed by the bone of its main part as
+    // PhProp::spawnAtBone places pieces; null when no pool block is free.
+    static GutChunk* spawnAtBone(const Vec3& origin, int16_t heading, const VifHeader& posedModel,
+                                 AnimChannelStack* posedAnimation, const char* lump,
+                                 const char* modelName, const char* textureName, uint64_t partMask,
+                                 int32_t creationFlags, int32_t goreFlags);
     const char* className() const override { return "GutChunk"; }
     void update() override;
     void draw() override;
@@ -29,4 +36,9 @@ class GutChunk : public PhProp {
     float previousVerticalSpeed = 0; // per frame, at the end of the previous update
     int32_t bounceMarksLeft = 2;
     uint8_t settled = 0;
+
+private:
+    GutChunk(AtBone, const Vec3& origin, int16_t heading, const VifHeader& posedModel,
+             AnimChannelStack* posedAnimation, const char* lump, const char* modelName,
+             const char* textureName, uint64_t partMask, int32_t creationFlags, int32_t goreFlags);
 };

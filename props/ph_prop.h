@@ -62,11 +62,14 @@ public:
     uint8_t splashed = 0;
     float restitution = -0.4f;
 
-private:
+protected:
+    // The placement of spawnAtBone, for classes built the same way (gore pieces).
     struct AtBone {};
     PhProp(AtBone, const Vec3& origin, int16_t heading, const VifHeader& posedModel,
            AnimChannelStack* posedAnimation, const char* lump, const char* modelName,
            const char* textureName, uint64_t partMask, int32_t creationFlags);
+
+private:
     void settle();
 };
 

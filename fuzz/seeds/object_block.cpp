@@ -66,7 +66,10 @@ testsupport::ObjectBlockBuilder creatureClasses() {
         .record(seedRecord("Skeleton", 23, {"type=3", "buried=1"}))
         .record(seedRecord("Skeleton", 24, {"type=7"}))
         .record(seedRecord("AmbientRat", 25, {"callName=x"}))
-        .record(seedRecord("Slime", 26, {}));
+        .record(seedRecord("Slime", 26, {}))
+        .record(seedRecord("GiantRat", 27, {"type=1", "color=1"}))
+        .record(seedRecord("GiantRat", 28, {"caged=1", "type=-99999999999"}))
+        .record(testsupport::creatureRecord("GiantRat", 29, 29, 0x4, 0, 0, "giant_rat_death.anm"));
     return b;
 }
 

@@ -7,6 +7,7 @@
 #include "audio/anim_sounds.h"
 #include "creatures/ambient_rat.h"
 #include "creatures/bugbear.h"
+#include "creatures/giant_rat.h"
 #include "creatures/creature_pattern.h"
 #include "creatures/gnoll.h"
 #include "creatures/minotaur.h"
@@ -86,6 +87,7 @@ protected:
         writeLump("yeti.lmp", creatureLump(Yeti::classAssets(), desc));
         writeLump("skeleton.lmp", creatureLump(Skeleton::classAssets(), skeletonDesc()));
         writeLump("ratsmall.lmp", creatureLump(AmbientRat::classAssets(), desc));
+        writeLump("ratgiant.lmp", creatureLump(GiantRat::classAssets(), desc));
         writeLump("slime.lmp", creatureLump(Slime::classAssets(), desc));
     }
     template <class T>

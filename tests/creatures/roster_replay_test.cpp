@@ -5,6 +5,8 @@
 // ambient rat ("roster-04b"). The level's objects saved and loaded again mid-fight come
 // back with their hit points, variants and corpses.
 #include "creatures/ambient_rat.h"
+#include "creatures/giant_rat.h"
+#include "render/interim/water_probe.h"
 #include "creatures/minotaur.h"
 #include "creatures/skeleton.h"
 #include "creatures/slime.h"
@@ -63,6 +65,7 @@ protected:
         install->writeLump("skeleton.lmp", creatureLump(Skeleton::classAssets(), desc));
         install->writeLump("slime.lmp", creatureLump(Slime::classAssets(), desc));
         install->writeLump("ratsmall.lmp", creatureLump(AmbientRat::classAssets(), desc));
+        install->writeLump("ratgiant.lmp", creatureLump(GiantRat::classAssets(), desc));
         desc.attachments = {VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 0, 50}}};
         install->writeLump("ogre.lmp", creatureLump(Ogre::classAssets(), desc));
     }
@@ -207,6 +210,106 @@ TEST_F(RosterReplayTest, SkeletonsASlimeAndARat) {
     EXPECT_LT(playerRecords[0].hitPoints, 1000.0f);
     const std::string diff = checkGolden("roster-04b", recorder.hashes());
     EXPECT_TRUE(diff.empty()) << diff;
+}
+
+// The water of the fixture level over x and y 480..640, its surface 30 above the floor, until
+// the world renderer answers for water.
+struct ReplayWater {
+    ReplayWater() {
+        setWaterProbeHook([](const Vec3* p, float r) {
+            return p->x + r > 480 && p->x - r < 640 && p->y + r > 480 && p->y - r < 640 && p->z > -41 ? 1 : 0;
+        });
+        setWaterSurfaceHook([](const Vec3*) { return 30.0f; });
+    }
+    ~ReplayWater() {
+        setWaterProbeHook(nullptr);
+        setWaterSurfaceHook(nullptr);
+    }
+};
+
+TEST_F(RosterReplayTest, GiantRatsBiteSwimFleeAndAreCut) {
+    ReplayWater water;
+    ReplayLevel level;
+    level.name = "roster4c";
+    level.objects.record(placed("GiantRat", 220, 140, int16_t(-32768)))
+        .record(placed("GiantRat", 180, 260, int16_t(-16384), {"color=1"}))
+        .record(placed("GiantRat", 320, 300, int16_t(-32768), {"type=1"}))
+        .record(placed("GiantRat", 560, 560, 0))
+        .record(placed("GiantRat", 80, 320, 0, {"caged=1"}));
+    ReplaySeams seams;
+    seams.seed = 12;
+    enter(level, seams);
+    ActorScript script;
+    script.moves = {{60, {200, 160, 0}, 2.0f}, {600, {300, 300, 0}, 2.0f}, {1100, {540, 470, 0}, 2.0f}};
+    script.strikes = {{100, 1800, 10, 70.0f, 1, 2, 200, 0, 8}};
+    ASSERT_NE(spawnScriptedActor(0, {60, 80, 0}, 0, script), nullptr);
+
+    ReplayRecorder recorder;
+    struct Seen {
+        bool swam = false, fled = false, caged = true;
+    } seen;
+    for (int frame = 1; frame <= 1800; ++frame) {
+        runReplayFrame();
+        recorder.afterFrame(frame);
+        eachCreature([&](Creature* c) {
+            auto* r = dynamic_cast<GiantRat*>(c);
+            if (!r) return;
+            const bool inBox = r->position.x > 480 && r->position.x < 640 && r->position.y > 480 && r->position.y < 640;
+            if (inBox && r->aiState != AiDying) seen.swam |= r->position.z == 25.0f;
+            seen.fled |= r->aiState == AiFlee;
+            if (r->getIntParam("caged")) seen.caged &= r->aiState == kGiantRatCaged;
+        });
+    }
+    EXPECT_TRUE(seen.swam) << "the rat in the water swam 5 under its surface";
+    EXPECT_TRUE(seen.fled) << "a rat near death fled";
+    EXPECT_TRUE(seen.caged) << "the caged rat stayed in its cage";
+    std::map<std::string, int> dead;
+    eachCreature([&](Creature* c) { if (c->hitPoints <= 0) ++dead[c->className()]; });
+    EXPECT_GE(dead["GiantRat"], 2);
+    EXPECT_LT(playerRecords[0].hitPoints, 1000.0f) << "the rats' bites landed";
+    const std::string diff = checkGolden("roster-04c", recorder.hashes());
+    EXPECT_TRUE(diff.empty()) << diff;
+
+    // Saved and loaded: hit points, variants (a cut rat's half) and the held corpses.
+    struct Kept {
+        int16_t hp;
+        uint32_t variant;
+    };
+    std::vector<Kept> before;
+    eachCreature([&](Creature* c) { before.push_back({c->hitPoints, c->variantBits}); });
+    static std::vector<uint8_t> block;  // the restored objects read their parameters from it
+    block.assign(1 << 16, 0);
+    recordBudget = int32_t(block.size()) - 256;
+    const int written = saveObjectBlock(block.data(), int32_t(block.size()));
+    ASSERT_GT(written, 0);
+    block.resize(size_t(written));
+    // Every rat goes, the caged one (no creature flag) too.
+    std::vector<GameObject*> gone;
+    forEachObject([](GameObject* o, void* v) {
+        if (dynamic_cast<GiantRat*>(o)) static_cast<std::vector<GameObject*>*>(v)->push_back(o);
+    }, &gone);
+    ASSERT_EQ(gone.size(), 5u);
+    for (GameObject* o : gone) delete o;
+    ASSERT_GT(loadObjectBlock(block.data(), block.size()), 0);
+    size_t restored = 0;
+    eachCreature([&](Creature* c) {
+        ++restored;
+        bool matched = false;
+        for (const Kept& k : before) matched |= k.hp == c->hitPoints && k.variant == c->variantBits;
+        EXPECT_TRUE(matched) << "hit points " << c->hitPoints << ", variant " << c->variantBits;
+        if (c->hitPoints <= 0) {
+            EXPECT_EQ(c->aiState, AiDying);
+            ASSERT_GT(c->anim.count, 0);
+            const AnimChannel& top = c->anim.channels[c->anim.count - 1];
+            EXPECT_EQ(top.clip, requireLumpEntry("ratgiant.lmp", "giant_rat_death.anm"));
+            EXPECT_EQ(top.time, float(anmClipLength(top.clip))) << "held at its end";
+        }
+    });
+    // The caged rat counts as no creature: it is found by its class.
+    size_t rats = 0;
+    forEachObject([](GameObject* o, void* n) { *static_cast<size_t*>(n) += dynamic_cast<GiantRat*>(o) != nullptr; }, &rats);
+    EXPECT_EQ(rats, 5u);
+    EXPECT_EQ(restored, before.size());
 }
 
 } // namespace

@@ -111,7 +111,7 @@ namespace {
 TEST_F(SampleLevelCreaturesTest, TheLaterClassesStandInTheLevelWithTheirAssets) {
     ASSERT_TRUE(level->enter());
     for (const char* name : {"Minotaur", "Ogre", "Yeti", "Spider", "SmallSpider", "Skeleton", "AmbientRat", "Slime",
-                             "TownFemale1", "TownMale1", "Guard"}) {
+                             "GiantRat", "TownFemale1", "TownMale1", "Guard"}) {
         const std::vector<GameObject*> found = SampleLevel::objectsNamed(name);
         ASSERT_EQ(found.size(), 1u) << name;
         auto* c = static_cast<Creature*>(found[0]);

@@ -109,6 +109,7 @@ protected:
     void TearDown() override {
         endAllEffects();
         setWaterProbeHook(nullptr);
+        setWaterSurfaceHook(nullptr);
         resetPathSearches();
         CreatureTest::TearDown();
         particles.reset();

@@ -4,6 +4,7 @@
 // sounds a 330 Hz tone ("skeleton_death.vag") from its first frame.
 #include "creatures/ambient_rat.h"
 #include "creatures/bugbear.h"
+#include "creatures/giant_rat.h"
 #include "creatures/gnoll.h"
 #include "creatures/minotaur.h"
 #include "creatures/ogre.h"
@@ -50,6 +51,7 @@ KRUX_SAMPLE_LUMP(skeleton, "skeleton.lmp") {
     testsupport::addCreatureEntries(lump, Skeleton::classAssets(), d);
 }
 KRUX_SAMPLE_LUMP(ambient_rat, "ratsmall.lmp") { addClassEntries(lump, AmbientRat::classAssets()); }
+KRUX_SAMPLE_LUMP(giant_rat, "ratgiant.lmp") { addClassEntries(lump, GiantRat::classAssets()); }
 KRUX_SAMPLE_LUMP(slime, "slime.lmp") { addClassEntries(lump, Slime::classAssets()); }
 KRUX_SAMPLE_LUMP(town_female, "twoman1.lmp") { addClassEntries(lump, TownFemale1::classAssets()); }
 KRUX_SAMPLE_LUMP(town_male, "tman1.lmp") { addClassEntries(lump, TownMale1::classAssets()); }

@@ -45,6 +45,7 @@ KRUX_SAMPLE_LUMP(level_objects, testsupport::kSampleLevelLump) {
         .record(sampleMarker("Yeti", -200, -650, 0, 0, {}))
         .record(sampleMarker("Skeleton", -650, -300, 0, 0, {"type=1"}))
         .record(sampleMarker("AmbientRat", -450, -650, 0, 0, {}))
+        .record(sampleMarker("GiantRat", -550, -700, 0, 0, {}))
         .record(sampleMarker("Slime", -650, -150, 0, 0, {}))
         .record(sampleMarker("TownFemale1", 300, 500, 0, 0, {}))
         .record(sampleMarker("TownMale1", 380, 540, 0, 0, {}))

@@ -7,6 +7,7 @@
 #include "props/gut_chunk.h"
 #include "render/floor_sprites.h"
 #include "render/interim/water_probe.h"
+#include "render/model_shadow.h"
 #include "render/vif_model.h"
 
 #include <algorithm>
@@ -45,6 +46,8 @@ constexpr int kActivationRadius = 600;
 // frame takes back to nothing.
 constexpr float kSwimDepth = 5.0f;
 constexpr float kSwimLift = 9.0f;
+// A caged rat is drawn this far down, inside its cage.
+constexpr float kCagedDrop = 28.0f;
 
 struct RatStats {
     float hitPoints, armour, damage, attack, experience;
@@ -153,7 +156,20 @@ void GiantRat::updateLean() {
     if (right) right->inWeight = lean > 0 ? 0.0f : -lean;
 }
 
-void GiantRat::draw() { drawCreatureModel(*this); }
+void GiantRat::draw() {
+    shadowScale = drawScale * 1.1f;
+    // A big rat and a rat cut in two cast no model shadow.
+    if (big() || variantBits == 1 || variantBits == 4) shadowDarkness = 0.0f;
+    const int16_t facing = heading;
+    const float z = position.z;
+    heading = int16_t(heading - bodyTwist);
+    if (aiState == kGiantRatCaged) position.z -= kCagedDrop;
+    drawTinted(classModel(), classEntry(*this, textureName()), nullptr);
+    heading = facing;
+    position.z = z;
+    shadowScale = 1.0f;
+    shadowDarkness = kDefaultShadowDarkness;
+}
 
 void GiantRat::update() {
     const uint8_t* model = classModel();

@@ -9,6 +9,8 @@
 #include "objects/object_flags.h"
 #include "props/gut_chunk.h"
 #include "render/interim/water_probe.h"
+#include "render/model_shadow.h"
+#include "tests/render/drawn_model.h"
 
 #include <cmath>
 
@@ -271,6 +273,50 @@ TEST_F(GiantRatTest, SlashedCommonRatsAreCutInTwoAboutOneTimeInThree) {
             destroyAllObjects();
         }
     }
+}
+
+TEST_F(GiantRatTest, ItsDrawTwistsLowersInTheCageAndPutsTheShadowBack) {
+    rendertest::ModelDrawLog log;
+    desc.extra["giant_rat_brown.vif"] = skinnedBoxModel().build();
+    writeClassLumps();
+    useIdentityViewProjection();
+    static const char* cagedParams[] = {"caged=1", nullptr};
+    GiantRat* straight = rat(v3(0, 0), nullptr, 4000);
+    GiantRat* twisted = rat(v3(0, 0), nullptr, 8000);
+    GiantRat* caged = rat(v3(0, 0), cagedParams, 4000);
+    twisted->bodyTwist = 4000;
+    caged->drawScale = twisted->drawScale = straight->drawScale;
+
+    // The body turned against the heading by the twist; the cage's rat drawn 28 lower.
+    log.clear();
+    straight->draw();
+    const Matrix43 a = lastDrawnTransform();
+    EXPECT_NEAR(log.registersAt().at(5)[0], 0.4f / (straight->drawScale * 1.1f), 1e-5f) << "its shadow's size";
+    EXPECT_EQ(shadowScale, 1.0f);
+    EXPECT_EQ(shadowDarkness, 0.25f);
+    twisted->draw();
+    const Matrix43 b = lastDrawnTransform();
+    caged->draw();
+    const Matrix43 c = lastDrawnTransform();
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+            EXPECT_NEAR(b.m[row][col], a.m[row][col], 1e-4f) << row << ", " << col;
+            EXPECT_NEAR(c.m[row][col], a.m[row][col], 1e-4f) << row << ", " << col;
+        }
+    EXPECT_NEAR(c.m[3][2] - a.m[3][2], -28.0f, 1e-3f);
+    EXPECT_EQ(twisted->heading, 8000) << "the heading is put back";
+    EXPECT_EQ(caged->position.z, 0.0f) << "and the height";
+
+    // A big rat's draw takes the shadow points away for itself only.
+    static const char* bigParams[] = {"type=1", nullptr};
+    GiantRat* big = rat(v3(200, 0), bigParams);
+    big->draw();
+    EXPECT_EQ(shadowScale, 1.0f);
+    EXPECT_EQ(shadowDarkness, 0.25f);
+    log.clear();
+    destroyAllObjects();
+    freeLumpsDownTo(INT32_MAX);
+    log.device.run();
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The logic pass of 200 monsters of the pattern's classes (BugBear, Gnoll, Umberhulk, Minotaur,
-// Ogre, Yeti, Skeleton, Slime, Spider, SmallSpider and AmbientRat in turn, with their class
+// Ogre, Yeti, Skeleton, Slime, Spider, SmallSpider, AmbientRat and GiantRat in turn, with their class
 // lumps: models, clips and clip markers) and two scripted heroes walking an
 // octagon among them and striking the nearest monster every 20 frames, over a builder level,
 // 600 frames a run: prints the mean, p99 and max time of a frame, its share of the 16.7 ms
@@ -13,6 +13,7 @@
 #include "creatures/ambient_rat.h"
 #include "creatures/bugbear.h"
 #include "creatures/creature.h"
+#include "creatures/giant_rat.h"
 #include "creatures/gnoll.h"
 #include "creatures/minotaur.h"
 #include "creatures/ogre.h"
@@ -72,7 +73,8 @@ void writeClassLumps(const std::filesystem::path& root) {
                    {"skeleton.lmp", Skeleton::classAssets(), desc},
                    {"slime.lmp", Slime::classAssets(), desc},
                    {"spider.lmp", Spider::classAssets(), desc},
-                   {"ratsmall.lmp", AmbientRat::classAssets(), desc}};
+                   {"ratsmall.lmp", AmbientRat::classAssets(), desc},
+                   {"ratgiant.lmp", GiantRat::classAssets(), desc}};
     for (const auto& c : classes) {
         const std::vector<uint8_t> bytes = creatureLump(c.table, c.desc).build();
         std::ofstream(root / "res" / c.lump, std::ios::binary)
@@ -113,7 +115,7 @@ struct Scene {
         }
         viewFocusPoint = Vec3{900, 900, 0};
         const char* classes[] = {"BugBear", "Gnoll",  "Umberhulk", "Minotaur", "Ogre",      "Yeti",
-                                 "Skeleton", "Slime", "Spider",    "SmallSpider", "AmbientRat"};
+                                 "Skeleton", "Slime", "Spider",    "SmallSpider", "AmbientRat", "GiantRat"};
         constexpr int kClasses = int(sizeof classes / sizeof classes[0]);
         for (int i = 0; i < kMonsters; ++i) {
             const Vec3 at{float(60 + (i % 20) * 90), float(60 + (i / 20) * 180), 0};

@@ -63,6 +63,10 @@ TEST_F(AmbientRatTest, TheHerosTouchSquishesIt) {
     EXPECT_EQ(std::string(topClipName(r)), "rat_ambient_squished.anm");
     EXPECT_EQ(playing(squishCues()).size(), 1u);
     EXPECT_EQ(floorSprites.total, decals + 1);
+    for (float size : decalSizes()) {
+        EXPECT_GE(size, 4.5f) << "a small decal of 5 to 7";
+        EXPECT_LT(size, 7.5f);
+    }
     // Another object's touch does nothing.
     AmbientRat* other = rat(v3(200, 0));
     other->target.set(h);

@@ -26,6 +26,7 @@
 #include "tests/support/fake_world.h"
 #include "render/vif_model.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -147,6 +148,15 @@ protected:
         for (const FloorSpriteBlock* b : floorSprites.cells)
             for (; b; b = nullptr)
                 for (int32_t i = 0; i < b->count; ++i) out.push_back(b->entries[i].kind);
+        return out;
+    }
+    // The size of every floor decal in the store (its corner vector is 4 x its size long).
+    static std::vector<float> decalSizes() {
+        std::vector<float> out;
+        for (const FloorSpriteBlock* b : floorSprites.cells)
+            for (; b; b = nullptr)
+                for (int32_t i = 0; i < b->count; ++i)
+                    out.push_back(std::hypot(float(b->entries[i].cornerA), float(b->entries[i].cornerB)) / 4.0f);
         return out;
     }
 

@@ -216,6 +216,9 @@ TEST_F(GiantRatTest, ItsDeathDecalLiesBesideItAndItsBodyStops) {
         EXPECT_EQ(r->variantBits, k.variant);
         ASSERT_TRUE(stepUntil(r, [&] { return r->schedule == nullptr; }, 400)) << "held at its end";
         ASSERT_EQ(floorSprites.total, 1);
+        ASSERT_EQ(decalSizes().size(), 1u);
+        EXPECT_GE(decalSizes()[0], 11.5f) << "a decal of 12 to 15";
+        EXPECT_LT(decalSizes()[0], 15.5f);
         const FloorSpriteEntry* e = nullptr;
         for (const FloorSpriteBlock* b : floorSprites.cells)
             if (b && b->count > 0) e = &b->entries[0];

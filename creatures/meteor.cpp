@@ -90,7 +90,12 @@ void Meteor::draw() {
     const int16_t red = sceneLight.ambient[0], green = sceneLight.ambient[1];
     sceneLight.ambient[0] = int16_t(red + 32);
     sceneLight.ambient[1] = int16_t(green + 16);
+    // A fiery halo with a wide dark-red rim, for this draw only.
+    static const HaloLayer kMeteorHalo[2] = {{{255, 141, 50, 32}, 200.0f}, {{64, 32, 0, 32}, 600.0f}};
+    haloLayerCount = 2;
+    haloLayers = kMeteorHalo;
     drawModel(model, textures, &position, &m, nullptr, ~uint64_t(0));
+    resetModelDrawSettings();
     sceneLight.ambient[0] = red;
     sceneLight.ambient[1] = green;
 }

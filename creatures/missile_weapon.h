@@ -4,7 +4,7 @@
 // A missile passes its own side, hits the other (resolving the hit once), can be deflected
 // by a hero, and bursts by type when it meets the ground or stops.
 #include "creatures/projectile.h"
-#include "props/interim/lightning_arc.h"
+#include "creatures/lightning_arcs.h"
 #include "render/light_grid.h"
 
 #include <cstdint>

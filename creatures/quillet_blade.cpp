@@ -14,6 +14,7 @@
 #include "play/story_flags.h"
 #include "player/equipment_models.h"
 #include "render/emitter_defs.h"
+#include "render/model_draw.h"
 #include "render/particles.h"
 #include "render/vif_model.h"
 #include "render/world_sweeps.h"
@@ -288,11 +289,23 @@ void QuilletBlade::update() {
     if (life < 1) delete this;
 }
 
-void QuilletBlade::draw() { emitGlitter(); }
-
-void QuilletBlade::emitGlitter() {
+void QuilletBlade::draw() {
     const EquipmentModelRow* row = equipmentModelRow(itemModelIndex(item));
-    const VifHeader model = modelView(row ? row->modelData : nullptr);
+    if (!row || !row->modelData) return;
+    Matrix43 matrix;
+    buildTransform(matrix, position, Angle16(int32_t(std::trunc(yaw))), Angle16(int32_t(std::trunc(pitch))),
+                   Angle16(int32_t(std::trunc(roll))), 1.0f);
+    // A blue halo with a thin yellow rim, for this draw only.
+    static const HaloLayer kBladeHalo[2] = {{{0, 0, 168, 100}, 400.0f}, {{60, 60, 0, 100}, 100.0f}};
+    haloLayerCount = 2;
+    haloLayers = kBladeHalo;
+    drawModel(row->modelData, row->textureData, &position, &matrix, nullptr, ~uint64_t(0));
+    resetModelDrawSettings();
+    emitGlitter(row->modelData, matrix);
+}
+
+void QuilletBlade::emitGlitter(const uint8_t* weapon, const Matrix43& matrix) {
+    const VifHeader model = modelView(weapon);
     const int32_t points = modelPointCount(model);
     // A weapon model without points has nowhere to glitter from (no burst either).
     if (points <= 0) return;
@@ -305,9 +318,6 @@ void QuilletBlade::emitGlitter() {
         n = 2 + int(std::trunc((1 - m) * 100));
         speed = (1 - m) * 50;
     }
-    Matrix43 matrix;
-    buildTransform(matrix, position, Angle16(int32_t(std::trunc(yaw))), Angle16(int32_t(std::trunc(pitch))),
-                   Angle16(int32_t(std::trunc(roll))), 1.0f);
     for (int i = 0; i < n; ++i) {
         Vec3 local;
         float size = 0;

@@ -5,6 +5,7 @@
 // little, so it drifts and sways. Its look is an ordinary weapon of the item table (dagger to
 // greatsword by the spell level); its damage grows with the level. liveBladeCount
 // (objects/object_tasks.h) counts the blades alive.
+#include "engine/math/matrix.h"
 #include "objects/game_object.h"
 #include "player/items.h"
 
@@ -39,7 +40,8 @@ private:
     // Follow: search the caster's surroundings for victims; may change the state.
     void search(const Vec3& casterPoint);
     void strikeNearest();
-    void emitGlitter();
+    // Glitter from random points of the weapon model placed by the blade's matrix.
+    void emitGlitter(const uint8_t* weapon, const Matrix43& matrix);
 };
 
 // Frames a blade lives, and the descriptor of each kind (4 and anything else: the last).

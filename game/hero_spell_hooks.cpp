@@ -2,6 +2,8 @@
 // lightning's chain arcs (kept here per player).
 #include "game/pad_hooks.h"
 
+#include "creatures/ball_lightning.h"
+#include "creatures/lightning_arcs.h"
 #include "creatures/meteor.h"
 #include "creatures/quillet_blade.h"
 #include "creatures/spell_missiles.h"
@@ -9,8 +11,6 @@
 #include "player/hero_spell_hooks.h"
 #include "props/effect_objects.h"
 #include "props/fire_trail.h"
-#include "props/interim/lightning_arc.h"
-#include "props/interim/spell_objects.h"
 #include "props/light_effect.h"
 
 namespace {
@@ -31,7 +31,9 @@ void installHeroSpellHooks() {
     h.acidArrow = [](const Vec3& at, const Vec3& v, int16_t heading, GameObject* owner, int lo, int hi) {
         createPooledObject<MelfsAcidArrow>(&at, &v, heading, owner, lo, hi);
     };
-    h.ballLightning = makeBallLightning;
+    h.ballLightning = [](const Vec3& at, int16_t heading, GameObject* caster, int level) {
+        createPooledObject<BallLightning>(&at, heading, caster, level);
+    };
     h.quilletBlade = [](const Vec3& at, int16_t heading, GameObject* caster, int kind) {
         createPooledObject<QuilletBlade>(&at, heading, caster, kind);
     };

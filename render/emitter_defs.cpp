@@ -88,6 +88,7 @@
     X(disruptionDissolveEmitter, 261, 290, 64, 257, 267, 20, 25, 0, 9.6f, 8.6f, 0, 2, 1, 8)   \
     X(burningBodyEmitter, 100, 72, 40, 41, 145, 89, 25, 0, 24.5f, 8.75f, 0, 1, 1, 4)          \
     X(flameBodyEmitter, 220, 62, 30, 41, 250, 79, 15, 0, 30.5f, 24.75f, 0, 1, 1, 4)           \
+    X(lightningArcEmitter, 333, 358, 287, 128, 122, 106, 349, 0, 5.94f, 8.57f, -9.32f, 1, 2, 0) \
     X(shockArcEmitter, 333, 358, 287, 128, 122, 106, 349, 0, 5.94f, 8.57f, -9.32f, 1, 2, 0)   \
     X(weaponFlameEnchantEmitter, 231, 87, 100, 29, 264, 63, 4, 0, 21.09f, 19.35f, 1.19f, 0,   \
       1, 0)                                                                                   \

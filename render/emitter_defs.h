@@ -60,6 +60,8 @@ extern EmitterDef particlePropFlameEmitter;
 // Effects: the explosion burst, the disruption dissolve, effects on a model's points.
 extern EmitterDef explosionFireballEmitter, explosionFlashEmitter, disruptionDissolveEmitter;
 extern EmitterDef burningBodyEmitter, flameBodyEmitter, shockArcEmitter;
+// The sparks at the ends of the crackling arcs.
+extern EmitterDef lightningArcEmitter;
 extern EmitterDef weaponFlameEnchantEmitter, weaponFrostEnchantEmitter;
 
 // The heroes, the inventory character preview and the loading screen.

@@ -1,118 +1,27 @@
 // The summoned blade: the whirl, slash and wind-up choices with their hits, the stroke rhythm,
 // the end cue and final burst (none from a weapon model without points), the live count and
 // the story's camera holding the search off.
-#include "creature_fixture.h"
+#include "spell_object_fixture.h"
 
-#include "audio/sound_effects.h"
 #include "creatures/quillet_blade.h"
-#include "engine/engine_hooks.h"
-#include "engine/lumps/lump_manager.h"
-#include "objects/object_grid.h"
 #include "objects/object_tasks.h"
-#include "play/play_state.h"
-#include "play/story_flags.h"
-#include "player/equipment_models.h"
 #include "player/items.h"
 #include "render/emitter_defs.h"
+#include "render/model_draw.h"
 #include "render/particles.h"
-#include "render/vif_model.h"
-#include "tests/support/fake_world.h"
-#include "tests/support/fx_sound_cues.h"
-#include "tests/support/lump_builder.h"
-#include "tests/support/testing/lump_install.h"
-#include "tests/support/testing/particle_store.h"
-#include "tests/support/vif_builder.h"
+#include "tests/render/drawn_model.h"
 
 #include <cmath>
-#include <memory>
-#include <set>
-#include <string>
 
 using namespace testsupport;
 
 namespace {
 
-class BladeTest : public CreatureTest {
+class BladeTest : public SpellObjectTest {
 protected:
-    void SetUp() override {
-        CreatureTest::SetUp();
-        particles = std::make_unique<ParticleStore>();
-        world.addFloor(-500);
-        gameTick = 1000;
-        scriptOwnsCamera = 0;
-        installModelHooks(); // the weapon models go through the game's fix-up
-        installLumps(true);
-    }
-    void TearDown() override {
-        endAllEffects();
-        unbindWeapons();
-        CreatureTest::TearDown();
-        scriptOwnsCamera = 0;
-        particles.reset();
-        install.reset();
-        resetEngineHooks();
-    }
-    // A new installation: "fx.lmp" with the cues, "equipmnt.lmp" with a model for every
-    // equipment row (the blades' weapons come in random variants), with points or none.
-    void installLumps(bool withPoints) {
-        static int32_t generation = 3000;
-        endAllEffects();
-        unbindWeapons();
-        install.reset();
-        install = std::make_unique<LumpInstall>(4 << 20, ++generation);
-        LumpBuilder fx;
-        addFxSoundCues(fx);
-        install->writeLump("fx.lmp", fx);
-        LumpBuilder equipment;
-        std::set<std::string> names;
-        for (const EquipmentModelRow* r = equipmentModelTable; r->model; ++r) {
-            if (!names.insert(r->model).second) continue;
-            VifBuilder model;
-            model.cubePart(-2, 2);
-            if (withPoints) model.point({{0, 160, 0}, 0, 8}).point({{0, 320, 0}, 0, 8});
-            equipment.add(r->model, model.build());
-        }
-        install->writeLump("equipmnt.lmp", equipment);
-        bindEquipmentModels();
-    }
-    // The rows point into the lump, which goes with the installation.
-    void unbindWeapons() {
-        for (EquipmentModelRow* r = equipmentModelTable; r->model; ++r) r->modelData = r->textureData = nullptr;
-    }
-    Player* hero(const Vec3& at) {
-        Player* p = createPooledObject<Player>();
-        p->position = at;
-        relinkInGrid(p);
-        return p;
-    }
-    Creature* monster(const Vec3& at) {
-        Creature* c = creature(at);
-        relinkInGrid(c);
-        return c;
-    }
     QuilletBlade* blade(GameObject* caster, int kind = 1, const Vec3& at = v3(0, 0, 60)) {
         return createPooledObject<QuilletBlade>(&at, int16_t(0), caster, kind);
     }
-    void step(QuilletBlade* b) {
-        ++gameTick;
-        b->update();
-    }
-    int playing(const char* cue) {
-        const uint8_t* clip = requireLumpEntry("fx.lmp", cue);
-        int n = 0;
-        for (EffectSlot& s : effectSlots) n += s.stack.count != 0 && s.stack.channels[0].clip == clip;
-        return n;
-    }
-    std::vector<RecordedHit> hitsWith(uint32_t hitFlags) const {
-        std::vector<RecordedHit> out;
-        for (const RecordedHit& h : world.hits)
-            if (h.hitFlags == hitFlags) out.push_back(h);
-        return out;
-    }
-
-    FakeWorld world;
-    std::unique_ptr<LumpInstall> install;
-    std::unique_ptr<ParticleStore> particles;
 };
 
 TEST_F(BladeTest, MobbedCasterMakesItWhirlOtherwiseTheNearestIsSlashed) {
@@ -298,6 +207,32 @@ TEST_F(BladeTest, KindsPickTheWeaponLookAndPower) {
         EXPECT_EQ(b->power, k.power);
         delete b;
     }
+}
+
+TEST_F(BladeTest, DrawnWithItsTwoLayerHaloForItsOwnDrawOnly) {
+    // The cues' lump is loaded before the drawing device exists: its models stay unbuffered.
+    ASSERT_NE(requireLump("fx.lmp"), nullptr);
+    rendertest::ModelDrawLog log;
+    QuilletBlade* b = blade(nullptr, 2);
+    // The blade's weapon row holds a drawable model with halo vertices.
+    EquipmentModelRow& row = equipmentModelTable[itemModelIndex(b->item)];
+    VifBuilder model = skinnedBoxModel();
+    model.flags(uint8_t(0x02 | kVifHaloVertices));
+    row.modelData = log.model(model.build());
+    log.clear();
+    b->draw();
+    EXPECT_EQ(log.skinnedDraws(), 1);
+    const struct {
+        float red, alpha, width;
+    } layers[2] = {{0, 100, 400}, {60, 100, 100}};
+    for (int i = 0; i < 2; ++i) {
+        const auto regs = log.registersAt(i);
+        EXPECT_NEAR(regs.at(186)[0], layers[i].red / 128.0f, 1e-6f) << i;
+        EXPECT_NEAR(regs.at(186)[3], layers[i].alpha / 255.0f, 1e-6f) << i;
+        EXPECT_NEAR(regs.at(187)[0], layers[i].width * 0.075f * 1.2f, 1e-3f) << i;
+    }
+    EXPECT_EQ(haloLayerCount, 0);
+    EXPECT_EQ(haloLayers, defaultHaloLayers);
 }
 
 } // namespace

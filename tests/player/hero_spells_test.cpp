@@ -3,6 +3,7 @@
 // the whirlwind and the ground blow, and a saved slot whose cost is not a number.
 #include "hero_combat_fixture.h"
 
+#include "creatures/ball_lightning.h"
 #include "creatures/dummy_damager.h"
 #include "creatures/meteor.h"
 #include "creatures/quillet_blade.h"
@@ -16,8 +17,6 @@
 #include "player/hero_spells.h"
 #include "props/effect_objects.h"
 #include "props/fire_trail.h"
-#include "props/interim/lightning_arc.h"
-#include "props/interim/spell_objects.h"
 #include "props/light_effect.h"
 #include "render/trails.h"
 #include "render/vif_model.h"
@@ -79,8 +78,6 @@ protected:
         setHeroWorldHooks(h);
         shakeCount() = 0;
         dustBursts().clear();
-        clearSpellObjectLog();
-        lightningArcCallCount = 0;
         liveBladeCount = 0;
         testsupport::LumpBuilder dwarf;
         testsupport::AnmCueDesc clip;
@@ -222,17 +219,15 @@ TEST_F(SpellTest, LightningHurtsItsTargetEverySixthFrameAndPaysPerFrame) {
 }
 
 TEST_F(SpellTest, LightningChainArcsFromTheSecondLevel) {
+    // The chain arcs strike free points around the bolt's end with bolts of their own.
     for (int level : {1, 2}) {
-        lightningArcCallCount = 0;
+        resetTrailsAndBolts();
         Player* h = caster(1, Feat::Lightning, level);
         cast(h, 10);
-        EXPECT_EQ(lightningArcCallCount > 0, level > 1) << level;
-        if (level > 1) {
-            EXPECT_EQ(lastLightningArcCall.source, h);
-            EXPECT_EQ(lastLightningArcCall.owner, h);
-            EXPECT_EQ(lastLightningArcCall.strength, 1.0f);
-            EXPECT_EQ(lastLightningArcCall.mode, 3);
-        }
+        int bolts = 0;
+        for (const LightningBolt& b : lightningBolts) bolts += b.active;
+        if (level > 1) EXPECT_GT(bolts, 1);
+        else EXPECT_EQ(bolts, 1);
         frame(h, 0);
         playerRecords[0].player = nullptr;
         delete h;
@@ -372,14 +367,15 @@ TEST_F(SpellTest, WaveThreeObjectsReceiveTheirArguments) {
     delete arrows[0];
     playerRecords[0].player = nullptr;
     delete h;
-    const SpellObjectRecord* a = nullptr;
-    // Ball lightning at its level.
+    // Ball lightning at its level, heading as the hero.
     h = caster(1, Feat::BallLightning, 3);
     cast(h, 30);
-    a = recentSpellObject(0);
-    ASSERT_NE(a, nullptr);
-    EXPECT_STREQ(a->className, "BallLightning");
-    EXPECT_EQ(a->values[0], 3);
+    const auto balls = objectsOf<BallLightning>();
+    ASSERT_EQ(balls.size(), 1u);
+    EXPECT_EQ(balls[0]->damageLevel, 3);
+    EXPECT_EQ(balls[0]->heading, h->heading);
+    EXPECT_EQ(balls[0]->casterLink.get(), h);
+    delete balls[0];
     playerRecords[0].player = nullptr;
     delete h;
     // The blade, 60 above the hero, of its level's kind, with a light.
@@ -397,7 +393,6 @@ TEST_F(SpellTest, WaveThreeObjectsReceiveTheirArguments) {
     delete h;
     for (LightEffect* l : objectsOf<LightEffect>()) delete l;
     // The circle: a fire damager living (L + 1) seconds, a light and four trail makers.
-    clearSpellObjectLog();
     h = caster(1, Feat::CircleOfProtection, 2);
     cast(h, 30);
     const auto damagers = objectsOf<DummyDamager>();

@@ -31,6 +31,7 @@ const char* const kNames[] = {
     "coneOfColdMistEmitter", "fireFlameEmitter", "magicMissileEmitter", "acidArrowDripEmitter",
     "acidArrowEmitter", "explosionFireballEmitter", "explosionFlashEmitter",
     "disruptionDissolveEmitter", "burningBodyEmitter", "flameBodyEmitter", "shockArcEmitter",
+    "lightningArcEmitter",
     "weaponFlameEnchantEmitter", "weaponFrostEnchantEmitter", "meteorFireEmitter",
     "meteorEmberEmitter", "iceShatterMistEmitter", "iceShardEmitter", "iceMistEmitter",
     "iceBallEmitter", "heroWaterSplashEmitter", "blockSparkEmitter", "inventoryFlameEmitter",

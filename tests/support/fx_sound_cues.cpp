@@ -97,6 +97,18 @@ std::vector<uint8_t> softTone(double hertz, double seconds, int amplitude) {
 
 namespace testsupport {
 
+void addToneCues(LumpBuilder& lump, std::initializer_list<const char*> stems) {
+    for (const char* name : stems) {
+        const std::string sample = std::string(name) + ".vag";
+        lump.add(sample, softTone(440.0, 0.3, 7000));
+        AnmCueDesc cue;
+        cue.length = 20;
+        cue.names = {sample};
+        cue.events = {{0, 0}};
+        lump.add(std::string(name) + ".anm", buildAnmCue(cue));
+    }
+}
+
 void addFxSoundCues(LumpBuilder& lump) {
     lump.add("game_butn_cantdo.vag", softTone(180.0, 0.2, 9000));
     lump.add("game_butn_browse.vag", softTone(1200.0, 0.04, 6000));
@@ -199,19 +211,11 @@ void addFxSoundCues(LumpBuilder& lump) {
             cue.events = {{0, 0}};
             lump.add(name + ".anm", buildAnmCue(cue));
         }
-    for (const char* name : {"spel_cas_lightstart", "spel_cas_lightloop", "spel_cas_lightend", "spel_cas_meteor",
-                             "spel_cas_curelw", "spel_cas_copstart", "spel_cas_repulsion", "spel_cas_bullstart",
-                             "spel_cas_bullend", "spel_cas_whirlwind", "spel_cas_clangadin", "spel_cas_mord",
-                             "spel_whirl_mord", "spel_charge_mord", "spel_hit_mord", "spel_end_mord",
-                             "spel_elctric_afteraffct"}) {
-        const std::string sample = std::string(name) + ".vag";
-        lump.add(sample, softTone(440.0, 0.3, 7000));
-        AnmCueDesc cue;
-        cue.length = 20;
-        cue.names = {sample};
-        cue.events = {{0, 0}};
-        lump.add(std::string(name) + ".anm", buildAnmCue(cue));
-    }
+    addToneCues(lump, {"spel_cas_lightstart", "spel_cas_lightloop", "spel_cas_lightend", "spel_cas_meteor",
+                       "spel_cas_curelw", "spel_cas_copstart", "spel_cas_repulsion", "spel_cas_bullstart",
+                       "spel_cas_bullend", "spel_cas_whirlwind", "spel_cas_clangadin", "spel_cas_mord",
+                       "spel_whirl_mord", "spel_charge_mord", "spel_hit_mord", "spel_end_mord",
+                       "spel_elctric_afteraffct"});
 
     AnmCueDesc levelUp;
     levelUp.length = 48;

@@ -6,6 +6,7 @@
 // splash and footsteps on stone and in water), and the samples of the sample "globsnd.lmp".
 #include "tests/support/lump_builder.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ inline constexpr double kFuseHertz = 1200.0;
 inline constexpr double kKegBlastHertz = 140.0;
 // The lowest swoosh tone (variant v sounds 40 v above it).
 inline constexpr double kSwooshHertz = 600.0;
+// A 440 Hz tone of 0.3 s and a one-event cue that plays it for each stem ("<stem>.vag" and
+// "<stem>.anm"): the casts' cues here and in the class lumps.
+void addToneCues(LumpBuilder& lump, std::initializer_list<const char*> stems);
 // Adds the tones and cues to an "fx.lmp" being built.
 void addFxSoundCues(LumpBuilder& lump);
 // Adds the samples of "globsnd.lmp": the fire's "burningloop.vag" (a low hum that loops

@@ -89,11 +89,11 @@ MagicMissile::MagicMissile(const Vec3* at, const Vec3* startVelocity, int16_t h,
         aimPoint = Vec3{position.x + 48000.0f * cosAngle16(heading),
                         position.y + 48000.0f * sinAngle16(heading), position.z + kAimHeight};
     }
-    ribbon = createTrail(position, 1, 250, 0.2f, 0, 86, 126, 250, 100);
+    ribbon = trailRefOf(createTrail(position, 1, 250, 0.2f, 0, 86, 126, 250, 100));
 }
 
 MagicMissile::~MagicMissile() {
-    ribbon = nullptr; // the ribbon fades by itself
+    ribbon = TrailRef::None; // the ribbon fades by itself
     targetLink.clear();
     shooter.clear();
 }
@@ -126,7 +126,7 @@ void MagicMissile::update() {
     const Angle16 w = Angle16(uint16_t(uint32_t(wobbleRate) * uint32_t(gameTick)));
     const float c = 5.0f * cosAngle16(w), s = 5.0f * sinAngle16(w);
     corkscrewPoint = Vec3{position.x + c * px, position.y + c * py, position.z + s};
-    addTrailPoint(ribbon, corkscrewPoint);
+    addTrailPoint(resolveTrailRef(ribbon), corkscrewPoint);
 
     if (result) {
         expiryTick = 0;
@@ -178,17 +178,17 @@ MelfsAcidArrow::MelfsAcidArrow(const Vec3* at, const Vec3* v, int16_t h, GameObj
     expiryTick = gameTick + kAcidArrowLife;
     scheduleEveryFrame(this);
     playFx("spel_cas_acid.anm", this);
-    ribbon = createTrail(position, 2, 300, 0.3f, 0, 60, 180, 60, 200);
+    ribbon = trailRefOf(createTrail(position, 2, 300, 0.3f, 0, 60, 180, 60, 200));
 }
 
 MelfsAcidArrow::~MelfsAcidArrow() {
     removeLight(&light);
-    ribbon = nullptr;
+    ribbon = TrailRef::None;
     shooter.clear();
 }
 
 void MelfsAcidArrow::update() {
-    addTrailPoint(ribbon, position);
+    addTrailPoint(resolveTrailRef(ribbon), position);
     Vec3 step = velocity;
     if (projectileStep(this, &step)) {
         Vec3 centre = position;

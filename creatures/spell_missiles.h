@@ -7,10 +7,10 @@
 // nothing but the attacker passed on (none then).
 #include "creatures/projectile.h"
 #include "render/light_grid.h"
+#include "render/trails.h"
 
 #include <cstdint>
 
-struct TrailRibbon;
 
 class MagicMissile : public Projectile {
 public:
@@ -33,7 +33,7 @@ public:
     int16_t wobbleRate = 0;   // the corkscrew speed, Angle16 units per tick
     uint8_t castSound = 0;
     uint8_t heroSide = 0;     // the caster was a hero
-    TrailRibbon* ribbon = nullptr;
+    TrailRef ribbon = TrailRef::None; // checked: a ribbon created again for another owner is none
 };
 
 class MelfsAcidArrow : public Projectile {
@@ -49,7 +49,7 @@ public:
     Vec3 velocity{0, 0, 0};   // fixed, units per second
     int32_t expiryTick = 0;   // 0 after a hit
     PointLight light = {};
-    TrailRibbon* ribbon = nullptr;
+    TrailRef ribbon = TrailRef::None; // checked: a ribbon created again for another owner is none
     int32_t minDamage = 0, maxDamage = 0;
     uint8_t heroSide = 0;     // the caster was a hero
 };

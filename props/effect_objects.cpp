@@ -144,10 +144,12 @@ TrailRibbon* cylinderRibbon(const Vec3& at) {
                        kCylinderColour[2], 200);
 }
 
-// A ribbon that aged out (or went with a clear) is no longer the cylinder's.
-void appendToRibbon(TrailRibbon*& ribbon, const Vec3& point) {
-    if (ribbon && !ribbon->active) ribbon = nullptr;
-    addTrailPoint(ribbon, point);
+// A ribbon that aged out (or went with a clear) is no longer the cylinder's, even once it is
+// made again for another owner.
+void appendToRibbon(TrailRef& ribbon, const Vec3& point) {
+    TrailRibbon* trail = resolveTrailRef(ribbon);
+    if (!trail) ribbon = TrailRef::None;
+    addTrailPoint(trail, point);
 }
 
 // The cylinder model turned about the vertical axis, scaled across and up, at the position.
@@ -168,8 +170,8 @@ GlowingCylinder::GlowingCylinder(const Vec3* at) : GameObject(at, nullptr, nullp
     flags |= kEffectFlags | DeferredDraw;
     drawRadius = 48;
     scheduleEveryFrame(this);
-    ribbonA = cylinderRibbon(position);
-    ribbonB = cylinderRibbon(position);
+    ribbonA = trailRefOf(cylinderRibbon(position));
+    ribbonB = trailRefOf(cylinderRibbon(position));
 }
 
 void GlowingCylinder::update() {
@@ -180,7 +182,8 @@ void GlowingCylinder::update() {
     appendToRibbon(ribbonB, Vec3{position.x - (20.0f * c), position.y - (20.0f * s), h});
     if (life < 35) {
         const float f = float(life) / 35.0f;
-        for (TrailRibbon* r : {ribbonA, ribbonB}) {
+        for (TrailRef ref : {ribbonA, ribbonB}) {
+            TrailRibbon* r = resolveTrailRef(ref);
             if (!r) continue;
             r->red = uint8_t(float(colour[0]) * f);
             r->green = uint8_t(float(colour[1]) * f);

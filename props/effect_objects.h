@@ -6,10 +6,9 @@
 // (RecallEffect). Each is made in a pool block; with no block free it is simply not made.
 #include "engine/math/vector.h"
 #include "objects/game_object.h"
+#include "render/trails.h"
 
 #include <cstdint>
-
-struct TrailRibbon;
 
 // A number (or short text) shown beside a point for 30 frames, fading.
 class FlyingText : public GameObject {
@@ -53,8 +52,8 @@ class GlowingCylinder : public GameObject {
 
     int32_t life;         // frames left
     int16_t colour[3];    // 86, 126, 250
-    TrailRibbon* ribbonA; // null when no ribbon was free
-    TrailRibbon* ribbonB;
+    TrailRef ribbonA; // None when no ribbon was free; checked: an aged-out ribbon made again
+    TrailRef ribbonB; // for another owner is none
 };
 
 // The holder the recall places at a hero: starts a GlowingCylinder there and stays, inert and

@@ -23,6 +23,7 @@ constexpr float kDepthScale = 16776960.0f;
 
 // Serial of the last bolt made; 0 is skipped so that no live bolt matches BoltRef::None.
 uint32_t boltSerialCounter = 0;
+uint32_t trailSerialCounter = 0;
 
 // The node counter shared by the path walks.
 int32_t boltNodeCounter = 0;
@@ -209,6 +210,8 @@ TrailRibbon* createTrail(const Vec3& position, int32_t textureRow, int32_t width
         t.inverseLifetime = 1.0f / float(t.lifetime);
         t.active = 1;
         t.tail = t.head = 0;
+        if (++trailSerialCounter == 0) ++trailSerialCounter;
+        t.serial = trailSerialCounter;
         appendPoint(t, position);
         return &t;
     }
@@ -261,6 +264,21 @@ LightningBolt* createLightningBolt(const Vec3& from, const Vec3& to, int32_t wid
     if (++boltSerialCounter == 0) ++boltSerialCounter;
     bolt->serial = boltSerialCounter;
     return bolt;
+}
+
+TrailRef trailRefOf(const TrailRibbon* trail) {
+    if (!trail) return TrailRef::None;
+    const uint64_t index = uint64_t(trail - trailRibbons);
+    return TrailRef((uint64_t(trail->serial) << 32) | index);
+}
+
+TrailRibbon* resolveTrailRef(TrailRef ref) {
+    const uint64_t value = uint64_t(ref);
+    const uint64_t index = value & 0xFFFFFFFFu;
+    if (ref == TrailRef::None || index >= uint64_t(kTrailCount)) return nullptr;
+    TrailRibbon& trail = trailRibbons[index];
+    if (!trail.active || trail.serial != uint32_t(value >> 32)) return nullptr;
+    return &trail;
 }
 
 BoltRef boltRefOf(const LightningBolt* bolt) {

@@ -31,6 +31,7 @@ struct TrailRibbon {
     uint8_t red, green, blue, alpha; // alpha 128 is opaque
     uint8_t active;
     uint8_t width;      // width argument / 4
+    uint32_t serial;    // creation serial: never 0, new for every createTrail
 };
 
 inline constexpr uint8_t kTrailHeld = 1;
@@ -60,6 +61,9 @@ struct LightningBolt {
 // owner once it has expired; the reference then resolves to none instead of to that bolt.
 // None is 0.
 enum class BoltRef : uint64_t { None = 0 };
+// The same for a trail held by an owner across frames: a trail whose points all aged out goes
+// inactive and may be created again for another owner; the reference then resolves to none.
+enum class TrailRef : uint64_t { None = 0 };
 
 extern TrailRibbon trailRibbons[kTrailCount];
 extern LightningBolt lightningBolts[kBoltCount];
@@ -89,6 +93,10 @@ BoltRef boltRefOf(const LightningBolt* bolt);
 // The bolt the reference was made for while it is still that bolt and alive (active, not past
 // its expiry tick); null otherwise.
 LightningBolt* resolveBoltRef(BoltRef ref);
+// The reference of a trail (None for null), and the trail it was made for while that trail
+// is still active and was not created again since; null otherwise.
+TrailRef trailRefOf(const TrailRibbon* trail);
+TrailRibbon* resolveTrailRef(TrailRef ref);
 // The particle clock's rebase: every active, not held trail's stamps lowered by 0x8000.
 void rebaseTrailStamps();
 // Called by renderParticles unless particles are suspended.

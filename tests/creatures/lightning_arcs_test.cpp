@@ -5,6 +5,7 @@
 #include "spell_object_fixture.h"
 #include "toolkit_fixture.h"
 
+#include "audio/sound_system.h"
 #include "creatures/ball_lightning.h"
 #include "creatures/lightning_arcs.h"
 #include "objects/object_tasks.h"
@@ -13,6 +14,7 @@
 #include "render/light_grid.h"
 #include "render/particles.h"
 #include "render/trails.h"
+#include "tests/support/loopback_audio.h"
 
 #include <cmath>
 #include <vector>
@@ -328,6 +330,52 @@ TEST_F(BallTest, TheCrackleStopsWhenTheBallGoes) {
     EXPECT_EQ(playing("spel_cas_lightloop.anm"), 1);
     delete b;
     EXPECT_EQ(playing("spel_cas_lightloop.anm"), 0);
+}
+
+// The crackle through the sound layer on OpenAL's loopback device.
+class BallSoundTest : public BallTest {
+protected:
+    void SetUp() override {
+        BallTest::SetUp();
+        audio = std::make_unique<LoopbackAudio>();
+        initSoundSystem();
+        for (float& g : groupVolumes) g = 1.0f;
+        installLumps(true); // again, so that the sound layer registers the cues' samples
+    }
+    void TearDown() override {
+        destroyAllObjects();
+        shutdownSoundSystem();
+        BallTest::TearDown();
+        audio.reset();
+    }
+    double frameRms(GameObject* o) {
+        if (o) step(o);
+        updateSound();
+        ++frameCounter;
+        audio->renderGameFrame();
+        const size_t n = size_t(audio->rate() / 60);
+        return channelRms(audio->samples(), audio->frames() - n, n, 0);
+    }
+    std::unique_ptr<LoopbackAudio> audio;
+};
+
+TEST_F(BallSoundTest, TheCracklePlaysUntilTheBallIsGone) {
+    ASSERT_TRUE(audio->open());
+    Player* caster = hero(v3(0, -600, 0));
+    BallLightning* b = ball(caster, 1, v3(-100, 0, 40));
+    std::vector<double> loud;
+    for (int i = 0; i < 60; ++i) loud.push_back(frameRms(b));
+    // The cue (a 0.3 s tone in a 20-frame cue) starts again and again: each later stretch of
+    // 20 frames sounds in most of its frames.
+    for (size_t from : {20u, 40u}) {
+        int sounding = 0;
+        for (size_t i = from; i < from + 20; ++i) sounding += loud[i] > 300.0;
+        EXPECT_GE(sounding, 15) << "frames " << from << " on";
+    }
+    delete b;
+    std::vector<double> after;
+    for (int i = 0; i < 10; ++i) after.push_back(frameRms(nullptr));
+    for (size_t i = 2; i < after.size(); ++i) EXPECT_LT(after[i], 50.0) << "frame " << i;
 }
 
 } // namespace

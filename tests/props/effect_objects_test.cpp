@@ -201,9 +201,10 @@ TEST_F(EffectObjectTest, GlowingCylinderRisesSpiralsAndFades) {
     GlowingCylinder* c = createPooledObject<GlowingCylinder>(&at);
     EXPECT_EQ(c->flags, 0x14000005u);
     EXPECT_EQ(c->drawRadius, 48);
-    ASSERT_NE(c->ribbonA, nullptr);
-    ASSERT_NE(c->ribbonB, nullptr);
-    TrailRibbon* a = c->ribbonA;
+    TrailRibbon* a = resolveTrailRef(c->ribbonA);
+    TrailRibbon* b = resolveTrailRef(c->ribbonB);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
     EXPECT_EQ(a->width, 244 / 4);
     EXPECT_EQ(a->lifetime, 24);
     EXPECT_EQ(a->textureRow, 1);
@@ -216,7 +217,7 @@ TEST_F(EffectObjectTest, GlowingCylinderRisesSpiralsAndFades) {
     EXPECT_FLOAT_EQ(first.x, 30);
     EXPECT_FLOAT_EQ(first.y, 20);
     EXPECT_FLOAT_EQ(first.z, 30);
-    const TrailPoint& other = c->ribbonB->points[(c->ribbonB->head + kTrailRingSize - 1) % kTrailRingSize];
+    const TrailPoint& other = b->points[(b->head + kTrailRingSize - 1) % kTrailRingSize];
     EXPECT_FLOAT_EQ(other.x, -10);
     runFrames(35); // the 36th update is the first with life under 35
     EXPECT_EQ(a->red, 86);
@@ -235,8 +236,8 @@ TEST_F(EffectObjectTest, GlowingCylinderRisesSpiralsAndFades) {
 TEST_F(EffectObjectTest, GlowingCylinderWithoutFreeTrailsRunsWithoutRibbons) {
     for (int i = 0; i < kTrailCount; ++i) ASSERT_NE(createTrail(kOrigin, 0, 8, 5.0f, 0, 1, 1, 1, 1), nullptr);
     GlowingCylinder* c = createPooledObject<GlowingCylinder>(&kOrigin);
-    EXPECT_EQ(c->ribbonA, nullptr);
-    EXPECT_EQ(c->ribbonB, nullptr);
+    EXPECT_EQ(c->ribbonA, TrailRef::None);
+    EXPECT_EQ(c->ribbonB, TrailRef::None);
     runFrames(69);
     ASSERT_TRUE(alive(c));
     c->draw();

@@ -181,6 +181,23 @@ TEST_F(Trails, ABoltEndsWithItsTrailsOnceTheTickPassesItsExpiry) {
     updateLightningBolt(nullptr, Vec3{}, Vec3{}, 60, 1);
 }
 
+TEST_F(Trails, ATrailReferenceNamesOnlyTheTrailItWasMadeFor) {
+    EXPECT_EQ(resolveTrailRef(TrailRef::None), nullptr);
+    EXPECT_EQ(trailRefOf(nullptr), TrailRef::None);
+    TrailRibbon* t = createTrail(Vec3{0, 0, 100}, 1, 40, 0.1f, 0, 255, 255, 255, 128);
+    const TrailRef ref = trailRefOf(t);
+    EXPECT_EQ(resolveTrailRef(ref), t);
+    // Its points age out: the trail goes, and made again for another owner it stays theirs.
+    ticks(10);
+    EXPECT_EQ(t->active, 0);
+    EXPECT_EQ(resolveTrailRef(ref), nullptr);
+    TrailRibbon* again = createTrail(Vec3{0, 0, 100}, 1, 40, 0.1f, 0, 255, 255, 255, 128);
+    ASSERT_EQ(again, t) << "the first free record";
+    EXPECT_EQ(resolveTrailRef(ref), nullptr);
+    EXPECT_EQ(resolveTrailRef(trailRefOf(again)), again);
+    EXPECT_EQ(resolveTrailRef(TrailRef((uint64_t(again->serial) << 32) | uint64_t(kTrailCount))), nullptr);
+}
+
 TEST_F(Trails, ABoltReferenceNamesOnlyTheBoltItWasMadeFor) {
     EXPECT_EQ(resolveBoltRef(BoltRef::None), nullptr);
     EXPECT_EQ(boltRefOf(nullptr), BoltRef::None);

@@ -5,17 +5,24 @@
 // stands while a scripted attacker strikes him down ("dwarf-under-attack"). Each run's state
 // hashes every 30 frames equal the golden lists in tests/data/replays.
 #include "audio/anim_sounds.h"
+#include "creatures/ball_lightning.h"
+#include "creatures/quillet_blade.h"
+#include "creatures/spell_missiles.h"
 #include "audio/sound_registry.h"
 #include "engine/engine_hooks.h"
+#include "game/pad_hooks.h"
 #include "engine/lumps/lump_manager.h"
 #include "frontend/live_options.h"
 #include "level/level_params.h"
 #include "objects/hit.h"
+#include "objects/object_block.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"
 #include "objects/object_tasks.h"
 #include "play/play_state.h"
 #include "player/armor_stream.h"
+#include "player/feats.h"
+#include "player/hero_spell_hooks.h"
 #include "player/hero_world.h"
 #include "player/inventory.h"
 #include "player/item_values.h"
@@ -147,6 +154,7 @@ protected:
         for (PlayerRecord& r : playerRecords) r.player = nullptr;
         destroyAllObjects();
         setHeroWorldHooks(previousHooks);
+        setHeroSpellHooks(HeroSpellHooks{});
         setWaterProbeHook(nullptr);
         setPadInputHooks(PadInputHooks{});
         particles.reset();
@@ -291,6 +299,78 @@ TEST_F(HeroInputReplayTest, DwarfStandsUnderScriptedBlowsUntilHeFalls) {
     EXPECT_EQ(playerRecords[0].hitPoints, 0.0f);
     EXPECT_TRUE(dwarf->flags & NotAlive);
     const std::string diff = checkGolden("dwarf-under-attack", recorder.hashes());
+    EXPECT_TRUE(diff.empty()) << diff;
+}
+
+TEST_F(HeroInputReplayTest, AMageCastsHerSpellsAtTestCreatures) {
+    initFeatTable();
+    installHeroSpellHooks(); // the casts make the real spell objects
+    PlayerRecord& r = hero(0, 1, 12.0f, 5);
+    const uint64_t feats[4] = {Feat::BallLightning, Feat::MagicMissile, Feat::CircleOfProtection, Feat::MordenSword};
+    for (uint64_t f : feats) ASSERT_TRUE(learnFeat(f, 0));
+    ReplayLevel level;
+    level.name = "replaysp";
+    level.objects.record(placed("Player1", 120, 320, 0));
+    ReplaySeams seams;
+    seams.seed = 23;
+    enter(level, seams);
+    Player* mage = playerRecords[0].player;
+    ASSERT_NE(mage, nullptr);
+    // Test creatures ahead of her (she faces +x).
+    const Vec3 at[4] = {{260, 320, 0}, {300, 270, 0}, {300, 370, 0}, {360, 320, 0}};
+    for (const Vec3& p : at) {
+        Creature* c = createPooledObject<Creature>(&p, int16_t(-32768), nullptr, int16_t(60), nullptr);
+        ASSERT_NE(c, nullptr);
+        relinkInGrid(c);
+    }
+    // Each spell selected, then cast with one press of the magic button.
+    const struct {
+        int32_t frame;
+        uint64_t feat;
+    } casts[] = {{10, Feat::BallLightning}, {140, Feat::MagicMissile}, {270, Feat::CircleOfProtection},
+                 {400, Feat::MordenSword}};
+    const uint32_t magic = padActionMasks[0][ActMagic];
+    InputScriptPlayer input(InputScript{});
+    ReplayRecorder recorder;
+    std::set<std::string> seen;
+    bool savedNone = true;
+    for (int32_t f = 0; f < 600; ++f) {
+        bool press = false;
+        for (const auto& c : casts)
+            if (c.frame == f) {
+                for (int i = 0; i < kSpellSlots; ++i)
+                    if (r.spells[i].featBit == c.feat) r.selectedSpell = int8_t(i);
+                r.mana = r.maxMana; // a scripted refill before each cast
+                press = true;
+            }
+        input.pushEvents(f);
+        frame();
+        updatePadStates();
+        if (press) padStates[0].held |= magic, padStates[0].pressed |= magic;
+        runReplayFrame();
+        recorder.afterFrame(f + 1);
+        forEachObject([](GameObject* o, void* c) { static_cast<std::set<std::string>*>(c)->insert(o->className()); },
+                      &seen);
+        // A save of the level taken while the blade and the fire live holds neither.
+        if (f == 420) {
+            bool bladeAlive = false;
+            forEachObject([](GameObject* o, void* c) { *static_cast<bool*>(c) |= dynamic_cast<QuilletBlade*>(o) != nullptr; },
+                          &bladeAlive);
+            ASSERT_TRUE(bladeAlive);
+            std::vector<uint8_t> block(1 << 16);
+            recordBudget = int32_t(block.size()) - 256;
+            const int n = saveObjectBlock(block.data(), int32_t(block.size()));
+            ASSERT_GT(n, 0);
+            const std::string bytes(block.begin(), block.begin() + n);
+            EXPECT_NE(bytes.find("GameObject"), std::string::npos) << "the test creatures are saved";
+            for (const char* name : {"BallLightning", "MagicMissile", "FireTrail", "QuilletBlade"})
+                savedNone = savedNone && bytes.find(name) == std::string::npos;
+        }
+    }
+    for (const char* name : {"BallLightning", "MagicMissile", "FireTrailMaker", "FireTrail", "QuilletBlade"})
+        EXPECT_TRUE(seen.count(name)) << name;
+    EXPECT_TRUE(savedNone);
+    const std::string diff = checkGolden("spells-hero", recorder.hashes());
     EXPECT_TRUE(diff.empty()) << diff;
 }
 

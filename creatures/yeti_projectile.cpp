@@ -5,7 +5,6 @@
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/angle16.h"
 #include "engine/math/gamerandom.h"
-#include "engine/math/matrix.h"
 #include "objects/hit.h"
 #include "objects/object_flags.h"
 #include "play/play_state.h"
@@ -14,7 +13,6 @@
 #include "player/player.h"
 #include "props/effect_spawner.h"
 #include "props/ph_prop.h"
-#include "render/model_draw.h"
 #include "render/model_shadow.h"
 #include "world/collision_queries.h"
 
@@ -50,7 +48,7 @@ CreatureClass boulderThrowerClass(int kind) {
 YetiProjectile::YetiProjectile(const uint8_t* boulderModel, const uint8_t* texture, const Vec3* at,
                                const Vec3* v, int16_t facing, GameObject* from, int minimum,
                                int maximum, int attack, int kind)
-    : MissileWeapon(MissilePlain, boulderModel, texture, at, v, facing, from, 0, 0, minimum, maximum, 0,
+    : SpinningMissile(MissilePlain, boulderModel, texture, at, v, facing, from, 0, 0, minimum, maximum, 0,
                     0, attack, int(kRockHit)) {
     spin = 0;
     throwerKind = int8_t(kindIndex(kind));
@@ -109,17 +107,6 @@ void YetiProjectile::touch(GameObject* other) {
     const int taken = resolveHit(other, blame, minDamage, maxDamage, hitAttack, 0, 0,
                                  inRockLevel() ? kRockHit : kIceHit);
     hitState = taken == 1 ? MissileHitTaken : MissileStopped;
-}
-
-void YetiProjectile::draw() {
-    // Turned by the heading, rolled about its side axis by the spin.
-    const float c = cosAngle16(heading), s = sinAngle16(heading);
-    const float rc = cosAngle16(spin), rs = sinAngle16(spin);
-    const Vec3 x{c, s, 0}, y{-s, c, 0}, z{0, 0, 1};
-    const Vec3 y2{rc * y.x + rs * z.x, rc * y.y + rs * z.y, rc * y.z + rs * z.z};
-    const Vec3 z2{-rs * y.x + rc * z.x, -rs * y.y + rc * z.y, -rs * y.z + rc * z.z};
-    const Matrix43 m = {{{x.x, x.y, x.z}, {y2.x, y2.y, y2.z}, {z2.x, z2.y, z2.z}, {position.x, position.y, position.z}}};
-    drawModel(model, textures, &position, &m, nullptr, ~uint64_t(0));
 }
 
 Vec3 leadAimPoint(const Creature& c, const GameObject& target, float divisor) {

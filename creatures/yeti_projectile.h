@@ -3,14 +3,14 @@
 // gravity, spins, hurts the first object it touches (never one of its thrower's class) and
 // shatters into seven rolling pieces where it strikes. Also the aiming shared by the throwers.
 #include "creatures/creature_traits.h"
-#include "creatures/missile_weapon.h"
+#include "creatures/spinning_missile.h"
 
 class Creature;
 
 // Which class threw the boulder; it picks the pieces' lump and the class the boulder spares.
 enum BoulderThrower : int8_t { ThrownByYeti = 0, ThrownByFrostGiant = 1, ThrownByOgre = 2 };
 
-class YetiProjectile : public MissileWeapon {
+class YetiProjectile : public SpinningMissile {
 public:
     YetiProjectile(const uint8_t* model, const uint8_t* texture, const Vec3* position,
                    const Vec3* velocity, int16_t heading, GameObject* shooter, int minDamage,
@@ -18,10 +18,8 @@ public:
 
     const char* className() const override { return "YetiProjectile"; }
     void update() override;
-    void draw() override;
     void touch(GameObject* other) override;
 
-    int16_t spin = 0;         // the roll drawn
     int8_t throwerKind = ThrownByYeti;
 
 private:

@@ -149,6 +149,10 @@ void installHeroWorldHooks() {
     h.textWidth = [](char16_t* text) { return textWidth16(text, 1000000); };
     h.mouseGroundPoint = groundUnderMouse;
     h.drawPrompt = drawUsePrompt;
+    h.viewDepth = [](const Vec3& p) {
+        const Matrix43& m = cameraMatrix;
+        return p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2];
+    };
     setHeroWorldHooks(h);
     installHeroSpellHooks();
 }

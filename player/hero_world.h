@@ -34,6 +34,9 @@ struct HeroWorldHooks {
     void (*spawnEffect)(int type, const Vec3& point);
     // The light of the heal shimmer at a point.
     void (*healLight)(const Vec3& point);
+    // The distance of a point from the camera along its view direction (the hero draw fades
+    // equipment glow with it and hides heroes right under a script's camera).
+    float (*viewDepth)(const Vec3& point);
     // Draws player p's use prompt at its fade (once per presented frame).
     void (*drawPrompt)(int player, const char16_t* text, int32_t alpha);
 };

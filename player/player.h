@@ -3,6 +3,7 @@
 // its player's PadState. Its update is the hero's state machine (hero_update.cpp), its
 // movement the locomotion step (locomotion.cpp).
 #include "creatures/creature.h"
+#include "engine/math/matrix.h"
 #include "player/pad_state.h"
 #include "render/light_grid.h"
 
@@ -54,6 +55,15 @@ struct Player : public Creature {
     ~Player() override;
 
     void update() override;
+    // The body with its tints, then hair and equipment, then the hands' glow (hero_draw.cpp).
+    void draw() override;
+    // Hair and every equipped piece at the glow strength; the inventory and stats screens
+    // pass their own matrix and pose, the world draw none (the hero's own).
+    void drawHeroModel(float glow, const Matrix43* matrix, AnimChannelStack* pose);
+    // The body parts the worn pieces cover, cleared from all.
+    uint64_t equipmentBodyMask();
+    // Two glow sprites at the hands while the cast glow is up; the sprites queued.
+    int drawHandGlows();
     // In a rush: another hero is bumped (no damage, knock-back kind), anything else struck
     // once per rush.
     void touch(GameObject* other) override;

@@ -3,6 +3,7 @@
 #include "../creatures/creature_fixture.h"
 
 #include "engine/disc/disc_reader.h"
+#include "engine/lumps/lump_manager.h"
 #include "player/armor_stream.h"
 #include "player/hero_assets.h"
 #include "player/hero_world.h"
@@ -73,7 +74,11 @@ protected:
         hidePlayersFlag = 0;
         testsupport::LumpBuilder fx;
         fx.add("halo2.tex", testsupport::solidTexImage(4, 4, 0xFFFFFFFFu));
+        fx.add("shadowblob.tex", testsupport::solidTexImage(4, 4, 0xFF000000u));
         install->writeLump("fx.lmp", fx);
+        // Loaded ahead, as the game holds it: the shadow's first use would otherwise read it
+        // from the disc in the middle of a draw and complete the armour read with it.
+        ASSERT_NE(requireLump("fx.lmp"), nullptr);
     }
     void TearDown() override {
         // The draws are never run; the releases of the streamed pieces are.

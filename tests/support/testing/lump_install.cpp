@@ -14,7 +14,7 @@ LumpInstall::LumpInstall(int32_t arenaBytes, int32_t generation) {
     arena_ = static_cast<uint8_t*>(std::aligned_alloc(256, size_t(arenaBytes)));
     initBlockHeap(arena_, arenaBytes);
     loadedLumps = LoadedLumpTable{};
-    lumpGeneration = generation;
+    lumpGeneration = generation == kNewGeneration ? lumpGeneration + 1 : generation;
     resetDiscReader();
 }
 

@@ -13,8 +13,11 @@ class LumpBuilder;
 
 class LumpInstall : public TempInstall {
 public:
-    // generation: the lump generation the test starts at.
-    explicit LumpInstall(int32_t arenaBytes = 4 << 20, int32_t generation = 0);
+    // generation: the lump generation the test starts at. By default a new one, past every
+    // generation so far: an entry reference cached by an earlier test (into an arena freed
+    // since) never looks fresh.
+    static constexpr int32_t kNewGeneration = INT32_MIN;
+    explicit LumpInstall(int32_t arenaBytes = 4 << 20, int32_t generation = kNewGeneration);
     ~LumpInstall();
 
     // Writes res/<name>.

@@ -52,7 +52,7 @@ TEST_F(AssetTest, TablesResolveOncePerLumpGeneration) {
     EXPECT_EQ(crateAssets[1].data, findLumpEntry(const_cast<uint8_t*>(lump), "crate.vif").data());
     EXPECT_EQ(static_cast<const uint8_t*>(crateAssets[1].data)[0], 1);
     EXPECT_EQ(crateAssets[2].data, nullptr); // an entry the lump lacks
-    EXPECT_EQ(crateAssets[0].generation, 0);
+    EXPECT_EQ(crateAssets[0].generation, lumpGeneration);
     EXPECT_STREQ(crateAssets[0].name, "props.lmp");
 
     // The next object of the class does not resolve again; another class sharing the lump

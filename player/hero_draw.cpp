@@ -19,7 +19,7 @@
 #include "render/model_draw.h"
 #include "render/scene_light.h"
 #include "render/vif_model.h"
-#include "script/interim/conversation.h"
+#include "script/conversation.h"
 #include "script/script_threads.h"
 #include "script/story_globals.h"
 

@@ -12,7 +12,7 @@
 #include "render/glow_sprites.h"
 #include "render/texture_cache.h"
 #include "render/vif_model.h"
-#include "script/interim/conversation.h"
+#include "script/conversation.h"
 #include "script/story_globals.h"
 #include "tests/render/drawn_model.h"
 #include "tests/support/armor_yak_builder.h"

@@ -7,7 +7,7 @@
 #include "engine/tweekvalues/tweak_catalogue.h"
 #include "frontend/front_end_flags.h"
 #include "frontend/interim/inventory_screen.h"
-#include "frontend/interim/spell_scroll.h"
+#include "frontend/spell_scroll.h"
 #include "frontend/virtual_controls.h"
 #include "play/pause.h"
 #include "objects/object_flags.h"

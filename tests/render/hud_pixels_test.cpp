@@ -39,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -150,6 +151,55 @@ TEST_F(HudPixels, FullHealthAndHalfManaBarsAndTheCursorOverThem) {
     EXPECT_FALSE(blue(f.rgba[5])) << text(5) << ": past half the bar is clipped";
     EXPECT_TRUE(yellow(f.rgba[6])) << text(6) << ": the cursor over the health bar";
     EXPECT_TRUE(red(f.rgba[7])) << text(7) << ": the bar beside the 12-unit cursor";
+}
+
+// Both players' spell scrolls shown on the wide window: the centre box (the box picture at half
+// its bytes) with the selected spell's icon inside it, each player at its own edge.
+TEST_F(HudPixels, TheSpellScrollsCentreBoxesShowAtBothEdges) {
+    playerCount = 2;
+    for (int p = 0; p < 2; ++p) {
+        PlayerRecord& r = playerRecords[p];
+        r.hitPoints = r.maxHitPoints = 100.0f;
+        for (int i = 0; i < kSpellSlots; ++i) r.spells[i] = makeSpellSlot("x", int16_t(i + 1), 0, 1, 0, 1, 2, 1.0f, {}, 0, 50);
+        Player* hero = createPooledObject<Player>();
+        hero->flags &= ~uint32_t(NotAlive);
+        hero->playerIndex = p;
+        r.player = hero;
+        r.spellBarScroll = 1; // shows the scroll; full after 8 frames
+    }
+    for (int i = 0; i < 9; ++i) {
+        resetDrawList();
+        hudTask();
+    }
+    clearTarget(0, nullptr, 0xF0, 0xFF000000u, 1.0f);
+    resetDrawList();
+    hudTask();
+    resetClipRect();
+    drawBuckets(0, kDrawBuckets - 1);
+    // Centre boxes at (hud_qs_x1 - 107, 412) and (hud_qs_x1 + 107 + 553, 412), 48 square; the
+    // icon 32 square at +5, +5.
+    const int x[2] = {int(tweak::hud_qs_x1) - 107, int(tweak::hud_qs_x1) + 107 + 553};
+    FramePixels f;
+    for (int p = 0; p < 2; ++p) {
+        f.points.push_back({x[p] + 2, 414});  // the box's edge
+        f.points.push_back({x[p] + 20, 432}); // the icon
+        f.points.push_back({x[p] + 2, 408});  // above the box (the next slot's box is 62 up)
+    }
+    rendertest::readBack(f);
+    auto near = [](const std::array<uint8_t, 4>& px, uint32_t rgba) {
+        for (int k = 0; k < 3; ++k)
+            if (std::abs(int(px[k]) - int((rgba >> (8 * k)) & 0xFF) / 2) > 6) return false;
+        return true;
+    };
+    for (int p = 0; p < 2; ++p) {
+        const auto text = [&](size_t i) {
+            return std::to_string(f.rgba[i][0]) + ", " + std::to_string(f.rgba[i][1]) + ", " + std::to_string(f.rgba[i][2]);
+        };
+        EXPECT_TRUE(near(f.rgba[3 * p], testsupport::kSpellBoxColour)) << "player " << p << ": " << text(3 * p);
+        EXPECT_TRUE(near(f.rgba[3 * p + 1], testsupport::spellIconColour(1))) << "player " << p << ": " << text(3 * p + 1);
+        EXPECT_TRUE(f.rgba[3 * p + 2][0] < 8 && f.rgba[3 * p + 2][1] < 8 && f.rgba[3 * p + 2][2] < 8)
+            << "player " << p << ": " << text(3 * p + 2);
+    }
 }
 
 // The child counts the frames the screen presents and pushes a quit after a few of them; a

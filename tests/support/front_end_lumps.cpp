@@ -42,6 +42,10 @@ void addHudTextures(LumpBuilder& lump) {
     // The feat page's rank boxes.
     lump.add("slotfull.tex", picture(16, 16, 0xFF40A0E0u));
     lump.add("slotempty.tex", picture(16, 16, 0xFF404040u));
+    // The spell scroll's box and the party changer's class portraits.
+    lump.add("hudbox.tex", picture(kSpellBoxSize, kSpellBoxSize, kSpellBoxColour));
+    const char* portraits[] = {"b_ranger1.tex", "b_elf1.tex", "b_dwarf1.tex", "b_morvan.tex"};
+    for (int i = 0; i < 4; ++i) lump.add(portraits[i], picture(96, 96, 0xFF204060u + 0x00200000u * uint32_t(i)));
 }
 
 void addIconTextures(LumpBuilder& lump) {
@@ -52,6 +56,27 @@ void addIconTextures(LumpBuilder& lump) {
         lump.add(name, picture(32, 32, colour));
         colour += 0x00101810u;
     }
+    // The spell icons, one colour each (the flaming arrow's serves two kinds).
+    for (int kind = 0; kind < kSpellIconKinds; ++kind)
+        if (kind != 9) lump.add(spellIconName(kind), picture(kSpellIconSize, kSpellIconSize, spellIconColour(kind)));
+}
+
+const char* spellIconName(int kind) {
+    static const char* const names[kSpellIconKinds] = {
+        "icon_burninghands.tex", "icon_fireball.tex",     "icon_curelightwounds.tex",
+        "icon_magicmissile.tex", "icon_melfsacidarrow.tex", "icon_bullrush.tex",
+        "icon_flamingarrow.tex", "icon_explodingarrows.tex", "icon_multishot.tex",
+        "icon_flamingarrow.tex", "icon_healthpotion.tex", "icon_coneofcold.tex",
+        "icon_protection.tex",   "icon_meteorswarm.tex",  "icon_whirlwind.tex",
+        "icon_quake.tex",        "icon_lightning.tex",    "icon_balllightning.tex",
+        "icon_powerattack.tex",  "icon_morden.tex",       "icon_shockarrow.tex",
+        "icon_icearrow.tex",     "icon_sphere.tex",       "icon_knockback.tex"};
+    return kind >= 0 && kind < kSpellIconKinds ? names[kind] : "";
+}
+
+uint32_t spellIconColour(int kind) {
+    if (kind == 9) kind = 6;
+    return 0xFF000000u | uint32_t(40 + 8 * kind) << 16 | uint32_t(200 - 6 * kind) << 8 | uint32_t(30 + 9 * kind);
 }
 
 void addAddTextures(LumpBuilder& lump) {

@@ -22,6 +22,12 @@ inline constexpr uint32_t kSelectionBarColour = 0xC000FF00u; // blended: its alp
 
 void addHudTextures(LumpBuilder& lump);       // "hud.lmp"
 void addIconTextures(LumpBuilder& lump);      // "icons.lmp"
+// The spell scroll's box ("hud.lmp") and spell icons ("icons.lmp"): opaque squares.
+inline constexpr int16_t kSpellBoxSize = 48, kSpellIconSize = 32;
+inline constexpr uint32_t kSpellBoxColour = 0xFF506878u;
+inline constexpr int kSpellIconKinds = 24;
+const char* spellIconName(int kind);
+uint32_t spellIconColour(int kind);
 void addAddTextures(LumpBuilder& lump);       // "add_texture.lmp"
 // "inventry.lmp": the window frame tiles, the gold coin, and the panels' backdrops, strips,
 // cursors, tabs, coin piles, scales, stat icons and stage.

@@ -11,6 +11,7 @@ const std::vector<SampleCue>& fxSampleCues() {
     static const std::vector<SampleCue> cues = {
         {"game_butn_cantdo.anm", {"game_butn_cantdo.vag"}},
         {"game_butn_browse.anm", {"game_butn_browse.vag"}},
+        {"butn_spell_scroll.anm", {"butn_spell_scroll.vag"}},
         {"butn_message.anm", {"butn_message.vag"}},
         {"game_lvl_up.anm", {"game_lvl_up_a.vag", "game_lvl_up_b.vag", "game_lvl_up_c.vag"}},
         {"dism_blood_goosh1.anm", {"dism_blood_goosh1.vag"}},
@@ -152,7 +153,7 @@ void addFxSoundCues(LumpBuilder& lump) {
                    // The item panels' and the level-up's cues.
                    {"game_butn_tab", 1500.0, 0.05},     {"game_coin_purch", 2000.0, 0.15},
                    {"game_coin_sell", 1800.0, 0.15},    {"game_lvl_select", 1000.0, 0.1},
-                   {"game_lvl_complet", 600.0, 0.3},
+                   {"game_lvl_complet", 600.0, 0.3},    {"butn_spell_scroll", 1300.0, 0.08},
                    // The doors, plates, levers and falling platforms.
                    {"door_wd_open", 140.0, 0.5},        {"door_wd_locked", 120.0, 0.2},
                    {"door_jail_open", 260.0, 0.5},      {"door_jail_locked", 240.0, 0.2},

@@ -247,7 +247,9 @@ void drawSpellScroll(int32_t p) {
     const int32_t off = hudCentringOffset();
     stepRequest(r, alpha);
     if (r.spellBarTimer <= 0.0f) r.spellBarFade = -1;
-    r.spellBarTimer -= 1.0f;
+    // The timer stops once the scroll has faded out: it would only keep falling, and a
+    // record saved while the scroll is hidden then stays the same from frame to frame.
+    if (r.spellBarTimer > 0.0f || alpha > 0) r.spellBarTimer -= 1.0f;
     alpha = std::clamp(alpha + 4 * std::clamp(r.spellBarFade, -32, 32), 0, kFullAlpha);
     if (alpha > 0) drawTexts(p, r, off, alpha);
     drawBoxes(p, r, r.player, off, alpha);

@@ -161,6 +161,10 @@ TEST_F(SpellScrollTest, FadesOutThreeHundredFramesAfterTheLastRequestOverThirtyT
     }
     EXPECT_EQ(frames, 32);
     EXPECT_TRUE(boxes().empty());
+    // Hidden, the record stays as it is (a save taken now reads the same a frame later).
+    const float timer = playerRecords[0].spellBarTimer;
+    frame();
+    EXPECT_EQ(playerRecords[0].spellBarTimer, timer);
 }
 
 TEST_F(SpellScrollTest, SevenBoxesWithAlphasFallingByFortyThreeFromTheCentre) {

@@ -5,7 +5,9 @@
 #include "frontend/disk_error_screen.h"
 #include "frontend/front_end_flags.h"
 #include "frontend/hud.h"
+#include "frontend/inventory_screen.h"
 #include "frontend/message_box.h"
+#include "player/hero_preview.h"
 #include "player/player_hooks.h"
 
 #include <cstring>
@@ -29,6 +31,9 @@ void showInfo(const char* textKey, int frames) { setInfoText(lookupText(textKey)
 
 bool mouseActive() { return mouseUsable(); }
 
+void previewIdle(int player) { playInventoryIdle(player, inventoryPreviewStack(player)); }
+void stagedHero(int player, int stage) { drawInventoryCharacter(player, stage, inventoryPreviewStack(player)); }
+
 } // namespace
 
 void installFrontEndHooks() {
@@ -39,6 +44,9 @@ void installFrontEndHooks() {
     hooks.showInfoBox = showInfo;
     hooks.keyboardMouseActive = mouseActive;
     hooks.showInfoText = setInfoText;
+    hooks.playInventoryIdle = previewIdle;
+    hooks.drawStagedHero = stagedHero;
+    hooks.stageTorch = updateStageTorch;
     setPlayerFrontEndHooks(hooks);
     engineHooks.runDiskErrorScreen = runDiskErrorScreen;
     engineHooks.waitAfterDiscError = waitAfterDiscError;

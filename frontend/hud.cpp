@@ -6,7 +6,7 @@
 #include "engine/math/angle16.h"
 #include "engine/tweekvalues/tweak_catalogue.h"
 #include "frontend/front_end_flags.h"
-#include "frontend/interim/inventory_screen.h"
+#include "frontend/inventory_screen.h"
 #include "frontend/spell_scroll.h"
 #include "frontend/virtual_controls.h"
 #include "play/pause.h"

@@ -19,6 +19,7 @@
 #include "engine/text_table.h"
 #include "frontend/front_end_flags.h"
 #include "frontend/hud.h"
+#include "frontend/inventory_screen.h"
 #include "frontend/interim/front_end.h"
 #include "frontend/level_states.h"
 #include "frontend/death_menu.h"

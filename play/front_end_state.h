@@ -10,6 +10,8 @@
 extern int32_t difficulty;
 // Set while the inventory, the shop, the level-up screen or a menu covers the world.
 extern int32_t fullScreenFlag;
+// Set from the inventory screen's opening to its closing (its split-screen scene shows).
+extern int32_t inventoryActive;
 // Non-zero while the main menu's screens run (the front end).
 extern int32_t frontEndActive;
 // Set while a message box or the pause menu holds the game (its particlesFrozen);

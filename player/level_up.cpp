@@ -6,10 +6,9 @@
 #include "engine/tweekvalues/tweak_catalogue.h"
 #include "frontend/front_end_flags.h"
 #include "frontend/hud.h"
-#include "frontend/interim/inventory_screen.h"
-#include "frontend/interim/screen_flags.h"
 #include "frontend/virtual_controls.h"
 #include "kot/system/memory/alloc.h"
+#include "play/front_end_state.h"
 #include "play/pause.h"
 #include "play/play_state.h"
 #include "player/experience.h"
@@ -18,6 +17,7 @@
 #include "player/inventory.h"
 #include "player/item_panel.h"
 #include "player/item_sounds.h"
+#include "player/hero_preview.h"
 #include "player/level_up_screen.h"
 #include "player/player_hooks.h"
 #include "player/player_record.h"
@@ -131,7 +131,7 @@ void startLevelUp(int32_t player) {
     }
     // 7.
     for (int32_t i = 0; i < 30; ++i) {
-        updateInventoryCharacter(0);
+        stageTorch(0);
         updateParticles();
     }
     // 8.
@@ -155,7 +155,7 @@ void runStatsDemon() {
     if (player < 0 || player > 1) return;
     if (const HeroScreenHooks& h = heroScreens(); h.setStageCamera)
         h.setStageCamera(Vec3{tweak::stats_camera_x, tweak::stats_camera_y, tweak::stats_camera_z});
-    drawInventoryCharacter(player, 1, &inventoryPreviewStacks[player]);
+    drawStagedHero(player, 1);
     stageSprite("columnb.tex", 289, 0, 4);
     stageSprite("columnc.tex", 574, 0, 4);
     if (const uint8_t* marble = inventoryTexture("marble.tex")) {
@@ -163,7 +163,7 @@ void runStatsDemon() {
         queueSprite(marble, -texWidth(marble), 0, 0, 1, 0x80808080u);
     }
     stageSprite("stagetorch.tex", 369, 53, 4);
-    updateInventoryCharacter(0);
+    stageTorch(0);
     stageSprite("stage.tex", 320, 0, 0);
     runLevelUpScreen(player, 2);
 }

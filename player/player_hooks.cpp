@@ -19,6 +19,12 @@ void showHudMessage(const char* titleKey, const char* bodyKey) {
 void playInventoryIdle(int player) {
     if (hooks.playInventoryIdle) hooks.playInventoryIdle(player);
 }
+void drawStagedHero(int player, int stage) {
+    if (hooks.drawStagedHero) hooks.drawStagedHero(player, stage);
+}
+void stageTorch(int side) {
+    if (hooks.stageTorch) hooks.stageTorch(side);
+}
 void clearHudPulseCounters(int player) {
     if (hooks.clearHudPulseCounters) hooks.clearHudPulseCounters(player);
 }

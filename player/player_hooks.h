@@ -9,6 +9,10 @@ struct PlayerFrontEndHooks {
     void (*showHudMessage)(const char* titleKey, const char* bodyKey);
     // The inventory character preview returns to its class idle animation.
     void (*playInventoryIdle)(int player);
+    // The player's hero on a stage (1 the right half, 2 the left half), from its preview stack.
+    void (*drawStagedHero)(int player, int stage);
+    // One frame of a stage's torch (side 0 the right half, 1 the left half).
+    void (*stageTorch)(int side);
     // The seven HUD pulse counters of a player go to 0.
     void (*clearHudPulseCounters)(int player);
     // The HUD info box shows the looked-up text for that many frames.
@@ -25,6 +29,8 @@ PlayerFrontEndHooks setPlayerFrontEndHooks(const PlayerFrontEndHooks& hooks);
 void openPlayerMessageBox(int player, const char* titleKey, const char* bodyKey);
 void showHudMessage(const char* titleKey, const char* bodyKey);
 void playInventoryIdle(int player);
+void drawStagedHero(int player, int stage);
+void stageTorch(int side);
 void clearHudPulseCounters(int player);
 void showInfoBox(const char* textKey, int frames);
 bool keyboardMouseActive();

@@ -2,7 +2,7 @@
 
 #include "camera/view.h"
 #include "gfx/device.h"
-#include "frontend/interim/screen_flags.h"
+#include "play/front_end_state.h"
 #include "player/shop.h"
 #include "render/fx_images.h"
 #include "render/image_binding.h"
@@ -192,7 +192,7 @@ void addFloorSprite(const Vec3& p, Angle16 angle, float size, int32_t kind, int3
 
 void drawFloorSprites() {
     FloorSprites& s = floorSprites;
-    if (gameMenuOpen || s.total == 0) return;
+    if (inventoryActive || s.total == 0) return;
     if (!gamePausedForEffects()) growDecals();
 
     writeRenderState(kRsDepthWrite, 0);

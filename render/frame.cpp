@@ -6,7 +6,6 @@
 #include "frontend/live_options.h"
 #include "gfx/device.h"
 #include "level/level_params.h"
-#include "frontend/interim/screen_flags.h"
 #include "player/shop.h"
 #include "camera/view.h"
 #include "render/draw2d.h"
@@ -41,7 +40,7 @@ float clamp01(float v) { return std::min(1.0f, std::max(0.0f, v)); }
 
 } // namespace
 
-bool menuSceneActive() { return frontEndActive == 0 && (gameMenuOpen != 0 || shopRunning != 0); }
+bool menuSceneActive() { return frontEndActive == 0 && (inventoryActive != 0 || shopRunning != 0); }
 
 ClearColour clearColourFor() {
     const float t = clamp01((cameraEye.z + 600.0f) / 600.0f);

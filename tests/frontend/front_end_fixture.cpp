@@ -17,7 +17,6 @@
 #include "frontend/key_prompts.h"
 #include "frontend/virtual_controls.h"
 #include "player/pad_state.h"
-#include "frontend/interim/screen_flags.h"
 #include "player/shop.h"
 #include "port/window/platform_window.h"
 #include "render/draw_list.h"
@@ -78,7 +77,7 @@ void FrontEndTest::SetUp() {
     screenOpen = inventoryOpen = 0;
     endCreditsShowing = frontEndBusy = 0;
     frontEndActive = 0;
-    gameMenuOpen = shopRunning = 0;
+    inventoryActive = shopRunning = 0;
     activeConversation = nullptr;
     cutScenePlaying = 0;
     menuFlash(0) = menuFlash(1) = 1.0f;

@@ -4,7 +4,7 @@
 #include "camera/view.h"
 #include "play/pause.h"
 #include "game/play_tasks.h"
-#include "frontend/interim/screen_flags.h"
+#include "play/front_end_state.h"
 #include "player/shop.h"
 #include "render/floor_sprites.h"
 #include "render/render_hooks.h"
@@ -26,7 +26,7 @@ class FloorDecals : public ::testing::Test {
 protected:
     void SetUp() override {
         menuPaused = 0;
-        gameMenuOpen = 0;
+        inventoryActive = 0;
         gamePausedHook = isGamePaused; // as the game's start-up installs it
         initFloorSprites();
         cameraEye = Vec3{0, 0, 500};
@@ -165,11 +165,11 @@ TEST_F(FloorDecals, OneQuadListPerVisibleCell) {
     EXPECT_EQ(log.primitives()[0].vertices[0].position[0], 1008.0f);
 
     // Nothing while an in-game menu hides the world.
-    gameMenuOpen = 1;
+    inventoryActive = 1;
     log.mark();
     drawFloorSprites();
     EXPECT_TRUE(log.commands().empty());
-    gameMenuOpen = 0;
+    inventoryActive = 0;
 }
 
 TEST_F(FloorDecals, FortySixThinnableDecalsFadeOneOfTheFullestCell) {

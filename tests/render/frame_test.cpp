@@ -4,7 +4,6 @@
 #include "frontend/live_options.h"
 #include "play/play_state.h"
 #include "level/level_params.h"
-#include "frontend/interim/screen_flags.h"
 #include "player/shop.h"
 #include "render/draw_list.h"
 #include "render/frame.h"
@@ -30,13 +29,13 @@ protected:
         levelBackgroundLow = levelBackgroundHigh = 0;
         settleFrames = cutBlackFrames = 0;
         loadingScreenActive = 0;
-        frontEndActive = gameMenuOpen = shopRunning = 0;
+        frontEndActive = inventoryActive = shopRunning = 0;
         cameraEye = Vec3{0, 0, 0};
     }
     void TearDown() override {
         brightness = 0.658f;
         levelFlags = 0;
-        gameMenuOpen = 0;
+        inventoryActive = 0;
         RingTest::TearDown();
     }
     // The block of the last gamma-ramp command and its mode.
@@ -175,7 +174,7 @@ TEST_F(FrameTest, BackgroundColourRules) {
 }
 
 TEST_F(FrameTest, MenuSceneDrawsLowBucketsAtTheNextBegin) {
-    gameMenuOpen = 1;
+    inventoryActive = 1;
     beginFrame();
     queueFilledRect(3, 0, 4, 1, 3, 0x80000000u);
     queueFilledRect(7, 0, 8, 1, 7, 0x80000000u);
@@ -194,14 +193,14 @@ TEST_F(FrameTest, MenuSceneDrawsLowBucketsAtTheNextBegin) {
 TEST_F(FrameTest, FlagChangeBetweenEndAndBeginDrawsLowBucketsOnce) {
     uint8_t font[64] = {};
     const int32_t freeBefore = blockHeap.freeTotal;
-    gameMenuOpen = 1;
+    inventoryActive = 1;
     beginFrame();
     queueFilledRect(3, 0, 4, 1, 2, 0x80000000u);
     queueTextBegin(font, 2, 0, 0);
     queueText(0, 0, "behind the shop");
     queueTextEnd();
     endFrame(kRingOnly);
-    gameMenuOpen = 0; // the flags change before the next begin
+    inventoryActive = 0; // the flags change before the next begin
     clearCommands();
     beginFrame();
     EXPECT_EQ(quadXs(), (std::vector<float>{0, 0, 3}));
@@ -217,7 +216,7 @@ TEST_F(FrameTest, FlagChangeBetweenEndAndBeginDrawsLowBucketsOnce) {
     clearCommands();
     endFrame(kRingOnly);
     EXPECT_EQ(quadXs(), std::vector<float>{5});
-    gameMenuOpen = 1;
+    inventoryActive = 1;
     clearCommands();
     beginFrame();
     EXPECT_EQ(quadXs(), (std::vector<float>{0, 0}));

@@ -1,6 +1,10 @@
 #include "tests/support/hero_lump_builder.h"
 
 #include "player/hero_assets.h"
+#include "tests/support/tex_builder.h"
+
+#include <cstring>
+#include <iterator>
 
 namespace testsupport {
 
@@ -41,6 +45,40 @@ LumpBuilder heroLump(int heroClass, const HeroLumpDesc& desc) {
     LumpBuilder lump;
     addCreatureEntries(lump, table, entries);
     return lump;
+}
+
+namespace {
+
+const char* const kPreviewIdles[] = {"dhs_idleb.anm", "dha_idleb.anm", "l_idleb.anm", "nw_idleb.anm",
+                                     "b_idlea.anm",   "ohw_idlea.anm", "mv_idle1.anm"};
+
+} // namespace
+
+int32_t previewIdleLength(const char* clipName) {
+    for (size_t i = 0; i < std::size(kPreviewIdles); ++i)
+        if (std::strcmp(kPreviewIdles[i], clipName) == 0) return 41 + int32_t(i);
+    return 0;
+}
+
+LumpBuilder heroPreviewLump(int heroClass, const HeroLumpDesc& desc) {
+    static const char* const models[4][2] = {
+        {"man.vif", "man.tex"}, {"elf.vif", "elf.tex"}, {"dwarf.vif", "dwarf.tex"}, {"morvan.vif", "morvan.tex"}};
+    HeroLumpDesc d = desc;
+    const int cls = heroClass < 0 ? 0 : heroClass > 3 ? 3 : heroClass;
+    d.entries.extra[models[cls][0]] = heroBodyModel(desc);
+    TexDesc tex;
+    tex.width = tex.height = 8;
+    for (int i = 0; i < 64; ++i)
+        for (uint8_t c : {uint8_t(0xB0), uint8_t(0x90), uint8_t(0x70), uint8_t(0xFF)}) tex.rgba.push_back(c);
+    d.entries.extra[models[cls][1]] = buildTexImage(tex);
+    for (const char* idle : kPreviewIdles) {
+        d.entries.extra.erase(idle);
+        AnmCueDesc clip;
+        clip.length = previewIdleLength(idle);
+        d.entries.clips[idle] = clip;
+        d.entries.extra[idle] = buildAnmCue(clip);
+    }
+    return heroLump(cls, d);
 }
 
 } // namespace testsupport

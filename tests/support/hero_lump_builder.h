@@ -27,5 +27,12 @@ struct HeroLumpDesc {
 // The body model alone.
 std::vector<uint8_t> heroBodyModel(const HeroLumpDesc& desc = {});
 LumpBuilder heroLump(int heroClass, const HeroLumpDesc& desc = {});
+// The same with what the inventory stage shows of the class: its preview model ("man.vif",
+// "elf.vif", "dwarf.vif", "morvan.vif" with its texture) and its idle clips by weapon stance,
+// each of its own length (the stance's clip lengths differ, so a test can tell them apart).
+LumpBuilder heroPreviewLump(int heroClass, const HeroLumpDesc& desc = {});
+// The idle clip lengths heroPreviewLump gives ("dhs_idleb.anm" 41, "dha_idleb.anm" 42,
+// "l_idleb.anm" 43, "nw_idleb.anm" 44, "b_idlea.anm" 45, "ohw_idlea.anm" 46, "mv_idle1.anm" 47).
+int32_t previewIdleLength(const char* clipName);
 
 } // namespace testsupport

@@ -31,6 +31,7 @@
 #include "render/draw_list.h"
 #include "render/emitter_defs.h"
 #include "render/frame.h"
+#include "render/model_draw.h"
 #include "render/particles.h"
 #include "render/scene_light.h"
 #include "render/tex_image.h"
@@ -385,9 +386,8 @@ void drawInventoryCharacter(int32_t h, int32_t stage, AnimChannelStack* stack) {
     buildTransform(transform, position, Angle16(uint16_t(int32_t(std::trunc(yaw)))),
                    Angle16(uint16_t(int32_t(tweak::inventory_human_pitch))),
                    Angle16(uint16_t(int32_t(tweak::inventory_human_roll))), kStageScale);
-    // 5.
-    (void)model;
-    (void)texture;
+    // 5. The hero's armour, hair and weapons over the body come with the hero's own drawing.
+    drawModel(model, texture, &kStageModelPosition, &transform, stack, r->player->partMask);
 }
 
 void playInventoryIdle(int32_t h, AnimChannelStack* stack) {

@@ -20,15 +20,20 @@
 #include "player/recall.h"
 #include "render/emitter_defs.h"
 #include "render/frame.h"
+#include "render/model_draw.h"
 #include "render/particles.h"
+#include "render/vif_model.h"
 #include "render/scene_light.h"
 #include "tests/support/fx_effect_images.h"
 #include "tests/support/fx_sound_cues.h"
 #include "tests/support/hero_lump_builder.h"
 #include "tests/support/testing/particle_store.h"
+#include "tests/render/drawn_model.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -53,14 +58,19 @@ bool demonRegistered(DemonRoutine routine) {
 class InventoryScreenTest : public HudTest {
 protected:
     void SetUp() override {
+        // The particle store comes first: without a device it makes no buffer. The log's
+        // device is there before the installation, so the models are fixed up on it.
+        particles = std::make_unique<testsupport::ParticleStore>();
+        drawLog = std::make_unique<rendertest::ModelDrawLog>();
         HudTest::SetUp();
+        installModelHooks();
+        resetModelDrawSettings();
         testsupport::LumpBuilder fx;
         testsupport::addFxSoundCues(fx);
         testsupport::addFxEffectObjectAssets(fx);
         install->writeLump("fx.lmp", fx);
         const char* lumps[4] = {"human.lmp", "elf.lmp", "dwarf.lmp", "morva.lmp"};
         for (int c = 0; c < 4; ++c) install->writeLump(lumps[c], testsupport::heroPreviewLump(c));
-        particles = std::make_unique<testsupport::ParticleStore>();
         staticEmitters(nullptr);
         installFrontEndHooks();
         inventoryActive = 0;
@@ -93,6 +103,11 @@ protected:
         screenSceneLightSaves = 0;
         setMenuPaused(0);
         particles.reset();
+        // The models' device buffers go back while the device lives.
+        drawLog->clear();
+        freeLumpsDownTo(INT32_MAX);
+        drawLog->device.run();
+        drawLog.reset();
         HudTest::TearDown();
     }
 
@@ -123,6 +138,7 @@ protected:
     }
 
     std::unique_ptr<testsupport::ParticleStore> particles;
+    std::unique_ptr<rendertest::ModelDrawLog> drawLog;
 };
 
 TEST_F(InventoryScreenTest, TheInventoryButtonOpensItAndItIsRefusedDuringARecallOrWhenOpen) {
@@ -267,6 +283,38 @@ TEST_F(InventoryScreenTest, TwoPlayersLeaveAndComeBackEachSeeingTheOtherHeroOnIt
     EXPECT_EQ(counter->ons, 2);
     EXPECT_EQ(inventoryActive, 0);
     EXPECT_EQ(screenOpen, 0);
+}
+
+TEST_F(InventoryScreenTest, TheHeroStandsOnTheRightStageOrShiftedAndTurnedOnTheLeft) {
+    rendertest::ModelDrawLog& log = *drawLog;
+    useIdentityViewProjection();
+    playerCount = 2;
+    ASSERT_EQ(openInventory(1), 0); // player 0 waits: hero 1 on the left stage
+    screenOpen = 1;
+    task();
+    task();
+    log.clear();
+    task();
+    EXPECT_EQ(log.skinnedDraws(), 1);
+    Matrix43 left = lastDrawnTransform();
+    EXPECT_NEAR(left.m[3][0], tweak::inventory_human_x - 82.446f, 0.01f);
+    EXPECT_NEAR(left.m[3][1], tweak::inventory_human_y1, 0.01f);
+    EXPECT_NEAR(left.m[3][2], tweak::inventory_human_z, 0.01f);
+    // Player 0 comes in, player 1 leaves: hero 0 on the right stage, turned 5000 less.
+    task(0x8);
+    task(0, 0x2000);
+    log.clear();
+    task();
+    EXPECT_EQ(log.skinnedDraws(), 1);
+    Matrix43 right = lastDrawnTransform();
+    EXPECT_NEAR(right.m[3][0], tweak::inventory_human_x, 0.01f);
+    EXPECT_GT(std::fabs(right.m[0][0] - left.m[0][0]) + std::fabs(right.m[0][1] - left.m[0][1]), 0.1f);
+    // A hero without its object is not drawn.
+    playerRecords[0].player = nullptr;
+    log.clear();
+    task();
+    EXPECT_EQ(log.skinnedDraws(), 0);
+    playerRecords[0].player = heroes[0];
 }
 
 TEST_F(InventoryScreenTest, LeavingIsIgnoredWhileThePlayersMessageShows) {

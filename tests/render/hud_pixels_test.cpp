@@ -8,6 +8,9 @@
 #include "frontend/disk_error_screen.h"
 #include "frontend/front_end_flags.h"
 #include "frontend/hud.h"
+#include "frontend/inventory_screen.h"
+#include "play/front_end_state.h"
+#include "player/pad_state.h"
 #include "frontend/key_prompts.h"
 #include "frontend/virtual_controls.h"
 #include "objects/game_object.h"
@@ -200,6 +203,45 @@ TEST_F(HudPixels, TheSpellScrollsCentreBoxesShowAtBothEdges) {
         EXPECT_TRUE(f.rgba[3 * p + 2][0] < 8 && f.rgba[3 * p + 2][1] < 8 && f.rgba[3 * p + 2][2] < 8)
             << "player " << p << ": " << text(3 * p + 2);
     }
+}
+
+// The one-player inventory screen on the wide window after its two silent frames: the marble
+// backdrop over the left half (the panel's list area), the window's black beyond it.
+TEST_F(HudPixels, TheInventoryScreensMarbleBackdropCoversTheLeftHalf) {
+    PlayerRecord& r = playerRecords[0];
+    r.hitPoints = r.maxHitPoints = 100.0f;
+    r.weaponSets[0] = r.weaponSets[1] = -1;
+    for (int i = 0; i < kEquipSlots; ++i) r.equipment[i] = -1;
+    Player* hero = createPooledObject<Player>();
+    hero->flags &= ~uint32_t(NotAlive);
+    r.player = hero;
+    ASSERT_EQ(openInventory(0), 0);
+    for (int i = 0; i < 2; ++i) {
+        resetDrawList();
+        inventoryTask();
+    }
+    clearTarget(0, nullptr, 0xF0, 0xFF000000u, 1.0f);
+    resetDrawList();
+    inventoryTask();
+    resetClipRect();
+    drawBuckets(0, kDrawBuckets - 1);
+    FramePixels f;
+    f.points = {{160, 470}, {10, 300}, {-100, 200}};
+    rendertest::readBack(f);
+    const auto marble = [](const std::array<uint8_t, 4>& p) {
+        // 0xF0, 0x90, 0x30 at half intensity.
+        return std::abs(int(p[0]) - 0x78) < 8 && std::abs(int(p[1]) - 0x48) < 8 && std::abs(int(p[2]) - 0x18) < 8;
+    };
+    for (size_t i = 0; i < f.points.size(); ++i)
+        EXPECT_TRUE(marble(f.rgba[i])) << f.points[i][0] << ", " << f.points[i][1] << ": " << int(f.rgba[i][0])
+                                       << ", " << int(f.rgba[i][1]) << ", " << int(f.rgba[i][2]);
+    // Closed again: the light, particles and task go back.
+    padStates[0].pressed = 0x2000;
+    inventoryTask();
+    padStates[0].pressed = 0;
+    inventoryTask();
+    EXPECT_EQ(inventoryActive, 0);
+    r.player = nullptr;
 }
 
 // The child counts the frames the screen presents and pushes a quit after a few of them; a

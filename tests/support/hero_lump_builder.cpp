@@ -65,7 +65,8 @@ LumpBuilder heroPreviewLump(int heroClass, const HeroLumpDesc& desc) {
         {"man.vif", "man.tex"}, {"elf.vif", "elf.tex"}, {"dwarf.vif", "dwarf.tex"}, {"morvan.vif", "morvan.tex"}};
     HeroLumpDesc d = desc;
     const int cls = heroClass < 0 ? 0 : heroClass > 3 ? 3 : heroClass;
-    d.entries.extra[models[cls][0]] = heroBodyModel(desc);
+    // A model that draws (the hero's own body model has no strips).
+    d.entries.extra[models[cls][0]] = skinnedBoxModel().build();
     TexDesc tex;
     tex.width = tex.height = 8;
     for (int i = 0; i < 64; ++i)

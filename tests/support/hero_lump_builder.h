@@ -28,7 +28,7 @@ struct HeroLumpDesc {
 std::vector<uint8_t> heroBodyModel(const HeroLumpDesc& desc = {});
 LumpBuilder heroLump(int heroClass, const HeroLumpDesc& desc = {});
 // The same with what the inventory stage shows of the class: its preview model ("man.vif",
-// "elf.vif", "dwarf.vif", "morvan.vif" with its texture) and its idle clips by weapon stance,
+// "elf.vif", "dwarf.vif", "morvan.vif": the builder's skinned box, with its texture) and its idle clips by weapon stance,
 // each of its own length (the stance's clip lengths differ, so a test can tell them apart).
 LumpBuilder heroPreviewLump(int heroClass, const HeroLumpDesc& desc = {});
 // The idle clip lengths heroPreviewLump gives ("dhs_idleb.anm" 41, "dha_idleb.anm" 42,

@@ -6,7 +6,8 @@
 #include "engine/demon.h"
 #include "frontend/config_file.h"
 #include "play/front_end_state.h"
-#include "frontend/interim/front_end.h"
+#include "frontend/hero_export.h"
+#include "frontend/hero_import.h"
 #include "play/pause.h"
 #include "frontend/death_menu.h"
 #include "frontend/level_states.h"
@@ -86,23 +87,11 @@ void writeConfiguration() {
     endLoadSaveOperation(false);
 }
 
-// Operations another part of the game owns until they are built: they end at once (popping
-// the pause their start pushed), so no menu waits on them.
-void endAtOnce() {
-    endLoadSaveOperation(false);
-}
-
-// The party changer pushes no pause: it only goes back to idle.
-void importNotBuilt() {
-    loadSaveState = kLoadSaveIdle;
-    loadSaveStep = 0;
-}
-
 } // namespace
 
 LoadSaveHandler loadSaveHandlers[kLoadSaveHandlerCount] = {
     freeSpaceCheck,     nullptr, deathMenuOperation, writeSaveGame, loadGame, continueInsaneOperation,
-    writeConfiguration, nullptr, endAtOnce, nullptr,       importNotBuilt,
+    writeConfiguration, nullptr, exportHero, nullptr,       importHeroes,
 };
 
 int32_t answeringPad(uint32_t mask, bool anyPad) {

@@ -3,7 +3,6 @@
 
 #include "engine/block_heap.h"
 #include "engine/text_table.h"
-#include "frontend/interim/front_end.h"
 #include "frontend/level_states.h"
 #include "frontend/load_save_task.h"
 #include "frontend/save_browser.h"

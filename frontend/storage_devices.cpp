@@ -8,6 +8,7 @@
 StorageDevice* storageDevices[kMaxStorageDevices] = {};
 int32_t storageDeviceCount = 0;
 StorageDevice* selectedDevice = nullptr;
+MemoryUnitMaker memoryUnitMaker = nullptr;
 
 namespace {
 
@@ -82,10 +83,9 @@ void buildStorageDeviceListFor(int32_t flags, uint32_t pads) {
     if (flags & kListHardDisk) storageDevices[storageDeviceCount++] = new StorageDevice();
     if (!(flags & kListMemoryUnits)) return;
     for (int32_t unit = 0; unit < kMemoryUnits && storageDeviceCount < kMaxStorageDevices; ++unit) {
-        MemoryCard* card = new MemoryCard(unit);
-        if (pads & uint32_t(card->portBit))
-            storageDevices[storageDeviceCount++] = card;
-        else
-            delete card;
+        const MemoryCard probe(unit);
+        if (!(pads & uint32_t(probe.portBit))) continue;
+        if (StorageDevice* device = memoryUnitMaker ? memoryUnitMaker(unit) : new MemoryCard(unit))
+            storageDevices[storageDeviceCount++] = device;
     }
 }

@@ -56,3 +56,7 @@ void buildStorageDeviceList(int32_t flags);
 // The same for a given connected-pad mask (bit 0 always set, bits 1..3 for controllers).
 void buildStorageDeviceListFor(int32_t flags, uint32_t connectedPads);
 void freeStorageDeviceList();
+// Makes the memory unit of a unit index (0..7) for the list: a MemoryCard unless a test
+// installs a maker of its own (a memory unit it can open); null makes none.
+using MemoryUnitMaker = StorageDevice* (*)(int32_t unit);
+extern MemoryUnitMaker memoryUnitMaker;

@@ -20,6 +20,7 @@
 #include "frontend/front_end_flags.h"
 #include "frontend/hud.h"
 #include "frontend/inventory_screen.h"
+#include "frontend/hero_import.h"
 #include "frontend/interim/front_end.h"
 #include "frontend/level_states.h"
 #include "frontend/death_menu.h"

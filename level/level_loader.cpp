@@ -18,7 +18,6 @@
 #include "engine/render_lock.h"
 #include "frontend/front_end_flags.h"
 #include "frontend/hud.h"
-#include "frontend/interim/front_end.h"
 #include "frontend/level_states.h"
 #include "frontend/load_save_task.h"
 #include "game/loading_screen.h"

@@ -2,4 +2,3 @@
 #include "frontend/interim/front_end.h"
 
 void startAnimationViewer(int, char**) {}
-int32_t applyCharacterImport() { return 0; }

@@ -1,8 +1,6 @@
 #pragma once
-// Interim: the front end's services that the game flow calls, until the animation viewer and
-// the hero import land: the least forms (empty calls).
+// Interim: the animation viewer's start that the game flow calls, until the viewer lands: the
+// least form (an empty call).
 #include <cstdint>
 
 void startAnimationViewer(int argc, char** argv);
-// The heroes of a party change (none until hero import exists).
-int32_t applyCharacterImport();

@@ -133,20 +133,6 @@ TEST_F(LoadSaveTaskTest, AConfigurationWriteEndingTheGameAddsItsFlagsAndEnds) {
     EXPECT_EQ(menuPaused, 0);
 }
 
-TEST_F(LoadSaveTaskTest, UnbuiltOperationsEndAtOnce) {
-    pushMenuPause();
-    startLoadSaveOperation(kLoadSaveExport, 0);
-    loadSaveTask();
-    EXPECT_EQ(loadSaveState, kLoadSaveIdle);
-    EXPECT_EQ(menuPauseStack.count, 0);
-    // The party changer pushed nothing and pops nothing.
-    pushMenuPause();
-    startLoadSaveOperation(kLoadSaveImport, 0);
-    loadSaveTask();
-    EXPECT_EQ(loadSaveState, kLoadSaveIdle);
-    EXPECT_EQ(menuPauseStack.count, 1);
-}
-
 // A class made from the trigger: not a trigger for the no-save check.
 class TriggerKid : public Trigger {
   public:

@@ -11,7 +11,6 @@
 #include "engine/text_table.h"
 #include "game/game_main.h"
 #include "frontend/hud.h"
-#include "frontend/interim/front_end.h"
 #include "frontend/legal_screen.h"
 #include "game/loading_screen.h"
 #include "game/play_loop.h"

@@ -9,7 +9,6 @@
 #include "engine/demon.h"
 #include "engine/math/gamerandom.h"
 #include "frontend/front_end_flags.h"
-#include "frontend/interim/front_end.h"
 #include "frontend/pause_menu.h"
 #include "frontend/live_options.h"
 #include "level/level_params.h"

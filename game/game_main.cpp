@@ -19,7 +19,7 @@
 #include "engine/math/noise.h"
 #include "engine/tweak_registry.h"
 #include "frontend/config_file.h"
-#include "frontend/interim/front_end.h"
+#include "game/anim_viewer.h"
 #include "frontend/load_save_task.h"
 #include "frontend/key_prompts.h"
 #include "frontend/legal_screen.h"

@@ -21,7 +21,6 @@
 #include "frontend/hud.h"
 #include "frontend/inventory_screen.h"
 #include "frontend/hero_import.h"
-#include "frontend/interim/front_end.h"
 #include "frontend/level_states.h"
 #include "frontend/death_menu.h"
 #include "frontend/load_save_task.h"

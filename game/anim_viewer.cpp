@@ -22,6 +22,7 @@
 #include "render/model_draw.h"
 #include "render/model_shadow.h"
 #include "render/scene_light.h"
+#include "render/tex_image.h"
 #include "render/vif_model.h"
 #include "render/view_frustum.h"
 #include "render/world_draw.h"
@@ -690,6 +691,17 @@ void animMenuDraw() {
             placeLightInGrid(&v.lights[i]);
         else
             removeLight(&v.lights[i]);
+    }
+    // The list follows its selection in steps of 8 so that the selected row stays on screen.
+    const int32_t selectedRow = s.page == 0 ? s.selectedAnimation : s.page == 1 ? s.selectedPart : v.selectedVariant;
+    const int32_t rowY = 20 * selectedRow - v.listScroll;
+    if (rowY > 180) v.listScroll += 8;
+    if (rowY < -200) v.listScroll -= 8;
+    // The texture preview: the main model's or the selected part's, its bottom-right corner at
+    // (630, 438).
+    if (v.texturePreview && (s.page == 0 || s.page == 1) && s.modelCount > 0) {
+        const int32_t row = s.page == 0 ? 0 : std::clamp(s.selectedPart, 0, s.modelCount - 1);
+        if (const uint8_t* t = v.models[row].texture) queueSprite(t, 630 - texWidth(t), 438 - texHeight(t), 8, 1, kRowColour);
     }
     if (s.page <= 2) {
         if (s.zoom > 0.25f && s.zoom < 0.27f) drawText(320 - 44, 400, kRowColour, "Actual Size");

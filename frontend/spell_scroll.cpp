@@ -9,6 +9,7 @@
 #include "engine/text_table.h"
 #include "engine/tweekvalues/tweak_catalogue.h"
 #include "frontend/hud.h"
+#include "objects/object_tasks.h"
 #include "player/hero_stats.h"
 #include "player/player.h"
 #include "player/player_record.h"
@@ -19,7 +20,6 @@
 #include <cstdlib>
 
 int32_t spellScrollAlpha[2] = {};
-int32_t (*spellScrollBladeCount)() = nullptr;
 
 namespace {
 
@@ -126,7 +126,7 @@ void drawBoxes(int32_t p, PlayerRecord& r, const Player* hero, int32_t off, int3
     const bool fadingOut = r.spellBarFade < 0;
     const float phase = r.spellBarPhase;
     const int32_t direction = r.spellBarScroll;
-    const int32_t bladeCount = spellScrollBladeCount ? spellScrollBladeCount() : 0;
+    const int32_t bladeCount = liveBladeCount;
     for (int32_t k = -3; k <= 3; ++k) {
         const int64_t j = int64_t(r.spellBarPosition) + k;
         const SpellSlot& slot = r.spells[mod15(j)];

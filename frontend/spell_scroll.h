@@ -17,10 +17,6 @@ inline constexpr int32_t kSpellScrollShowFrames = 300;
 // Each player's scroll alpha (0..128).
 extern int32_t spellScrollAlpha[2];
 
-// How many summoned blades live now (their icons dim while any does); installed by the game's
-// start-up, none counted while absent.
-extern int32_t (*spellScrollBladeCount)();
-
 // One frame of player p's scroll (the end of drawPlayerHud).
 void drawSpellScroll(int32_t player);
 

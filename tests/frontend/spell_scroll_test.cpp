@@ -5,6 +5,7 @@
 #include "tests/frontend/hud_fixture.h"
 
 #include "frontend/spell_scroll.h"
+#include "objects/object_tasks.h"
 #include "player/feats.h"
 #include "player/hero_stats.h"
 #include "tests/support/front_end_lumps.h"
@@ -26,7 +27,7 @@ protected:
     void SetUp() override {
         HudTest::SetUp();
         spellScrollAlpha[0] = spellScrollAlpha[1] = 0;
-        spellScrollBladeCount = nullptr;
+        liveBladeCount = 0;
         initFeatTable();
         for (PlayerRecord& r : playerRecords) {
             for (int i = 0; i < kSpellSlots; ++i) {
@@ -48,7 +49,7 @@ protected:
                    {"damagePerSecond", u"P%d"}});
     }
     void TearDown() override {
-        spellScrollBladeCount = nullptr;
+        liveBladeCount = 0;
         HudTest::TearDown();
     }
 
@@ -235,8 +236,6 @@ TEST_F(SpellScrollTest, BothPlayersTakeTheirPlacesOnAWideWindow) {
 TEST_F(SpellScrollTest, IconsAreHalvedWhileSpellsAreBlockedQuarteredWhileABladeLivesWholeWithTheFlag) {
     PlayerRecord& r = playerRecords[0];
     r.spells[0].featBit = 0x2000000000ull; // dims while a blade lives
-    static int32_t blades = 0;
-    spellScrollBladeCount = [] { return blades; };
     showFully();
     struct Case {
         int16_t block;
@@ -246,7 +245,7 @@ TEST_F(SpellScrollTest, IconsAreHalvedWhileSpellsAreBlockedQuarteredWhileABladeL
     } cases[] = {{0, 0, 0, 128}, {1, 0, 0, 64}, {0, 1, 0, 32}, {1, 2, 0, 16}, {1, 1, 1, 128}, {0, 1, 1, 128}};
     for (const Case& c : cases) {
         heroes[0]->spellBlockCount = c.block;
-        blades = c.blades;
+        liveBladeCount = uint8_t(c.blades);
         r.spellBarFlag = c.noDimming;
         frame();
         ASSERT_EQ(icons(1).size(), 1u);

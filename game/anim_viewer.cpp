@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -96,7 +97,7 @@ struct Viewer {
     int32_t manualSpeed = 0;
     float heightOffset = 0.0f;
     float centreHeight = 0.0f;
-    int32_t visibleParts = 0;
+    int32_t triangles = 0;
     bool lightsMade = false;
     PointLight lights[2];
     bool lightOn[2] = {false, false};
@@ -296,6 +297,22 @@ public:
 private:
     bool open_ = false;
 };
+
+// Triangles of the drawn parts: each part's strip in both passes (pass 0 from boundary 0,
+// pass 1 from boundary n + 1), two fewer than its indices.
+int32_t countTriangles(const uint8_t* model, uint64_t mask) {
+    const VifHeader view = modelView(model);
+    if (!view) return 0;
+    const int32_t n = vifPartCount(view);
+    if (view.size < kVifBoundariesField + 4 * (2 * n + 2)) return 0;
+    auto boundary = [&](int32_t i) { return int32_t(KOT::loadU32LE(view.data + kVifBoundariesField + 4 * i)); };
+    int64_t triangles = 0;
+    for (int32_t part = 0; part < n; ++part) {
+        if (!(mask >> part & 1)) continue;
+        for (int32_t k : {0, n + 1}) triangles += std::max(0, boundary(k + part + 1) - boundary(k + part) - 2);
+    }
+    return int32_t(std::min<int64_t>(triangles, INT32_MAX));
+}
 
 void drawText(int32_t x, int32_t y, uint32_t colour, const char* text) {
     queueTextColour(colour);
@@ -659,12 +676,13 @@ void animFrame() {
     advanceAnimations(stack, step, Vec3{0, 0, 0});
     if (currentWorld) renderWorldTree();
     const ModelRow* main = s.modelCount > 0 ? &v.models[0] : nullptr;
-    v.visibleParts = 0;
+    v.triangles = 0;
     if (main) {
         Matrix43 at{};
         buildTransform(at, Vec3{0, 0, 0}, Angle16(0), Angle16(0), Angle16(0), 1.0f);
         drawModelShadow(main->model, &at, &stack);
         drawModel(main->model, main->texture, nullptr, &at, &stack, viewerPartMask());
+        v.triangles = countTriangles(main->model, viewerPartMask());
         for (int32_t i = 1; i < s.modelCount; ++i)
             if (v.models[i].visible) drawModel(v.models[i].model, v.models[i].texture, nullptr, &at, &stack, ~0ull);
     }
@@ -706,7 +724,7 @@ void animMenuDraw() {
     if (s.page <= 2) {
         if (s.zoom > 0.25f && s.zoom < 0.27f) drawText(320 - 44, 400, kRowColour, "Actual Size");
         char tri[24];
-        std::snprintf(tri, sizeof tri, "%d tri", v.visibleParts);
+        std::snprintf(tri, sizeof tri, "%d tri", v.triangles);
         drawText(500, 20, kRowColour, tri);
     }
     switch (s.page) {

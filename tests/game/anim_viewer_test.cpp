@@ -135,6 +135,10 @@ TEST_F(AnimViewerTest, ZoomNearAQuarterShowsActualSizeAndTogglesChangeWhatIsDraw
     setViewerZoom(0.5f);
     frame();
     EXPECT_FALSE(shows("Actual Size"));
+    bool triangles = false;
+    for (const std::string& t : texts())
+        triangles = triangles || (t.size() > 4 && t.compare(t.size() - 4, 4, " tri") == 0 && t != "0 tri");
+    EXPECT_TRUE(triangles) << "the main model's triangle count";
     // Page 1: the second model shows and hides.
     frame(0x80);
     EXPECT_FALSE(viewerPartVisible(1));

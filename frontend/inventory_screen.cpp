@@ -386,8 +386,10 @@ void drawInventoryCharacter(int32_t h, int32_t stage, AnimChannelStack* stack) {
     buildTransform(transform, position, Angle16(uint16_t(int32_t(std::trunc(yaw)))),
                    Angle16(uint16_t(int32_t(tweak::inventory_human_pitch))),
                    Angle16(uint16_t(int32_t(tweak::inventory_human_roll))), kStageScale);
-    // 5. The hero's armour, hair and weapons over the body come with the hero's own drawing.
+    // 5. The body, then (but for class 3) the hero's hair, armour and weapons at the same
+    // transform and pose.
     drawModel(model, texture, &kStageModelPosition, &transform, stack, r->player->partMask);
+    if (r->heroClass != 3) r->player->drawHeroModel(1.5f, &transform, stack);
 }
 
 void playInventoryIdle(int32_t h, AnimChannelStack* stack) {

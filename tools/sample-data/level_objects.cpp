@@ -3,7 +3,8 @@
 // stand far from the start, asleep in their slow buckets), two passers-by, a guard and a talking
 // bartender north of the start, a save crystal, the level props (level_props.cpp): a trigger with its holder, a push trigger, a chest, a barrel, a powder keg
 // and a tree, and on the world parts of level_world.cpp a wall switch that opens a swinging
-// door, a lever that drops the first platform of a small platform maze, and the maze.
+// door, a lever that drops the first platform of a small platform maze, and the maze; a force
+// field behind a second switch, a weapon rack and an arrow shooter.
 #include "tests/support/object_block_builder.h"
 #include "tests/support/sample_lumps.h"
 #include "tests/support/sample_script.h"
@@ -62,7 +63,14 @@ KRUX_SAMPLE_LUMP(level_objects, testsupport::kSampleLevelLump) {
         .record(sampleMarker("Tree", 30, 145, 0, 0, {}))
         .record(sampleMarker("Switch", -40, 0, 0, 0, {"callName=tutorSwitch", "action=*tutorDoor"}))
         .record(sampleMarker("DoorSwing", -200, 0, 0, 0, {"callName=tutorDoor"}))
-        .record(sampleMarker("Lever", -100, -150, 0, 16384, {"action=*tutorMazeStart"}));
+        .record(sampleMarker("Lever", -100, -150, 0, 16384, {"action=*tutorMazeStart"}))
+        // The traps: a force field on from the start that the second switch turns off (both
+        // far from the start, out of the hum's hearing), a weapon rack and, also far from the
+        // start, an arrow shooter.
+        .record(sampleMarker("Switch", -1000, -900, 0, 0, {"callName=tutorFieldSwitch", "action=!*tutorField"}))
+        .record(sampleMarker("ForceField", -1080, -900, 0, 0, {"startOn=1", "callName=tutorField"}))
+        .record(sampleMarker("WeaponRack", 200, -250, 0, 0, {}))
+        .record(sampleMarker("arrowShooter", 700, -700, 0, 0, {}));
     for (int row = 0; row < 2; ++row)
         for (int column = 0; column < 3; ++column) {
             std::vector<std::optional<std::string>> params;

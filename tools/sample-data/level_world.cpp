@@ -33,10 +33,14 @@ SampleLevel sampleLevel() {
     const int32_t second = textures.addList({testsupport::patternImage(32, 32, 3)});
     testsupport::WorldBuilder world = testsupport::sampleWorldBuilder();
     // Movable parts west of the start: a wall switch, a door whose floor tile is a wall while
-    // it is shut, and a small platform maze of 3 x 2 (level_objects.cpp places their props).
+    // it is shut, a small platform maze of 3 x 2 and a second wall switch (level_objects.cpp
+    // places their props).
     world.addPartAt(-40, 0);
     world.addPartAt(-200, 0, 0, 40, 1);
     world.addPartGrid(-500, 300, 3, 2, 100);
+    // A second wall switch that switches a force field off, far south-west of the start so
+    // that the field's hum is not heard there.
+    world.addPartAt(-1000, -900);
     world.textureLists(3, {{first, 1}, {second, 1}});
     world.automap(automapImage(), true);
     return {world.build().bytes, textures.build()};

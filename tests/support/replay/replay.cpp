@@ -102,7 +102,7 @@ WorldBuilder replayWorld() {
 
 std::vector<uint8_t> replayArchive(const ReplayLevel& level) {
     LumpEntries extra = level.extra;
-    extra.emplace_back("objects.ob", level.objects.build());
+    extra.emplace_back("objects.ob", level.savedObjects.empty() ? level.objects.build() : level.savedObjects);
     return levelGob(level.name, level.world.build().bytes, extra, level.moreLumps);
 }
 

@@ -28,6 +28,9 @@ struct ReplayLevel {
     std::string name = "replay";  // contains no key of the level parameter table
     WorldBuilder world = replayWorld();
     ObjectBlockBuilder objects;   // "objects.ob"
+    // When not empty, "objects.ob" as given in place of `objects` (a saved object block: the
+    // level entered again with the states its objects were saved in).
+    std::vector<uint8_t> savedObjects;
     LumpEntries extra;            // further entries of the level lump
     LumpEntries moreLumps;        // further lumps of the archive
 };

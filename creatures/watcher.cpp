@@ -7,11 +7,14 @@
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/angle16.h"
 #include "engine/math/gamerandom.h"
+#include "engine/math/matrix.h"
 #include "objects/object_flags.h"
 #include "objects/object_tasks.h"
 #include "play/play_state.h"
 #include "props/world_part.h"
 #include "render/glow_sprites.h"
+#include "render/model_draw.h"
+#include "render/model_shadow.h"
 #include "render/vif_model.h"
 #include "render/world_sweeps.h"
 #include "world/world_block.h"
@@ -38,9 +41,13 @@ AssetTableRow watcherAssets[] = {assetLumpRow("watcher.lmp"),
                                  {"watcher_shoot.anm", {nullptr}},
                                  {nullptr, {nullptr}}};
 
-enum WatcherAsset { BodyModel = 1, BaseClip = 7, OnClip = 9, OffClip = 10 };
+enum WatcherAsset {
+    BodyModel = 1, EyebulbModel = 2, CorneaModel = 3, BodyTexture = 4, EyebulbTexture = 5, CorneaTexture = 6,
+    BaseClip = 7, OnClip = 9, OffClip = 10
+};
 
 constexpr float kEyeDrop = 24.0f;            // the model's origin below the placed position
+constexpr float kModelScale = 1.3f;
 constexpr float kBlendIn = 0.1f;             // seconds
 constexpr uint16_t kHeldClip = kAnimCover | kAnimHold;
 constexpr uint16_t kLoopedClip = kAnimLoop | kAnimCover;
@@ -60,7 +67,8 @@ constexpr int kBallDamage = 1000000;
 constexpr uint32_t kBallHitKinds = 0x50;
 constexpr int kPlayers = 2;
 
-const uint8_t* clipAt(const GameObject& o, int row) {
+// An entry of the class's asset table (null when its lump lacks it).
+const uint8_t* assetAt(const GameObject& o, int row) {
     return o.assets ? static_cast<const uint8_t*>(o.assets[row].data) : nullptr;
 }
 
@@ -75,7 +83,7 @@ Watcher::Watcher(const Vec3* at, int16_t facing, ObjectParams list) : GameObject
     heading = facing;
     eyePoint = Vec3{position.x, position.y, position.z - kEyeDrop};
     // The eye shows closed: its closing clip held at its end.
-    if (const uint8_t* closing = clipAt(*this, OffClip)) {
+    if (const uint8_t* closing = assetAt(*this, OffClip)) {
         pushAnimationInstant(animation, closing, kHeldClip);
         animation.channels[animation.count - 1].time = float(anmClipLength(closing));
     }
@@ -88,11 +96,11 @@ void Watcher::trigger(int on) {
         if (state != WatcherAsleep) return;
         state = WatcherWaking;
         turnSpeed = 0.0f;
-        pushBlended(animation, clipAt(*this, OnClip), kHeldClip);
+        pushBlended(animation, assetAt(*this, OnClip), kHeldClip);
     } else {
         if (state == WatcherAsleep) return;
         state = WatcherAsleep;
-        pushBlended(animation, clipAt(*this, OffClip), kHeldClip);
+        pushBlended(animation, assetAt(*this, OffClip), kHeldClip);
     }
 }
 
@@ -104,7 +112,7 @@ bool Watcher::sees(int player, int16_t* angle, Vec3* muzzle) {
     *angle = a;
     if (std::abs(int(a)) >= kFieldOfView) return false;
     // Without attachment 0 the model's origin (the eye point) is the muzzle.
-    attachmentPosition(modelView(clipAt(*this, BodyModel)), eyePoint, heading,
+    attachmentPosition(modelView(assetAt(*this, BodyModel)), eyePoint, heading,
                        animation.count > 0 ? &animation : nullptr, 0, muzzle, nullptr, 1.0f);
     Vec3 along{(hx - muzzle->x) * kSightReach, (hy - muzzle->y) * kSightReach, 0.0f};
     GameObject* first = nullptr;
@@ -140,7 +148,7 @@ void Watcher::update() {
         break;
     case WatcherWaking:
         if (clipEnded) {
-            pushBlended(animation, clipAt(*this, BaseClip), kLoopedClip);
+            pushBlended(animation, assetAt(*this, BaseClip), kLoopedClip);
             state = WatcherScanning;
         }
         break;
@@ -175,6 +183,18 @@ void Watcher::update() {
     }
     if (getIntParam("noSpin")) return;
     heading = int16_t(int32_t(float(heading) + turnSpeed / 60.0f));
+}
+
+void Watcher::draw() {
+    bindResources(watcherAssets);
+    const float s = sinAngle16(heading), c = cosAngle16(heading), k = kModelScale;
+    // The model faces its -y axis along the heading.
+    const Matrix43 m{{{-k * s, k * c, 0}, {-k * c, -k * s, 0}, {0, 0, k}, {eyePoint.x, eyePoint.y, eyePoint.z}}};
+    AnimChannelStack* pose = animation.count > 0 ? &animation : nullptr;
+    drawModelShadow(assetAt(*this, BodyModel), &m, pose);
+    const int parts[][2] = {{BodyModel, BodyTexture}, {CorneaModel, CorneaTexture}, {EyebulbModel, EyebulbTexture}};
+    for (const auto& p : parts)
+        drawModel(assetAt(*this, p[0]), assetAt(*this, p[1]), &position, &m, pose, ~uint64_t(0));
 }
 
 int Watcher::saveState(void* record) {

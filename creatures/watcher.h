@@ -21,6 +21,8 @@ class Watcher : public GameObject {
     const char* className() const override { return "Watcher"; }
     void trigger(int on) override;
     void update() override;
+    // Its shadow, then the stand, the cornea and the eyebulb, posed by its clips.
+    void draw() override;
     int saveState(void* record) override;
     // Wakes again from the start of its opening when the saved state was awake.
     int restoreState(const void* record, size_t size) override;

@@ -14,7 +14,9 @@
 #include "objects/object_grid.h"
 #include "play/play_state.h"
 #include "render/glow_sprites.h"
+#include "render/model_draw.h"
 #include "render/world_sweeps.h"
+#include "tests/render/drawn_model.h"
 #include "tests/support/trap_lumps.h"
 
 #include <cmath>
@@ -397,6 +399,41 @@ TEST_F(WatcherTest, ABallGlowsPulsingEvery16Updates) {
     glowSpriteCount = kGlowSpriteCapacity;
     b->draw();
     EXPECT_EQ(glowSpriteCount, kGlowSpriteCapacity) << "none with 128 queued";
+}
+
+TEST_F(WatcherTest, ItDrawsItsShadowThenStandCorneaAndEyebulbScaledAtTheEye) {
+    rendertest::ModelDrawLog log; // the models are fixed up on its device
+    useIdentityViewProjection();
+    const int16_t h = 5000;
+    Watcher* w = watcher({10, 20, 30}, h);
+    log.clear();
+    w->draw();
+    EXPECT_EQ(log.shadowDraws(), 1);
+    EXPECT_EQ(log.skinnedDraws(), 3);
+    EXPECT_EQ(lastModelPoseHolder, &w->animation);
+    const float s = sinAngle16(h), c = cosAngle16(h);
+    const Matrix43 expected{{{-1.3f * s, 1.3f * c, 0}, {-1.3f * c, -1.3f * s, 0}, {0, 0, 1.3f}, {10, 20, 6}}};
+    const Matrix43 drawn = lastDrawnTransform();
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j) EXPECT_NEAR(drawn.m[i][j], expected.m[i][j], 1e-4f) << i << j;
+
+    // The models drawn are the stand, the cornea and the eyebulb, in that order: their vertex
+    // buffers are bound as direct draws of the three bind them.
+    const std::vector<const void*> drawnBuffers = log.boundVertexBuffers();
+    log.clear();
+    const Matrix43 at{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}}};
+    for (const char* model : {"watcher.vif", "watcher_cornea.vif", "watcher_eyebulb.vif"})
+        drawModel(clip(model), nullptr, nullptr, &at, nullptr, ~uint64_t(0));
+    const std::vector<const void*> direct = log.boundVertexBuffers();
+    ASSERT_EQ(direct.size(), 3u);
+    ASSERT_GE(drawnBuffers.size(), 3u);
+    EXPECT_EQ(std::vector<const void*>(drawnBuffers.end() - 3, drawnBuffers.end()), direct);
+
+    // The buffers go with the lumps while the log's device lives.
+    log.clear();
+    destroyAllObjects();
+    freeLumpsDownTo(INT32_MAX);
+    log.device.run();
 }
 
 } // namespace

@@ -13,6 +13,24 @@ namespace {
 
 constexpr uint32_t kToneRate = 22050;
 
+// A box `half` units to each side around the origin on bone 0: one part, its strip, one body
+// point (so that it casts a shadow).
+VifBuilder boxModel(int8_t half) {
+    VifBuilder b;
+    b.cubePart(int8_t(-half), half);
+    const int16_t h = int16_t(16 * half); // 1/16 units
+    for (int i = 0; i < 8; ++i) {
+        VifVertex v;
+        v.position = {int16_t(i & 1 ? h : -h), int16_t(i & 2 ? h : -h), int16_t(i & 4 ? h : -h)};
+        v.uv = {int16_t(i & 1 ? 32767 : 0), int16_t(i & 2 ? 32767 : 0)};
+        b.vertex(v);
+    }
+    b.palette(0, 0, 0);
+    b.strip(0, 0, {0, 1, 2, 3, 7, 5, 6, 4});
+    b.point({{0, 0, 0}, 0, int16_t(half)});
+    return b;
+}
+
 std::vector<uint8_t> plainClip(int32_t length) {
     AnmCueDesc clip;
     clip.length = length;
@@ -31,8 +49,7 @@ std::vector<uint8_t> sampleCue(const std::string& sample, int32_t frames) {
 } // namespace
 
 void addWatcherEntries(LumpBuilder& lump, const WatcherLumpDesc& desc) {
-    VifBuilder stand;
-    stand.cubePart(-12, 12);
+    VifBuilder stand = boxModel(12);
     if (desc.muzzle) {
         // The model's -y axis faces along the heading.
         VifAttachment a;
@@ -40,8 +57,8 @@ void addWatcherEntries(LumpBuilder& lump, const WatcherLumpDesc& desc) {
         stand.attachment(a);
     }
     lump.add("watcher.vif", stand.build());
-    lump.add("watcher_eyebulb.vif", VifBuilder().cubePart(-8, 8).build());
-    lump.add("watcher_cornea.vif", VifBuilder().cubePart(-4, 4).build());
+    lump.add("watcher_eyebulb.vif", boxModel(8).build());
+    lump.add("watcher_cornea.vif", boxModel(4).build());
     lump.add("watcher.tex", solidTexImage(16, 16, 0xFF505860u));
     lump.add("watcher_eyebulb.tex", solidTexImage(16, 16, 0xFFE0E0D0u));
     lump.add("watcher_cornea.tex", solidTexImage(16, 16, 0xFF2040C0u));
@@ -67,7 +84,7 @@ void addWaterStairEntries(LumpBuilder& lump) {
 }
 
 void addCryptPallEntries(LumpBuilder& lump) {
-    lump.add("cryptpall.vif", VifBuilder().cubePart(-48, 48).build());
+    lump.add("cryptpall.vif", boxModel(48).build());
     lump.add("cryptpall.tex", solidTexImage(32, 32, 0xFF707068u));
 }
 

@@ -16,6 +16,10 @@
 #include "camera/camera.h"
 #include "engine/engine_hooks.h"
 #include "tests/support/loopback_audio.h"
+#include "tests/support/trap_lumps.h"
+#include "audio/anim_sounds.h"
+#include "camera/view.h"
+#include "audio/sound_options.h"
 #include "props/crypt_pall.h"
 #include "props/dressing_props.h"
 #include "render/emitter_defs.h"
@@ -203,6 +207,46 @@ TEST_F(TrapTest, AFireBoltShooterShootsEveryHundredTicksOncePerHeroInItsCorridor
     EXPECT_EQ(s->heading, 16384) << "it ends with the last direction's heading";
     EXPECT_EQ(s->nearHero, 1);
     deleteAll<Sparks>();
+}
+
+TEST_F(TrapTest, AWallAtTheMuzzleStopsTheShotAndOneFartherOnOnlyTheBolt) {
+    // A floor at 0 over [0, 960) x [0, 960) with a wall 200 high over x w .. w + 20 across it.
+    auto wallAt = [](int w) {
+        testsupport::WorldBuilder b;
+        testsupport::WorldTile t = testsupport::flatTile(0, 0, 960, 960, 0);
+        for (int r = 0; r < t.rows; ++r)
+            for (int c = w / 4; c < (w + 20) / 4; ++c) t.at(c, r) = testsupport::heightSample(200);
+        b.addTile(t);
+        return b;
+    };
+    const struct {
+        int wall; // units ahead of the shooter
+        float hero;
+        bool shot;
+    } cases[] = {{30, 300, false}, {300, 500, true}};
+    for (const auto& c : cases) {
+        loadWorld(wallAt(100 + c.wall));
+        make("Shooter", {100, 480, 20});
+        target(0, {100 + c.hero, 480, 0});
+        gameTick = 1;
+        std::vector<Sparks*> bolts;
+        shotTicks<Sparks>(100, &bolts);
+        ASSERT_EQ(bolts.size(), c.shot ? 1u : 0u) << c.wall;
+        if (c.shot) {
+            // Set free again: the bolt ends at the wall, short of the hero.
+            scheduleEveryFrame(bolts[0]);
+            float last = 0;
+            for (int i = 0; i < 120 && !objectsOf<Sparks>().empty(); ++i) {
+                last = objectsOf<Sparks>()[0]->position.x;
+                runFrames(1);
+            }
+            EXPECT_TRUE(objectsOf<Sparks>().empty()) << "the wall stopped the bolt";
+            EXPECT_GT(last, 100.0f + c.wall - 20.0f);
+            EXPECT_LT(last, 100.0f + c.wall + 20.0f);
+        }
+        destroyAllObjects();
+        playerRecords[0].player = nullptr;
+    }
 }
 
 TEST_F(TrapTest, EachCorridorHasItsOwnHeading) {
@@ -416,6 +460,7 @@ TEST_F(DressingTest, AWaterStairPoursMoreOnceSignalledAnyWay) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->radius, 240.0f);
     EXPECT_EQ(w->flags & kMarkerFlags, uint32_t(kMarkerFlags));
+    EXPECT_NE(w->schedule, nullptr) << "in a slow bucket";
     EXPECT_EQ(objectsOf<PointSourceSound>().size(), 1u) << "its water source";
     w->update();
     EXPECT_EQ(waterStairEmitter.liveCount, 157);
@@ -443,6 +488,10 @@ protected:
         testsupport::addGlobalSounds(lump);
         writeLump("globsnd.lmp", lump);
         ASSERT_NE(requireLump("globsnd.lmp"), nullptr);
+        testsupport::LumpBuilder hum;
+        testsupport::addForceFieldEntries(hum);
+        writeLump("forcedr.lmp", hum);
+        installAnimationClipHooks(); // a cue's events play its samples
     }
     void TearDown() override {
         destroyAllObjects();
@@ -492,6 +541,45 @@ TEST_F(PointSourceSoundTest, ASampleSourcePlaysWithin960AndLeavesAReusedVoiceAlo
     s->update();
     delete s;
     EXPECT_TRUE(voicePlaying(other)) << "nor does its end stop it";
+}
+
+TEST_F(PointSourceSoundTest, AForceFieldsHumSoundsWithin960AndRestartsOnEachReturn) {
+    ASSERT_TRUE(audio->open());
+    effectsVolume = 1.0f;
+    cameraEye = Vec3{0, 0, 100};
+    cameraMatrix = Matrix43{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}}};
+    static const char* const startOn[] = {"startOn=1", nullptr};
+    ForceField* f = field(startOn);
+    ASSERT_NE(f->sound(), nullptr);
+    ASSERT_NE(f->sound()->item, nullptr) << "the hum of forcedr.lmp";
+    const size_t perFrame = size_t(audio->rate() / 60);
+    // Runs frames with the view focus at a distance from the field; gives the level and the
+    // pitch of the loudest of the last twelve frames' mix (the repeating cue leaves a short
+    // gap between its tones).
+    auto listen = [&](float distance, int frames) {
+        viewFocusPoint = Vec3{distance, 0, 0};
+        for (int i = 0; i < frames; ++i) {
+            runFrames(1);
+            updateSound();
+            audio->renderGameFrame();
+        }
+        std::pair<double, double> loudest{0.0, 0.0};
+        for (size_t k = audio->frames() / perFrame - 12; k < audio->frames() / perFrame; ++k) {
+            const double rms = testsupport::channelRms(audio->samples(), k * perFrame, perFrame, 0);
+            if (rms > loudest.first)
+                loudest = {rms, testsupport::channelFrequency(audio->samples(), k * perFrame, perFrame, 0, audio->rate())};
+        }
+        return loudest;
+    };
+    const auto near = listen(500, 70); // a slow-bucket source notices within 60 frames
+    EXPECT_GT(near.first, 300.0) << "it hums within 960";
+    EXPECT_NEAR(near.second, testsupport::kForceFieldHumHertz, 10.0);
+    EXPECT_LT(listen(960, 70).first, 30.0) << "silent at 960";
+    const auto again = listen(959, 70);
+    EXPECT_GT(again.first, 300.0) << "it hums again on its return";
+    EXPECT_NEAR(again.second, testsupport::kForceFieldHumHertz, 10.0);
+    EXPECT_LT(listen(5000, 70).first, 30.0);
+    EXPECT_EQ(forceFieldEmitter.liveCount, 0) << "never drawn: the hum without sparks";
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 #include "objects/object_flags.h"
 #include "render/emitter_defs.h"
 #include "render/particles.h"
+#include "tests/support/testing/particle_store.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -32,6 +35,24 @@ TEST_F(TeleporterTest, ItEmitsThirtyColumnParticlesAndOneGlowEachUpdate) {
     runFrames(1);
     EXPECT_EQ(teleporterSmokeEmitter.liveCount, 30);
     EXPECT_EQ(teleporterGlowEmitter.liveCount, 1);
+    // A sheet 64 wide along the heading (here +y), from 10 below to 140 above the origin,
+    // drifting down; the glow within 54 and 0 to 130 above it, still.
+    for (const ParticleRecord& r : testsupport::liveRecordsOf(teleporterSmokeEmitter)) {
+        EXPECT_NEAR(r.x, 50, 1);
+        EXPECT_GE(r.y, -32);
+        EXPECT_LE(r.y, 32);
+        EXPECT_GE(r.z, -10);
+        EXPECT_LE(r.z, 140);
+        EXPECT_EQ(r.vx, 0);
+        EXPECT_LE(r.vz, 0);
+    }
+    for (const ParticleRecord& r : testsupport::liveRecordsOf(teleporterGlowEmitter)) {
+        EXPECT_NEAR(r.x, 50, 1);
+        EXPECT_LE(std::abs(int(r.y)), 27);
+        EXPECT_GE(r.z, 0);
+        EXPECT_LE(r.z, 130);
+        EXPECT_EQ(r.vz, 0);
+    }
     EXPECT_EQ(t->active, 1);
     runFrames(2);
     EXPECT_EQ(teleporterSmokeEmitter.liveCount, 90);

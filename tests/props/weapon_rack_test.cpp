@@ -13,6 +13,11 @@
 #include "props/gold.h"
 #include "props/ph_prop.h"
 #include "props/weapon_rack.h"
+#include "engine/math/angle16.h"
+#include "engine/math/matrix.h"
+#include "player/equipment_models.h"
+#include "render/model_draw.h"
+#include "tests/render/drawn_model.h"
 
 #include <cmath>
 #include <cstring>
@@ -114,6 +119,47 @@ TEST_F(WeaponRackTest, ASearchDropsTheWeaponAndTheRackGoes) {
     empty->interact(0);
     EXPECT_TRUE(objectsOf<WeaponRack>().empty());
     EXPECT_EQ(objectsOf<PhProp>().size(), 1u) << "count 0 only deletes the rack";
+}
+
+TEST_F(WeaponRackTest, TheWeaponLiesAcrossTheRackByItsCategory) {
+    rendertest::ModelDrawLog& log = *drawLog;
+    useIdentityViewProjection();
+    uint8_t* model = log.model();
+    WeaponRack* r = rack(); // heading 1000 at the spot
+    const struct {
+        bool slung; // categories 0 and 1: tilted the other way and raised
+        int category;
+    } cases[] = {{true, 0}, {true, 1}, {false, 2}, {false, 3}};
+    int drawn[2] = {};
+    for (const auto& c : cases) {
+        int type = -1;
+        for (int t = 0; t < kItemTypeCount && type < 0; ++t)
+            if (itemTypeTable[t].category == c.category && equipmentModelRow(itemTypeTable[t].equipModel))
+                type = t;
+        if (type < 0) continue; // no item of the category has a model row
+        r->item = ItemInstance{};
+        r->item.type = type;
+        r->item.count = 1;
+        EquipmentModelRow& row = equipmentModelTable[itemTypeTable[type].equipModel];
+        const EquipmentModelRow kept = row;
+        row.modelData = model;
+        row.textureData = nullptr;
+        log.clear();
+        r->draw();
+        row = kept;
+        ++drawn[c.slung];
+        EXPECT_EQ(log.skinnedDraws(), 1) << c.category;
+        const Angle16 h = Angle16(1000 + 3000);
+        const float cs = cosAngle16(h), sn = sinAngle16(h);
+        Matrix43 expected = {{{cs, sn, 0}, {-sn, cs, 0}, {0, 0, 1}, {spot.x, spot.y, spot.z + (c.slung ? 14.0f : -14.0f)}}};
+        rotateMatrix33(expected, 0, Angle16(c.slung ? 49152 : 16384));
+        const Matrix43 at = lastDrawnTransform();
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 3; ++j) EXPECT_NEAR(at.m[i][j], expected.m[i][j], 1e-4f) << c.category << i << j;
+    }
+    EXPECT_GT(drawn[0], 0) << "a weapon lying flat was drawn";
+    EXPECT_GT(drawn[1], 0) << "a slung one was drawn";
+    log.clear();
 }
 
 } // namespace

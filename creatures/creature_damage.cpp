@@ -74,8 +74,11 @@ void Creature::takeDamage(int amount, GameObject* by, uint32_t kinds) {
         attacker.clear();
         attacker.set(blamed);
     }
-    hitPoints = int16_t(hitPoints - amount);
-    damageTaken = int16_t(damageTaken + amount);
+    // Held to the int16 range instead of wrapping: a hit of a million (a watcher's ball) takes
+    // every point, however many the creature has.
+    auto held = [](int64_t v) { return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); };
+    hitPoints = held(int64_t(hitPoints) - amount);
+    damageTaken = held(int64_t(damageTaken) + amount);
 }
 
 void Creature::setBurnTime(float seconds) { burnTime = seconds; }

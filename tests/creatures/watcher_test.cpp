@@ -353,6 +353,16 @@ TEST_F(WatcherTest, ABallKillsTheCreatureOrHeroItTouchesAndGoes) {
     EXPECT_EQ(monster->hits[0].attacker, b);
     EXPECT_EQ(monster->hits[0].kinds, 0x50u);
     EXPECT_TRUE(objectsOf<WatcherBall>().empty()) << "gone at its first hit";
+    EXPECT_LE(monster->hitPoints, 0);
+
+    // However many points a creature has, a million takes them all (no int16 wrap).
+    const Vec3 far{0, -100, 0}, down{0, -700, 0};
+    Victim* big = createPooledObject<Victim>(&far, int16_t(0), "Gnoll", nullptr, nullptr, int16_t(30000));
+    createPooledObject<WatcherBall>(&at, &down, nullptr);
+    runFrames(10);
+    ASSERT_EQ(big->hits.size(), 1u);
+    EXPECT_EQ(big->hitPoints, INT16_MIN);
+    EXPECT_EQ(big->damageTaken, INT16_MAX);
 
     Player* p = target(0, {0, 100, 0});
     const Vec3 up{0, 700, 0};

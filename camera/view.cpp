@@ -6,6 +6,7 @@
 #include "player/pad_state.h"
 #include "player/player_record.h"
 #include "render/view_frustum.h"
+#include "render/water.h"
 #include "world/path_search.h"
 #include "world/world_anim_slots.h"
 
@@ -118,5 +119,6 @@ void startCameraShake(float amount) {
 void resetWorldView() {
     cameraShake = 0.0f;
     resetPathSearches();
+    dropCountdown = 0;
     emptyWorldAnimSlots();
 }

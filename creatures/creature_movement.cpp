@@ -10,7 +10,7 @@
 #include "objects/object_motion.h"
 #include "play/play_state.h"
 #include "render/emitter_defs.h"
-#include "render/interim/water_probe.h"
+#include "render/water.h"
 #include "render/particles.h"
 #include "world/collision_queries.h"
 
@@ -28,7 +28,7 @@ constexpr float kWadeProbe = 12.0f;
 
 int Creature::moveStep(Vec3* velocity) {
     if (!wading) {
-        if (onAiFrame(8) && probeWorldObject(&position, kWadeProbe, nullptr)) {
+        if (onAiFrame(8) && probeWater(&position, kWadeProbe, nullptr)) {
             wading = 1;
             if (const uint8_t* clip = requireLumpEntry("fx.lmp", "foly_wtrsplash_sml1.anm"))
                 playEffectOnObject(clip, this, 0.6f);

@@ -6,7 +6,7 @@
 #include "objects/object_tasks.h"
 #include "props/gut_chunk.h"
 #include "render/floor_sprites.h"
-#include "render/interim/water_probe.h"
+#include "render/water.h"
 #include "render/model_shadow.h"
 #include "render/vif_model.h"
 

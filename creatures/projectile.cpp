@@ -8,7 +8,7 @@
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"
 #include "render/model_draw.h"
-#include "render/interim/water_probe.h"
+#include "render/water.h"
 #include "world/collision_queries.h"
 
 namespace {
@@ -46,7 +46,7 @@ int projectileStep(Projectile* p, Vec3* velocity) {
             if (candidate.z >= findHighestFloor(&candidate, p->radius)) break;
         }
         p->position = candidate;
-        if (!p->splashed && probeWorldObject(&p->position, 12.0f, nullptr)) {
+        if (!p->splashed && probeWater(&p->position, 12.0f, nullptr)) {
             p->splashed = 1;
             gameRandom(); // drawn for a splash variant, which is always the first
             playEffectOnObject(requireLumpEntry("fx.lmp", "foly_wtrsplash_sml1.anm"), p, 0.2f);

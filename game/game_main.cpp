@@ -51,7 +51,7 @@
 #include "audio/anim_sounds.h"
 #include "render/frame.h"
 #include "render/floor_sprites.h"
-#include "render/interim/level_render.h"
+#include "render/water.h"
 #include "render/model_shadow.h"
 #include "render/scene_light.h"
 #include "render/particles.h"

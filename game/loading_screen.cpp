@@ -12,7 +12,6 @@
 #include "camera/view.h"
 #include "render/frame.h"
 #include "render/emitter_defs.h"
-#include "render/interim/level_render.h"
 #include "render/model_draw.h"
 #include "render/particles.h"
 #include "render/vif_model.h"

@@ -20,7 +20,7 @@
 #include "player/player_record.h"
 #include "player/potions.h"
 #include "player/recall.h"
-#include "render/interim/water_probe.h"
+#include "render/water.h"
 #include "script/conversation.h"
 #include "play/story_flags.h"
 #include "script/script_threads.h"

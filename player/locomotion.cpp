@@ -14,7 +14,7 @@
 #include "player/hero_world.h"
 #include "player/player_record.h"
 #include "render/emitter_defs.h"
-#include "render/interim/water_probe.h"
+#include "render/water.h"
 #include "script/script_threads.h"
 
 #include <algorithm>
@@ -154,8 +154,9 @@ uint8_t Player::move(int moveMode, const PadState& pad) {
 
     if (wading) {
         if (!(c < 0.01f && gameTick % 16 != 0) && !disturbWater(&p, 300.0f, 12.0f)) wading = 0;
-    } else if (gameTick % 4 == 0 && probeWorldObject(&p, 13.0f, nullptr)) {
-        enterWater(*this, p, p.z);
+    } else if (float surface = 0.0f; gameTick % 4 == 0 && probeWater(&p, 12.0f, &surface)) {
+        // The probe's box reaches one unit past the radius: 13 around the hero.
+        enterWater(*this, p, surface);
     }
 
     Vec3 v = {0, 0, 0};

@@ -31,7 +31,7 @@
 #include "render/floor_sprites.h"
 #include "render/model_shadow.h"
 #include "render/model_draw.h"
-#include "render/interim/water_probe.h"
+#include "render/water.h"
 #include "render/particles.h"
 #include "render/vif_model.h"
 
@@ -50,7 +50,7 @@ void playNumbered(const char* pattern, int number, GameObject* on, float volume)
     playFxOnObject(name, on, volume);
 }
 
-bool waterAt(const Vec3& p) { return probeWorldObject(&p, 12.0f, nullptr) != 0; }
+bool waterAt(const Vec3& p) { return probeWater(&p, 12.0f, nullptr) != 0; }
 
 // At least 1: a container below one unit high or half a unit wide would divide by zero.
 uint32_t modulusOf(float size) {
@@ -204,7 +204,7 @@ void Container::update() {
     const float moving = (pushVelocity[0] * pushVelocity[0]) + (pushVelocity[1] * pushVelocity[1]);
     if (inWater) {
         const int water = moving > 0.001f ? disturbWater(&position, 300.0f, 12.0f)
-                                          : probeWorldObject(&position, 12.0f, nullptr);
+                                          : probeWater(&position, 12.0f, nullptr);
         if (water == 0) inWater = 0;
     } else if ((gameTick & 7) == 0 && waterAt(position)) {
         inWater = 1;

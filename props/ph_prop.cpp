@@ -17,7 +17,7 @@
 #include "render/model_draw.h"
 #include "render/scene_light.h"
 #include "anim/anim_pose.h"
-#include "render/interim/water_probe.h"
+#include "render/water.h"
 #include "world/collision_queries.h"
 
 #include <cmath>
@@ -181,7 +181,7 @@ void PhProp::update() { stepPhysics(); }
 
 bool PhProp::stepPhysics() {
     // 1. Water: one splash, looked for every eighth tick.
-    if (!splashed && (gameTick & 7) == 0 && probeWorldObject(&position, 12.0f, nullptr)) {
+    if (!splashed && (gameTick & 7) == 0 && probeWater(&position, 12.0f, nullptr)) {
         splashed = 1;
         gameRandom();
         char name[40];

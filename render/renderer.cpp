@@ -18,6 +18,7 @@
 #include "render/render_commands.h"
 #include "render/texture_cache.h"
 #include "render/vif_model.h"
+#include "render/water.h"
 
 #include <cstdio>
 #include <cstring>
@@ -224,6 +225,8 @@ bool initRenderer() {
 
 void shutDownRenderer() {
     shutDownParticles(); // its buffer goes while the device runs
+    allocWaterPatches(0); // the patches lie in the block heap that goes below
+    releasePatchGridBuffers();
     if (GlDevice* d = gDevice) destroyDevice(d);
     for (const PixelShaderRow& row : kPixelShaders) {
         auto* record = reinterpret_cast<PixelShaderRecord*>(row.slot->record);

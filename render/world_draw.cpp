@@ -20,6 +20,7 @@
 #include "render/texture_cache.h"
 #include "render/texture_hold.h"
 #include "render/view_frustum.h"
+#include "render/water.h"
 #include "world/world_anim_slots.h"
 #include "world/world_block.h"
 #include "world/world_lists.h"
@@ -29,7 +30,6 @@
 #include <vector>
 
 DeferredWorldList deferredWorldList = {};
-void (*drawWaterObjectHook)(uint8_t* world, uint8_t* object) = nullptr;
 
 namespace {
 
@@ -339,7 +339,7 @@ void drawWorldObject(uint8_t* w, uint8_t* o) {
     }
     if (flags & WO::Hidden) return;
     if (flags & WO::Water) {
-        if (drawWaterObjectHook) drawWaterObjectHook(w, o);
+        drawWaterObject(w, o);
         return;
     }
     if (flags & WO::Model) {

@@ -30,6 +30,3 @@ void flushDeferredWorldObjects();
 // A model object (flag 0x800): resolved from its lump, animated through a shared slot, lit
 // with the level's model brightness.
 void drawWorldObjectModel(uint8_t* object);
-
-// Water objects (flag 0x80) are drawn here; set by the water renderer.
-extern void (*drawWaterObjectHook)(uint8_t* world, uint8_t* object);

@@ -36,7 +36,10 @@ void releaseWorldMesh(uint8_t* mesh) {
     put32(mesh + WorldMeshRecord::Marker, -i32(mesh + WorldMeshRecord::Marker));
 }
 
+void (*waterPatchReturnHook)(void* patch) = nullptr;
+
 void releaseWaterPatchOf(uint8_t* water) {
-    // The patch itself goes back to the water pool, which owns it.
+    void* patch = reinterpret_cast<void*>(uintptr_t(KOT::loadU64LE(water + WaterRecord::Patch)));
+    if (patch && waterPatchReturnHook) waterPatchReturnHook(patch);
     KOT::storeU64LE(water + WaterRecord::Patch, 0);
 }

@@ -8,7 +8,6 @@
 #include "objects/area_queries.h"
 #include "objects/object_flags.h"
 #include "props/gut_chunk.h"
-#include "render/interim/water_probe.h"
 #include "render/model_shadow.h"
 #include "tests/render/drawn_model.h"
 
@@ -181,8 +180,7 @@ TEST_F(GiantRatTest, ItSwimsFiveBelowTheSurface) {
     world->clearFloors();
     world->addFloor(-40);
     // Water everywhere, its surface at 10.
-    setWaterProbeHook([](const Vec3*, float) { return 1; });
-    setWaterSurfaceHook([](const Vec3*) { return 10.0f; });
+    world->addWater({kFakeWorldLow, kFakeWorldLow, 10, kFakeWorldHigh, kFakeWorldHigh, 12});
     static const char* params[] = {"wait=1", nullptr};
     GiantRat* still = rat(v3(0, 0, 10), params);
     GiantRat* swimmer = rat(v3(300, 0, 10));

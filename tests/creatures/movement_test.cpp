@@ -148,9 +148,17 @@ TEST_F(MovementTest, WadingSplashesOnceAndStirsTheWater) {
     LumpBuilder fx;
     fx.add("foly_wtrsplash_sml1.anm", buildAnmCue(AnmCueDesc{}));
     writeLump("fx.lmp", fx);
-    setWaterProbeHook([](const Vec3* p, float) { return p->x < 500 ? 1 : 0; });
+    world->addWater({-500, -500, -100, 500, 500, 100});
     NamedCreature* c = named("Kobold", v3(0, 0));
-    waterDisturbCount = 0;
+    // Each push at the water's centre raises the velocities.
+    int stirred = 0;
+    int64_t last = waterVelocitySum();
+    auto stirCount = [&] {
+        const int64_t now = waterVelocitySum();
+        if (now != last) ++stirred;
+        last = now;
+        return stirred;
+    };
     // Only on the frame of 8 does the wade start.
     for (gameTick = 1; ((uint32_t(c->aiSerial) ^ uint32_t(gameTick)) & 7) != 0; ++gameTick) {
         step(c, 0, 0);
@@ -158,7 +166,7 @@ TEST_F(MovementTest, WadingSplashesOnceAndStirsTheWater) {
     }
     step(c, 0, 0);
     EXPECT_EQ(c->wading, 1);
-    EXPECT_EQ(waterDisturbCount, 1);
+    EXPECT_EQ(stirCount(), 1);
     const auto splash = playing({"foly_wtrsplash_sml1.anm"});
     ASSERT_EQ(splash.size(), 1u);
     EXPECT_EQ(splash[0].second, c);
@@ -167,16 +175,16 @@ TEST_F(MovementTest, WadingSplashesOnceAndStirsTheWater) {
     int stirs = 0;
     for (int i = 0; i < 32; ++i) {
         ++gameTick;
-        const int before = waterDisturbCount;
+        const int before = stirCount();
         step(c, 0, 0);
-        stirs += waterDisturbCount - before;
+        stirs += stirCount() - before;
     }
     EXPECT_EQ(stirs, 2);
     c->moveSpeed = 50;
     ++gameTick;
-    const int before = waterDisturbCount;
+    const int before = stirCount();
     step(c, 0, 0);
-    EXPECT_EQ(waterDisturbCount, before + 1);
+    EXPECT_EQ(stirCount(), before + 1);
     EXPECT_EQ(playing({"foly_wtrsplash_sml1.anm"}).size(), 1u);
     // Out of the water: the wade ends at the next stir.
     c->position.x = 600;

@@ -14,7 +14,6 @@
 #include "props/prop.h"
 #include "render/emitter_defs.h"
 #include "render/glow_sprites.h"
-#include "render/interim/water_probe.h"
 #include "tests/render/drawn_model.h"
 #include "tests/support/fake_world.h"
 #include "tests/support/testing/particle_store.h"
@@ -52,7 +51,6 @@ protected:
     }
     void TearDown() override {
         particles.reset();
-        setWaterProbeHook(nullptr);
         CreatureTest::TearDown();
     }
 
@@ -136,8 +134,8 @@ TEST_F(ProjectileTest, StepUnderTheFloorBacksOffInTenths) {
 }
 
 TEST_F(ProjectileTest, WaterSplashesOnlyOnce) {
-    setWaterProbeHook([](const Vec3*, float) { return 1; });
-    const int disturbed = waterDisturbCount;
+    world.addWater({-100, -100, -50, 100, 100, 50});
+    const int64_t calm = waterVelocitySum();
     const Vec3 at = v3(0, 0, 5);
     Projectile* p = createPooledObject<Projectile>(&at, nullptr);
     for (int i = 0; i < 3; ++i) {
@@ -145,7 +143,7 @@ TEST_F(ProjectileTest, WaterSplashesOnlyOnce) {
         EXPECT_EQ(projectileStep(p, &v), StepHitGround);
     }
     EXPECT_EQ(p->splashed, 1);
-    EXPECT_EQ(waterDisturbCount, disturbed + 1);
+    EXPECT_GT(waterVelocitySum(), calm) << "the splash pushed the water";
     EXPECT_EQ(gameSeed, GameRandom::step(0)) << "one unused draw at the splash";
 }
 

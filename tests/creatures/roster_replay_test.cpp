@@ -6,7 +6,6 @@
 // back with their hit points, variants and corpses.
 #include "creatures/ambient_rat.h"
 #include "creatures/giant_rat.h"
-#include "render/interim/water_probe.h"
 #include "creatures/minotaur.h"
 #include "creatures/skeleton.h"
 #include "creatures/slime.h"
@@ -212,23 +211,8 @@ TEST_F(RosterReplayTest, SkeletonsASlimeAndARat) {
     EXPECT_TRUE(diff.empty()) << diff;
 }
 
-// The water of the fixture level over x and y 480..640, its surface 30 above the floor, until
-// the world renderer answers for water.
-struct ReplayWater {
-    ReplayWater() {
-        setWaterProbeHook([](const Vec3* p, float r) {
-            return p->x + r > 480 && p->x - r < 640 && p->y + r > 480 && p->y - r < 640 && p->z > -41 ? 1 : 0;
-        });
-        setWaterSurfaceHook([](const Vec3*) { return 30.0f; });
-    }
-    ~ReplayWater() {
-        setWaterProbeHook(nullptr);
-        setWaterSurfaceHook(nullptr);
-    }
-};
-
 TEST_F(RosterReplayTest, GiantRatsBiteSwimFleeAndAreCut) {
-    ReplayWater water;
+    // The fixture level's water over x and y 480..640 has its surface 30 above the floor.
     ReplayLevel level;
     level.name = "roster4c";
     level.objects.record(placed("GiantRat", 220, 140, int16_t(-32768)))

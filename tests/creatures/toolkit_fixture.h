@@ -17,7 +17,6 @@
 #include "props/interim/ice_chunks.h"
 #include "props/model_emitters.h"
 #include "render/emitter_defs.h"
-#include "render/interim/water_probe.h"
 #include "render/particles.h"
 #include "tests/support/anm_cue_builder.h"
 #include "tests/support/fx_sound_cues.h"
@@ -108,8 +107,6 @@ protected:
     }
     void TearDown() override {
         endAllEffects();
-        setWaterProbeHook(nullptr);
-        setWaterSurfaceHook(nullptr);
         resetPathSearches();
         CreatureTest::TearDown();
         particles.reset();

@@ -15,7 +15,7 @@
 #include "objects/object_pool.h"
 #include "objects/object_tasks.h"
 #include "player/player_record.h"
-#include "render/interim/level_render.h"
+#include "render/water.h"
 #include "render/scene_light.h"
 #include "tests/support/level_builder.h"
 #include "tests/support/level_load_state.h"
@@ -160,7 +160,7 @@ TEST_F(LevelLoaderTest, ABuilderLevelLoadsWithItsWorldRowAndBounds) {
     EXPECT_EQ(levelGrade, 1.0f);
     EXPECT_EQ(levelBrightness, 0.5f);
     EXPECT_EQ(killHeight, -100000.0f);
-    EXPECT_EQ(waterPatchRecords, 96);
+    EXPECT_EQ(waterPool.count, 96);
     EXPECT_NE(waterEnvTexture, nullptr);
     EXPECT_NE(domeModels[1], nullptr);
     EXPECT_NE(domeTextures[1], nullptr);

@@ -32,7 +32,6 @@
 #include "port/input/input_devices.h"
 #include "port/window/platform_window.h"
 #include "render/floor_sprites.h"
-#include "render/interim/water_probe.h"
 #include "render/vif_model.h"
 #include "script/game_vars.h"
 #include "tests/support/fx_sound_cues.h"
@@ -135,11 +134,6 @@ protected:
         h.levelFlags = [] { return levelFlags; };
         h.killHeight = [] { return killHeight; };
         previousHooks = setHeroWorldHooks(h);
-        // The water of the fixture level (its box over x and y 480..640) until the world
-        // renderer answers for water.
-        setWaterProbeHook([](const Vec3* p, float radius) {
-            return p->x + radius > 480 && p->x - radius < 640 && p->y + radius > 480 && p->y - radius < 640 ? 1 : 0;
-        });
         std::memset(playerRecords, 0, sizeof playerRecords);
         install->writeLump("human.lmp", heroLump(0));
         install->writeLump("dwarf.lmp", heroLump(2));
@@ -155,7 +149,6 @@ protected:
         destroyAllObjects();
         setHeroWorldHooks(previousHooks);
         setHeroSpellHooks(HeroSpellHooks{});
-        setWaterProbeHook(nullptr);
         setPadInputHooks(PadInputHooks{});
         particles.reset();
         clearSoundRegistry(); // its names lie in the lumps that go with the installation

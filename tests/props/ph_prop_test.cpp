@@ -16,7 +16,8 @@
 #include "props/ph_prop.h"
 #include "props/rigid_body.h"
 #include "props/user_param_prop.h"
-#include "render/interim/water_probe.h"
+#include "render/water.h"
+#include "tests/support/fake_world.h"
 #include "tests/support/anm_cue_builder.h"
 
 #include <cmath>
@@ -426,13 +427,15 @@ TEST_F(PhPropTest, APieceFliesOffItsBoneInThePose) {
 }
 
 TEST_F(PhPropTest, WaterSplashesOnceAndSilencesTheLanding) {
-    setWaterProbeHook([](const Vec3*, float) { return 1; });
-    waterDisturbCount = 0;
+    addWater();
     PhProp* p = drop(v3(100, 100, 40), 0x1, PropCreate::WoodLanding);
-    runFrames(40);
-    EXPECT_EQ(p->splashed, 1);
-    EXPECT_EQ(waterDisturbCount, 1);
-    setWaterProbeHook(nullptr);
+    int frames = 0;
+    for (; frames < 40 && !p->splashed; ++frames) runFrames(1);
+    ASSERT_EQ(p->splashed, 1);
+    const int64_t pushed = waterVelocitySum();
+    EXPECT_GT(pushed, 0) << "the splash pushed the water";
+    runFrames(40 - frames);
+    EXPECT_EQ(waterVelocitySum(), pushed) << "once";
 }
 
 } // namespace

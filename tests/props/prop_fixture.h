@@ -13,9 +13,11 @@
 #include "render/model_draw.h"
 #include "render/scene_light.h"
 #include "render/vif_model.h"
+#include "render/water.h"
 #include "render/particles.h"
 #include "tests/render/drawn_model.h"
 #include "tests/support/current_world.h"
+#include "tests/support/fake_world.h"
 #include "tests/support/lump_builder.h"
 #include "tests/support/testing/lump_install.h"
 #include "tests/support/testing/particle_store.h"
@@ -77,6 +79,19 @@ protected:
     }
     testsupport::CurrentWorld loadedWorld;
     bool loadWorld() { return loadedWorld.load(world); }
+    // Water over the floor of 0..400 (z -50..50), reloaded into the world with a pool of 8
+    // patches; the water object holds one.
+    void addWater() {
+        testsupport::WorldObjectDesc w;
+        w.kind = testsupport::WorldObjectDesc::Water;
+        w.boxMin[0] = w.boxMin[1] = 0, w.boxMin[2] = -50;
+        w.boxMax[0] = w.boxMax[1] = 400, w.boxMax[2] = 50;
+        w.position[0] = w.position[1] = 800;
+        world.addObject(w);
+        ASSERT_TRUE(loadWorld());
+        allocWaterPatches(8);
+        testsupport::takeWaterPatches();
+    }
     void unloadWorld() { loadedWorld.unload(); }
 
     // Runs the object task n times, advancing the game clock as the play loop does.

@@ -10,7 +10,7 @@
 #include "player/player_record.h"
 #include "props/gold.h"
 #include "props/ph_prop.h"
-#include "render/interim/water_probe.h"
+#include "tests/support/fake_world.h"
 #include "tests/support/anm_cue_builder.h"
 
 #include <cstring>
@@ -41,7 +41,6 @@ protected:
     }
     void TearDown() override {
         endAllEffects();
-        setWaterProbeHook(nullptr);
         PropTest::TearDown();
     }
     // The entry names of the effects started, with the object each follows.
@@ -77,12 +76,12 @@ TEST_F(PropSoundTest, ALandingSoundsByThePropsMaterial) {
 }
 
 TEST_F(PropSoundTest, WaterSplashesOnceAndSilencesTheLandings) {
-    setWaterProbeHook([](const Vec3*, float) { return 1; });
+    addWater();
     drop(60, PropCreate::MetalLanding);
     runFrames(120);
     EXPECT_EQ(count("foly_wtrsplash_sml1.anm"), 1);
     EXPECT_EQ(count("game_drop_mtl.anm"), 0);
-    EXPECT_EQ(waterDisturbCount >= 1, true);
+    EXPECT_GT(waterVelocitySum(), 0);
 }
 
 TEST_F(PropSoundTest, AThrownItemSwishesAndADroppedOneDoesNot) {

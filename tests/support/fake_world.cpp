@@ -1,8 +1,10 @@
 #include "tests/support/fake_world.h"
 
 #include "camera/view.h"
+#include "engine/block_heap.h"
 #include "objects/hit.h"
 #include "render/view_frustum.h"
+#include "render/water.h"
 #include "tests/support/world_builder.h"
 #include "world/collision_queries.h"
 #include "world/world_block.h"
@@ -41,6 +43,8 @@ FakeWorld::FakeWorld() : previousWorld_(currentWorld) {
 
 FakeWorld::~FakeWorld() {
     unload();
+    if (ownsPool_) allocWaterPatches(0);
+    if (!heapArena_.empty()) blockHeap = BlockHeap{};
     currentWorld = previousWorld_;
     setResolveHitHook(nullptr);
     current = nullptr;
@@ -61,6 +65,34 @@ void FakeWorld::addBlockedSpot(float x, float y) {
     spots_.push_back({x, y});
     rebuild();
 }
+void FakeWorld::addWater(const FakeWater& water) {
+    waters_.push_back(water);
+    if (waterPool.count == 0) {
+        if (!blockHeap.first) {
+            heapArena_.assign(size_t(1) << 17, 0);
+            initBlockHeap(heapArena_.data(), int32_t(heapArena_.size() * sizeof(uint64_t)));
+        }
+        allocWaterPatches(8);
+        ownsPool_ = true;
+    }
+    rebuild();
+}
+
+void takeWaterPatches() {
+    if (!currentWorld || waterPool.count == 0) return;
+    for (int32_t i = 0; i < world::objectCount(currentWorld); ++i) {
+        uint8_t* o = world::objectAt(currentWorld, i);
+        if (world::u16(o + WorldObjectRecord::Flags) & WorldObjectRecord::Water) drawWaterObject(currentWorld, o);
+    }
+}
+
+int64_t waterVelocitySum() {
+    int64_t sum = 0;
+    for (int32_t i = 0; i < waterPool.count; ++i)
+        for (int16_t v : waterPool.patches[i].grid.velocities) sum += v;
+    return sum;
+}
+
 void FakeWorld::clearFloors() {
     floors_.clear();
     rebuild();
@@ -107,10 +139,19 @@ void FakeWorld::rebuild() {
         }
         builder.addTile(tile);
     }
-    if (floors_.empty() && walls_.empty() && spots_.empty()) return; // no world: no ground
+    for (const FakeWater& w : waters_) {
+        WorldObjectDesc o;
+        o.kind = WorldObjectDesc::Water;
+        o.boxMin[0] = w.minX, o.boxMin[1] = w.minY, o.boxMin[2] = w.minZ;
+        o.boxMax[0] = w.maxX, o.boxMax[1] = w.maxY, o.boxMax[2] = w.maxZ;
+        for (int a = 0; a < 3; ++a) o.position[a] = int16_t(std::clamp((o.boxMin[a] + o.boxMax[a]) * 2.0f, -32768.0f, 32767.0f));
+        builder.addObject(o);
+    }
+    if (floors_.empty() && walls_.empty() && spots_.empty() && waters_.empty()) return; // no world: no ground
     block_ = builder.build().bytes;
     fixUpWorld(block_.data(), static_cast<int32_t>(block_.size()));
     if (worldFixedUp(block_.data())) currentWorld = block_.data();
+    takeWaterPatches();
 }
 
 void setTestFrustum(const Vec3& min, const Vec3& max, const Vec3& eye) {

@@ -17,6 +17,11 @@ struct FakeFloor {
     float height;
 };
 
+// A water surface over the box (world units).
+struct FakeWater {
+    float minX, minY, minZ, maxX, maxY, maxZ;
+};
+
 // Points with nx * x + ny * y + d <= 0 are wall; (nx, ny) is a unit normal facing free space.
 struct FakeWall {
     float nx, ny, d;
@@ -47,6 +52,10 @@ public:
     void addWall(const FakeWall& wall);
     // One wall sample at the grid point nearest to (x, y).
     void addBlockedSpot(float x, float y);
+    // A water object over the box. Without a water pool the world makes one of 8 patches (in
+    // a block heap of its own when there is none) for as long as it lives; every water object
+    // then holds a patch, as after its first drawing, so that pushes show in the velocities.
+    void addWater(const FakeWater& water);
     void clearFloors();
     void clearWalls(); // and the blocked spots
 
@@ -68,10 +77,19 @@ private:
     std::vector<FakeFloor> floors_;
     std::vector<FakeWall> walls_;
     std::vector<Spot> spots_;
+    std::vector<FakeWater> waters_;
+    bool ownsPool_ = false;
+    std::vector<uint64_t> heapArena_; // the block heap of the pool when none existed
     std::vector<uint8_t> block_;
     uint8_t* previousWorld_;
     uint32_t stampBase_ = 0;
 };
+
+// Every water object of currentWorld takes a patch of the water pool (when there is one), as
+// its first drawing does.
+void takeWaterPatches();
+// The sum of the velocities of every patch of the water pool: a push shows as a change of it.
+int64_t waterVelocitySum();
 
 // Sets the six view planes to the axis-aligned box min..max (inside is inside the box) and
 // the camera eye to eye.

@@ -4,6 +4,7 @@
 #include "engine/block_heap.h"
 #include "engine/disc/disc_reader.h"
 #include "engine/lumps/lump_manager.h"
+#include "render/water.h"
 #include "tests/support/lump_builder.h"
 
 #include <cstdlib>
@@ -25,6 +26,7 @@ LumpInstall::~LumpInstall() {
     // The lumps leave through the lump manager: their texts and samples go with them and
     // every cached entry reference is resolved again, before the arena is freed.
     unloadAllLumps();
+    allocWaterPatches(0); // the patches lie in the arena
     loadedLumps = LoadedLumpTable{};
     blockHeap = BlockHeap{};
     std::free(arena_);

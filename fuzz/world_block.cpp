@@ -1,6 +1,10 @@
 // A world entry of arbitrary bytes: checked and fixed up, and when accepted set up, reset,
-// queried, searched and released. Nothing may be read outside the entry.
+// queried, searched, its water drawn (without a device), pushed and stepped, and released.
+// Nothing may be read outside the entry.
+#include "engine/block_heap.h"
+#include "level/level_params.h"
 #include "play/play_state.h"
+#include "render/water.h"
 #include "render/world_sweeps.h"
 #include "world/collision_queries.h"
 #include "world/path_search.h"
@@ -40,6 +44,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         sweepWorld(block.data(), &from, &dir, 400, i & 15);
         sampleShadowGrid(&p);
     }
+    // Water: a small pool from a heap of its own, every water object (at most 64) takes a
+    // patch, is pushed and probed at its box's centre; then two steps with drops.
+    static std::vector<uint64_t> arena(size_t(1) << 16);
+    static const bool heapMade = (initBlockHeap(arena.data(), int32_t(arena.size() * 8)), true);
+    (void)heapMade;
+    currentWater = WaterParams{};
+    currentWater.w2 = 300.0f, currentWater.w3 = 4.0f, currentWater.w4 = 1;
+    settleFrames = 0;
+    allocWaterPatches(4);
+    for (int32_t i = 0, drawn = 0; i < world::objectCount(block.data()) && drawn < 64; ++i) {
+        uint8_t* o = world::objectAt(block.data(), i);
+        if (!(world::u16(o + WorldObjectRecord::Flags) & WorldObjectRecord::Water)) continue;
+        ++drawn;
+        drawWaterObject(block.data(), o);
+        const Vec3 c{(world::f32(o + WorldObjectRecord::BoxMin) + world::f32(o + WorldObjectRecord::BoxMax)) * 0.5f,
+                     (world::f32(o + WorldObjectRecord::BoxMin + 4) + world::f32(o + WorldObjectRecord::BoxMax + 4)) * 0.5f,
+                     world::f32(o + WorldObjectRecord::BoxMin + 8)};
+        disturbWater(&c, -2000.0f, 40.0f);
+        float surface = 0;
+        probeWater(&c, 12.0f, &surface);
+    }
+    for (int step = 0; step < 2; ++step, ++gameTick) stepWaterPatches();
     const int32_t parts = world::partCount(block.data());
     for (int32_t i = 0; i < parts && i < 16; ++i) {
         Vec3 lo, hi, offset{4, -3, 2};
@@ -51,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     resetWorldGeometry();
     releaseWorld(block.data());
     if (worldFixedUp(block.data())) __builtin_trap();
+    allocWaterPatches(0);
     currentWorld = nullptr;
     return 0;
 }

@@ -54,6 +54,7 @@ protected:
         drawLog->clear();
         unloadWorld();
         freeLumpsDownTo(INT32_MAX);
+        allocWaterPatches(0);
         drawLog->device.run();
         install.reset();
         drawLog.reset();

@@ -94,11 +94,10 @@ WorldBuilder replayWorld() {
         }
     WorldObjectDesc water;
     water.kind = WorldObjectDesc::Water;
-    // Its box reaches up past a jumping hero's feet: the water probes look from 1 below the
-    // feet up, and its min z is the surface height they report.
-    water.boxMin[0] = 480, water.boxMin[1] = 480, water.boxMin[2] = -40;
-    water.boxMax[0] = 640, water.boxMax[1] = 640, water.boxMax[2] = 40;
-    water.position[0] = water.position[1] = 560 * 4, water.position[2] = -40 * 4;
+    // Its surface (the box's min z, which the water probes report) stands 30 above the floor.
+    water.boxMin[0] = 480, water.boxMin[1] = 480, water.boxMin[2] = 30;
+    water.boxMax[0] = 640, water.boxMax[1] = 640, water.boxMax[2] = 32;
+    water.position[0] = water.position[1] = 560 * 4, water.position[2] = 30 * 4;
     b.addObject(water);
     return b;
 }

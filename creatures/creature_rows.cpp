@@ -3,6 +3,7 @@
 
 #include "creatures/ambient_rat.h"
 #include "creatures/bugbear.h"
+#include "creatures/frost_giant.h"
 #include "creatures/giant_rat.h"
 #include "creatures/gnoll.h"
 #include "creatures/minotaur.h"
@@ -31,6 +32,7 @@ void registerCreatureRows(ObjectClassRegistry& registry) {
     registry.add("Spider", make<Spider>);
     registry.add("Ogre", make<Ogre>);
     registry.add("Yeti", make<Yeti>);
+    registry.add("FrostGiant", make<FrostGiant>);
     registry.add("Skeleton", make<Skeleton>);
     registry.add("AmbientRat", make<AmbientRat>);
     registry.add("GiantRat", make<GiantRat>);

@@ -69,7 +69,9 @@ testsupport::ObjectBlockBuilder creatureClasses() {
         .record(seedRecord("Slime", 26, {}))
         .record(seedRecord("GiantRat", 27, {"type=1", "color=1"}))
         .record(seedRecord("GiantRat", 28, {"caged=1", "type=-99999999999"}))
-        .record(testsupport::creatureRecord("GiantRat", 29, 29, 0x4, 0, 0, "giant_rat_death.anm"));
+        .record(testsupport::creatureRecord("GiantRat", 29, 29, 0x4, 0, 0, "giant_rat_death.anm"))
+        .record(seedRecord("FrostGiant", 30, {"type=2"}))
+        .record(testsupport::creatureRecord("FrostGiant", 31, 31, 0x4, 0, 0, "death.anm"));
     return b;
 }
 

@@ -146,6 +146,35 @@ protected:
     std::unique_ptr<testsupport::LumpInstall> install;
 };
 
+TEST_F(LevelLoaderTest, TwentyLoadsWithWaterGiveThePatchesAndTheHeapBack) {
+    // Two levels in turn, so that each load is a change: the pool is made again every time.
+    writeLevel("samplea", testsupport::smallWorld());
+    writeLevel("sampleb", testsupport::smallWorld());
+    int32_t freeAt[2] = {-1, -1};
+    std::vector<uint8_t*> owners;
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(enter(i % 2 ? "sampleb" : "samplea")) << i;
+        ASSERT_EQ(waterPool.count, 96) << i;
+        // Every water object takes a patch, as its first drawing does.
+        int taken = 0;
+        for (int32_t k = 0; k < world::objectCount(currentWorld); ++k) {
+            uint8_t* o = world::objectAt(currentWorld, k);
+            if (!(world::u16(o + WorldObjectRecord::Flags) & WorldObjectRecord::Water)) continue;
+            drawWaterObject(currentWorld, o);
+            taken += waterPatchOf(world::follow(o + WorldObjectRecord::Data)) != nullptr;
+        }
+        EXPECT_EQ(taken, 2) << i;
+        int owned = 0;
+        for (int32_t k = 0; k < waterPool.count; ++k) owned += waterPool.patches[k].owner != nullptr;
+        EXPECT_EQ(owned, 2) << "the patches of the level before came back, " << i;
+        if (i < 2) freeAt[i] = blockHeap.freeTotal;
+        else EXPECT_EQ(blockHeap.freeTotal, freeAt[i % 2]) << "nothing left behind, " << i;
+    }
+    resetLevelState(1);
+    EXPECT_EQ(waterPool.count, 0);
+    EXPECT_EQ(waterPool.patches, nullptr);
+}
+
 TEST_F(LevelLoaderTest, ABuilderLevelLoadsWithItsWorldRowAndBounds) {
     // The level's archive brings the sky dome.
     install->writeInstall("res/sample.gob",

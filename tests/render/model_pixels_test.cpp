@@ -1,6 +1,7 @@
 // A model and its shadow drawn through the started renderer, seen from above on a grey ground:
 // the half of the model that faces a point light is brighter than the half that faces away,
-// and the ground under the model is darker than the ground beside it.
+// and the ground under the model is darker than the ground beside it. Water drawn in the
+// deferred world pass is blended with its look colour.
 #include "anim/anim_pose.h"
 #include "camera/view.h"
 #include "engine/lumps/lump_manager.h"
@@ -12,6 +13,12 @@
 #include "render/scene_light.h"
 #include "render/view_frustum.h"
 #include "render/vif_model.h"
+#include "render/water.h"
+#include "render/world_draw.h"
+#include "level/level_loader.h"
+#include "level/level_params.h"
+#include "tests/support/current_world.h"
+#include "tests/support/world_builder.h"
 #include "tests/render/started_renderer.h"
 #include "tests/support/fx_effect_images.h"
 #include "tests/support/lump_builder.h"
@@ -78,8 +85,8 @@ protected:
     PointLight light{};
 };
 
-TEST_F(ModelPixels, TheLitHalfIsBrighterAndTheShadowDarkensTheGround) {
-    // The eye 300 above the origin looking down, world y up the screen.
+// The eye 300 above the origin looking down, world y up the screen, everything in view.
+void lookDownFromAbove() {
     const Vec3 eye{0, 0, 300};
     const float rows[3][3] = {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}};
     for (int r = 0; r < 3; ++r)
@@ -90,6 +97,19 @@ TEST_F(ModelPixels, TheLitHalfIsBrighterAndTheShadowDarkensTheGround) {
     viewProjectionCopy = viewProjection;
     cameraEye = eye;
     for (int i = 0; i < 6; ++i) setViewPlane(i, 0, 0, 0, 1);
+}
+
+// The pixel of world (x, y, z) on the 640 x 480 virtual screen.
+std::array<int32_t, 2> screenPoint(float x, float y, float z) {
+    const float p[4] = {x, y, z, 1};
+    float out[4] = {};
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) out[c] += p[r] * viewProjection.m[r][c];
+    return std::array<int32_t, 2>{int32_t(320 + out[0] / out[3]), int32_t(240 + out[1] / out[3])};
+}
+
+TEST_F(ModelPixels, TheLitHalfIsBrighterAndTheShadowDarkensTheGround) {
+    lookDownFromAbove();
 
     Vec3 down{0, 0, -1};
     setSceneLight(&down, 0, 0, 0, 40, 40, 40);
@@ -110,14 +130,7 @@ TEST_F(ModelPixels, TheLitHalfIsBrighterAndTheShadowDarkensTheGround) {
     drawModelShadow(model, &at, nullptr);
     drawModel(model, white, nullptr, &at, nullptr, ~uint64_t(0));
 
-    // Screen points of world (x, y) at the model's height: project through viewProjection.
-    auto screen = [](float x, float y, float z) {
-        const float p[4] = {x, y, z, 1};
-        float out[4] = {};
-        for (int c = 0; c < 4; ++c)
-            for (int r = 0; r < 4; ++r) out[c] += p[r] * viewProjection.m[r][c];
-        return std::array<int32_t, 2>{int32_t(320 + out[0] / out[3]), int32_t(240 + out[1] / out[3])};
-    };
+    auto screen = screenPoint;
     FramePixels f;
     f.points = {screen(-24, 0, 20), screen(24, 0, 20), screen(0, 0, 20), screen(0, 36, 20),
                 screen(0, 120, 20)};
@@ -128,6 +141,49 @@ TEST_F(ModelPixels, TheLitHalfIsBrighterAndTheShadowDarkensTheGround) {
     EXPECT_LT(grey(2), grey(4) - 4) << "the ground under the model (" << grey(2) << " against "
                                     << grey(4) << " beside it)";
     EXPECT_NEAR(grey(4), 128, 3) << "the ground away from the shadow is as cleared";
+}
+
+TEST_F(ModelPixels, WaterIsBlendedWithItsLookColour) {
+    lookDownFromAbove();
+    // Water over x and y -60..60 at height 0 (after the deferred world pass), on grey.
+    testsupport::WorldBuilder builder;
+    testsupport::WorldObjectDesc w;
+    w.kind = testsupport::WorldObjectDesc::Water;
+    w.boxMin[0] = w.boxMin[1] = -60, w.boxMin[2] = 0;
+    w.boxMax[0] = w.boxMax[1] = 60, w.boxMax[2] = 4;
+    builder.addObject(w);
+    testsupport::CurrentWorld world;
+    ASSERT_TRUE(world.load(builder));
+    initPatchGridBuffers();
+    allocWaterPatches(2);
+    uint8_t* white = requireLumpEntry("scene.lmp", "white.tex");
+    ASSERT_NE(white, nullptr);
+    uint8_t* const savedEnv = waterEnvTexture;
+    waterEnvTexture = white;
+    const WaterParams savedLook = currentWater;
+    currentWater = WaterParams{};
+    currentWater.w1 = 1.0f;
+    currentWater.w4 = 1;
+    currentWater.colour = 0x0000FF; // red in byte 0
+    currentWater.alpha = 128;
+
+    clearTarget(0, nullptr, 0xF3, 0xFF808080u, 1.0f);
+    renderWorldTree();
+    flushDeferredWorldObjects();
+    FramePixels f;
+    f.points = {screenPoint(0, 0, 0), screenPoint(0, 100, 0)};
+    rendertest::readBack(f);
+    EXPECT_NEAR(f.rgba[0][0], 191, 8) << "half red over grey";
+    EXPECT_NEAR(f.rgba[0][1], 64, 8);
+    EXPECT_NEAR(f.rgba[0][2], 64, 8);
+    EXPECT_NEAR(f.rgba[1][0], 128, 3) << "beside the water the ground stays grey";
+    EXPECT_NEAR(f.rgba[1][1], 128, 3);
+
+    world.unload();
+    allocWaterPatches(0);
+    releasePatchGridBuffers();
+    waterEnvTexture = savedEnv;
+    currentWater = savedLook;
 }
 
 } // namespace

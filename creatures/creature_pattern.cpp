@@ -197,14 +197,17 @@ void strike(Creature& c, float reach, int minDamage, int maxDamage, int attack, 
     c.meleeStrike(reach, minDamage, maxDamage, attack, kind);
 }
 
-void attackTail(Creature& c) {
-    const bool running = (c.anim.flags & kAttackChannelRuns) != 0;
-    if (running) {
-        if (const Vec3* p = targetPosition(c)) c.turnToward(0, p);
+bool attackTailDone(Creature& c, const Vec3* turnTo) {
+    if (c.anim.flags & kAttackChannelRuns) {
+        if (turnTo) c.turnToward(0, turnTo);
     } else {
         ++c.stateTimer;
     }
-    if (float(c.stateTimer) >= c.attackLength) c.setState(AiChase);
+    return float(c.stateTimer) >= c.attackLength;
+}
+
+void attackTail(Creature& c) {
+    if (attackTailDone(c, targetPosition(c))) c.setState(AiChase);
 }
 
 void dyingState(Creature& c, uint8_t events, uint8_t decalFlag) { dyingState(c, events, decalFlag, 35, 20); }

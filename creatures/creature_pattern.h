@@ -95,8 +95,10 @@ GameObject* chaseTarget(Creature& c, float& reach);
 void wanderState(Creature& c);
 // The same with the class's own reach test (already taken) and wander goal radius.
 void wanderState(Creature& c, bool reached, int32_t goalRadius);
-// The melee tail: turning toward the target while the attack channel runs, counting while it
-// does not, back to the chase after attackLength frames.
+// The tail of an attack: turning toward `turnTo` (if any) while the attack channel runs,
+// counting while it does not; true once attackLength frames are counted.
+bool attackTailDone(Creature& c, const Vec3* turnTo);
+// The melee tail: attackTailDone toward the target, then back to the chase.
 void attackTail(Creature& c);
 // One strike at the target's position `reach` ahead.
 void strike(Creature& c, float reach, int minDamage, int maxDamage, int attack, uint32_t kind);

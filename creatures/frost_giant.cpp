@@ -135,13 +135,7 @@ void FrostGiant::strikeState(uint8_t events, float reach, uint32_t kind, bool tu
         strike(*this, reach, minDamage, maxDamage, attack, kind);
         attackLength = float(15 + gameRandom() % 20);
     }
-    if (anim.flags & kAttackChannelRuns) {
-        if (turning)
-            if (const Vec3* p = targetPosition(*this)) turnToward(0, p);
-    } else {
-        ++stateTimer;
-    }
-    if (float(stateTimer) >= attackLength) setState(AiChase);
+    if (attackTailDone(*this, turning ? targetPosition(*this) : nullptr)) setState(AiChase);
 }
 
 void FrostGiant::throwState(uint8_t events) {
@@ -168,12 +162,7 @@ void FrostGiant::throwState(uint8_t events) {
             attackLength = float(30 + gameRandom() % 30);
         }
     }
-    if (anim.flags & kAttackChannelRuns) {
-        if (t) turnToward(0, &aim_);
-    } else {
-        ++stateTimer;
-    }
-    if (float(stateTimer) >= attackLength) {
+    if (attackTailDone(*this, t ? &aim_ : nullptr)) {
         holdingBoulder = 0;
         setState(AiChase);
     }

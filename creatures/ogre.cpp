@@ -171,12 +171,7 @@ void Ogre::throwState(uint8_t events) {
             attackLength = float(30 + gameRandom() % 30);
         }
     }
-    if (anim.flags & kAttackChannelRuns) {
-        if (t) turnToward(0, &aim_);
-    } else {
-        ++stateTimer;
-    }
-    if (float(stateTimer) >= attackLength) {
+    if (attackTailDone(*this, t ? &aim_ : nullptr)) {
         holdingBoulder = 0;
         setState(AiChase);
     }

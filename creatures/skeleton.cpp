@@ -263,12 +263,7 @@ void Skeleton::shoot(uint8_t events) {
                                           0, int(minDamage), int(maxDamage / 2), 0, 0, int(attack), 4);
         attackLength = float(30 + gameRandom() % 60);
     }
-    if (anim.flags & kAttackChannelRuns) {
-        if (t) turnToward(0, &aim_);
-    } else {
-        ++stateTimer;
-    }
-    if (float(stateTimer) >= attackLength) setState(AiChase);
+    if (attackTailDone(*this, t ? &aim_ : nullptr)) setState(AiChase);
 }
 
 void Skeleton::dropTypeLoot() {

@@ -195,12 +195,7 @@ void Slime::spit(uint8_t events) {
         }
         attackLength = float(30 + gameRandom() % 30);
     }
-    if (anim.flags & kAttackChannelRuns) {
-        if (t) turnToward(0, &aim_);
-    } else {
-        ++stateTimer;
-    }
-    if (float(stateTimer) >= attackLength) setState(AiChase);
+    if (attackTailDone(*this, t ? &aim_ : nullptr)) setState(AiChase);
 }
 
 void Slime::setState(int state) {

@@ -3,6 +3,7 @@
 // lumps, level-1 dwarf records, cleared game state; each test writes its own class lumps.
 #include "audio/anim_sounds.h"
 #include "engine/engine_hooks.h"
+#include "frontend/live_options.h"
 #include "objects/object_tasks.h"
 #include "play/play_state.h"
 #include "player/player_record.h"
@@ -27,9 +28,9 @@ class CreatureReplayFixture : public ::testing::Test {
 protected:
     // A generation of its own per test: the class tables' cached entries are looked up again.
     // Returns the lump description the class lumps are written with.
-    testsupport::CreatureLumpDesc setUpReplay(int32_t generation) {
+    testsupport::CreatureLumpDesc setUpReplay(int32_t generation, int32_t arenaBytes = 8 << 20) {
         using namespace testsupport;
-        install = std::make_unique<LumpInstall>(8 << 20, generation);
+        install = std::make_unique<LumpInstall>(arenaBytes, generation);
         resetEngineHooks();
         installWorldHooks();
         installModelHooks();

@@ -5,6 +5,8 @@
 // frees the mutex; the state hashes every 30 frames equal the golden list ("town-talk"). The
 // level's objects saved and read again keep the bartender's names and state and the others'
 // creature records.
+#include "replay_fixture.h"
+
 #include "audio/anim_sounds.h"
 #include "audio/sound_registry.h"
 #include "creatures/npc.h"
@@ -80,22 +82,11 @@ AssetTable bartenderRows[] = {assetLumpRow("bartend.lmp"),
                               {"lowbartender.vif", {nullptr}}, {"lowbartender.tex", {nullptr}},
                               {"idle1.anm", {nullptr}}, {"walk.anm", {nullptr}}, {nullptr, {nullptr}}};
 
-class TownReplayTest : public ::testing::Test {
+class TownReplayTest : public CreatureReplayFixture {
 protected:
     void SetUp() override {
         static int32_t generation = 9700;
-        install = std::make_unique<LumpInstall>(16 << 20, ++generation);
-        resetEngineHooks();
-        installWorldHooks();
-        installModelHooks();
-        installAnimationClipHooks();
-        prepareLevelLoad();
-        currentLevelName[0] = previousLevelName[0] = nextLevelName[0] = 0;
-        particles = std::make_unique<ParticleStore>();
-        damageDisplay = 0;
-        resetGameVarsForNewGame();
-        resetPathSearches();
-        initFloorSprites();
+        const CreatureLumpDesc desc = setUpReplay(++generation, 16 << 20);
         resetConversation();
         std::memset(padStates, 0, sizeof padStates);
         resetPadBindings();
@@ -115,29 +106,17 @@ protected:
         r.weaponStyle = 5;
         r.hitPoints = r.maxHitPoints = 12;
         r.maxMana = r.mana = 10;
+        // A real hero's lump in place of the fixture's plain one.
         install->writeLump("dwarf.lmp", heroLump(2));
-        install->writeInstall("res/waterenv.lmp", plainLump({"envmap.tex"}));
-        LumpBuilder fx;
-        addFxSoundCues(fx);
-        install->writeLump("fx.lmp", fx);
-        CreatureLumpDesc desc;
-        desc.hiddenMask = ~uint64_t(1);
         install->writeLump("bartend.lmp", creatureLump(bartenderRows, desc));
         for (AssetTable* t : {TownFemale1::classAssets(), TownDwarf::classAssets(), Guard::classAssets()})
             install->writeLump(t[0].name, creatureLump(t, desc));
     }
     void TearDown() override {
         resetConversation();
-        leaveReplayLevel();
-        resetPathSearches();
-        for (PlayerRecord& r : playerRecords) r.player = nullptr;
-        destroyAllObjects();
+        CreatureReplayFixture::TearDown();
         setHeroWorldHooks(previousHooks);
         std::memset(padStates, 0, sizeof padStates);
-        particles.reset();
-        clearSoundRegistry();
-        install.reset();
-        resetEngineHooks();
         ++lumpGeneration;
     }
 
@@ -180,8 +159,6 @@ protected:
         return found;
     }
 
-    std::unique_ptr<LumpInstall> install;
-    std::unique_ptr<ParticleStore> particles;
     HeroWorldHooks previousHooks{};
 };
 

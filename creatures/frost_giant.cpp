@@ -148,18 +148,10 @@ void FrostGiant::throwState(uint8_t events) {
         aim_ = leadAimPoint(*this, *t, kThrowSpeed);
         if (events & kReleaseBit) {
             holdingBoulder = 0;
-            Vec3 from = position, axis{0, 0, 0};
-            attachmentPosition(modelView(classModel()), position, heading, &anim, 0, &from, &axis, 1.0f);
-            const int16_t a = spreadThrowHeading(*this, from, aim_, 4000, *t, 10.0f);
-            const float dx = aim_.x - position.x, dy = aim_.y - position.y, dz = aim_.z - position.z;
-            const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
-            const Vec3 v{kThrowSpeed * cosAngle16(a), kThrowSpeed * sinAngle16(a),
-                         (t->position.z - position.z) + (distance - 240.0f)};
-            // A full pool throws nothing; the throw goes on all the same.
-            createPooledObject<YetiProjectile>(classEntry(*this, "boulder.vif"), classEntry(*this, "boulder.tex"),
-                                               &from, &v, int16_t(heading - 0x4000), this, int(minDamage),
-                                               int(maxDamage), int(attack), int(ThrownByFrostGiant));
-            attackLength = float(30 + gameRandom() % 30);
+            throwBoulder(
+                *this, *t, boulderHandPoint(*this), aim_, 10.0f, kThrowSpeed, aim_.z,
+                [](float distance, float targetRise) { return targetRise + (distance - 240.0f); },
+                classEntry(*this, "boulder.tex"), ThrownByFrostGiant);
         }
     }
     if (attackTailDone(*this, t ? &aim_ : nullptr)) {

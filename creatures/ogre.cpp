@@ -157,18 +157,11 @@ void Ogre::throwState(uint8_t events) {
         if (events & kPickUpBit) holdingBoulder = 1;
         if (events & kReleaseBit) {
             holdingBoulder = 0;
-            Vec3 from = position;
-            Vec3 axis{0, 0, 0};
-            attachmentPosition(modelView(classModel()), position, heading, &anim, 0, &from, &axis, 1.0f);
-            const int16_t a = spreadThrowHeading(*this, from, aim_, 4000, *t, 10.0f);
-            const float dx = aim_.x - position.x, dy = aim_.y - position.y, dz = t->position.z - position.z;
-            const float L = std::sqrt(dx * dx + dy * dy + dz * dz);
-            const Vec3 v{350.0f * cosAngle16(a), 350.0f * sinAngle16(a), dz + (L - 140.0f)};
-            createPooledObject<YetiProjectile>(classEntry(*this, "boulder.vif"),
-                                               classEntry(*this, greyBoulders ? "boulder.tex" : "boulderbrown.tex"),
-                                               &from, &v, int16_t(heading - 0x4000), this, int(minDamage),
-                                               int(maxDamage), int(attack), int(ThrownByOgre));
-            attackLength = float(30 + gameRandom() % 30);
+            // The Ogre measures its throw at the target's height.
+            throwBoulder(
+                *this, *t, boulderHandPoint(*this), aim_, 10.0f, 350.0f, t->position.z,
+                [](float distance, float targetRise) { return targetRise + (distance - 140.0f); },
+                classEntry(*this, greyBoulders ? "boulder.tex" : "boulderbrown.tex"), ThrownByOgre);
         }
     }
     if (attackTailDone(*this, t ? &aim_ : nullptr)) {

@@ -32,6 +32,22 @@ int32_t playOn(const char* lump, const char* cue, GameObject* on) {
     return playEffectOnObject(requireLumpEntry(lump, cue), on, 1.0f);
 }
 
+// A lasting spell's sound: its start cue, then its loop repeating until the spell ends.
+int32_t startSpellLoop(const char* lump, const char* startCue, const char* loopCue,
+                       GameObject* on) {
+    playOn(lump, startCue, on);
+    const int32_t loop = playOn(lump, loopCue, on);
+    repeatSound(loop);
+    return loop;
+}
+
+// Stops the loop and plays the spell's end cue.
+void endSpellLoop(int32_t& loop, const char* lump, const char* endCue, GameObject* on) {
+    stopSound(loop);
+    loop = -1;
+    playOn(lump, endCue, on);
+}
+
 float distanceBetween(const Vec3& a, const Vec3& b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
     return std::sqrt(dx * dx + dy * dy + dz * dz);
@@ -75,15 +91,12 @@ BladeBarrierSpell::BladeBarrierSpell(GameObject* caster)
         blades[i].height = heights[i / 3];
         blades[i].phase = Angle16(uint16_t(gameRandom()));
     }
-    playOn("lilvarra.lmp", "spel_cas_bladebarrier_start.anm", this);
-    loopSound = playOn("lilvarra.lmp", "spel_cas_bladebarrier_loop.anm", this);
-    repeatSound(loopSound);
+    loopSound = startSpellLoop("lilvarra.lmp", "spel_cas_bladebarrier_start.anm",
+                               "spel_cas_bladebarrier_loop.anm", this);
 }
 
 BladeBarrierSpell::~BladeBarrierSpell() {
-    stopSound(loopSound);
-    loopSound = -1;
-    playOn("lilvarra.lmp", "spel_cas_bladebarrier_end.anm", this);
+    endSpellLoop(loopSound, "lilvarra.lmp", "spel_cas_bladebarrier_end.anm", this);
     casterLink.clear();
 }
 
@@ -252,15 +265,12 @@ InsectPlagueSpell::InsectPlagueSpell(GameObject* victim, const Vec3* at, int16_t
     startTick = gameTick;
     endTick = gameTick + kPlagueLife;
     scheduleEveryFrame(this);
-    playOn("kshaman.lmp", "spel_cas_insects_start.anm", this);
-    loopSound = playOn("kshaman.lmp", "spel_cas_insects_loop.anm", this);
-    repeatSound(loopSound);
+    loopSound = startSpellLoop("kshaman.lmp", "spel_cas_insects_start.anm",
+                               "spel_cas_insects_loop.anm", this);
 }
 
 InsectPlagueSpell::~InsectPlagueSpell() {
-    stopSound(loopSound);
-    loopSound = -1;
-    playOn("kshaman.lmp", "spel_cas_insects_end.anm", this);
+    endSpellLoop(loopSound, "kshaman.lmp", "spel_cas_insects_end.anm", this);
     victimLink.clear();
 }
 

@@ -171,15 +171,12 @@ void Yeti::throwState(uint8_t events) {
             from.x += 25.0f * cosAngle16(heading);
             from.y += 25.0f * sinAngle16(heading);
             from.z += 80.0f;
-            const int16_t a = spreadThrowHeading(*this, from, aim_, 4000, *t, 20.0f);
-            const float dx = aim_.x - position.x, dy = aim_.y - position.y, dz = aim_.z - position.z;
-            const float F = std::sqrt(dx * dx + dy * dy + dz * dz);
-            const float up = float(80 + gameRandom() % 40) * F / 350.0f;
-            const Vec3 v{350.0f * cosAngle16(a), 350.0f * sinAngle16(a), up};
-            createPooledObject<YetiProjectile>(classEntry(*this, "boulder.vif"), boulderTexture(), &from, &v,
-                                               int16_t(heading - 0x4000), this, int(minDamage), int(maxDamage),
-                                               int(attack), int(ThrownByYeti));
-            attackLength = float(30 + gameRandom() % 30);
+            throwBoulder(
+                *this, *t, from, aim_, 20.0f, 350.0f, aim_.z,
+                [](float distance, float) {
+                    return float(80 + gameRandom() % 40) * distance / 350.0f;
+                },
+                boulderTexture(), ThrownByYeti);
         }
     }
     if (attackTailDone(*this, t ? &aim_ : nullptr)) {

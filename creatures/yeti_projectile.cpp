@@ -2,6 +2,7 @@
 
 #include "audio/sound_effects.h"
 #include "creatures/creature.h"
+#include "creatures/creature_pattern.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/angle16.h"
 #include "engine/math/gamerandom.h"
@@ -138,4 +139,27 @@ int16_t spreadThrowHeading(const Creature& c, const Vec3& from, const Vec3& aim,
         a += int(r % 2000) - 1000;
     }
     return int16_t(a);
+}
+
+Vec3 boulderHandPoint(Creature& thrower) {
+    Vec3 from = thrower.position, axis{0, 0, 0};
+    attachmentPosition(modelView(thrower.classModel()), thrower.position, thrower.heading,
+                       &thrower.anim, 0, &from, &axis, 1.0f);
+    return from;
+}
+
+void throwBoulder(Creature& thrower, const GameObject& target, const Vec3& from, const Vec3& aim,
+                  float spreadK, float speed, float distanceZ, BoulderRise rise,
+                  const uint8_t* texture, int throwerKind) {
+    const int16_t a = spreadThrowHeading(thrower, from, aim, 4000, target, spreadK);
+    const float dx = aim.x - thrower.position.x, dy = aim.y - thrower.position.y;
+    const float dz = distanceZ - thrower.position.z;
+    const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const Vec3 v{speed * cosAngle16(a), speed * sinAngle16(a),
+                 rise(distance, target.position.z - thrower.position.z)};
+    // A full pool throws nothing; the throw goes on all the same.
+    createPooledObject<YetiProjectile>(
+        classEntry(thrower, "boulder.vif"), texture, &from, &v, int16_t(thrower.heading - 0x4000),
+        &thrower, int(thrower.minDamage), int(thrower.maxDamage), int(thrower.attack), throwerKind);
+    thrower.attackLength = float(30 + gameRandom() % 30);
 }

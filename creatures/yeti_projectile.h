@@ -39,3 +39,17 @@ Vec3 leadAimPoint(const Creature& c, const GameObject& target, float divisor);
 // anything else by (r mod 2000) - 1000. One draw.
 int16_t spreadThrowHeading(const Creature& c, const Vec3& from, const Vec3& aim, int16_t clamp,
                            const GameObject& target, float k);
+
+// The upward speed a thrower gives its boulder, from the distance to where it aims and the
+// target's height over the thrower.
+using BoulderRise = float (*)(float distance, float targetRise);
+
+// Where a thrower holding its boulder in hand lets go: its model's attachment 0.
+Vec3 boulderHandPoint(Creature& thrower);
+
+// Throws a boulder of the thrower's "boulder.vif" from `from` at `aim`: the heading spread at
+// `target` by `spreadK`, `speed` along it and `rise` upward, the distance measured from the
+// thrower to the aim point at height `distanceZ`. The attack then runs on for 30-59 frames.
+void throwBoulder(Creature& thrower, const GameObject& target, const Vec3& from, const Vec3& aim,
+                  float spreadK, float speed, float distanceZ, BoulderRise rise,
+                  const uint8_t* texture, int throwerKind);

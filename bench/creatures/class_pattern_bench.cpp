@@ -8,6 +8,7 @@
 // costs at most as much as 200 x 12 world sweeps.
 #include "audio/anim_sounds.h"
 #include "bench/support/fx_install.h"
+#include "bench/support/monster_lumps.h"
 #include "bench/support/object_level.h"
 #include "camera/camera.h"
 #include "creatures/ambient_rat.h"
@@ -52,36 +53,6 @@ constexpr int kMonsters = 200;
 constexpr int kFrames = 600;
 constexpr double kGoal = 12.0;
 
-// The class lumps under res/ of the scratch installation.
-void writeClassLumps(const std::filesystem::path& root) {
-    CreatureLumpDesc desc;
-    desc.hiddenMask = ~uint64_t(1);
-    desc.clipLengths = {{"death.anm", 240}, {"death2.anm", 120}, {"atack2.anm", 120},
-                        {"throw.anm", 180},  {"yeti_throw.anm", 90}};
-    CreatureLumpDesc ogre = desc;
-    ogre.attachments = {VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 0, 50}}};  // its hand
-    const struct {
-        const char* lump;
-        AssetTable* table;
-        const CreatureLumpDesc& desc;
-    } classes[] = {{"bugbear.lmp", BugBear::classAssets(), desc},
-                   {"gnoll.lmp", Gnoll::classAssets(), desc},
-                   {"uhulk.lmp", Umberhulk::classAssets(), desc},
-                   {"minotaur.lmp", Minotaur::classAssets(), desc},
-                   {"ogre.lmp", Ogre::classAssets(), ogre},
-                   {"yeti.lmp", Yeti::classAssets(), desc},
-                   {"skeleton.lmp", Skeleton::classAssets(), desc},
-                   {"slime.lmp", Slime::classAssets(), desc},
-                   {"spider.lmp", Spider::classAssets(), desc},
-                   {"ratsmall.lmp", AmbientRat::classAssets(), desc},
-                   {"ratgiant.lmp", GiantRat::classAssets(), desc}};
-    for (const auto& c : classes) {
-        const std::vector<uint8_t> bytes = creatureLump(c.table, c.desc).build();
-        std::ofstream(root / "res" / c.lump, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
-}
-
 // An octagon of radius 500 around (900, 900), one side every 75 frames, starting at corner k.
 replay::ActorScript heroWalk(int k) {
     replay::ActorScript script;
@@ -95,7 +66,7 @@ replay::ActorScript heroWalk(int k) {
 
 struct Scene {
     Scene() : install("krux_class_pattern_bench") {
-        writeClassLumps(install.root);
+        benchsupport::writeMonsterClassLumps(install.root, false);
         installModelHooks();
         installAnimationClipHooks();
         WorldBuilder b;

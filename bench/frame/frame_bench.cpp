@@ -14,6 +14,7 @@
 #include "audio/anim_sounds.h"
 #include "bench/support/fx_install.h"
 #include "bench/support/gl_bench.h"
+#include "bench/support/monster_lumps.h"
 #include "bench/support/object_level.h"
 #include "camera/camera.h"
 #include "camera/view.h"
@@ -45,9 +46,9 @@
 #include "render/vif_model.h"
 #include "render/world_draw.h"
 #include "tests/support/creature_lump_builder.h"
-#include "tests/support/shader_texts.h"
 #include "tests/support/replay/replay.h"
 #include "tests/support/replay/scripted_actor.h"
+#include "tests/support/shader_texts.h"
 #include "tests/support/vif_builder.h"
 #include "tests/support/world_builder.h"
 #include "world/path_search.h"
@@ -72,41 +73,6 @@ constexpr int kProps = 700;
 constexpr int kSettleFrames = 300;
 constexpr int kFrames = 300;
 constexpr double kBudgetSeconds = 0.001;
-
-// The class lumps under res/ of the scratch installation.
-void writeClassLumps(const std::filesystem::path& root) {
-    CreatureLumpDesc desc;
-    desc.hiddenMask = ~uint64_t(1);
-    desc.clipLengths = {{"death.anm", 240}, {"death2.anm", 120}, {"atack2.anm", 120},
-                        {"throw.anm", 180},  {"yeti_throw.anm", 90}};
-    CreatureLumpDesc ogre = desc;
-    ogre.attachments = {VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 0, 50}}}; // its hand
-    const struct {
-        const char* lump;
-        AssetTable* table;
-        const CreatureLumpDesc& desc;
-    } classes[] = {{"bugbear.lmp", BugBear::classAssets(), desc},
-                   {"gnoll.lmp", Gnoll::classAssets(), desc},
-                   {"uhulk.lmp", Umberhulk::classAssets(), desc},
-                   {"minotaur.lmp", Minotaur::classAssets(), desc},
-                   {"ogre.lmp", Ogre::classAssets(), ogre},
-                   {"yeti.lmp", Yeti::classAssets(), desc},
-                   {"skeleton.lmp", Skeleton::classAssets(), desc},
-                   {"slime.lmp", Slime::classAssets(), desc},
-                   {"spider.lmp", Spider::classAssets(), desc},
-                   {"ratsmall.lmp", AmbientRat::classAssets(), desc}};
-    // Every model a skinned box with strips (the builder's default models are boxes without
-    // geometry, which draw nothing).
-    const std::vector<uint8_t> box = skinnedBoxModel().build();
-    for (const auto& c : classes) {
-        CreatureLumpDesc drawn = c.desc;
-        for (const AssetTableRow* row = c.table + 1; row->name; ++row)
-            if (std::string_view(row->name).ends_with(".vif")) drawn.extra[row->name] = box;
-        const std::vector<uint8_t> bytes = creatureLump(c.table, drawn).build();
-        std::ofstream(root / "res" / c.lump, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
-}
 
 // An octagon of radius 500 around (900, 900), one side every 75 frames, starting at corner k;
 // a strike at the nearest monster every 20 frames.
@@ -159,7 +125,7 @@ struct Scene {
     Scene() : install("krux_frame_bench") {
         device = startRenderer(install.root);
         if (!device) return;
-        writeClassLumps(install.root);
+        benchsupport::writeMonsterClassLumps(install.root, true);
         installModelHooks();
         installAnimationClipHooks();
         WorldBuilder b;

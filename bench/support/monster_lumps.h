@@ -1,0 +1,67 @@
+#pragma once
+// Shared by the monster benchmarks: the class lumps of the monster mix written under res/ of a
+// scratch installation. New monster classes join the table here so every mix sees them.
+#include "creatures/ambient_rat.h"
+#include "creatures/bugbear.h"
+#include "creatures/giant_rat.h"
+#include "creatures/gnoll.h"
+#include "creatures/minotaur.h"
+#include "creatures/ogre.h"
+#include "creatures/skeleton.h"
+#include "creatures/slime.h"
+#include "creatures/spider.h"
+#include "creatures/umberhulk.h"
+#include "creatures/yeti.h"
+#include "tests/support/creature_lump_builder.h"
+#include "tests/support/vif_builder.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+#include <vector>
+
+namespace benchsupport {
+
+// Writes each class lump. With `drawableModels`, every model is a skinned box with strips (the
+// builder's default models are boxes without geometry, which draw nothing).
+inline void writeMonsterClassLumps(const std::filesystem::path& root, bool drawableModels) {
+    using testsupport::CreatureLumpDesc;
+    using testsupport::VifAttachment;
+    CreatureLumpDesc desc;
+    desc.hiddenMask = ~uint64_t(1);
+    desc.clipLengths = {{"death.anm", 240},
+                        {"death2.anm", 120},
+                        {"atack2.anm", 120},
+                        {"throw.anm", 180},
+                        {"yeti_throw.anm", 90}};
+    CreatureLumpDesc ogre = desc;
+    ogre.attachments = {VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 0, 50}}}; // its hand
+    const struct {
+        const char* lump;
+        AssetTable* table;
+        const CreatureLumpDesc& desc;
+    } classes[] = {{"bugbear.lmp", BugBear::classAssets(), desc},
+                   {"gnoll.lmp", Gnoll::classAssets(), desc},
+                   {"uhulk.lmp", Umberhulk::classAssets(), desc},
+                   {"minotaur.lmp", Minotaur::classAssets(), desc},
+                   {"ogre.lmp", Ogre::classAssets(), ogre},
+                   {"yeti.lmp", Yeti::classAssets(), desc},
+                   {"skeleton.lmp", Skeleton::classAssets(), desc},
+                   {"slime.lmp", Slime::classAssets(), desc},
+                   {"spider.lmp", Spider::classAssets(), desc},
+                   {"ratsmall.lmp", AmbientRat::classAssets(), desc},
+                   {"ratgiant.lmp", GiantRat::classAssets(), desc}};
+    std::vector<uint8_t> box;
+    if (drawableModels) box = testsupport::skinnedBoxModel().build();
+    for (const auto& c : classes) {
+        CreatureLumpDesc written = c.desc;
+        if (drawableModels)
+            for (const AssetTableRow* row = c.table + 1; row->name; ++row)
+                if (std::string_view(row->name).ends_with(".vif")) written.extra[row->name] = box;
+        const std::vector<uint8_t> bytes = testsupport::creatureLump(c.table, written).build();
+        std::ofstream(root / "res" / c.lump, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+}
+
+} // namespace benchsupport

@@ -1,6 +1,6 @@
 // Fuzz target: an object block from a level lump or a saved game, read into objects of test
 // classes (a creature with its saved state among them, the game's creature classes and the
-// placed level props, traps and dressing) and the markers, written back and read again.
+// placed level props, traps, dressing and lights) and the markers, written back and read again.
 #include "creatures/creature.h"
 #include "creatures/creature_rows.h"
 #include "creatures/town_rows.h"
@@ -14,6 +14,7 @@
 #include "objects/object_pool.h"
 #include "objects/object_tasks.h"
 #include "props/level_logic_rows.h"
+#include "props/light_prop_rows.h"
 
 #include <cstdint>
 #include <cstring>
@@ -65,6 +66,7 @@ ObjectClassRegistry& fuzzRegistry() {
         registerLevelLogicRows(*r);
         registerTrapRows(*r);
         registerTownRows(*r);
+        registerLightPropRows(*r);
         return r;
     }();
     return *registry;

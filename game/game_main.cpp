@@ -26,6 +26,8 @@
 #include "frontend/main_menu.h"
 #include "frontend/pause_menu.h"
 #include "props/effect_objects.h"
+#include "level/level_loader.h"
+#include "props/weather.h"
 #include "game/loading_screen.h"
 #include "game/play_loop.h"
 #include "play/play_state.h"
@@ -190,6 +192,7 @@ void gameStartUp() {
     addDemon(pauseMenuTask, 110, "warpMenu");
     recallEffectHook = [](const Vec3& position) { createPooledObject<RecallEffect>(&position); };
     newGameResetHook = resetNewGame;
+    levelWeatherMaker = createWeather;
 
     requireLump("fx.lmp");
     environmentTexture = requireLumpEntry("fx.lmp", "envtex.tex");

@@ -32,7 +32,6 @@
 #include "player/recall.h"
 #include "player/player_record.h"
 #include "port/file/folder_listing.h"
-#include "props/interim/weather.h"
 #include "render/floor_sprites.h"
 #include "render/particles.h"
 #include "render/scene_light.h"
@@ -55,6 +54,7 @@ int32_t levelWorldSize = 0;
 uint8_t* domeModels[2] = {};
 uint8_t* domeTextures[2] = {};
 uint8_t* waterEnvTexture = nullptr;
+WeatherMaker levelWeatherMaker = nullptr;
 
 namespace {
 
@@ -143,14 +143,6 @@ void startLevelMusic() {
     }
     playMusic(index.name(clip), 2);
     ambientTimer = 1800 + static_cast<int32_t>(gameRandom() % 1200);
-}
-
-void createWeather(int32_t type) {
-    Weather* weather = createPooledObject<Weather>(type);
-    if (!weather) return;
-    weather->flags |= 0x1 | 0x2;
-    scheduleEveryFrame(weather);
-    weather->phase = static_cast<int16_t>(gameRandom());
 }
 
 // Explored cells of the interior of the map, the border kept (the map size comes from the
@@ -355,7 +347,7 @@ bool loadLevel() {
     killHeight = row.fallLimit;
     cameraHeightMin = row.cameraHeightMin;
     cameraHeightMax = row.cameraHeightMax;
-    if (row.weather) createWeather(row.weather);
+    if (row.weather && levelWeatherMaker) levelWeatherMaker(row.weather);
     initAutomap(0);
     setWorldBounds(world);
 

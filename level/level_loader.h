@@ -20,6 +20,11 @@ extern uint8_t* domeModels[2];
 extern uint8_t* domeTextures[2];
 // The first ".tex" entry of "waterenv.lmp".
 extern uint8_t* waterEnvTexture;
+// Makes the level's weather object for the parameter row's non-zero weather type, in the
+// loader's order (after the water, before the automap). The weather lives among the props:
+// the game's start-up installs it; null makes no weather.
+using WeatherMaker = void (*)(int32_t type);
+extern WeatherMaker levelWeatherMaker;
 
 inline constexpr const char* kHeroLumps[4] = {"human.lmp", "elf.lmp", "dwarf.lmp", "morva.lmp"};
 

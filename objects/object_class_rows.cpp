@@ -8,6 +8,7 @@
 #include "props/container_rows.h"
 #include "props/cosmetic_prop.h"
 #include "props/level_logic_rows.h"
+#include "props/light_prop_rows.h"
 #include "props/prop_rows.h"
 #include "props/trigger.h"
 #include "props/save_crystal.h"
@@ -24,4 +25,5 @@ void registerLevelObjectRows(ObjectClassRegistry& registry) {
     registerLevelLogicRows(registry);
     registerTrapRows(registry);
     registerTownRows(registry);
+    registerLightPropRows(registry);
 }

@@ -197,6 +197,34 @@ testsupport::ObjectBlockBuilder talkers() {
     return b;
 }
 
+// The light props and the signal fire: torch kinds 0-4 and an unknown one, the other classes
+// (which save nothing) with stray bytes.
+testsupport::ObjectBlockBuilder lightProps() {
+    using namespace testsupport;
+    ObjectBlockBuilder b;
+    b.withState(true);
+    const char* const torches[] = {"Torch", "Campfire", "Firepot", "Firepot2", "OilLamp"};
+    for (int kind = 0; kind < 5; ++kind) b.record(stateRecord(torches[kind], 90 + kind, {}, int32StateBytes(kind)));
+    b.record(stateRecord("Torch", 95, {}, int32StateBytes(-1)))
+        .record(stateRecord("Campfire", 96, {}, int32StateBytes(0x7FFFFF04)))
+        .record(stateRecord("Candle", 97, {}, {}))
+        .record(stateRecord("Candle2", 98, {}, {9, 9}))
+        .record(stateRecord("Candle3", 99, {}, {}))
+        .record(stateRecord("Lantern", 100, {}, {}))
+        .record(stateRecord("Lamp", 101, {}, {1}))
+        .record(stateRecord("SignalFire", 102, {}, {}));
+    return b;
+}
+
+// Torch states cut short.
+testsupport::ObjectBlockBuilder lightPropsShortStates() {
+    testsupport::ObjectBlockBuilder b;
+    b.withState(true);
+    b.record(stateRecord("Torch", 103, {}, {}));
+    b.record(stateRecord("OilLamp", 104, {}, {4, 0, 0}));
+    return b;
+}
+
 } // namespace
 
 KRUX_FUZZ_SEEDS(object_block) {
@@ -213,6 +241,8 @@ KRUX_FUZZ_SEEDS(object_block) {
     sink.add("traps-short", trapsShortStates().build());
     sink.add("towns-people", townsPeople().build());
     sink.add("talkers", talkers().build());
+    sink.add("light-props", lightProps().build());
+    sink.add("light-props-short", lightPropsShortStates().build());
     const std::pair<const char*, ObjectBlockFault> faults[] = {
         {"length-zero", ObjectBlockFault::RecordLengthZero},
         {"length-negative", ObjectBlockFault::RecordLengthNegative},

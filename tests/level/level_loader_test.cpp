@@ -20,6 +20,7 @@
 #include "tests/support/level_builder.h"
 #include "tests/support/level_load_state.h"
 #include "tests/support/testing/lump_install.h"
+#include "props/weather.h"
 #include "tests/support/world_builder.h"
 #include "world/world_block.h"
 
@@ -298,8 +299,13 @@ TEST_F(LevelLoaderTest, HeroLumpsFollowThePlayersClassesAndLanguage) {
 TEST_F(LevelLoaderTest, WeatherRowsCreateAScheduledWeatherObject) {
     writeLevel("town", testsupport::smallWorld());
     const int before = freeBlockCount(0);
+    levelWeatherMaker = nullptr;
+    ASSERT_TRUE(enter("town"));
+    EXPECT_EQ(freeBlockCount(0), before) << "no maker installed: no weather";
+    levelWeatherMaker = createWeather;
     ASSERT_TRUE(enter("town"));
     EXPECT_EQ(freeBlockCount(0), before - 1);
+    levelWeatherMaker = nullptr;
 }
 
 TEST_F(LevelLoaderTest, BurntForestExploresTheInteriorOfAClampedMap) {

@@ -16,8 +16,8 @@
 #include "props/effect_spawner.h"
 #include "props/explosion.h"
 #include "props/gut_chunk.h"
+#include "props/ice_props.h"
 #include "props/model_emitters.h"
-#include "props/interim/ice_chunks.h"
 #include "render/floor_sprites.h"
 #include "render/vif_model.h"
 

@@ -2,6 +2,7 @@
 #include "creatures/trap_rows.h"
 
 #include "creatures/missile_traps.h"
+#include "creatures/steam_vent.h"
 #include "creatures/teleporter.h"
 #include "creatures/watcher.h"
 #include "objects/object_factory.h"
@@ -38,6 +39,11 @@ void registerTrapRows(ObjectClassRegistry& registry) {
     });
     registry.add("fireballShooter", [](const Vec3& p, int16_t, ObjectParams a) -> GameObject* {
         return createPooledObject<Shooter>(&p, int(TrapFireBolt), a);
+    });
+    // The parameter list is always handed on, possibly empty.
+    registry.add("Steam", [](const Vec3& p, int16_t h, ObjectParams a) -> GameObject* {
+        static const char* const none[] = {nullptr};
+        return createPooledObject<Steam>(&p, h, a ? a : none);
     });
     registry.add("arrowShooter", [](const Vec3& p, int16_t, ObjectParams a) -> GameObject* {
         return createPooledObject<Shooter>(&p, int(TrapArrow), a);

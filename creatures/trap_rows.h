@@ -3,5 +3,5 @@
 class ObjectClassRegistry;
 
 // "Watcher", "CryptPall", "ForceField", "WaterStair", "Teleporter",
-// "WeaponRack", "MissileTrap", "Shooter", "fireballShooter", "arrowShooter".
+// "WeaponRack", "MissileTrap", "Shooter", "fireballShooter", "arrowShooter", "Steam".
 void registerTrapRows(ObjectClassRegistry& registry);

@@ -2,8 +2,11 @@
 #include "props/light_prop_rows.h"
 
 #include "objects/object_factory.h"
+#include "props/ice_props.h"
 #include "props/light_props.h"
 #include "props/signal_fire.h"
+#include "props/water_props.h"
+#include "script/game_vars.h"
 
 namespace {
 
@@ -38,5 +41,19 @@ void registerLightPropRows(ObjectClassRegistry& registry) {
     });
     registry.add("SignalFire", [](const Vec3& p, int16_t, ObjectParams) -> GameObject* {
         return createPooledObject<SignalFire>(&p);
+    });
+    registry.add("BTube", [](const Vec3& p, int16_t h, ObjectParams) -> GameObject* {
+        return createPooledObject<WaterTank>(&p, h, "btube.lmp", "glasstube_blue.vif", "glasstube_blue.tex");
+    });
+    registry.add("GTube", [](const Vec3& p, int16_t h, ObjectParams) -> GameObject* {
+        return createPooledObject<WaterTank>(&p, h, "gtube.lmp", "glasstube_green.vif", "glasstube_green.tex");
+    });
+    registry.add("WaterSpout", [](const Vec3& p, int16_t h, ObjectParams) -> GameObject* {
+        return createPooledObject<WaterSpout>(&p, h);
+    });
+    // Once the sheet is broken a level holds none: the row makes nothing.
+    registry.add("Ice", [](const Vec3& p, int16_t h, ObjectParams) -> GameObject* {
+        if (getGameVar("iceSheetBroken")) return nullptr;
+        return createPooledObject<Ice>(&p, h);
     });
 }

@@ -3,5 +3,5 @@
 class ObjectClassRegistry;
 
 // "Torch", "Campfire", "Firepot", "Firepot2", "OilLamp", "Candle", "Candle2", "Candle3",
-// "Lantern", "Lamp", "SignalFire".
+// "Lantern", "Lamp", "SignalFire", "BTube", "GTube", "WaterSpout", "Ice".
 void registerLightPropRows(ObjectClassRegistry& registry);

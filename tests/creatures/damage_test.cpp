@@ -229,7 +229,6 @@ TEST_F(DamageTest, MannersOfDeath) {
         SCOPED_TRACE(testing::Message() << k.name << " kinds " << std::hex << k.kinds);
         destroyAllObjects();
         endAllEffects();
-        iceShatterCount = 0;
         NamedCreature* c = named(k.name, v3(0, 0), 10);
         c->coldTime = k.cold;
         c->burnTime = 3;
@@ -237,7 +236,7 @@ TEST_F(DamageTest, MannersOfDeath) {
         EXPECT_EQ(c->states.back(), int(AiDying));
         EXPECT_EQ(c->flags & (NotSolid | NotAlive | Leftover), uint32_t(NotSolid | NotAlive | Leftover));
         EXPECT_EQ(bool(c->flags & Charred), k.charred);
-        EXPECT_EQ(iceShatterCount, k.shattered ? 1 : 0);
+        EXPECT_EQ(playing({"expl_ice1.anm", "expl_ice2.anm", "expl_ice3.anm"}).size(), k.shattered ? 1u : 0u);
         // The dissolve plays its cue and hides the body (this model has no points for motes).
         EXPECT_EQ(playing({"spel_dsrptn_afteraffct.anm"}).size(), k.dissolved ? 1u : 0u);
         const bool gone = k.shattered || k.inPieces;

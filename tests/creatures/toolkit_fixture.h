@@ -14,7 +14,7 @@
 #include "props/effect_objects.h"
 #include "props/effect_spawner.h"
 #include "props/gut_chunk.h"
-#include "props/interim/ice_chunks.h"
+#include "props/ice_props.h"
 #include "props/model_emitters.h"
 #include "render/emitter_defs.h"
 #include "render/particles.h"
@@ -91,7 +91,6 @@ protected:
         install = std::make_unique<testsupport::LumpInstall>(kArenaBytes, ++generation);
         endAllEffects();
         damageDisplay = 1;
-        iceShatterCount = 0;
         particles = std::make_unique<testsupport::ParticleStore>();
         // The effects' cues: a blood burst's cue plays at the burst's point.
         testsupport::LumpBuilder fx;

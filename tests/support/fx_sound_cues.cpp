@@ -58,6 +58,7 @@ const std::vector<SampleCue>& fxSampleCues() {
         {"expl_ice1.anm", {"expl_ice1.vag"}},
         {"expl_ice2.anm", {"expl_ice2.vag"}},
         {"expl_ice3.anm", {"expl_ice3.vag"}},
+        {"spel_fire_after_affct.anm", {"spel_fire_after_affct.vag"}},
         {"spel_cas_curelw.anm", {"spel_cas_curelw.vag"}},
         {"hit_mtlplate_bludg1.anm", {"hit_mtlplate_bludg1.vag"}},
         {"hit_mtlplate_bludg2.anm", {"hit_mtlplate_bludg2.vag"}},
@@ -167,9 +168,11 @@ void addFxSoundCues(LumpBuilder& lump) {
                    {"hit_rock3", 80.0, 0.2},            {"hit_rock4", 85.0, 0.2},
                    {"hit_iceball1", 900.0, 0.2},        {"hit_iceball2", 950.0, 0.2},
                    {"hit_iceball3", 1000.0, 0.2},       {"hit_iceball4", 1050.0, 0.2},
-                   // The dragon's ice boulder bursting.
+                   // The dragon's ice boulder bursting and the frozen creatures' shatter.
                    {"expl_ice1", 600.0, 0.3},           {"expl_ice2", 640.0, 0.3},
                    {"expl_ice3", 680.0, 0.3},
+                   // The fire bomb's after-effect.
+                   {"spel_fire_after_affct", 160.0, 0.5},
                    // The heroes: blocked clangs, splashes and footsteps on stone and in
                    // water (the cure shimmer and the rush's bump are cast cues, below).
                    {"hit_mtlplate_bludg1", 1400.0, 0.1},

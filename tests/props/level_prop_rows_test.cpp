@@ -8,6 +8,7 @@
 #include "props/chest.h"
 #include "props/container.h"
 #include "props/cosmetic_prop.h"
+#include "props/water_props.h"
 #include "props/item_prop.h"
 #include "props/trigger.h"
 
@@ -142,10 +143,11 @@ TEST_F(LevelPropRowsTest, EveryDecorationRowHoldsTheTablesConstants) {
         EXPECT_EQ(p->heading, 0x0400);
         delete p;
     }
-    // The glass tubes are water tanks, not decorations of this family.
+    // The glass tubes are water tanks (a cosmetic prop with a light), not decorations of this
+    // family.
     for (const char* tube : {"BTube", "GTube"}) {
         GameObject* o = createObjectByClass(tube, v3(0, 0, 0), 0, nullptr);
-        EXPECT_EQ(dynamic_cast<CosmeticProp*>(o), nullptr) << tube;
+        EXPECT_NE(dynamic_cast<WaterTank*>(o), nullptr) << tube;
         delete o;
     }
     for (const char* bare : {"CosmeticProp", "CosmeticPropAnim"}) {

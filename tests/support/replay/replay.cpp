@@ -14,6 +14,7 @@
 #include "play/play_state.h"
 #include "player/player.h"
 #include "player/player_record.h"
+#include "props/weather.h"
 #include "world/path_search.h"
 
 #include <algorithm>
@@ -122,6 +123,8 @@ ObjectBlockRecord placed(const std::string& className, float x, float y, int16_t
 bool enterReplayLevel(const std::string& name, const ReplaySeams& seams, ReplayHeroes heroes) {
     activeSeams = seams;
     setLevelParamsSeam(applySeams);
+    // As the game's start-up installs it: a level whose row names weather gets its weather.
+    levelWeatherMaker = createWeather;
     difficulty = seams.difficulty;
     playerCount = seams.playerCount;
     gameSeed = seams.seed;

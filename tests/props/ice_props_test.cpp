@@ -12,7 +12,7 @@
 #include "render/vif_model.h"
 #include "script/game_vars.h"
 #include "tests/render/drawn_model.h"
-#include "tests/support/tex_builder.h"
+#include "tests/support/level_prop_lumps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,15 +20,6 @@
 using namespace testsupport;
 
 namespace {
-
-// A model of `parts` cube parts, each drawable.
-std::vector<uint8_t> partsModel(int parts) {
-    VifBuilder b;
-    for (int i = 0; i < parts; ++i) b.cubePart(-4, 4);
-    for (int i = 0; i < 4; ++i) b.vertex(VifVertex{});
-    for (int i = 0; i < parts; ++i) b.strip(i, 0, {0, 1, 2, 3});
-    return b.build();
-}
 
 // A model with `points` body points, point i at (i, 0, 10) units.
 std::vector<uint8_t> pointsModel(int points) {
@@ -48,10 +39,7 @@ class IceTest : public EffectTest {
     }
     void writeSheet(int chunkParts) {
         LumpBuilder sheet;
-        sheet.add("icesheet.vif", partsModel(1));
-        sheet.add("icesheet.tex", solidTexImage(8, 8, 0xFF808080u));
-        sheet.add("icesheetchunks.vif", partsModel(chunkParts));
-        sheet.add("icesheetchunks.tex", solidTexImage(8, 8, 0xFF808080u));
+        addIceSheetEntries(sheet, chunkParts);
         writeLump("icesheet.lmp", sheet);
     }
     GameObject* make(const char* name, const Vec3& at = Vec3{0, 0, 100}, int16_t heading = 0) {

@@ -16,15 +16,15 @@
 #include "script/game_vars.h"
 #include "tests/support/loopback_audio.h"
 #include "tests/support/testing/particle_store.h"
-#include "tests/support/wave_item_builder.h"
+#include "tests/support/level_prop_lumps.h"
 
 #include <cmath>
 #include <numbers>
 
 namespace {
 
-constexpr double kLowTone = 220.0;
-constexpr double kHighTone = 880.0;
+constexpr double kLowTone = testsupport::kLowBoomHertz;
+constexpr double kHighTone = testsupport::kWhoompHertz;
 
 class SignalFireTest : public PropTest {
   protected:
@@ -227,8 +227,7 @@ class SignalFireSoundTest : public SignalFireTest {
         initSoundSystem();
         for (float& g : groupVolumes) g = 1.0f;
         testsupport::LumpBuilder lump;
-        lump.add("lowboom.vag", testsupport::toneWaveItem(kLowTone, 22050, 1.0));
-        lump.add("whoomp.vag", testsupport::toneWaveItem(kHighTone, 22050, 1.0));
+        testsupport::addSignalFireTones(lump);
         writeLump("dwarf_f.lmp", lump);
         cameraEye = Vec3{0, 0, 0};
     }

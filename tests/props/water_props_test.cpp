@@ -12,7 +12,7 @@
 #include "render/scene_light.h"
 #include "render/water.h"
 #include "tests/render/drawn_model.h"
-#include "tests/support/tex_builder.h"
+#include "tests/support/level_prop_lumps.h"
 #include "tests/support/testing/particle_store.h"
 
 #include <cstring>
@@ -27,16 +27,10 @@ class WaterPropTest : public PropTest {
         PropTest::SetUp();
         sceneLight.lightSet = 0;
         gameTick = 0;
-        for (const char* lump : {"btube.lmp", "gtube.lmp"}) {
-            const std::string colour = std::strcmp(lump, "gtube.lmp") == 0 ? "green" : "blue";
+        for (const char* colour : {"blue", "green"}) {
             LumpBuilder b;
-            VifBuilder m;
-            m.cubePart(-8, 8);
-            for (int i = 0; i < 4; ++i) m.vertex(VifVertex{});
-            m.strip(0, 0, {0, 1, 2, 3});
-            b.add("glasstube_" + colour + ".vif", m.build());
-            b.add("glasstube_" + colour + ".tex", solidTexImage(8, 8, 0xFF808080u));
-            writeLump(lump, b);
+            addGlassTubeEntries(b, colour);
+            writeLump(std::string(colour) == "green" ? "gtube.lmp" : "btube.lmp", b);
         }
     }
     GameObject* make(const char* name, const Vec3& at = Vec3{100, 100, 0}, int16_t heading = 0) {

@@ -3,6 +3,7 @@
 #include "tests/support/anm_cue_builder.h"
 #include "tests/support/tex_builder.h"
 #include "tests/support/vif_builder.h"
+#include "tests/support/wave_item_builder.h"
 
 namespace testsupport {
 
@@ -47,6 +48,36 @@ void addDecorationEntries(LumpBuilder& lump, const std::string& model, const std
     AnmCueDesc c;
     c.length = clipLength;
     lump.add(clip, buildAnmCue(c));
+}
+
+namespace {
+
+// A model of `parts` cube parts, each one strip of four vertices so that it draws.
+std::vector<uint8_t> drawableParts(int parts, int8_t half) {
+    VifBuilder b;
+    for (int i = 0; i < parts; ++i) b.cubePart(int8_t(-half), half);
+    for (int i = 0; i < 4; ++i) b.vertex(VifVertex{});
+    for (int i = 0; i < parts; ++i) b.strip(i, 0, {0, 1, 2, 3});
+    return b.build();
+}
+
+} // namespace
+
+void addGlassTubeEntries(LumpBuilder& lump, const std::string& colour) {
+    lump.add("glasstube_" + colour + ".vif", drawableParts(1, 16));
+    lump.add("glasstube_" + colour + ".tex", solidTexImage(4, 4, colour == "green" ? 0xC040A040u : 0xC0A04040u));
+}
+
+void addIceSheetEntries(LumpBuilder& lump, int chunkParts) {
+    lump.add("icesheet.vif", drawableParts(1, 40));
+    lump.add("icesheet.tex", solidTexImage(4, 4, 0xE0F0E0C0u));
+    lump.add("icesheetchunks.vif", drawableParts(chunkParts, 12));
+    lump.add("icesheetchunks.tex", solidTexImage(4, 4, 0xE0F0E0C0u));
+}
+
+void addSignalFireTones(LumpBuilder& lump) {
+    lump.add("lowboom.vag", toneWaveItem(kLowBoomHertz, 22050, 1.0));
+    lump.add("whoomp.vag", toneWaveItem(kWhoompHertz, 22050, 1.0));
 }
 
 } // namespace testsupport

@@ -22,4 +22,15 @@ void addContainerEntries(LumpBuilder& lump, const std::string& model, const std:
 void addDecorationEntries(LumpBuilder& lump, const std::string& model, const std::string& texture,
                           const std::string& clip = {}, int32_t clipLength = 60);
 
+// A glass tube of "btube.lmp" or "gtube.lmp" ("blue" or "green"): "glasstube_<colour>.vif" (one
+// drawable part) and its texture.
+void addGlassTubeEntries(LumpBuilder& lump, const std::string& colour);
+// The ice sheet of "icesheet.lmp": the standing sheet and the broken sheet's chunks model of
+// `chunkParts` parts, with their textures.
+void addIceSheetEntries(LumpBuilder& lump, int chunkParts);
+// The signal fire's two tones of "dwarf_f.lmp": "lowboom.vag" and "whoomp.vag" (one second each).
+inline constexpr double kLowBoomHertz = 220.0;
+inline constexpr double kWhoompHertz = 880.0;
+void addSignalFireTones(LumpBuilder& lump);
+
 } // namespace testsupport

@@ -1,10 +1,12 @@
 // The sample level's objects: two start points, the three character light markers, the
 // swaying box (level_models.cpp), one monster of each class (creatures.cpp; the later classes
 // stand far from the start, asleep in their slow buckets), two passers-by, a guard and a talking
-// bartender north of the start, a save crystal, the level props (level_props.cpp): a trigger with its holder, a push trigger, a chest, a barrel, a powder keg
-// and a tree, and on the world parts of level_world.cpp a wall switch that opens a swinging
-// door, a lever that drops the first platform of a small platform maze, and the maze; a force
-// field behind a second switch, a weapon rack and an arrow shooter.
+// bartender north of the start, a save crystal, the level props (level_props.cpp): a trigger
+// with its holder, a push trigger, a chest, a barrel, a powder keg and a tree, a torch, a camp
+// fire, a candle, a lamp, a steam vent and a green glass tube, and on the world parts of
+// level_world.cpp a wall switch that opens a swinging door, a lever that drops the first
+// platform of a small platform maze, and the maze; a force field behind a second switch, a
+// weapon rack and an arrow shooter.
 #include "tests/support/object_block_builder.h"
 #include "tests/support/sample_lumps.h"
 #include "tests/support/sample_script.h"
@@ -70,7 +72,14 @@ KRUX_SAMPLE_LUMP(level_objects, testsupport::kSampleLevelLump) {
         .record(sampleMarker("Switch", -1000, -900, 0, 0, {"callName=tutorFieldSwitch", "action=!*tutorField"}))
         .record(sampleMarker("ForceField", -1080, -900, 0, 0, {"startOn=1", "callName=tutorField"}))
         .record(sampleMarker("WeaponRack", 200, -250, 0, 0, {}))
-        .record(sampleMarker("arrowShooter", 700, -700, 0, 0, {}));
+        .record(sampleMarker("arrowShooter", 700, -700, 0, 0, {}))
+        // The lights, a steam vent far from the start (out of its hiss's hearing) and a tube.
+        .record(sampleMarker("Torch", -40, 60, 72, 0, {}))
+        .record(sampleMarker("Campfire", 200, 120, 0, 0, {}))
+        .record(sampleMarker("Candle", 170, -20, 30, 0, {}))
+        .record(sampleMarker("Lamp", 60, -40, 110, 0, {}))
+        .record(sampleMarker("Steam", 900, -900, 10, 16384, {"30,90"}))
+        .record(sampleMarker("GTube", 220, -60, 0, 0, {}));
     for (int row = 0; row < 2; ++row)
         for (int column = 0; column < 3; ++column) {
             std::vector<std::optional<std::string>> params;

@@ -3,6 +3,7 @@
 
 #include "creatures/ambient_rat.h"
 #include "creatures/bugbear.h"
+#include "creatures/dragon.h"
 #include "creatures/frost_giant.h"
 #include "creatures/giant_rat.h"
 #include "creatures/gnoll.h"
@@ -33,6 +34,7 @@ void registerCreatureRows(ObjectClassRegistry& registry) {
     registry.add("Ogre", make<Ogre>);
     registry.add("Yeti", make<Yeti>);
     registry.add("FrostGiant", make<FrostGiant>);
+    registry.add("Dragon", make<Dragon>);
     registry.add("Skeleton", make<Skeleton>);
     registry.add("AmbientRat", make<AmbientRat>);
     registry.add("GiantRat", make<GiantRat>);

@@ -71,7 +71,10 @@ testsupport::ObjectBlockBuilder creatureClasses() {
         .record(seedRecord("GiantRat", 28, {"caged=1", "type=-99999999999"}))
         .record(testsupport::creatureRecord("GiantRat", 29, 29, 0x4, 0, 0, "giant_rat_death.anm"))
         .record(seedRecord("FrostGiant", 30, {"type=2"}))
-        .record(testsupport::creatureRecord("FrostGiant", 31, 31, 0x4, 0, 0, "death.anm"));
+        .record(testsupport::creatureRecord("FrostGiant", 31, 31, 0x4, 0, 0, "death.anm"))
+        .record(seedRecord("Dragon", 32, {"wait=1"}))
+        .record(testsupport::creatureRecord("Dragon", 33, 33, 0x1FF, 0, 0, "death.anm"))
+        .record(testsupport::creatureRecord("Dragon", 34, 34, 0x7, 0, 190));
     return b;
 }
 

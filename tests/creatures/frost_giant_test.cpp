@@ -25,10 +25,7 @@ protected:
         writeGiantLump();
     }
     void writeGiantLump() {
-        CreatureLumpDesc d = desc;
-        d.attachments = {VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 0, 100}}};  // his hand
-        d.clipLengths["death.anm"] = 300;
-        d.clipLengths["throw.anm"] = 90;
+        const CreatureLumpDesc d = frostGiantLumpDesc(desc);
         writeLump("fgiant.lmp", creatureLump(FrostGiant::classAssets(), d));
     }
     FrostGiant* giant(ObjectParams params = nullptr) {

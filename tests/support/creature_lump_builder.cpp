@@ -3,6 +3,7 @@
 #include "objects/game_object.h"
 #include "render/vif_model.h"
 #include "tests/support/tex_builder.h"
+#include "tests/support/wave_item_builder.h"
 
 #include <cstring>
 
@@ -17,7 +18,9 @@ bool endsWith(const std::string& s, const char* ext) {
 
 std::vector<uint8_t> model(const std::string& name, const CreatureLumpDesc& d) {
     VifBuilder b;
-    for (int i = 0; i < d.partCount; ++i) b.cubePart(int8_t(-4 - i), int8_t(4 + i));
+    const auto parts = d.modelParts.find(name);
+    const int partCount = parts != d.modelParts.end() ? parts->second : d.partCount;
+    for (int i = 0; i < partCount; ++i) b.cubePart(int8_t(-4 - i), int8_t(4 + i));
     b.hiddenMask(d.hiddenMask);
     const auto own = d.modelVariants.find(name);
     const std::vector<VifVariant>& variants = own != d.modelVariants.end() ? own->second : d.variants;
@@ -46,6 +49,43 @@ std::vector<VifVariant> CreatureLumpDesc::defaultVariants() {
     std::vector<VifVariant> v;
     for (int i = 0; i < 16; ++i) v.push_back({uint64_t(1) << (i + 1), 0});
     return v;
+}
+
+CreatureLumpDesc dragonLumpDesc(CreatureLumpDesc d) {
+    d.modelParts["lowdragon.vif"] = 11;
+    std::vector<VifVariant> wounds;
+    for (int i = 0; i < 9; ++i) wounds.push_back({uint64_t(1) << (i + 1), 0});
+    d.modelVariants["lowdragon.vif"] = wounds;
+    d.attachments.clear();
+    d.attachments.push_back(VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}});
+    // The mouth: 300 ahead in the model (240 at the dragon's 0.8), 120 up.
+    d.attachments.push_back(VifAttachment{0, {1, 0, 0, 0, -1, 0, 0, 0, 1, 0, 300, 120}});
+    for (int i = 0; i < 9; ++i)
+        d.attachments.push_back(VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, -20.0f * float(i), 80}});
+    // Each marker before the clip's blend-out starts.
+    for (const char* c : {"blow_ice.anm", "blow_ice_l.anm", "blow_ice_r.anm"}) d.clipLengths[c] = 200;
+    d.clipLengths["atakclose.anm"] = 210;
+    d.clipLengths["atakjump.anm"] = 90;
+    d.clipLengths["death.anm"] = 240;
+    for (const char* c : {"roar.anm", "takeoff.anm", "landing.anm", "blow_ice_md.anm"}) d.clipLengths[c] = 120;
+    VifBuilder boulder;
+    for (int i = 0; i < 7; ++i) boulder.cubePart(int8_t(-4 - i), int8_t(4 + i));
+    d.extra["boulder.vif"] = boulder.build();
+    d.extra["boulder.tex"] = solidTexImage(4, 4, 0xFFFFE0C0u);
+    AnmCueDesc cast;
+    cast.length = 30;
+    cast.names = {"dragice.vag"};
+    cast.events = {AnmSoundEventDesc{0, 0}};
+    d.extra["spel_cas_dragice.anm"] = buildAnmCue(cast);
+    d.extra["dragice.vag"] = toneWaveItem(kSampleDragonCastHertz, 22050, 0.3);
+    return d;
+}
+
+CreatureLumpDesc frostGiantLumpDesc(CreatureLumpDesc d) {
+    d.attachments = {VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 0, 100}}};  // his hand
+    d.clipLengths["death.anm"] = 300;
+    d.clipLengths["throw.anm"] = 90;
+    return d;
 }
 
 LumpBuilder creatureLump(const AssetTableRow* table, const CreatureLumpDesc& d) {

@@ -22,6 +22,7 @@ struct CreatureLumpDesc {
     std::map<std::string, int32_t> clipLengths;
     std::map<std::string, AnmCueDesc> clips;          // whole clip descriptions by name
     int partCount = 6;                                // cube parts of every model
+    std::map<std::string, int> modelParts;            // per model, in place of partCount
     uint64_t hiddenMask = 0;                          // parts hidden by default
     // Variant i shows and hides these parts (every model; empty: no variant table).
     std::vector<VifVariant> variants = defaultVariants();
@@ -42,6 +43,18 @@ inline constexpr double kSampleHulkSwingHertz = 660.0;
 // The sample installation's skeleton: its death cue "skeleton_death.anm" sounds
 // "skeleton_death.vag", a tone of this pitch, from its first frame.
 inline constexpr double kSampleSkeletonDeathHertz = 330.0;
+
+// The dragon's lump "dragon.lmp" (its rows with the description's knobs): "lowdragon.vif" of
+// eleven parts with nine wound groups (variant bit i shows part i + 1) and attachments 1..10
+// (1 the mouth ahead of the body, its second axis pointing back so the breath leaves forward;
+// 2..10 the wounds), the high-detail models, "boulder.vif" of seven parts with its texture,
+// clips long enough for every marker the dragon writes, and the breath's cast cue
+// "spel_cas_dragice.anm" sounding "dragice.vag" (a tone of kSampleDragonCastHertz).
+CreatureLumpDesc dragonLumpDesc(CreatureLumpDesc base = {});
+inline constexpr double kSampleDragonCastHertz = 880.0;
+// The frost giant's lump "fgiant.lmp": attachment 0 in his hand, a death clip long enough for
+// its falling piece (part 8 by variant bit 2) and a throw clip of 90 frames.
+CreatureLumpDesc frostGiantLumpDesc(CreatureLumpDesc base = {});
 
 // The rows after row 0 (the lump) up to the null row.
 LumpBuilder creatureLump(const AssetTableRow* table, const CreatureLumpDesc& desc = {});

@@ -3,6 +3,7 @@
 // re-seated after an equipment change.
 #include "player/player.h"
 
+#include "anim/anim_channels.h"
 #include "anim/anim_clip.h"
 #include "creatures/creature_pattern.h"
 #include "creatures/projectile.h"
@@ -79,6 +80,28 @@ void markFootsteps(Player& hero, int heroClass) {
     }
 }
 
+// Idle, walk, jog and sprint of the hero's weapon style; on peaceful levels the second idle
+// and the walk, jog and sprint of style 0. True when all four exist.
+bool standingClips(const Player& hero, bool peaceful, const uint8_t* clips[4]) {
+    const int first = kHeroStyleRows + 9 * (peaceful ? 0 : hero.weaponStyle());
+    clips[0] = peaceful ? hero.heroClip(kHeroPeacefulIdleRow) : hero.heroClip(first + StyleIdle);
+    clips[1] = hero.heroClip(first + StyleWalk);
+    clips[2] = hero.heroClip(first + StyleJog);
+    clips[3] = hero.heroClip(first + StyleSprint);
+    return std::all_of(clips, clips + 4, [](const uint8_t* c) { return c != nullptr; });
+}
+
+// The four clips as the base channels, the idle at full weight and the others at 0.
+void pushStandingSet(Player& hero, const uint8_t* const clips[4], uint16_t channelFlags) {
+    for (int i = 0; i < 4; ++i) {
+        const int before = hero.anim.count;
+        pushAnimationInstant(hero.anim, clips[i], channelFlags);
+        if (hero.anim.count == before) return; // the stack is full
+        AnimChannel& channel = hero.anim.channels[hero.anim.count - 1];
+        channel.inWeight = channel.outWeight = i == 0 ? 1.0f : 0.0f;
+    }
+}
+
 } // namespace
 
 Player::Player() : Creature(&kOrigin, 0, nullptr, 13, nullptr) {
@@ -124,18 +147,8 @@ Player::Player(const Vec3* at, int16_t facing, int32_t index, uint8_t preview)
 
     // Idle, walk, jog and sprint of the weapon style as the four base channels that the
     // locomotion blends; a lump that lacks one leaves the stack empty.
-    const int style = peaceful ? 0 : weaponStyle();
-    const uint8_t* base[4] = {
-        peaceful ? heroClip(kHeroPeacefulIdleRow) : heroClip(kHeroStyleRows + 9 * style + StyleIdle),
-        heroClip(kHeroStyleRows + 9 * style + StyleWalk),
-        heroClip(kHeroStyleRows + 9 * style + StyleJog),
-        heroClip(kHeroStyleRows + 9 * style + StyleSprint)};
-    if (std::all_of(std::begin(base), std::end(base), [](const uint8_t* c) { return c != nullptr; })) {
-        for (int i = 0; i < 4; ++i) {
-            pushAnimationInstant(anim, base[i], kAnimLoop | kAnimKeep);
-            if (i > 0) anim.channels[i].inWeight = anim.channels[i].outWeight = 0;
-        }
-    }
+    const uint8_t* base[4];
+    if (standingClips(*this, peaceful, base)) pushStandingSet(*this, base, kAnimLoop | kAnimKeep);
     scheduleEveryFrame(this);
     markFootsteps(*this, r ? r->heroClass : 0);
 
@@ -229,18 +242,24 @@ void refreshHeroAppearance(int player) {
     const PlayerRecord* r = playerRecordAt(player);
     Player* hero = r ? r->player : nullptr;
     if (!hero || !(r->hitPoints > 0)) return;
-    const bool peaceful = (currentLevelFlags() & kLevelPeaceful) != 0;
-    const int style = peaceful ? 0 : hero->weaponStyle();
-    const uint8_t* clips[4] = {
-        peaceful ? hero->heroClip(kHeroPeacefulIdleRow)
-                 : hero->heroClip(kHeroStyleRows + 9 * style + StyleIdle),
-        hero->heroClip(kHeroStyleRows + 9 * style + StyleWalk),
-        hero->heroClip(kHeroStyleRows + 9 * style + StyleJog),
-        hero->heroClip(kHeroStyleRows + 9 * style + StyleSprint)};
+    const uint8_t* clips[4];
+    standingClips(*hero, (currentLevelFlags() & kLevelPeaceful) != 0, clips);
     // The next frame poses the new clips from scratch.
     releaseAnimChannels(hero->anim);
     for (int i = 0; i < 4 && i < hero->anim.count; ++i)
         if (clips[i]) hero->anim.channels[i].clip = clips[i];
+}
+
+void Player::resetStanding() {
+    // Whatever the scene played goes, with its cached poses.
+    releaseAnimChannels(anim);
+    for (AnimChannel& channel : anim.channels) channel = AnimChannel{};
+    anim.count = 0;
+    anim.flags = 0;
+    const uint8_t* clips[4];
+    if (standingClips(*this, (currentLevelFlags() & kLevelPeaceful) != 0, clips))
+        pushStandingSet(*this, clips, kAnimLoop | kAnimHold | kAnimKeep);
+    heroState = HeroReady;
 }
 
 const uint8_t* Player::heroClip(int row) const {

@@ -105,6 +105,12 @@ struct Player : public Creature {
     void updateHeroLight();
     void updateCastLight();
 
+    // The standing set, as when a hero is built: the idle, walk, jog and sprint of the weapon
+    // style (the second idle and style 0's on peaceful levels) as the four base channels,
+    // looping, held and kept, the idle at full weight; whatever played before goes. Hero
+    // state 2. A cut scene's end stands its heroes so.
+    void resetStanding();
+
     // The clip of a row of the hero's asset table, or null.
     const uint8_t* heroClip(int row) const;
     const uint8_t* styleClip(int styleRow) const;

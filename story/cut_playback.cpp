@@ -18,14 +18,12 @@
 #include "engine/math/gamerandom.h"
 #include "frontend/front_end_flags.h"
 #include "frontend/live_options.h"
-#include "level/level_params.h"
 #include "objects/game_object.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"
 #include "objects/object_tasks.h"
 #include "play/play_state.h"
 #include "play/story_flags.h"
-#include "player/interim/hero_cut_copy.h"
 #include "player/pad_state.h"
 #include "player/player.h"
 #include "player/player_record.h"
@@ -261,7 +259,7 @@ void endCutScene() {
     // The heroes stand again, in player order while each lives.
     for (int i = 0; i < playerCount && i < 2; ++i) {
         if (!heroAlive(i)) break;
-        resetHeroStanding(playerRecords[i].player, (levelFlags & 0x20) != 0);
+        playerRecords[i].player->resetStanding();
     }
     if (cp.item.flags & kCutHideOthers)
         forEachScheduledObject(endHoldOthers, nullptr);

@@ -21,7 +21,6 @@
 #include "objects/object_tasks.h"
 #include "play/play_state.h"
 #include "play/story_flags.h"
-#include "player/interim/hero_cut_copy.h"
 #include "player/player.h"
 #include "player/player_record.h"
 #include "render/view_frustum.h"
@@ -108,13 +107,17 @@ GameObject* claimNearest(const CutActorRow& row) {
     return best;
 }
 
+// A display copy of a hero for the cut: not the player's live hero, built from its record.
+Player* createCutCopy(const CutActorRow& row, int32_t player) {
+    return createPooledObject<Player>(&row.position, row.heading, player, uint8_t(1));
+}
+
 GameObject* createActor(const CutActorRow& row, int32_t index) {
     gameSeed = uint32_t(234234 + index);
     if (std::strcmp(row.className, "Player") == 0)
-        return heroAlive(0) ? createCutPlayer(&row.position, row.heading, 0) : nullptr;
+        return heroAlive(0) ? createCutCopy(row, 0) : nullptr;
     if (std::strcmp(row.className, "Player2") == 0)
-        return playerCount == 2 && heroAlive(1) ? createCutPlayer(&row.position, row.heading, 1)
-                                                : nullptr;
+        return playerCount == 2 && heroAlive(1) ? createCutCopy(row, 1) : nullptr;
     return createObjectByClass(row.className, row.position, row.heading, nullptr);
 }
 

@@ -6,7 +6,6 @@
 #include "audio/sound_options.h"
 #include "engine/lumps/lump_manager.h"
 #include "level/level_loader.h"
-#include "player/interim/hero_cut_copy.h"
 #include "render/draw_list.h"
 #include "story/cut_subtitles.h"
 #include "tests/support/anm_cue_builder.h"

@@ -39,6 +39,9 @@ protected:
         playerCount = 1;
         levelFlags = 0;
         gameSeed = 0;
+        // Level 1 records: a hero built later (a cut's display copy) recomputes the stats,
+        // which hold the hit points to the maximum.
+        for (PlayerRecord& r : playerRecords) r.earnedLevel = r.level = 1;
         hero = createPooledObject<Player>(&kHeroAt, int16_t(0), 0);
         playerRecords[0].hitPoints = 20.0f;
     }
@@ -49,6 +52,7 @@ protected:
         for (PlayerRecord& r : playerRecords) {
             r.player = nullptr;
             r.hitPoints = 0;
+            r.earnedLevel = r.level = 0;
         }
         fake.reset();
         currentLevelName[0] = 0;

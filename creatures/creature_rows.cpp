@@ -4,7 +4,9 @@
 #include "creatures/ambient_rat.h"
 #include "creatures/bugbear.h"
 #include "creatures/dragon.h"
+#include "creatures/fire_elemental.h"
 #include "creatures/frost_giant.h"
+#include "creatures/gargoyle.h"
 #include "creatures/giant_rat.h"
 #include "creatures/gnoll.h"
 #include "creatures/minotaur.h"
@@ -40,4 +42,6 @@ void registerCreatureRows(ObjectClassRegistry& registry) {
     registry.add("GiantRat", make<GiantRat>);
     registry.add("Slime", make<Slime>);
     registry.add("SmallSpider", make<SmallSpider>);
+    registry.add("FireElemental", make<FireElemental>);
+    registry.add("Gargoyle", make<Gargoyle>);
 }

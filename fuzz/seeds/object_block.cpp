@@ -74,7 +74,10 @@ testsupport::ObjectBlockBuilder creatureClasses() {
         .record(testsupport::creatureRecord("FrostGiant", 31, 31, 0x4, 0, 0, "death.anm"))
         .record(seedRecord("Dragon", 32, {"wait=1"}))
         .record(testsupport::creatureRecord("Dragon", 33, 33, 0x1FF, 0, 0, "death.anm"))
-        .record(testsupport::creatureRecord("Dragon", 34, 34, 0x7, 0, 190));
+        .record(testsupport::creatureRecord("Dragon", 34, 34, 0x7, 0, 190))
+        .record(seedRecord("FireElemental", 38, {}))
+        .record(seedRecord("Gargoyle", 39, {}))
+        .record(testsupport::creatureRecord("Gargoyle", 40, 40, 0, 0, 0, "garg_death.anm"));
     return b;
 }
 

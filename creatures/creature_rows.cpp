@@ -12,6 +12,7 @@
 #include "creatures/minotaur.h"
 #include "creatures/ogre.h"
 #include "creatures/skeleton.h"
+#include "creatures/sessth.h"
 #include "creatures/slime.h"
 #include "creatures/spider.h"
 #include "creatures/umberhulk.h"
@@ -44,4 +45,5 @@ void registerCreatureRows(ObjectClassRegistry& registry) {
     registry.add("SmallSpider", make<SmallSpider>);
     registry.add("FireElemental", make<FireElemental>);
     registry.add("Gargoyle", make<Gargoyle>);
+    registry.add("Sessth", make<Sessth>);
 }

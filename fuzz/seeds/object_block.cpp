@@ -77,7 +77,9 @@ testsupport::ObjectBlockBuilder creatureClasses() {
         .record(testsupport::creatureRecord("Dragon", 34, 34, 0x7, 0, 190))
         .record(seedRecord("FireElemental", 38, {}))
         .record(seedRecord("Gargoyle", 39, {}))
-        .record(testsupport::creatureRecord("Gargoyle", 40, 40, 0, 0, 0, "garg_death.anm"));
+        .record(testsupport::creatureRecord("Gargoyle", 40, 40, 0, 0, 0, "garg_death.anm"))
+        .record(seedRecord("Sessth", 41, {"wait=1", "dialogScript=kingTalk", "callName=king"}))
+        .record(testsupport::creatureRecord("Sessth", 42, 42, 0x1BF, 0, 0, "sess_death.anm"));
     return b;
 }
 

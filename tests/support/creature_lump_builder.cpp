@@ -88,6 +88,13 @@ CreatureLumpDesc frostGiantLumpDesc(CreatureLumpDesc d) {
     return d;
 }
 
+CreatureLumpDesc sessthLumpDesc(CreatureLumpDesc d) {
+    d.partCount = 16;
+    d.hiddenMask = ~uint64_t(1);
+    d.clipLengths["sess_death.anm"] = 600;
+    return d;
+}
+
 LumpBuilder creatureLump(const AssetTableRow* table, const CreatureLumpDesc& d) {
     LumpBuilder lump;
     addCreatureEntries(lump, table, d);

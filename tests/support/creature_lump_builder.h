@@ -55,6 +55,9 @@ inline constexpr double kSampleDragonCastHertz = 880.0;
 // The frost giant's lump "fgiant.lmp": attachment 0 in his hand, a death clip long enough for
 // its falling piece (part 8 by variant bit 2) and a throw clip of 90 frames.
 CreatureLumpDesc frostGiantLumpDesc(CreatureLumpDesc base = {});
+// "sessth.lmp": 16 parts (variant bits 0-5 the armour, 7 the piece lost at death, 8 the throne
+// pose; the falling pieces are parts 12 and 13), a death clip of 10 s for its markers.
+CreatureLumpDesc sessthLumpDesc(CreatureLumpDesc base = {});
 
 // The rows after row 0 (the lump) up to the null row.
 LumpBuilder creatureLump(const AssetTableRow* table, const CreatureLumpDesc& desc = {});

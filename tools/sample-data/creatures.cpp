@@ -8,6 +8,7 @@
 #include "creatures/gnoll.h"
 #include "creatures/minotaur.h"
 #include "creatures/ogre.h"
+#include "creatures/sessth.h"
 #include "creatures/skeleton.h"
 #include "creatures/slime.h"
 #include "creatures/spider.h"
@@ -52,6 +53,9 @@ KRUX_SAMPLE_LUMP(skeleton, "skeleton.lmp") {
 }
 KRUX_SAMPLE_LUMP(ambient_rat, "ratsmall.lmp") { addClassEntries(lump, AmbientRat::classAssets()); }
 KRUX_SAMPLE_LUMP(giant_rat, "ratgiant.lmp") { addClassEntries(lump, GiantRat::classAssets()); }
+KRUX_SAMPLE_LUMP(sessth, "sessth.lmp") {
+    testsupport::addCreatureEntries(lump, Sessth::classAssets(), testsupport::sessthLumpDesc());
+}
 KRUX_SAMPLE_LUMP(slime, "slime.lmp") { addClassEntries(lump, Slime::classAssets()); }
 KRUX_SAMPLE_LUMP(town_female, "twoman1.lmp") { addClassEntries(lump, TownFemale1::classAssets()); }
 KRUX_SAMPLE_LUMP(town_male, "tman1.lmp") { addClassEntries(lump, TownMale1::classAssets()); }

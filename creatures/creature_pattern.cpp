@@ -19,6 +19,7 @@
 #include "script/conversation.h"
 #include "script/script_threads.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -72,6 +73,53 @@ void writeClipEvents(const Creature& c, const ClipEventRow* rows, size_t count) 
             KOT::storeU32LE(clip + 24 + 8 * k, marks[k].flags);
         }
     }
+}
+
+void writeClipEvent(const Creature& c, const char* name, int marker, ClipEvent event) {
+    uint8_t* clip = const_cast<uint8_t*>(classClip(c, name));
+    if (!clip || marker < 0 || marker > 3) return;
+    KOT::storeF32LE(clip + 20 + 8 * marker, event.time);
+    KOT::storeU32LE(clip + 24 + 8 * marker, event.flags);
+}
+
+AnimChannel* channelOf(Creature& c, const char* name) {
+    const uint8_t* clip = classClip(c, name);
+    if (!clip) return nullptr;
+    for (int i = 0; i < c.anim.count; ++i)
+        if (c.anim.channels[i].clip == clip) return &c.anim.channels[i];
+    return nullptr;
+}
+
+void fadeOutLayer(AnimChannel* ch) {
+    if (!ch) return;
+    ch->inWeight = std::min(ch->inWeight, 1.0f);
+    ch->inRate = kLayerFadeOutRate;
+}
+
+void fadeInLayer(AnimChannel* ch, float rate) {
+    if (!ch) return;
+    ch->inWeight = std::max(ch->inWeight, 0.0f);
+    ch->inRate = rate;
+}
+
+void addLayerChannel(Creature& c, const char* name, float weight) {
+    const uint8_t* clip = classClip(c, name);
+    if (!clip) return;
+    pushAnimationInstant(c.anim, clip, kLayerChannel);
+    if (c.anim.count > 0) c.anim.channels[c.anim.count - 1].inWeight = weight;
+}
+
+float stepTurnBlend(const Creature& c, float& blend, float& speed) {
+    const float s = std::clamp(float(c.turnVelocity) / 512.0f, -1.0f, 1.0f);
+    speed = (s - blend) * 0.09f + speed;
+    blend += speed;
+    speed *= 0.4f;
+    return blend;
+}
+
+void setTurnLayers(AnimChannel* left, AnimChannel* right, float v) {
+    if (left) left->inWeight = v > 0 ? v : 0.0f;
+    if (right) right->inWeight = v > 0 ? 0.0f : -v;
 }
 
 int readClassType(const Creature& c, int variants) {

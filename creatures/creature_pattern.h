@@ -52,6 +52,8 @@ const char* classAssetName(const Creature& c, int row);
 // Writes the markers into the shared clip data; rows whose clip is missing or refused are
 // skipped.
 void writeClipEvents(const Creature& c, const ClipEventRow* rows, size_t count);
+// One marker (0..3) of a clip, for the classes whose clips carry a third or fourth.
+void writeClipEvent(const Creature& c, const char* clip, int marker, ClipEvent event);
 // The "type" key: read as 0 when missing, not a number or outside 0..variants-1.
 int readClassType(const Creature& c, int variants);
 // Empties the stack and pushes the first clip at full weight, looping; with a random start
@@ -70,6 +72,26 @@ void oneShotClip(Creature& c, const char* clip, float blendIn, float blendOut, u
 void pushDeathClip(Creature& c, const char* clip, float blendIn);
 // A placed or restored corpse's clip: pushed at full weight, held, its time at the end.
 void holdAtEnd(Creature& c, const char* clip);
+
+// ---- Layered channels (a base clip under looping run and turn clips) ----
+
+// Channel flags of a layer: looping, kept while faded to nothing.
+inline constexpr uint16_t kLayerChannel = kAnimLoop | kAnimKeep;  // 513
+inline constexpr float kLayerFadeOutRate = -1.0f / 30.0f;
+inline constexpr float kLayerFadeInRate = 1.0f / 3.0f;
+// The channel that plays the class's clip of that name, or null.
+AnimChannel* channelOf(Creature& c, const char* name);
+// The layer's weight held to at most 1, fading out at 1/30 a frame.
+void fadeOutLayer(AnimChannel* channel);
+// The layer's weight made at least 0, fading in at the rate.
+void fadeInLayer(AnimChannel* channel, float rate = kLayerFadeInRate);
+// A layer on top of the stack at this weight, looping (nothing when the clip is missing).
+void addLayerChannel(Creature& c, const char* name, float weight);
+// The spring that follows the turn speed: s = turnVelocity / 512 held to -1..1 pulls `blend`
+// through `speed` (x 0.09, damped by 0.4 a frame). Gives the new blend.
+float stepTurnBlend(const Creature& c, float& blend, float& speed);
+// Turn layers at v: the left one at v and the right at 0 when v > 0, else the right at -v.
+void setTurnLayers(AnimChannel* left, AnimChannel* right, float v);
 
 // ---- Update ----
 

@@ -3,10 +3,13 @@
 
 #include "creatures/ambient_rat.h"
 #include "creatures/bugbear.h"
+#include "creatures/cat.h"
+#include "creatures/displacer_beast.h"
 #include "creatures/dragon.h"
 #include "creatures/fire_elemental.h"
 #include "creatures/frost_giant.h"
 #include "creatures/gargoyle.h"
+#include "creatures/gel_cube.h"
 #include "creatures/giant_rat.h"
 #include "creatures/gnoll.h"
 #include "creatures/minotaur.h"
@@ -46,4 +49,7 @@ void registerCreatureRows(ObjectClassRegistry& registry) {
     registry.add("FireElemental", make<FireElemental>);
     registry.add("Gargoyle", make<Gargoyle>);
     registry.add("Sessth", make<Sessth>);
+    registry.add("GelCube", make<GelCube>);
+    registry.add("DisplacerBeast", make<DisplacerBeast>);
+    registry.add("Cat", make<Cat>);
 }

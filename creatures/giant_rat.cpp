@@ -36,10 +36,7 @@ constexpr const char* kRunLeft = "giant_rat_runleft.anm";
 constexpr const char* kRunRight = "giant_rat_runright.anm";
 constexpr const char* kModel = "giant_rat_brown.vif";
 
-// The four looping channels stay at zero weight.
-constexpr uint16_t kBlendChannel = kAnimLoop | kAnimKeep;                       // 0x201
 constexpr uint16_t kDeathChannel = kAnimCover | kAnimHold | kAnimKeep;          // 0x206
-constexpr float kFadeOutRate = -1.0f / 30.0f;
 constexpr uint32_t kSlash = 8;
 constexpr int kActivationRadius = 600;
 // Swimming: held this far under the surface, with the vertical speed that gravity's one
@@ -56,35 +53,8 @@ struct RatStats {
 constexpr RatStats kStats[2][2] = {{{0.2f, 1.3f, 0.1f, 0.8f, 0.73f}, {0.4f, 1.3f, 0.4f, 0.8f, 0.5f}},
                                    {{5.0f, 1.5f, 1.3f, 1.8f, 4.0f}, {5.2f, 1.5f, 1.6f, 1.8f, 5.0f}}};
 
-// The channel that plays the class's clip of that name, or null.
-AnimChannel* channelOf(Creature& c, const char* name) {
-    const uint8_t* clip = classClip(c, name);
-    if (!clip) return nullptr;
-    for (int i = 0; i < c.anim.count; ++i)
-        if (c.anim.channels[i].clip == clip) return &c.anim.channels[i];
-    return nullptr;
-}
-
-void fadeOut(Creature& c, const char* name) {
-    if (AnimChannel* ch = channelOf(c, name)) {
-        ch->inWeight = std::min(ch->inWeight, 1.0f);
-        ch->inRate = kFadeOutRate;
-    }
-}
-
-void fadeIn(Creature& c, const char* name, float rate) {
-    if (AnimChannel* ch = channelOf(c, name)) {
-        ch->inWeight = std::max(ch->inWeight, 0.0f);
-        ch->inRate = rate;
-    }
-}
-
-void addBlendChannel(Creature& c, const char* name, float weight) {
-    const uint8_t* clip = classClip(c, name);
-    if (!clip) return;
-    pushAnimationInstant(c.anim, clip, kBlendChannel);
-    if (c.anim.count > 0) c.anim.channels[c.anim.count - 1].inWeight = weight;
-}
+void fadeOut(Creature& c, const char* name) { fadeOutLayer(channelOf(c, name)); }
+void fadeIn(Creature& c, const char* name, float rate) { fadeInLayer(channelOf(c, name), rate); }
 
 // A target that checks out, seen within 300 in any direction or 400 inside 18000.
 bool reached(Creature& c) {
@@ -123,10 +93,10 @@ GiantRat::GiantRat(const Vec3* p, int16_t facing, ObjectParams params)
     anim.count = 0;
     anim.flags = 0;
     for (AnimChannel& channel : anim.channels) channel = AnimChannel{};
-    addBlendChannel(*this, "giant_rat_idlea.anm", 1.0f);
-    addBlendChannel(*this, kRun, 0.0f);
-    addBlendChannel(*this, kRunLeft, 0.0f);
-    addBlendChannel(*this, kRunRight, 0.0f);
+    addLayerChannel(*this, "giant_rat_idlea.anm", 1.0f);
+    addLayerChannel(*this, kRun, 0.0f);
+    addLayerChannel(*this, kRunLeft, 0.0f);
+    addLayerChannel(*this, kRunRight, 0.0f);
 
     updatePartMask();
     joinSlowBucket(*this);
@@ -145,15 +115,9 @@ const char* GiantRat::textureName() const {
 }
 
 void GiantRat::updateLean() {
-    const float t = std::clamp(float(turnVelocity) / 512.0f, -1.0f, 1.0f);
-    leanVelocity += (t - lean) * 0.09f;
-    lean += leanVelocity;
-    leanVelocity *= 0.4f;
+    stepTurnBlend(*this, lean, leanVelocity);
     bodyTwist = int32_t(lean * 2177.0f);
-    AnimChannel* left = channelOf(*this, kRunLeft);
-    AnimChannel* right = channelOf(*this, kRunRight);
-    if (left) left->inWeight = lean > 0 ? lean : 0.0f;
-    if (right) right->inWeight = lean > 0 ? 0.0f : -lean;
+    setTurnLayers(channelOf(*this, kRunLeft), channelOf(*this, kRunRight), lean);
 }
 
 void GiantRat::draw() {
@@ -182,7 +146,7 @@ void GiantRat::update() {
     const uint8_t events = advanceAnimation(big() && running ? 0.75f : 1.0f);
     if (!running && aiState != AiWander) {
         for (const char* side : {kRunLeft, kRunRight})
-            if (AnimChannel* ch = channelOf(*this, side)) ch->inRate = kFadeOutRate;
+            if (AnimChannel* ch = channelOf(*this, side)) ch->inRate = kLayerFadeOutRate;
     }
 
     float surface = 0;

@@ -7,6 +7,9 @@
 #include "audio/anim_sounds.h"
 #include "creatures/ambient_rat.h"
 #include "creatures/bugbear.h"
+#include "creatures/cat.h"
+#include "creatures/displacer_beast.h"
+#include "creatures/gel_cube.h"
 #include "creatures/giant_rat.h"
 #include "creatures/creature_pattern.h"
 #include "creatures/gnoll.h"
@@ -90,6 +93,14 @@ protected:
         writeLump("ratsmall.lmp", creatureLump(AmbientRat::classAssets(), desc));
         writeLump("ratgiant.lmp", creatureLump(GiantRat::classAssets(), desc));
         writeLump("slime.lmp", creatureLump(Slime::classAssets(), desc));
+        writeLump("cube.lmp", creatureLump(GelCube::classAssets(), desc));
+        writeLump("cat.lmp", creatureLump(Cat::classAssets(), desc));
+        CreatureLumpDesc beast = desc;
+        AnmCueDesc cue;
+        cue.length = 30;
+        beast.extra["phase_in.anm"] = buildAnmCue(cue);
+        beast.extra["phase_out.anm"] = buildAnmCue(cue);
+        writeLump("dbeast.lmp", creatureLump(DisplacerBeast::classAssets(), beast));
     }
     template <class T>
     T* make(const char* name, const Vec3& at, ObjectParams params = nullptr, int16_t heading = 0) {

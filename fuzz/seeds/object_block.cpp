@@ -79,7 +79,13 @@ testsupport::ObjectBlockBuilder creatureClasses() {
         .record(seedRecord("Gargoyle", 39, {}))
         .record(testsupport::creatureRecord("Gargoyle", 40, 40, 0, 0, 0, "garg_death.anm"))
         .record(seedRecord("Sessth", 41, {"wait=1", "dialogScript=kingTalk", "callName=king"}))
-        .record(testsupport::creatureRecord("Sessth", 42, 42, 0x1BF, 0, 0, "sess_death.anm"));
+        .record(testsupport::creatureRecord("Sessth", 42, 42, 0x1BF, 0, 0, "sess_death.anm"))
+        .record(seedRecord("GelCube", 61, {"wait=1"}))
+        .record(seedRecord("DisplacerBeast", 62, {"wait=1"}))
+        .record(testsupport::creatureRecord("DisplacerBeast", 63, 63, 0, 0, 0, "death2.anm"))
+        .record(seedRecord("Cat", 64, {"type=1"}))
+        .record(seedRecord("Cat", 65, {"type=-7"}))
+        .record(testsupport::creatureRecord("Cat", 66, 66, 0, 0, 0));
     return b;
 }
 

@@ -4,6 +4,9 @@
 // sounds a 330 Hz tone ("skeleton_death.vag") from its first frame.
 #include "creatures/ambient_rat.h"
 #include "creatures/bugbear.h"
+#include "creatures/cat.h"
+#include "creatures/displacer_beast.h"
+#include "creatures/gel_cube.h"
 #include "creatures/giant_rat.h"
 #include "creatures/gnoll.h"
 #include "creatures/minotaur.h"
@@ -57,6 +60,25 @@ KRUX_SAMPLE_LUMP(sessth, "sessth.lmp") {
     testsupport::addCreatureEntries(lump, Sessth::classAssets(), testsupport::sessthLumpDesc());
 }
 KRUX_SAMPLE_LUMP(slime, "slime.lmp") { addClassEntries(lump, Slime::classAssets()); }
+KRUX_SAMPLE_LUMP(cat, "cat.lmp") { addClassEntries(lump, Cat::classAssets()); }
+KRUX_SAMPLE_LUMP(gel_cube, "cube.lmp") {
+    // Its five sounds: short tones of their own pitches.
+    testsupport::CreatureLumpDesc d = sampleCreature();
+    const std::pair<const char*, double> sounds[] = {{"cube_move.vag", 180.0}, {"cube_strike1.vag", 240.0},
+                                                     {"cube_struck.vag", 300.0}, {"cube_death.vag", 150.0},
+                                                     {"cube_projhit.vag", 520.0}};
+    for (const auto& [name, hertz] : sounds) d.extra[name] = testsupport::toneWaveItem(hertz, 22050, 0.2);
+    testsupport::addCreatureEntries(lump, GelCube::classAssets(), d);
+}
+KRUX_SAMPLE_LUMP(displacer_beast, "dbeast.lmp") {
+    // Its phase cues beside the class's rows.
+    testsupport::CreatureLumpDesc d = sampleCreature();
+    testsupport::AnmCueDesc cue;
+    cue.length = 30;
+    d.extra["phase_in.anm"] = testsupport::buildAnmCue(cue);
+    d.extra["phase_out.anm"] = testsupport::buildAnmCue(cue);
+    testsupport::addCreatureEntries(lump, DisplacerBeast::classAssets(), d);
+}
 KRUX_SAMPLE_LUMP(town_female, "twoman1.lmp") { addClassEntries(lump, TownFemale1::classAssets()); }
 KRUX_SAMPLE_LUMP(town_male, "tman1.lmp") { addClassEntries(lump, TownMale1::classAssets()); }
 KRUX_SAMPLE_LUMP(town_guard, "watchmen.lmp") { addClassEntries(lump, Guard::classAssets()); }

@@ -3,6 +3,9 @@
 // scratch installation. New monster classes join the table here so every mix sees them.
 #include "creatures/ambient_rat.h"
 #include "creatures/bugbear.h"
+#include "creatures/cat.h"
+#include "creatures/displacer_beast.h"
+#include "creatures/gel_cube.h"
 #include "creatures/giant_rat.h"
 #include "creatures/gnoll.h"
 #include "creatures/minotaur.h"
@@ -50,7 +53,10 @@ inline void writeMonsterClassLumps(const std::filesystem::path& root, bool drawa
                    {"slime.lmp", Slime::classAssets(), desc},
                    {"spider.lmp", Spider::classAssets(), desc},
                    {"ratsmall.lmp", AmbientRat::classAssets(), desc},
-                   {"ratgiant.lmp", GiantRat::classAssets(), desc}};
+                   {"ratgiant.lmp", GiantRat::classAssets(), desc},
+                   {"cube.lmp", GelCube::classAssets(), desc},
+                   {"dbeast.lmp", DisplacerBeast::classAssets(), desc},
+                   {"cat.lmp", Cat::classAssets(), desc}};
     std::vector<uint8_t> box;
     if (drawableModels) box = testsupport::skinnedBoxModel().build();
     for (const auto& c : classes) {

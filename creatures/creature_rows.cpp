@@ -12,6 +12,9 @@
 #include "creatures/gel_cube.h"
 #include "creatures/giant_rat.h"
 #include "creatures/gnoll.h"
+#include "creatures/kobold.h"
+#include "creatures/kobold_shaman.h"
+#include "creatures/lizardman.h"
 #include "creatures/minotaur.h"
 #include "creatures/ogre.h"
 #include "creatures/skeleton.h"
@@ -52,4 +55,7 @@ void registerCreatureRows(ObjectClassRegistry& registry) {
     registry.add("GelCube", make<GelCube>);
     registry.add("DisplacerBeast", make<DisplacerBeast>);
     registry.add("Cat", make<Cat>);
+    registry.add("Kobold", make<Kobold>);
+    registry.add("KoboldShaman", make<KoboldShaman>);
+    registry.add("Lizardman", make<Lizardman>);
 }

@@ -85,7 +85,13 @@ testsupport::ObjectBlockBuilder creatureClasses() {
         .record(testsupport::creatureRecord("DisplacerBeast", 63, 63, 0, 0, 0, "death2.anm"))
         .record(seedRecord("Cat", 64, {"type=1"}))
         .record(seedRecord("Cat", 65, {"type=-7"}))
-        .record(testsupport::creatureRecord("Cat", 66, 66, 0, 0, 0));
+        .record(testsupport::creatureRecord("Cat", 66, 66, 0, 0, 0))
+        .record(seedRecord("Kobold", 67, {"type=258"}))
+        .record(seedRecord("Kobold", 68, {"type=1", "dead=1"}))
+        .record(testsupport::creatureRecord("Kobold", 69, 69, 0x2C41, 0, 0, "kobold_death2.anm"))
+        .record(seedRecord("KoboldShaman", 70, {}))
+        .record(seedRecord("Lizardman", 71, {"type=7"}))
+        .record(testsupport::creatureRecord("Lizardman", 72, 72, 0x40000, 0, 0, "liz_death1.anm"));
     return b;
 }
 

@@ -1,7 +1,7 @@
 // The logic pass of 200 monsters of the pattern's classes (BugBear, Gnoll, Umberhulk, Minotaur,
-// Ogre, Yeti, Skeleton, Slime, Spider, SmallSpider, AmbientRat, GiantRat, GelCube, DisplacerBeast
-// and Cat in turn, with their class
-// lumps: models, clips and clip markers) and two scripted heroes walking an
+// Ogre, Yeti, Skeleton, Slime, Spider, SmallSpider, AmbientRat, GiantRat, GelCube, DisplacerBeast,
+// Cat and FrostGiant in turn, with their class lumps: models, clips and clip markers), a Dragon
+// with its four segments in the middle, and two scripted heroes walking an
 // octagon among them and striking the nearest monster every 20 frames, over a builder level,
 // 600 frames a run: prints the mean, p99 and max time of a frame, its share of the 16.7 ms
 // frame, max/mean (max_over_mean, a figure that no goal judges), and pass_vs_sweeps, the mean
@@ -88,12 +88,14 @@ struct Scene {
         viewFocusPoint = Vec3{900, 900, 0};
         const char* classes[] = {"BugBear", "Gnoll",  "Umberhulk", "Minotaur", "Ogre",      "Yeti",
                                  "Skeleton", "Slime", "Spider",    "SmallSpider", "AmbientRat", "GiantRat",
-                                 "GelCube", "DisplacerBeast", "Cat"};
+                                 "GelCube", "DisplacerBeast", "Cat", "FrostGiant"};
         constexpr int kClasses = int(sizeof classes / sizeof classes[0]);
         for (int i = 0; i < kMonsters; ++i) {
             const Vec3 at{float(60 + (i % 20) * 90), float(60 + (i / 20) * 180), 0};
             createObjectByClass(classes[i % kClasses], at, int16_t(i * 997), nullptr);
         }
+        // The boss among them: it breathes, snaps, slams and flies over the heroes' octagon.
+        createObjectByClass("Dragon", Vec3{900, 900, 0}, 0, nullptr);
     }
     // First member: the installation outlives the objects and lumps.
     benchsupport::FxInstall install;

@@ -6,6 +6,8 @@
 #include "creatures/cat.h"
 #include "creatures/displacer_beast.h"
 #include "creatures/gel_cube.h"
+#include "creatures/dragon.h"
+#include "creatures/frost_giant.h"
 #include "creatures/giant_rat.h"
 #include "creatures/gnoll.h"
 #include "creatures/minotaur.h"
@@ -39,6 +41,8 @@ inline void writeMonsterClassLumps(const std::filesystem::path& root, bool drawa
                         {"yeti_throw.anm", 90}};
     CreatureLumpDesc ogre = desc;
     ogre.attachments = {VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 0, 50}}}; // its hand
+    const CreatureLumpDesc giant = testsupport::frostGiantLumpDesc(desc);
+    const CreatureLumpDesc dragon = testsupport::dragonLumpDesc(desc);
     const struct {
         const char* lump;
         AssetTable* table;
@@ -56,7 +60,9 @@ inline void writeMonsterClassLumps(const std::filesystem::path& root, bool drawa
                    {"ratgiant.lmp", GiantRat::classAssets(), desc},
                    {"cube.lmp", GelCube::classAssets(), desc},
                    {"dbeast.lmp", DisplacerBeast::classAssets(), desc},
-                   {"cat.lmp", Cat::classAssets(), desc}};
+                   {"cat.lmp", Cat::classAssets(), desc},
+                   {"fgiant.lmp", FrostGiant::classAssets(), giant},
+                   {"dragon.lmp", Dragon::classAssets(), dragon}};
     std::vector<uint8_t> box;
     if (drawableModels) box = testsupport::skinnedBoxModel().build();
     for (const auto& c : classes) {

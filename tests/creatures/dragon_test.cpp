@@ -7,6 +7,7 @@
 #include "camera/camera.h"
 #include "creatures/dragon.h"
 #include "creatures/dragon_projectile.h"
+#include "creatures/dummy_damager.h"
 #include "objects/object_block.h"
 #include "objects/object_grid.h"
 #include "play/play_state.h"
@@ -120,6 +121,31 @@ TEST_F(DragonTest, BreathSideFollowsTheTargetsAngle) {
         EXPECT_EQ(d->breathSide, c.side) << c.angle;
         EXPECT_STREQ(topClipName(d), c.clip) << c.angle;
     }
+}
+
+TEST_F(DragonTest, TheBreathThrowsBouldersFromTheMouthAtTheTarget) {
+    Dragon* d = dragon();
+    GameObject* t = named("Gnoll", v3(600, 0));
+    d->target.set(t);
+    d->trigger(1);
+    EXPECT_STREQ(bossMeterName, "Zuvarev");
+    EXPECT_EQ(bossMeterHealth, d->hitPoints);
+    d->setState(kDragonBreath);
+    ASSERT_TRUE(stepUntil(d, [&] { return !objectsOf<DragonProjectile>().empty(); }, 120));
+    EXPECT_EQ(d->breathing, 1);
+    DragonProjectile* b = objectsOf<DragonProjectile>()[0];
+    // The mouth: 240 ahead at the dragon's 0.8, 155 back, 20 more along the aim.
+    EXPECT_NEAR(b->position.x, 240.0f - 155.0f + 20.0f, 4.0f);
+    EXPECT_NEAR(std::hypot(b->velocity.x, b->velocity.y), 300.0f, 0.5f);
+    EXPECT_EQ(b->velocity.z, 0.0f);
+    EXPECT_LE(std::abs(int(headingOfOffset(b->velocity.x, b->velocity.y))), 3000) << "around the breath's way";
+    EXPECT_EQ(b->heading, int16_t(d->heading - 0x4000));
+    EXPECT_EQ(b->shooter.get(), d);
+    EXPECT_GE(d->boulderTimer, d->clock + 20 - 1);
+    EXPECT_LT(d->boulderTimer, d->clock + 40);
+    // The frost's damager goes out on every 8th tick.
+    step(d, 8);
+    EXPECT_FALSE(objectsOf<DummyDamager>().empty());
 }
 
 TEST_F(DragonTest, ASweepOverTheBodyCostsOneHitAFrame) {

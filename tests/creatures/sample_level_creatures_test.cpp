@@ -45,6 +45,7 @@ TEST_F(SampleLevelCreaturesTest, TheUmberhulksAttackSoundsOnItsFrame) {
     ASSERT_TRUE(level->enter());
     ASSERT_EQ(SampleLevel::objectsNamed("BugBear").size(), 1u);
     ASSERT_EQ(SampleLevel::objectsNamed("Gnoll").size(), 1u);
+    ASSERT_EQ(SampleLevel::objectsNamed("FrostGiant").size(), 1u);
     const std::vector<GameObject*> hulks = SampleLevel::objectsNamed("Umberhulk");
     ASSERT_EQ(hulks.size(), 1u);
     auto* hulk = static_cast<Umberhulk*>(hulks[0]);

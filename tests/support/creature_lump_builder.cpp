@@ -58,10 +58,10 @@ CreatureLumpDesc dragonLumpDesc(CreatureLumpDesc d) {
     d.modelVariants["lowdragon.vif"] = wounds;
     d.attachments.clear();
     d.attachments.push_back(VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}});
-    // The mouth: 300 ahead in the model (240 at the dragon's 0.8), 120 up.
-    d.attachments.push_back(VifAttachment{0, {1, 0, 0, 0, -1, 0, 0, 0, 1, 0, 300, 120}});
+    // The mouth: 300 ahead in the model (its -y; 240 at the dragon's 0.8), 120 up.
+    d.attachments.push_back(VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, -300, 120}});
     for (int i = 0; i < 9; ++i)
-        d.attachments.push_back(VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, -20.0f * float(i), 80}});
+        d.attachments.push_back(VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 20.0f * float(i), 80}});
     // Each marker before the clip's blend-out starts.
     for (const char* c : {"blow_ice.anm", "blow_ice_l.anm", "blow_ice_r.anm"}) d.clipLengths[c] = 200;
     d.clipLengths["atakclose.anm"] = 210;

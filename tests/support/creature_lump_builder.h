@@ -46,8 +46,8 @@ inline constexpr double kSampleSkeletonDeathHertz = 330.0;
 
 // The dragon's lump "dragon.lmp" (its rows with the description's knobs): "lowdragon.vif" of
 // eleven parts with nine wound groups (variant bit i shows part i + 1) and attachments 1..10
-// (1 the mouth ahead of the body, its second axis pointing back so the breath leaves forward;
-// 2..10 the wounds), the high-detail models, "boulder.vif" of seven parts with its texture,
+// (1 the mouth ahead of the body, its second axis along the model's +y, backward, so the
+// breath leaves forward; 2..10 the wounds), the high-detail models, "boulder.vif" of seven parts with its texture,
 // clips long enough for every marker the dragon writes, and the breath's cast cue
 // "spel_cas_dragice.anm" sounding "dragice.vag" (a tone of kSampleDragonCastHertz).
 CreatureLumpDesc dragonLumpDesc(CreatureLumpDesc base = {});

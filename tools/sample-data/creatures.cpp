@@ -1,11 +1,14 @@
 // The creature classes' lumps (and the town's people's): cube-part models with their variant tables, solid textures and
-// plain clips long enough for every marker the classes write. The umberhulk's three attack
+// plain clips long enough for every marker the classes write; the frost giant's and the
+// dragon's (its wound groups, mouth and wound points, the boulder and its breath's cast cue). The umberhulk's three attack
 // clips sound a swing (a 660 Hz tone, "hulk_swing.vag") on frame 12; the skeleton's death cue
 // sounds a 330 Hz tone ("skeleton_death.vag") from its first frame.
 #include "creatures/ambient_rat.h"
 #include "creatures/bugbear.h"
 #include "creatures/cat.h"
 #include "creatures/displacer_beast.h"
+#include "creatures/dragon.h"
+#include "creatures/frost_giant.h"
 #include "creatures/gel_cube.h"
 #include "creatures/giant_rat.h"
 #include "creatures/gnoll.h"
@@ -105,4 +108,10 @@ KRUX_SAMPLE_LUMP(umberhulk, "uhulk.lmp") {
     }
     d.extra["hulk_swing.vag"] = testsupport::toneWaveItem(testsupport::kSampleHulkSwingHertz, 22050, 0.25);
     testsupport::addCreatureEntries(lump, Umberhulk::classAssets(), d);
+}
+KRUX_SAMPLE_LUMP(frost_giant, "fgiant.lmp") {
+    testsupport::addCreatureEntries(lump, FrostGiant::classAssets(), testsupport::frostGiantLumpDesc(sampleCreature()));
+}
+KRUX_SAMPLE_LUMP(dragon, "dragon.lmp") {
+    testsupport::addCreatureEntries(lump, Dragon::classAssets(), testsupport::dragonLumpDesc(sampleCreature()));
 }

@@ -15,6 +15,7 @@
 #include "creatures/kobold.h"
 #include "creatures/kobold_shaman.h"
 #include "creatures/lizardman.h"
+#include "creatures/lroderora.h"
 #include "creatures/minotaur.h"
 #include "creatures/ogre.h"
 #include "creatures/skeleton.h"
@@ -58,4 +59,5 @@ void registerCreatureRows(ObjectClassRegistry& registry) {
     registry.add("Kobold", make<Kobold>);
     registry.add("KoboldShaman", make<KoboldShaman>);
     registry.add("Lizardman", make<Lizardman>);
+    registry.add("Lroderora", make<Lroderora>);
 }

@@ -91,7 +91,9 @@ testsupport::ObjectBlockBuilder creatureClasses() {
         .record(testsupport::creatureRecord("Kobold", 69, 69, 0x2C41, 0, 0, "kobold_death2.anm"))
         .record(seedRecord("KoboldShaman", 70, {}))
         .record(seedRecord("Lizardman", 71, {"type=7"}))
-        .record(testsupport::creatureRecord("Lizardman", 72, 72, 0x40000, 0, 0, "liz_death1.anm"));
+        .record(testsupport::creatureRecord("Lizardman", 72, 72, 0x40000, 0, 0, "liz_death1.anm"))
+        .record(seedRecord("Lroderora", 73, {"wait=1", "dialogScript=liliTalk"}))
+        .record(testsupport::creatureRecord("Lroderora", 74, 74, 1, 0, 0, "suicide.anm"));
     return b;
 }
 

@@ -29,6 +29,7 @@ std::vector<uint8_t> model(const std::string& name, const CreatureLumpDesc& d) {
         for (const VifVariant& v : variants) b.variant(v.show, v.hide);
     }
     for (const VifAttachment& a : d.attachments) b.attachment(a);
+    for (const VifPoint& p : d.points) b.point(p);
     return b.build();
 }
 
@@ -92,6 +93,15 @@ CreatureLumpDesc sessthLumpDesc(CreatureLumpDesc d) {
     d.partCount = 16;
     d.hiddenMask = ~uint64_t(1);
     d.clipLengths["sess_death.anm"] = 600;
+    return d;
+}
+
+CreatureLumpDesc lilvarraLumpDesc(CreatureLumpDesc d) {
+    d.hiddenMask = ~uint64_t(1);
+    d.attachments = {VifAttachment{}, VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 30, 0, 50}}};
+    for (int i = 0; i < 100; ++i)
+        d.points.push_back(VifPoint{{int16_t(16 * (i % 10 - 5)), int16_t(16 * (i / 10 - 5)), int16_t(16 * i)}, 0, 16});
+    d.clipLengths["suicide.anm"] = 540;
     return d;
 }
 

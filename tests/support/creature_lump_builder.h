@@ -28,6 +28,7 @@ struct CreatureLumpDesc {
     std::vector<VifVariant> variants = defaultVariants();
     std::map<std::string, std::vector<VifVariant>> modelVariants;  // per model
     std::vector<VifAttachment> attachments;
+    std::vector<VifPoint> points;                     // body points of every model
     std::set<std::string> missing;                    // entries left out
     std::map<std::string, size_t> shortClips;         // clips cut to this many bytes
     std::map<std::string, std::vector<uint8_t>> extra;  // entries added as given
@@ -58,6 +59,9 @@ CreatureLumpDesc frostGiantLumpDesc(CreatureLumpDesc base = {});
 // "sessth.lmp": 16 parts (variant bits 0-5 the armour, 7 the piece lost at death, 8 the throne
 // pose; the falling pieces are parts 12 and 13), a death clip of 10 s for its markers.
 CreatureLumpDesc sessthLumpDesc(CreatureLumpDesc base = {});
+// "lilvarra.lmp": a body stream of 100 points, her hand at attachment 1,
+// "suicide.anm" of 9 s for its markers at 8.0 and 8.2 s.
+CreatureLumpDesc lilvarraLumpDesc(CreatureLumpDesc base = {});
 
 // The rows after row 0 (the lump) up to the null row.
 LumpBuilder creatureLump(const AssetTableRow* table, const CreatureLumpDesc& desc = {});

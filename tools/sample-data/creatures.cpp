@@ -12,6 +12,7 @@
 #include "creatures/gel_cube.h"
 #include "creatures/giant_rat.h"
 #include "creatures/gnoll.h"
+#include "creatures/lroderora.h"
 #include "creatures/minotaur.h"
 #include "creatures/ogre.h"
 #include "creatures/sessth.h"
@@ -59,6 +60,9 @@ KRUX_SAMPLE_LUMP(skeleton, "skeleton.lmp") {
 }
 KRUX_SAMPLE_LUMP(ambient_rat, "ratsmall.lmp") { addClassEntries(lump, AmbientRat::classAssets()); }
 KRUX_SAMPLE_LUMP(giant_rat, "ratgiant.lmp") { addClassEntries(lump, GiantRat::classAssets()); }
+KRUX_SAMPLE_LUMP(lilvarra, "lilvarra.lmp") {
+    testsupport::addCreatureEntries(lump, Lroderora::classAssets(), testsupport::lilvarraLumpDesc());
+}
 KRUX_SAMPLE_LUMP(sessth, "sessth.lmp") {
     testsupport::addCreatureEntries(lump, Sessth::classAssets(), testsupport::sessthLumpDesc());
 }

@@ -1,0 +1,272 @@
+// Lroderora: her boss numbers, the wait for "talkedToRoderora" and for the camera, the meter
+// and the save lock of the fight, the blink from a hero crowding her and the return home
+// after two or three blinks, the leash, the cast's blink from arrows, the summon limits, and
+// her self-destruction: the explosion's light and area damage, the burst, the loot, the horn
+// and key brought to her side, and a save without her.
+#include "class_test_fixture.h"
+
+#include "creatures/lroderora.h"
+#include "creatures/spell_objects.h"
+#include "objects/name_table.h"
+#include "objects/object_block.h"
+#include "play/play_state.h"
+#include "play/story_flags.h"
+#include "props/item_prop.h"
+#include "props/light_effect.h"
+#include "props/ph_prop.h"
+#include "render/emitter_defs.h"
+#include "script/script_threads.h"
+
+#include <cmath>
+#include <set>
+
+namespace {
+
+class LroderoraTest : public CreatureClassTest {
+protected:
+    void SetUp() override {
+        CreatureClassTest::SetUp();
+        writeLump("lilvarra.lmp", creatureLump(Lroderora::classAssets(), lilvarraLumpDesc()));
+        scriptOwnsCamera = 0;
+        combatLockFrames = 0;
+    }
+    void TearDown() override {
+        scriptOwnsCamera = 0;
+        clearNameTable();
+        CreatureClassTest::TearDown();
+    }
+    Lroderora* lili(const Vec3& at = v3(0, 0)) {
+        Lroderora* l = make<Lroderora>("Lroderora", at);
+        l->active = 1;
+        return l;
+    }
+    // In the fight with nothing pending: no blink, spell or bolt due.
+    void settle(Lroderora* l) {
+        setGameVar("talkedToRoderora", 1);
+        l->teleportTimer = l->spellTimer = l->boltTimer = l->clock + 100000;
+    }
+};
+
+TEST_F(LroderoraTest, BossNumbersAndHerTimers) {
+    struct Case {
+        int difficulty, players, hp;
+    } cases[] = {{1, 1, 1200}, {3, 2, 10200}, {2, 1, 1560}};
+    for (const Case& k : cases) {
+        difficulty = k.difficulty;
+        playerCount = k.players;
+        Lroderora* l = lili();
+        EXPECT_EQ(l->hitPoints, k.hp);
+        delete l;
+    }
+    std::set<int> blinks, teleports;
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+        gameSeed = seed;
+        Lroderora* l = lili();
+        blinks.insert(l->blinksLeft);
+        teleports.insert(l->teleportTimer - l->clock);
+        EXPECT_GE(l->teleportTimer - l->clock, 300);
+        EXPECT_LT(l->teleportTimer - l->clock, 420);
+        EXPECT_EQ(l->summonTimer, l->clock + 900);
+        EXPECT_EQ(l->resistanceFlags, 0x10000u);
+        EXPECT_EQ(l->anim.channels[0].time, 0.0f) << "her idle starts at its beginning";
+        delete l;
+    }
+    EXPECT_EQ(blinks, (std::set<int>{2, 3}));
+    EXPECT_GT(teleports.size(), 20u);
+}
+
+TEST_F(LroderoraTest, SheWaitsForTheTalkAndForTheCamera) {
+    Lroderora* l = lili();
+    Player* h = hero(0, v3(150, 0));
+    for (int i = 0; i < 30; ++i) step(l);
+    EXPECT_EQ(l->aiState, AiIdle);
+    EXPECT_EQ(bossMeterHealth, 0);
+    EXPECT_EQ(combatLockFrames, 0);
+    EXPECT_EQ(l->target.get(), nullptr);
+
+    setGameVar("talkedToRoderora", 1);
+    scriptOwnsCamera = 1;
+    for (int i = 0; i < 30; ++i) step(l);
+    EXPECT_EQ(l->aiState, AiIdle) << "a script holds the camera";
+    EXPECT_EQ(bossMeterHealth, 0);
+
+    scriptOwnsCamera = 0;
+    step(l);
+    EXPECT_STREQ(bossMeterName, "Roderora");
+    EXPECT_EQ(bossMeterHealth, l->hitPoints);
+    EXPECT_EQ(combatLockFrames, 900);
+    EXPECT_TRUE(stepUntil(l, [&] { return l->target.get() == h; }, 120));
+}
+
+TEST_F(LroderoraTest, HerTriggerStartsTheTalkWithTheDialogScriptAsItStands) {
+    static const char* params[] = {"wait=1", "dialogScript=liliTalk", "callName=lili", nullptr};
+    Lroderora* l = make<Lroderora>("Lroderora", v3(0, 0), params);
+    const int32_t threads = scriptThreadCount;
+    l->trigger(1);
+    EXPECT_EQ(conversation.speaker.get(), l);
+    EXPECT_STREQ(conversation.lumpName, "lilvarra.lmp");
+    EXPECT_EQ(scriptThreadCount, threads + 1);
+    EXPECT_EQ(l->mode, 1) << "still held";
+    l->trigger(0);
+    EXPECT_EQ(l->mode, 0);
+    // Without a "dialogScript" nothing starts.
+    Lroderora* plain = make<Lroderora>("Lroderora", v3(300, 0));
+    resetConversation();
+    plain->trigger(1);
+    EXPECT_EQ(conversation.speaker.get(), nullptr);
+    EXPECT_EQ(scriptThreadCount, threads + 1);
+}
+
+TEST_F(LroderoraTest, AHeroBehindHerMakesHerBlinkAndAfterTwoOrThreeSheGoesHome) {
+    Lroderora* l = lili();
+    Player* h = hero(0, v3(-40, 0));
+    settle(l);
+    l->target.set(h);
+    const uint8_t blinks = l->blinksLeft;
+    for (int n = 0; n <= blinks; ++n) {
+        // The hero steps up behind her again (not exactly behind: that is no direction).
+        const float a = float(int16_t(l->heading + 30000)) * 3.14159265f / 32768.0f;
+        h->position = l->position;
+        h->position.x += 40.0f * std::cos(a);
+        h->position.y += 40.0f * std::sin(a);
+        l->aiState = AiChase;
+        const Vec3 before = l->position;
+        step(l);
+        ASSERT_EQ(l->aiState, kLiliBlink) << n;
+        ASSERT_TRUE(stepUntil(l, [&] { return l->aiState != kLiliBlink; }, 120));
+        if (n < blinks) {
+            EXPECT_EQ(l->blinksLeft, blinks - n - 1);
+            EXPECT_GT(std::hypot(l->position.x - before.x, l->position.y - before.y), 100.0f) << n;
+        } else {
+            EXPECT_EQ(l->position.x, 0.0f) << "home after the last blink";
+            EXPECT_EQ(l->position.y, 0.0f);
+            EXPECT_GE(l->blinksLeft, 2);
+        }
+    }
+}
+
+TEST_F(LroderoraTest, FarFromHomeSheBlinksBack) {
+    Lroderora* l = lili();
+    settle(l);
+    l->position = v3(1001, 0);
+    step(l);
+    EXPECT_LT(std::fabs(l->position.x), 5.0f);
+    l->position = v3(999, 0);
+    step(l);
+    EXPECT_GT(l->position.x, 990.0f);
+    // Held, she stays where she is.
+    l->mode = 1;
+    l->position = v3(1500, 0);
+    step(l);
+    EXPECT_GT(l->position.x, 1490.0f);
+}
+
+TEST_F(LroderoraTest, ArrowsDuringACastMakeHerBlinkInsteadOfRaisingAField) {
+    Lroderora* l = lili();
+    Player* h = hero(0, v3(0, 600));  // her blink along her heading leaves him far
+    settle(l);
+    l->target.set(h);
+    l->summonTimer = l->clock + 100000;  // no summon due
+    l->takeDamage(1, h, 0x4);
+    step(l);
+    EXPECT_EQ(l->lastHitKinds & 0x4u, 0x4u);
+    l->setState(kLiliCast);
+    const Vec3 before = l->position;
+    ASSERT_TRUE(stepUntil(l, [&] { return l->position.x != before.x || l->position.y != before.y; }, 120));
+    EXPECT_EQ(l->spellTimer, l->clock + 300);
+    ASSERT_TRUE(stepUntil(l, [&] { return l->aiState != kLiliCast; }, 120));
+    EXPECT_TRUE(objectsOf<AntimagicFieldSpell>().empty());
+    EXPECT_GT(std::hypot(l->position.x - before.x, l->position.y - before.y), 100.0f);
+
+    // Without the arrows, the field.
+    l->lastHitKinds = 0;
+    l->setState(kLiliCast);
+    ASSERT_TRUE(stepUntil(l, [&] { return l->aiState != kLiliCast; }, 120));
+    ASSERT_EQ(objectsOf<AntimagicFieldSpell>().size(), 1u);
+    EXPECT_EQ(l->spell.get(), objectsOf<AntimagicFieldSpell>()[0]);
+    EXPECT_EQ(l->resistanceFlags & kElementImmunity, kElementImmunity);
+}
+
+TEST_F(LroderoraTest, SummonsStopInACrowdAndPushTheTimerOnce) {
+    Lroderora* l = lili();
+    Player* h = hero(0, v3(300, 0));
+    settle(l);
+    l->target.set(h);
+    l->clock = 1000;
+    l->summonTimer = 900;  // passed
+    l->setState(kLiliCast);
+    ASSERT_TRUE(stepUntil(l, [&] { return objectsOf<Skeleton>().size() == 1; }, 120));
+    EXPECT_EQ(l->summonTimer, l->clock + 3000);
+    EXPECT_EQ(l->spellTimer, l->clock + 180);
+    ASSERT_TRUE(stepUntil(l, [&] { return l->aiState != kLiliCast; }, 120));
+    const int32_t pushed = l->summonTimer;
+    // In the last 600 frames before it runs out she summons again, without pushing it.
+    l->clock = pushed - 500;
+    l->spellTimer = 0;
+    l->setState(kLiliCast);
+    ASSERT_TRUE(stepUntil(l, [&] { return l->aiState != kLiliCast; }, 120));
+    EXPECT_EQ(objectsOf<Skeleton>().size(), 2u);
+    EXPECT_EQ(l->summonTimer, pushed);
+    // With five creatures near her (herself, the hero and the skeletons among them), none.
+    make<Skeleton>("Skeleton", v3(100, 100));
+    l->setState(kLiliCast);
+    ASSERT_TRUE(stepUntil(l, [&] { return l->aiState != kLiliCast; }, 120));
+    EXPECT_EQ(objectsOf<Skeleton>().size(), 3u) << "no summon in a crowd";
+}
+
+TEST_F(LroderoraTest, HerSelfDestruction) {
+    Lroderora* l = lili(v3(0, 0));
+    NamedCreature* near = named("Gnoll", v3(80, 0), 100);
+    near->radius = 20.0f;
+    static const char* keyParams[] = {"callName=hornAndKey", nullptr};
+    NamedCreature* horn = named("Prop", v3(500, 500), 10, 0, nullptr, keyParams);
+    registerName("hornAndKey", horn);
+    const int before = int(objectsOf<PhProp>().size() + objectsOf<ItemProp>().size());
+    l->hitPoints = 0;
+    l->setState(AiDying);
+    EXPECT_EQ(getGameVar("killedRoderora"), 1);
+    EXPECT_EQ(horn->position.x, 36.0f);
+    EXPECT_EQ(horn->position.y, 36.0f);
+    EXPECT_TRUE(l->flags & NotSaved);
+    EXPECT_GT(int(objectsOf<PhProp>().size() + objectsOf<ItemProp>().size()), before) << "loot";
+    EXPECT_STREQ(topClipName(l), "suicide.anm");
+
+    // 8.0 s: the explosion, its light and the area damage.
+    strikes.clear();
+    step(l, 479);
+    EXPECT_TRUE(objectsOf<LightEffect>().empty());
+    step(l, 2);
+    ASSERT_EQ(objectsOf<LightEffect>().size(), 1u);
+    const LightEffect* light = objectsOf<LightEffect>()[0];
+    EXPECT_EQ(light->colour[3], -32.0f);
+    EXPECT_EQ(light->radius, 180.0f);
+    EXPECT_EQ(light->endTick - gameTick, 60 - 1);
+    int blast = 0;
+    for (const StrikeCall& k : strikes)
+        if (k.target == near && k.attacker == l) {
+            ++blast;
+            EXPECT_EQ(k.minDamage, 10) << "(80 - 60) x 20 / 40";
+            EXPECT_EQ(k.maxDamage, 10);
+            EXPECT_EQ(k.kind, 0x1900u | 0x31840u);
+        }
+    EXPECT_EQ(blast, 1);
+    // 8.2 s: the burst, then gone.
+    const int motes = lroderoraMagicEmitter.liveCount;
+    step(l, 12);
+    EXPECT_EQ(lroderoraMagicEmitter.liveCount - motes, 12000);
+    EXPECT_TRUE(l->flags & Hidden);
+    EXPECT_FALSE(l->schedule);
+
+    // A save holds no record of her.
+    std::vector<uint8_t> block(1 << 16, 0);
+    recordBudget = int32_t(block.size()) - 256;
+    const int size = saveObjectBlock(block.data(), int32_t(block.size()));
+    ASSERT_GT(size, 0);
+    block.resize(size_t(size));
+    destroyAllObjects();
+    clearNameTable();
+    loadObjectBlock(levelObjectClasses(), block.data(), block.size());
+    EXPECT_TRUE(objectsOf<Lroderora>().empty());
+}
+
+} // namespace

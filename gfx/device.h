@@ -175,6 +175,12 @@ void setPalette(uint32_t stage, ResourceHeader* palette);
 void setTexture(uint32_t stage, TextureHeader* header);
 // A device object as it stands (a texture's or a surface's, or null) on a stage.
 void setStageDeviceTexture(uint32_t stage, const void* deviceTexture);
+// Lets go of a palette texture's OpenGL copy: through the command ring (the render-thread
+// call, flags 1) its OpenGL object is deleted and made again empty and its palette binding
+// forgotten, so the next use with a palette uploads the pixel memory again; the header, the
+// handle and the pixel memory stay. Only paletted textures come back that way: any other
+// texture, a target, or a header without a device object is left as it is (false).
+bool discardTextureCopy(TextureHeader* header);
 
 // ---- Palettes ----
 

@@ -331,6 +331,41 @@ void dropTextureStorage(void* object) {
     t->glName = name;
 }
 
+namespace {
+
+// Textures whose next use with a palette uploads their pixel memory again.
+bool restoredByPalette(uint32_t headerFormat, uint32_t headerWord) {
+    const uint32_t format = (headerFormat >> 8) & 0xFF;
+    return (format == kFormatP8 || format == kFormatLinP8) &&
+           !(headerWord & (kHeaderColourTarget | kHeaderDepthTarget));
+}
+
+// CmdCallback function of discardTextureCopy. The texture is named by its handle: a handle
+// given back by a delete queued after the discard is not reused before the discard runs, and
+// one given back at once names either nothing or a newer texture, which is checked again.
+void discardTextureOfHandle(void* handleWord) {
+    GlDevice* d = gDevice;
+    DeviceTexture* t = textureOfHandle(d, uint32_t(uintptr_t(handleWord)));
+    if (!t || !t->header || !t->pixels || !t->glName) return;
+    KOT::ScopedLock lock(d->resourceLock);
+    if (!restoredByPalette(t->header->format, resourceWord(&t->header->resource))) return;
+    dropTextureStorage(t);
+}
+
+} // namespace
+
+bool discardTextureCopy(TextureHeader* header) {
+    GlDevice* d = gDevice;
+    if (!d || !header) return false;
+    const uint32_t handle = resourceHandle(&header->resource);
+    if (handle == 0 || resourceKind(&header->resource) != kResourceTexture) return false;
+    if (!restoredByPalette(header->format, resourceWord(&header->resource))) return false;
+    const auto* object = static_cast<const DeviceObject*>(deviceObjectOf(d, handle));
+    if (!object || object->surfaceProxy || object->header != header) return false;
+    runOnRenderThread(1, discardTextureOfHandle, reinterpret_cast<void*>(uintptr_t(handle)));
+    return true;
+}
+
 void setPalette(uint32_t stage, ResourceHeader* palette) {
     GlDevice* d = gDevice;
     uintptr_t colours = 0;

@@ -68,13 +68,24 @@ void setBoxMax(CullBox& b, int axis, float v) {
 // The image record a mesh object takes from its texture list, or null: the list must be
 // loaded and hold the record (the block check already keeps the number and the offset's form).
 // A loaded list keeps its count and then its records (they stood at 64 in the file).
-uint8_t* listImage(uint8_t* w, const uint8_t* o) {
+// `lastUse` is pointed at the record's last-use frame.
+uint8_t* listImage(uint8_t* w, const uint8_t* o, int32_t** lastUse) {
     const int32_t number = i16(o + WO::ListNumber);
     uint8_t* list = worldTextureList(w, number);
     if (!list) return nullptr;
     const int32_t index = (i32(o + WO::ListRecord) - TextureList::Records) / TextureList::RecordSize;
     if (index < 0 || index >= i32(list + TextureList::Count)) return nullptr;
+    if (int32_t* frames = worldListLastUse(w, number)) *lastUse = frames + index;
     return list + kLoadedListRecords + index * TextureList::RecordSize;
+}
+
+// A list image left undrawn for exactly 30 frames gives up its texture's OpenGL copy; the
+// texture stays and comes back when the image is next drawn.
+void discardIdleCopy(uint8_t* record, int32_t lastUse, void*) {
+    if (frameCounter - lastUse != 30) return;
+    auto* texture = static_cast<ResourceHeader*>(resolveHandle(u32(record + TextureList::TextureHandle)));
+    if (!texture || resourceKind(texture) != kResourceTexture) return;
+    discardTextureCopy(reinterpret_cast<TextureHeader*>(texture));
 }
 
 // Row r of a Matrix44 as a vector of four, scaled.
@@ -124,11 +135,12 @@ void uploadReflection(const uint8_t* o, uint16_t flags) {
 void drawMeshObject(uint8_t* w, uint8_t* o, uint16_t flags) {
     // Image: its own, or its texture list's record (not while uploads are held).
     uint8_t* image = nullptr;
+    int32_t* lastUse = nullptr;
     if (i32(o + WO::Image)) {
         image = follow(o + WO::Image);
     } else if (i16(o + WO::ListNumber) != 0) {
         if (textureUploadHold) return;
-        image = listImage(w, o);
+        image = listImage(w, o, &lastUse);
     }
     const bool resident = image && imageTextureObject(image);
     if (image && (texFlags(image) & kTexStreamed) && !resident) {
@@ -146,9 +158,10 @@ void drawMeshObject(uint8_t* w, uint8_t* o, uint16_t flags) {
     const float at[4] = {float(i16(o + WO::Position)), float(i16(o + WO::Position + 2)),
                          float(i16(o + WO::Position + 4)), 0.0f};
     setVertexShaderConstants(96, at, 1);
-    // The image's last-use frame is not stored: that word is the image's fix-up marker here,
-    // and nothing discards idle texture copies yet.
-    if (resident) bindImageToStage(0, image);
+    if (resident) {
+        bindImageToStage(0, image);
+        if (lastUse) *lastUse = frameCounter;
+    }
     if (flags & WO::Unlit) {
         put16(o + WO::Flags, flags & ~WO::Unlit);
         clearWorldLights(0.0f);
@@ -361,6 +374,7 @@ void flushDeferredWorldObjects() {
 void renderWorldTree() {
     uint8_t* w = currentWorld;
     if (!w) return;
+    forEachWorldListImage(w, discardIdleCopy, nullptr);
     advanceSceneryAnimations();
     walk(w);
 }

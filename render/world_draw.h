@@ -19,8 +19,9 @@ struct DeferredWorldList {
 };
 extern DeferredWorldList deferredWorldList;
 
-// The "drawWorld" body after the sky dome: scenery animations advanced (not while paused),
-// visible objects drawn or deferred. Nothing without a world.
+// The "drawWorld" body after the sky dome: the OpenGL copies of list images undrawn for
+// exactly 30 frames discarded, scenery animations advanced (not while paused), visible
+// objects drawn or deferred. Nothing without a world.
 void renderWorldTree();
 // Draws one world object record, or queues it for the deferred pass (translucent or water
 // objects while the deferred pass is not running; beyond 128 in a frame they go undrawn).

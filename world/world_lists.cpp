@@ -20,6 +20,7 @@ using namespace world;
 struct LoadedLists {
     const uint8_t* block;
     std::vector<uint8_t*> lists;
+    std::vector<std::vector<int32_t>> lastUse; // per slot, one frame per record
 };
 std::vector<LoadedLists> loaded;
 
@@ -65,7 +66,8 @@ void loadWorldTextureListsFrom(uint8_t* b, const uint8_t* file, int64_t size) {
     releaseWorldTextureLists(b); // a second load replaces the first
     const int32_t slots = listSlotCount(b);
     uint8_t* table = listTable(b);
-    LoadedLists entry{b, std::vector<uint8_t*>(static_cast<size_t>(std::max(slots, 0)), nullptr)};
+    LoadedLists entry{b, std::vector<uint8_t*>(static_cast<size_t>(std::max(slots, 0)), nullptr),
+                      std::vector<std::vector<int32_t>>(static_cast<size_t>(std::max(slots, 0)))};
     for (int32_t s = 0; file && s < slots; ++s) {
         uint8_t* slot = table + s * kListSlotSize;
         const int64_t at = i32(slot), present = i32(slot + 4);
@@ -87,6 +89,7 @@ void loadWorldTextureListsFrom(uint8_t* b, const uint8_t* file, int64_t size) {
         }
         KOT::storeU64LE(slot, reinterpret_cast<uintptr_t>(list));
         entry.lists[static_cast<size_t>(s)] = list;
+        entry.lastUse[static_cast<size_t>(s)].assign(static_cast<size_t>(n), frameCounter.load());
     }
     finishWorldListImages();
     loaded.push_back(std::move(entry));
@@ -98,6 +101,26 @@ uint8_t* worldTextureList(const uint8_t* b, int32_t number) {
     const int64_t slot = int64_t(number) - header(b, WorldHeader::FirstList);
     if (slot < 0 || slot >= int64_t(l->lists.size())) return nullptr;
     return l->lists[static_cast<size_t>(slot)];
+}
+
+int32_t* worldListLastUse(const uint8_t* b, int32_t number) {
+    LoadedLists* l = listsOf(b);
+    if (!l) return nullptr;
+    const int64_t slot = int64_t(number) - header(b, WorldHeader::FirstList);
+    if (slot < 0 || slot >= int64_t(l->lists.size()) || !l->lists[static_cast<size_t>(slot)]) return nullptr;
+    return l->lastUse[static_cast<size_t>(slot)].data();
+}
+
+void forEachWorldListImage(const uint8_t* b, void (*visit)(uint8_t*, int32_t, void*), void* context) {
+    LoadedLists* l = listsOf(b);
+    if (!l) return;
+    for (size_t s = 0; s < l->lists.size(); ++s) {
+        uint8_t* list = l->lists[s];
+        if (!list) continue;
+        const std::vector<int32_t>& frames = l->lastUse[s];
+        for (size_t k = 0; k < frames.size(); ++k)
+            visit(list + 4 + TextureList::RecordSize * k, frames[k], context);
+    }
 }
 
 void releaseWorldTextureLists(uint8_t* b) {

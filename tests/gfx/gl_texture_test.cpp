@@ -475,6 +475,58 @@ TEST(GlTexture, DroppedStorageIsUploadedAgainAtTheNextPaletteBind) {
     release(d, tex);
 }
 
+TEST(GlTexture, ADiscardedPaletteTextureCopyComesBackAtItsNextPaletteBind) {
+    TestDevice d(true);
+    const RgbaImage img = testsupport::paletteExactImage(4, 4, 8);
+    const testsupport::PalettedImage p = testsupport::encodePaletted(img, true);
+    TextureHeader* tex = createTexture(4, 4, 0, 1, 0, 139);
+    d.run();
+    LockedRect rect{};
+    lockTexture(tex, 0, &rect);
+    fill(d, tex, testsupport::padRows(p.indices, 4, 4, rect.pitch));
+    DeviceTexture* t = deviceTextureOf(tex);
+    TextureStage stage = d->stages[0];
+    stage.texture = t;
+    std::vector<uint8_t> colours = p.palette;
+    stage.palette = reinterpret_cast<void*>(uintptr_t(colours.data()) | 1);
+    bindStageTexture(d.get(), &stage, 0, 1);
+    ASSERT_EQ(sampled(d, tex).rgba, img.rgba);
+
+    const GLuint before = t->glName;
+    EXPECT_TRUE(discardTextureCopy(tex));
+    EXPECT_EQ(t->glName, before) << "nothing happens before the render thread reaches it";
+    d.run();
+    EXPECT_FALSE(glIsTexture(before));
+    uint32_t w = 0, h = 0;
+    testsupport::textureLevelSize(t->glName, 0, w, h);
+    EXPECT_EQ(w, 0u) << "a fresh, empty OpenGL texture";
+    EXPECT_EQ(deviceTextureOf(tex), t) << "the device object and its handle stay";
+    bindStageTexture(d.get(), &stage, 0, 1);
+    EXPECT_EQ(sampled(d, tex).rgba, img.rgba) << "uploaded again from the pixel memory";
+
+    // A discard queued ahead of the texture's release finds it still there; one queued after
+    // a release finds nothing.
+    EXPECT_TRUE(discardTextureCopy(tex));
+    release(d, tex);
+}
+
+TEST(GlTexture, TexturesThatAPaletteBindWouldNotRestoreAreNotDiscarded) {
+    TestDevice d(true);
+    TextureHeader* deep = createTexture(4, 4, 0, 1, 0, 63);
+    TextureHeader* target = createTexture(8, 8, 0, 1, kUsageColourTarget, 6);
+    d.run();
+    fill(d, deep, std::vector<uint8_t>(4 * 4 * 4, 0x80));
+    const GLuint deepName = deviceTextureOf(deep)->glName, targetName = deviceTextureOf(target)->glName;
+    EXPECT_FALSE(discardTextureCopy(deep));
+    EXPECT_FALSE(discardTextureCopy(target));
+    EXPECT_FALSE(discardTextureCopy(nullptr));
+    d.run();
+    EXPECT_EQ(deviceTextureOf(deep)->glName, deepName);
+    EXPECT_EQ(deviceTextureOf(target)->glName, targetName);
+    release(d, deep);
+    release(d, target);
+}
+
 TEST(GlTexture, AlphaRangeOfTheLastUploadIsKept) {
     TestDevice d(true);
     TextureHeader* tex = createTexture(2, 1, 0, 1, 0, 58);

@@ -2,6 +2,8 @@
 // pass, lights by flags, texture lists and the upload hold, streamed images, deep trees.
 #include "camera/view.h"
 #include "engine/lumps/lump_manager.h"
+#include "gfx/device.h"
+#include "port/pointer_handle_map.h"
 #include "gfx/command_opcode.h"
 #include "play/play_state.h"
 #include "render/light_grid.h"
@@ -14,6 +16,7 @@
 #include "render/vif_model.h"
 #include "tests/support/anm_cue_builder.h"
 #include "tests/support/current_world.h"
+#include "tests/support/level_texture_builder.h"
 #include "tests/support/lump_builder.h"
 #include "tests/support/testing/lump_install.h"
 #include "tests/support/vif_builder.h"
@@ -201,6 +204,64 @@ TEST_F(WorldDrawTest, ListImagesAreCheckedAgainstTheLoadedListsCount) {
     ASSERT_NE(worldTextureList(currentWorld, 1), nullptr);
     renderWorldTree();
     EXPECT_EQ(drawn().size(), 2u) << "both drawn, the second without an image";
+}
+
+TEST_F(WorldDrawTest, AListImageUndrawnForExactlyThirtyFramesGivesUpItsCopy) {
+    WorldObjectDesc o;
+    o.mesh = mesh(4);
+    o.listNumber = 1;
+    o.listRecord = 64; // the first of two images
+    builder.addObject(o);
+    LevelTextureBuilder textures;
+    WorldListSlot slot;
+    slot.fileOffset = textures.addList({patternImage(16, 16), patternImage(8, 8, 3)});
+    slot.present = 1;
+    builder.textureLists(1, {slot});
+    const int32_t savedFrame = frameCounter;
+    frameCounter = 1000;
+    ASSERT_TRUE(load());
+    const std::vector<uint8_t> file = textures.build();
+    loadWorldTextureListsFrom(currentWorld, file.data(), int64_t(file.size()));
+    uint8_t* list = worldTextureList(currentWorld, 1);
+    ASSERT_NE(list, nullptr);
+    uint32_t handles[2];
+    for (int k = 0; k < 2; ++k) {
+        auto* texture = static_cast<ResourceHeader*>(
+            resolveHandle(world::u32(list + 4 + 56 * k + TextureList::TextureHandle)));
+        ASSERT_NE(texture, nullptr) << k;
+        handles[k] = resourceHandle(texture);
+    }
+    const int32_t* lastUse = worldListLastUse(currentWorld, 1);
+    ASSERT_NE(lastUse, nullptr);
+    EXPECT_EQ(lastUse[1], 1000) << "the frame of the load";
+    const uint32_t imageWord = world::u32(list + 4 + TextureList::LastUse);
+
+    frameCounter = 1005;
+    renderWorldTree();
+    ASSERT_EQ(drawn().size(), 1u);
+    EXPECT_EQ(lastUse[0], 1005);
+    EXPECT_EQ(world::u32(list + 4 + TextureList::LastUse), imageWord) << "the record's own word stays";
+    world::put16(objectRecord(0) + WorldObjectRecord::Flags, 0x2000); // not drawn any more
+
+    // Frame by frame: the discards asked of the render thread, by texture handle.
+    std::vector<std::pair<int32_t, uint64_t>> discards;
+    for (int32_t f = 1006; f <= 1070; ++f) {
+        frameCounter = f;
+        log->clear();
+        renderWorldTree();
+        for (const auto& c : log->commands()) {
+            if (c.opcode != CmdCallback) continue;
+            CommandDecoder payload = c.payload();
+            EXPECT_EQ(payload.word(), 1u) << "flags";
+            payload.u64(); // the device's routine
+            discards.emplace_back(f, payload.u64());
+        }
+    }
+    EXPECT_EQ(discards, (std::vector<std::pair<int32_t, uint64_t>>{{1030, handles[1]}, {1035, handles[0]}}));
+    for (int k = 0; k < 2; ++k)
+        EXPECT_NE(resolveHandle(world::u32(list + 4 + 56 * k + TextureList::TextureHandle)), nullptr)
+            << "the texture stays for its next use";
+    frameCounter = savedFrame;
 }
 
 TEST_F(WorldDrawTest, HiddenObjectsAndObjectsWithoutBuffersAreNotDrawn) {

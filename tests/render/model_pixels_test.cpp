@@ -59,7 +59,7 @@ std::vector<uint8_t> twoHalves() {
 class ModelPixels : public ::testing::Test {
 protected:
     void SetUp() override {
-        install = std::make_unique<testsupport::LumpInstall>(8 << 20, 9300);
+        install = std::make_unique<testsupport::LumpInstall>(8 << 20); // a new lump generation: no entry reference of an earlier test looks fresh
         testsupport::LumpBuilder fx, scene;
         testsupport::addFxEffectImages(fx);
         install->writeLump("fx.lmp", fx);
@@ -95,6 +95,11 @@ void lookDownFromAbove() {
         cameraMatrix.m[3][c] = -(eye.x * rows[0][c] + eye.y * rows[1][c] + eye.z * rows[2][c]);
     mulMatrix43by44(viewProjection, cameraMatrix, projectionMatrix);
     viewProjectionCopy = viewProjection;
+    // The world's meshes stand in quarter units.
+    Matrix43 quarter = cameraMatrix;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) quarter.m[r][c] *= 0.25f;
+    mulMatrix43by44(quarterViewProjection, quarter, projectionMatrix);
     cameraEye = eye;
     for (int i = 0; i < 6; ++i) setViewPlane(i, 0, 0, 0, 1);
 }
@@ -178,6 +183,102 @@ TEST_F(ModelPixels, WaterIsBlendedWithItsLookColour) {
     EXPECT_NEAR(f.rgba[0][2], 64, 8);
     EXPECT_NEAR(f.rgba[1][0], 128, 3) << "beside the water the ground stays grey";
     EXPECT_NEAR(f.rgba[1][1], 128, 3);
+
+    world.unload();
+    allocWaterPatches(0);
+    releasePatchGridBuffers();
+    waterEnvTexture = savedEnv;
+    currentWater = savedLook;
+}
+
+// One frame as the play loop draws it: the world pass (a floor mesh of the level, its water
+// held back), the model's shadow and the model, then the deferred pass (the water). Read back,
+// the half of the model facing the point light is the brighter, the floor under the model is
+// darker than the floor beside it, and the water is blended with its look colour over the
+// floor.
+TEST_F(ModelPixels, OneFrameOfFloorModelShadowAndWater) {
+    lookDownFromAbove();
+    FramePixels f;
+    // The model's halves; the floor under the model, beside it (as far from the light) and far
+    // off; the water; the floor just beside the water.
+    f.points = {screenPoint(-24, 0, 20), screenPoint(24, 0, 20), screenPoint(0, 0, 0),
+                screenPoint(80, 80, 0),  screenPoint(-110, 110, 0), screenPoint(140, 0, 4),
+                screenPoint(140, 90, 0)};
+    for (const auto& p : f.points) {
+        ASSERT_TRUE(p[0] >= 0 && p[0] < 640 && p[1] >= 0 && p[1] < 480) << p[0] << ", " << p[1];
+    }
+    Vec3 down{0, 0, -1};
+    setSceneLight(&down, 0, 0, 0, 40, 40, 40);
+    sceneLight.lightSet = 0;
+    for (float& f : sceneLight.factors) f = 1.0f;
+    for (float& a : sceneLight.axisScale) a = 1.0f;
+    setPointLight(&light, 255, 255, 255, 0, 400);
+    light.position = Vec3{80, 0, 20};
+    placeLightInGrid(&light);
+
+    // The floor: a white mesh over x and y -200..200 at height 0 with a flat floor tile under
+    // it (the shadow finds the ground there); water over x 100..180, y -60..60, at height 4.
+    testsupport::WorldBuilder builder;
+    builder.addTile(testsupport::flatTile(-200, -200, 200, 200, 0));
+    testsupport::WorldMeshDesc floor;
+    for (int k = 0; k < 4; ++k) {
+        testsupport::WorldVertex v;
+        v.position[0] = int16_t(k & 1 ? 800 : -800);
+        v.position[1] = int16_t(k & 2 ? 800 : -800);
+        v.uv[0] = int16_t(k & 1 ? 32767 : 0);
+        v.uv[1] = int16_t(k & 2 ? 32767 : 0);
+        floor.vertices.push_back(v);
+    }
+    testsupport::WorldObjectDesc ground;
+    ground.mesh = builder.addMesh(floor);
+    ground.image = builder.addImage(testsupport::solidTexImage(8, 8, 0xFFFFFFFFu));
+    ground.boxMin[0] = ground.boxMin[1] = -200, ground.boxMin[2] = 0;
+    ground.boxMax[0] = ground.boxMax[1] = 200, ground.boxMax[2] = 1;
+    builder.addObject(ground);
+    testsupport::WorldObjectDesc water;
+    water.kind = testsupport::WorldObjectDesc::Water;
+    water.boxMin[0] = 100, water.boxMin[1] = -60, water.boxMin[2] = 4;
+    water.boxMax[0] = 180, water.boxMax[1] = 60, water.boxMax[2] = 8;
+    water.position[2] = 4 * 4; // its surface, in quarter units
+    builder.addObject(water);
+    testsupport::CurrentWorld world;
+    ASSERT_TRUE(world.load(builder));
+    initPatchGridBuffers();
+    allocWaterPatches(2);
+    uint8_t* white = requireLumpEntry("scene.lmp", "white.tex");
+    uint8_t* model = requireLumpEntry("scene.lmp", "halves.vif");
+    ASSERT_NE(white, nullptr);
+    ASSERT_NE(model, nullptr);
+    uint8_t* const savedEnv = waterEnvTexture;
+    waterEnvTexture = white;
+    const WaterParams savedLook = currentWater;
+    currentWater = WaterParams{};
+    currentWater.w1 = 1.0f;
+    currentWater.w4 = 1;
+    currentWater.colour = 0x0000FF; // red in byte 0
+    currentWater.alpha = 128;
+    const Matrix43 at{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 20}}};
+
+    clearTarget(0, nullptr, 0xF3, 0xFF000000u, 1.0f);
+    renderWorldTree();
+    drawModelShadow(model, &at, nullptr);
+    drawModel(model, white, nullptr, &at, nullptr, ~uint64_t(0));
+    flushDeferredWorldObjects();
+
+    rendertest::readBack(f);
+    auto grey = [&](size_t i) { return (int(f.rgba[i][0]) + f.rgba[i][1] + f.rgba[i][2]) / 3; };
+    const int floorGrey = grey(4);
+    EXPECT_GT(floorGrey, 40) << "the floor was drawn (the frame was cleared black)";
+    EXPECT_NEAR(f.rgba[4][0], f.rgba[4][2], 3) << "a white floor under white light";
+    EXPECT_GT(grey(1), grey(0) + 40) << "the half facing the light (" << grey(1) << " against "
+                                     << grey(0) << ")";
+    EXPECT_LT(grey(2), grey(3) - 4) << "the floor under the model (" << grey(2) << " against "
+                                    << grey(3) << " beside it)";
+    // Water: half the look colour over the floor it lies on.
+    const auto& floorBeside = f.rgba[6];
+    EXPECT_NEAR(f.rgba[5][0], (255 + floorBeside[0]) / 2, 10) << "half red over the floor";
+    EXPECT_NEAR(f.rgba[5][1], floorBeside[1] / 2, 10);
+    EXPECT_NEAR(f.rgba[5][2], floorBeside[2] / 2, 10);
 
     world.unload();
     allocWaterPatches(0);

@@ -284,9 +284,16 @@ BuiltWorld WorldBuilder::build() const {
         w.zeros(16);
         const size_t vertices = here();
         L.vertexData.push_back(vertices);
-        w.i32(m.vertexCount * 16);
-        for (int v = 0; v < m.vertexCount; ++v)
-            w.i16(int16_t(v * 4)).i16(int16_t(v * 8)).i16(0).i16(0).i16(0).i16(32767).i16(int16_t(v * 100)).i16(0);
+        if (!m.vertices.empty()) {
+            w.i32(int32_t(m.vertices.size()) * 16);
+            for (const WorldVertex& v : m.vertices)
+                w.i16(v.position[0]).i16(v.position[1]).i16(v.position[2])
+                    .i16(v.normal[0]).i16(v.normal[1]).i16(v.normal[2]).i16(v.uv[0]).i16(v.uv[1]);
+        } else {
+            w.i32(m.vertexCount * 16);
+            for (int v = 0; v < m.vertexCount; ++v)
+                w.i16(int16_t(v * 4)).i16(int16_t(v * 8)).i16(0).i16(0).i16(0).i16(32767).i16(int16_t(v * 100)).i16(0);
+        }
         const size_t indices = here();
         L.indexData.push_back(indices);
         for (uint16_t ix : m.indices) w.u16(ix);

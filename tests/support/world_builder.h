@@ -31,10 +31,20 @@ struct WorldTile {
 // sample at `height` units above the base.
 WorldTile flatTile(float x0, float y0, float x1, float y1, int height, int baseHeight = 0);
 
+// A mesh vertex as the world shader reads it: position in quarter units, a normalised
+// normal and texture coordinates (each / 32767).
+struct WorldVertex {
+    int16_t position[3] = {0, 0, 0};
+    int16_t normal[3] = {0, 0, 32767};
+    int16_t uv[2] = {0, 0};
+};
+
 struct WorldMeshDesc {
     int vertexCount = 4;
     std::vector<uint16_t> indices{0, 1, 2, 3};
     int32_t marker = 1;
+    // Vertices that draw; empty: vertexCount placeholder vertices along a line.
+    std::vector<WorldVertex> vertices;
 };
 
 struct WorldObjectDesc {

@@ -207,6 +207,30 @@ TEST_F(HeroTest, NoJumpInTheAirButStillFourFramesAfterLeavingTheGround) {
     EXPECT_EQ(h->heroState, HeroJump);
 }
 
+TEST_F(HeroTest, AJumpRisesAt360AndCarriesTheHeroAQuarterFaster) {
+    Player* h = hero();
+    run(h, 30, 1.0f, 0.0f); // at full speed on the ground
+    EXPECT_NEAR(std::hypot(h->moveVelocity[0], h->moveVelocity[1]), 146.52, 0.05);
+    run(h, 1, 1.0f, 0.0f, 0, padActionMasks[0][ActJump]);
+    ASSERT_EQ(h->heroState, HeroJump);
+    const float z = h->position.z;
+    run(h, 1, 1.0f, 0.0f);
+    ASSERT_EQ(h->jumpShouted, 1);
+    // 360 up at the launch, less this frame's 13.5 and the object gravity's 9.
+    EXPECT_NEAR(h->verticalSpeed, 360.0f - 13.5f - 9.0f, 0.01f);
+    EXPECT_GT(h->position.z, z);
+    EXPECT_NEAR(std::hypot(h->moveVelocity[0], h->moveVelocity[1]), 146.52 * 1.25, 0.05)
+        << "183 units a second in the air";
+    int frames = 0;
+    while (h->heroState == HeroJump && frames < 300) {
+        run(h, 1, 1.0f, 0.0f);
+        ++frames;
+    }
+    EXPECT_EQ(h->heroState, HeroReady);
+    run(h, 1, 1.0f, 0.0f);
+    EXPECT_NEAR(std::hypot(h->moveVelocity[0], h->moveVelocity[1]), 146.52, 0.05) << "landed";
+}
+
 TEST_F(HeroTest, KnockbackStaggersWithoutDamageAndTheRandomStaggerFollowsTheSeed) {
     Player* h = hero();
     // Without a hit-reaction clip (no hero lump here) the stagger ends in the frame it
@@ -397,6 +421,31 @@ TEST_F(HeroEffectsTest, HealShimmerHidesTheHeroUntilItsFiftyEighthUpdateAndCapsI
     }
     EXPECT_FALSE(h->flags & Hidden);
     EXPECT_EQ(h->spawnGrace, 19);
+}
+
+TEST_F(HeroEffectsTest, AJumpLandingInWaterSplashesAndWalkingInDoesNot) {
+    // Water 30 deep over x and y 400..560 on the floor.
+    WorldBuilder b;
+    b.addTile(testsupport::flatTile(0, 0, 960, 960, 0));
+    testsupport::WorldObjectDesc water;
+    water.kind = testsupport::WorldObjectDesc::Water;
+    water.boxMin[0] = water.boxMin[1] = 400, water.boxMin[2] = 0;
+    water.boxMax[0] = water.boxMax[1] = 560, water.boxMax[2] = 30;
+    b.addObject(water);
+    loadWorld(b);
+    for (const bool jumping : {true, false}) {
+        SCOPED_TRACE(jumping);
+        Player* h = hero(0, v3(480, 480, 0));
+        h->wading = 0;
+        h->jumpStarted = jumping;
+        gameTick = (gameTick + 3) & ~3; // the hero probes for water every fourth frame
+        const size_t before = testsupport::liveRecordsOf(heroWaterSplashEmitter).size();
+        h->move(MoveWalk, neutralPad);
+        EXPECT_EQ(h->wading, 1);
+        EXPECT_EQ(testsupport::liveRecordsOf(heroWaterSplashEmitter).size() - before, jumping ? 407u : 0u);
+        playerRecords[0].player = nullptr;
+        delete h;
+    }
 }
 
 TEST_F(HeroEffectsTest, BlockedFrontalHitsSparkAndHalveOrVanish) {

@@ -3,6 +3,7 @@
 
 #include "creatures/ambient_rat.h"
 #include "creatures/bugbear.h"
+#include "creatures/bulette.h"
 #include "creatures/cat.h"
 #include "creatures/displacer_beast.h"
 #include "creatures/dragon.h"
@@ -60,4 +61,5 @@ void registerCreatureRows(ObjectClassRegistry& registry) {
     registry.add("KoboldShaman", make<KoboldShaman>);
     registry.add("Lizardman", make<Lizardman>);
     registry.add("Lroderora", make<Lroderora>);
+    registry.add("Bulette", make<Bulette>);
 }

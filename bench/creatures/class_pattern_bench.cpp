@@ -1,6 +1,6 @@
 // The logic pass of 200 monsters of the pattern's classes (BugBear, Gnoll, Umberhulk, Minotaur,
 // Ogre, Yeti, Skeleton, Slime, Spider, SmallSpider, AmbientRat, GiantRat, GelCube, DisplacerBeast,
-// Cat and FrostGiant in turn, with their class lumps: models, clips and clip markers), a Dragon
+// Cat, FrostGiant and Bulette in turn, with their class lumps: models, clips and clip markers), a Dragon
 // with its four segments in the middle, and two scripted heroes walking an
 // octagon among them and striking the nearest monster every 20 frames, over a builder level,
 // 600 frames a run: prints the mean, p99 and max time of a frame, its share of the 16.7 ms
@@ -88,7 +88,7 @@ struct Scene {
         viewFocusPoint = Vec3{900, 900, 0};
         const char* classes[] = {"BugBear", "Gnoll",  "Umberhulk", "Minotaur", "Ogre",      "Yeti",
                                  "Skeleton", "Slime", "Spider",    "SmallSpider", "AmbientRat", "GiantRat",
-                                 "GelCube", "DisplacerBeast", "Cat", "FrostGiant"};
+                                 "GelCube", "DisplacerBeast", "Cat", "FrostGiant", "Bulette"};
         constexpr int kClasses = int(sizeof classes / sizeof classes[0]);
         for (int i = 0; i < kMonsters; ++i) {
             const Vec3 at{float(60 + (i % 20) * 90), float(60 + (i / 20) * 180), 0};

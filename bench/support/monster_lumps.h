@@ -3,6 +3,7 @@
 // scratch installation. New monster classes join the table here so every mix sees them.
 #include "creatures/ambient_rat.h"
 #include "creatures/bugbear.h"
+#include "creatures/bulette.h"
 #include "creatures/cat.h"
 #include "creatures/displacer_beast.h"
 #include "creatures/gel_cube.h"
@@ -62,7 +63,8 @@ inline void writeMonsterClassLumps(const std::filesystem::path& root, bool drawa
                    {"dbeast.lmp", DisplacerBeast::classAssets(), desc},
                    {"cat.lmp", Cat::classAssets(), desc},
                    {"fgiant.lmp", FrostGiant::classAssets(), giant},
-                   {"dragon.lmp", Dragon::classAssets(), dragon}};
+                   {"dragon.lmp", Dragon::classAssets(), dragon},
+                   {"bulette.lmp", Bulette::classAssets(), desc}};
     std::vector<uint8_t> box;
     if (drawableModels) box = testsupport::skinnedBoxModel().build();
     for (const auto& c : classes) {

@@ -93,7 +93,11 @@ testsupport::ObjectBlockBuilder creatureClasses() {
         .record(seedRecord("Lizardman", 71, {"type=7"}))
         .record(testsupport::creatureRecord("Lizardman", 72, 72, 0x40000, 0, 0, "liz_death1.anm"))
         .record(seedRecord("Lroderora", 73, {"wait=1", "dialogScript=liliTalk"}))
-        .record(testsupport::creatureRecord("Lroderora", 74, 74, 1, 0, 0, "suicide.anm"));
+        .record(testsupport::creatureRecord("Lroderora", 74, 74, 1, 0, 0, "suicide.anm"))
+        .record(seedRecord("Bulette", 91, {"type=1"}))
+        .record(seedRecord("Bulette", 92, {"type=99999999999", "wait=1"}))
+        .record(testsupport::creatureRecord("Bulette", 93, 93, 0, 0, 0, "bu_death.anm"))
+        .record(testsupport::creatureRecord("BuletteBody", 94, 94, 0, 0, 40));
     return b;
 }
 

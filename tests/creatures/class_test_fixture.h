@@ -7,6 +7,7 @@
 #include "audio/anim_sounds.h"
 #include "creatures/ambient_rat.h"
 #include "creatures/bugbear.h"
+#include "creatures/bulette.h"
 #include "creatures/cat.h"
 #include "creatures/displacer_beast.h"
 #include "creatures/gel_cube.h"
@@ -95,6 +96,7 @@ protected:
         writeLump("slime.lmp", creatureLump(Slime::classAssets(), desc));
         writeLump("cube.lmp", creatureLump(GelCube::classAssets(), desc));
         writeLump("cat.lmp", creatureLump(Cat::classAssets(), desc));
+        writeLump("bulette.lmp", creatureLump(Bulette::classAssets(), desc));
         CreatureLumpDesc beast = desc;
         AnmCueDesc cue;
         cue.length = 30;

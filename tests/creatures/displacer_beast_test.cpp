@@ -88,7 +88,9 @@ TEST_F(DisplacerBeastTest, ItIsDrawnBlendedAbove100AndNotAtAllVanished) {
         for (const auto& [state, value] : log.renderStates())
             if (state == kRsDepthWrite && value == 0) ++depthOff;
         if (k.phase == 0) plainDepthOff = depthOff;
-        if (k.draws) EXPECT_EQ(depthOff, plainDepthOff + (k.blended ? 1 : 0)) << int(k.phase);
+        if (k.draws) {
+            EXPECT_EQ(depthOff, plainDepthOff + (k.blended ? 1 : 0)) << int(k.phase);
+        }
         EXPECT_EQ(modelDrawFlags, 0) << "put back";
     }
     // The model's buffers go back while the device lives.

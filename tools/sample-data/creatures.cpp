@@ -5,6 +5,7 @@
 // sounds a 330 Hz tone ("skeleton_death.vag") from its first frame.
 #include "creatures/ambient_rat.h"
 #include "creatures/bugbear.h"
+#include "creatures/bulette.h"
 #include "creatures/cat.h"
 #include "creatures/displacer_beast.h"
 #include "creatures/dragon.h"
@@ -67,6 +68,7 @@ KRUX_SAMPLE_LUMP(sessth, "sessth.lmp") {
     testsupport::addCreatureEntries(lump, Sessth::classAssets(), testsupport::sessthLumpDesc());
 }
 KRUX_SAMPLE_LUMP(slime, "slime.lmp") { addClassEntries(lump, Slime::classAssets()); }
+KRUX_SAMPLE_LUMP(bulette, "bulette.lmp") { addClassEntries(lump, Bulette::classAssets()); }
 KRUX_SAMPLE_LUMP(cat, "cat.lmp") { addClassEntries(lump, Cat::classAssets()); }
 KRUX_SAMPLE_LUMP(gel_cube, "cube.lmp") {
     // Its five sounds: short tones of their own pitches.

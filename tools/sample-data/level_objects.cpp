@@ -54,6 +54,7 @@ KRUX_SAMPLE_LUMP(level_objects, testsupport::kSampleLevelLump) {
         .record(sampleMarker("DisplacerBeast", -800, -450, 0, 0, {}))
         .record(sampleMarker("Cat", -800, -600, 0, 0, {}))
         .record(sampleMarker("FrostGiant", -950, -300, 0, 0, {}))
+        .record(sampleMarker("Bulette", -800, -750, 0, 0, {"type=1"}))
         .record(sampleMarker("TownFemale1", 300, 500, 0, 0, {}))
         .record(sampleMarker("TownMale1", 380, 540, 0, 0, {}))
         .record(sampleMarker("Guard", 240, 620, 0, 0, {}))

@@ -5,6 +5,8 @@
 
 #include "audio/direct_sound.h"
 #include "audio/sound_system.h"
+#include "audio/stream_channels.h"
+#include "player/hero_reactions.h"
 #include "camera/view.h"
 #include "game/pad_hooks.h"
 #include "tests/support/loopback_audio.h"
@@ -98,6 +100,29 @@ TEST_F(HeroSoundTest, TheBurningHandsLoopEndsWithTheCast) {
     std::vector<double> after;
     for (int i = 0; i < 6; ++i) after.push_back(mixFrame(h, 0));
     for (size_t i = 2; i < after.size(); ++i) EXPECT_LT(after[i], 50.0) << "frame " << i;
+}
+
+TEST_F(HeroSoundTest, ShoutsWaitForTheVoiceChannelWhileOtherReactionsPlay) {
+    ASSERT_TRUE(audio->open());
+    Player* h = armedHero(0);
+    ASSERT_NE(h, nullptr);
+    StreamChannel& voice = streamChannels[1];
+    ASSERT_NE(voice.stream, nullptr) << "the loopback device gives the channel its stream";
+    // A clip waiting on the voice channel (not held) keeps it busy.
+    voice.queue[0] = StreamClip{};
+    voice.queueCount = 1;
+    ASSERT_NE(getStreamStatus(1), 0);
+    for (const int event : {0, 2, 8, 9, 10}) {
+        SCOPED_TRACE(event);
+        const int32_t before = heroReactionLog.count;
+        playHeroReaction(0, event);
+        EXPECT_EQ(heroReactionLog.count - before, event <= 8 ? 0 : 1)
+            << (event <= 8 ? "a shout is dropped" : "other reactions play");
+    }
+    voice.queueCount = 0;
+    const int32_t before = heroReactionLog.count;
+    playHeroReaction(0, 2);
+    EXPECT_EQ(heroReactionLog.count - before, 1) << "with the channel free the shout plays";
 }
 
 } // namespace

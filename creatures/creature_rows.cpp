@@ -11,7 +11,12 @@
 #include "creatures/frost_giant.h"
 #include "creatures/gargoyle.h"
 #include "creatures/gel_cube.h"
+#include "creatures/drow_female.h"
+#include "creatures/drow_male.h"
+#include "creatures/drow_rider.h"
+#include "creatures/ghost_male.h"
 #include "creatures/giant_rat.h"
+#include "creatures/golems.h"
 #include "creatures/gnoll.h"
 #include "creatures/kobold.h"
 #include "creatures/kobold_shaman.h"
@@ -62,4 +67,13 @@ void registerCreatureRows(ObjectClassRegistry& registry) {
     registry.add("Lizardman", make<Lizardman>);
     registry.add("Lroderora", make<Lroderora>);
     registry.add("Bulette", make<Bulette>);
+    registry.add("DrowFemale", make<DrowFemale>);
+    registry.add("DrowMale", make<DrowMale>);
+    registry.add("DrowRider", make<DrowRider>);
+    registry.add("BlackSteelGolem", make<BlackSteelGolem>);
+    registry.add("BrassGolem", make<BrassGolem>);
+    registry.add("BronzeGolem", make<BronzeGolem>);
+    registry.add("OnyxGolem", make<OnyxGolem>);
+    registry.add("SteelGolem", make<SteelGolem>);
+    registry.add("GhostMale", make<GhostMale>);
 }

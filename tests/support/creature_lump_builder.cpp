@@ -105,6 +105,61 @@ CreatureLumpDesc lilvarraLumpDesc(CreatureLumpDesc d) {
     return d;
 }
 
+CreatureLumpDesc drowGolemLumpDesc(const std::string& lump, CreatureLumpDesc d) {
+    auto bitShowsPart = [](int bits) {
+        std::vector<VifVariant> v;
+        for (int i = 0; i < bits; ++i) v.push_back({uint64_t(1) << (i + 1), 0});
+        return v;
+    };
+    if (lump == "drow_f.lmp") {
+        d.partCount = 10;
+        d.hiddenMask = ~uint64_t(1) & ((uint64_t(1) << 10) - 1);
+        std::vector<VifVariant> v = bitShowsPart(8);
+        v[0] = {uint64_t(1) << 8, 0};  // the gear
+        v[1] = {uint64_t(1) << 9, 0};
+        v[7] = {uint64_t(1) << 7, 0};    // the top (0x80), beside 0x40's part
+        d.variants = v;
+    } else if (lump == "drow_m.lmp") {
+        d.partCount = 26;
+        d.hiddenMask = ~uint64_t(1) & ((uint64_t(1) << 26) - 1);
+        std::vector<VifVariant> v = bitShowsPart(17);
+        v[12] = {uint64_t(1) << 21, 0};  // the swords and the crossbow
+        v[13] = {uint64_t(1) << 22, 0};
+        v[14] = {uint64_t(1) << 25, 0};
+        d.variants = v;
+    } else if (lump == "drow_r.lmp" || lump == "gtman1.lmp") {
+        d.partCount = 19;
+        d.hiddenMask = ~uint64_t(1) & ((uint64_t(1) << 19) - 1);
+        d.variants = bitShowsPart(18);
+    } else if (lump == "g_bsteel.lmp") {
+        d.partCount = 17;
+        d.hiddenMask = 0;
+        static constexpr uint64_t kPlates[15] = {0x20,   0x400,  0x300, 0x10, 0x800, 0, 0, 0xB000,
+                                                 0x14000, 0x40, 0x2,   0xC,  0,     0, 0x80};
+        d.variants.clear();
+        for (uint64_t hide : kPlates) d.variants.push_back({0, hide});
+    } else if (lump == "g_brass.lmp") {
+        d.attachments = {VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 60}},
+                         VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 20, 0, 100}}};  // the mouth
+        d.clipLengths["poisonbreath.anm"] = 120;  // four markers up to 1.7 s
+    } else if (lump == "g_onyx.lmp") {
+        d.clipLengths["death.anm"] = 400;  // its last marker at 6 s
+    }
+    return d;
+}
+
+LumpBuilder equipmentLump(const std::vector<std::string>& models) {
+    LumpBuilder lump;
+    for (const std::string& name : models) {
+        VifBuilder model;
+        model.cubePart(-2, 2);
+        lump.add(name, model.build());
+        const std::string texture = name.substr(0, name.size() > 4 ? name.size() - 4 : 0) + ".tex";
+        lump.add(texture, solidTexImage(4, 4, 0xFFC0C0C0u));
+    }
+    return lump;
+}
+
 LumpBuilder creatureLump(const AssetTableRow* table, const CreatureLumpDesc& d) {
     LumpBuilder lump;
     addCreatureEntries(lump, table, d);

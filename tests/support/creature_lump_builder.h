@@ -62,6 +62,17 @@ CreatureLumpDesc sessthLumpDesc(CreatureLumpDesc base = {});
 // "lilvarra.lmp": a body stream of 100 points, her hand at attachment 1,
 // "suicide.anm" of 9 s for its markers at 8.0 and 8.2 s.
 CreatureLumpDesc lilvarraLumpDesc(CreatureLumpDesc base = {});
+// The descriptions of the drow, golem and ghost lumps ("drow_f.lmp", "drow_m.lmp", "drow_r.lmp",
+// "g_bsteel.lmp", "g_brass.lmp", "g_bronze.lmp", "g_onyx.lmp", "g_steel.lmp", "gtman1.lmp")
+// over `base`: variant tables that show the outfit groups (the priestess's gear bits 0x1 and 0x2
+// show parts 8 and 9, the warrior's weapon groups 0x1000, 0x2000 and 0x4000 parts 21, 22 and 25,
+// the rider's and the ghost's bit i part i + 1), the black steel golem's plates (bit k hides the
+// parts of plate k's pieces, every plate shown at first), the brass golem's breath from
+// attachment 1, and clips long enough for the markers the classes write. Other names: `base`.
+CreatureLumpDesc drowGolemLumpDesc(const std::string& lump, CreatureLumpDesc base = {});
+// "equipmnt.lmp" with a cube model and a texture for each model name given ("arrow1.vif" for the
+// drow bolts, "onyxsword.vif" for the steel golem's sword); textures are the names with ".tex".
+LumpBuilder equipmentLump(const std::vector<std::string>& models);
 
 // The rows after row 0 (the lump) up to the null row.
 LumpBuilder creatureLump(const AssetTableRow* table, const CreatureLumpDesc& desc = {});

@@ -141,7 +141,7 @@ CreatureLumpDesc drowGolemLumpDesc(const std::string& lump, CreatureLumpDesc d) 
     } else if (lump == "g_brass.lmp") {
         d.attachments = {VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 60}},
                          VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 20, 0, 100}}};  // the mouth
-        d.clipLengths["poisonbreath.anm"] = 120;  // four markers up to 1.7 s
+        d.clipLengths["poisonbreath.anm"] = 150;  // four markers up to 1.7 s before its blend-out
     } else if (lump == "g_onyx.lmp") {
         d.clipLengths["death.anm"] = 400;  // its last marker at 6 s
     }

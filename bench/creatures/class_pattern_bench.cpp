@@ -1,7 +1,8 @@
 // The logic pass of 200 monsters of the pattern's classes (BugBear, Gnoll, Umberhulk, Minotaur,
 // Ogre, Yeti, Skeleton, Slime, Spider, SmallSpider, AmbientRat, GiantRat, GelCube, DisplacerBeast,
-// Cat, FrostGiant and Bulette in turn, with their class lumps: models, clips and clip markers), a Dragon
-// with its four segments in the middle, and two scripted heroes walking an
+// Cat, FrostGiant, Bulette, DrowFemale, DrowMale, DrowRider, the five golems and GhostMale in
+// turn, with their class lumps: models, clips and clip markers), a Dragon with its four
+// segments in the middle, and two scripted heroes walking an
 // octagon among them and striking the nearest monster every 20 frames, over a builder level,
 // 600 frames a run: prints the mean, p99 and max time of a frame, its share of the 16.7 ms
 // frame, max/mean (max_over_mean, a figure that no goal judges), and pass_vs_sweeps, the mean
@@ -86,9 +87,12 @@ struct Scene {
                                        scripts[i], 30000.0f);
         }
         viewFocusPoint = Vec3{900, 900, 0};
-        const char* classes[] = {"BugBear", "Gnoll",  "Umberhulk", "Minotaur", "Ogre",      "Yeti",
-                                 "Skeleton", "Slime", "Spider",    "SmallSpider", "AmbientRat", "GiantRat",
-                                 "GelCube", "DisplacerBeast", "Cat", "FrostGiant", "Bulette"};
+        const char* classes[] = {"BugBear",     "Gnoll",      "Umberhulk",  "Minotaur",        "Ogre",
+                                 "Yeti",        "Skeleton",   "Slime",      "Spider",          "SmallSpider",
+                                 "AmbientRat",  "GiantRat",   "GelCube",    "DisplacerBeast",  "Cat",
+                                 "FrostGiant",  "Bulette",    "DrowFemale", "DrowMale",        "DrowRider",
+                                 "BlackSteelGolem", "BrassGolem", "BronzeGolem", "OnyxGolem", "SteelGolem",
+                                 "GhostMale"};
         constexpr int kClasses = int(sizeof classes / sizeof classes[0]);
         for (int i = 0; i < kMonsters; ++i) {
             const Vec3 at{float(60 + (i % 20) * 90), float(60 + (i / 20) * 180), 0};

@@ -9,6 +9,11 @@
 #include "creatures/gel_cube.h"
 #include "creatures/dragon.h"
 #include "creatures/frost_giant.h"
+#include "creatures/drow_female.h"
+#include "creatures/drow_male.h"
+#include "creatures/drow_rider.h"
+#include "creatures/ghost_male.h"
+#include "creatures/golems.h"
 #include "creatures/giant_rat.h"
 #include "creatures/gnoll.h"
 #include "creatures/minotaur.h"
@@ -47,7 +52,7 @@ inline void writeMonsterClassLumps(const std::filesystem::path& root, bool drawa
     const struct {
         const char* lump;
         AssetTable* table;
-        const CreatureLumpDesc& desc;
+        CreatureLumpDesc desc;
     } classes[] = {{"bugbear.lmp", BugBear::classAssets(), desc},
                    {"gnoll.lmp", Gnoll::classAssets(), desc},
                    {"uhulk.lmp", Umberhulk::classAssets(), desc},
@@ -64,7 +69,16 @@ inline void writeMonsterClassLumps(const std::filesystem::path& root, bool drawa
                    {"cat.lmp", Cat::classAssets(), desc},
                    {"fgiant.lmp", FrostGiant::classAssets(), giant},
                    {"dragon.lmp", Dragon::classAssets(), dragon},
-                   {"bulette.lmp", Bulette::classAssets(), desc}};
+                   {"bulette.lmp", Bulette::classAssets(), desc},
+                   {"drow_f.lmp", DrowFemale::classAssets(), testsupport::drowGolemLumpDesc("drow_f.lmp", desc)},
+                   {"drow_m.lmp", DrowMale::classAssets(), testsupport::drowGolemLumpDesc("drow_m.lmp", desc)},
+                   {"drow_r.lmp", DrowRider::classAssets(), testsupport::drowGolemLumpDesc("drow_r.lmp", desc)},
+                   {"g_bsteel.lmp", BlackSteelGolem::classAssets(), testsupport::drowGolemLumpDesc("g_bsteel.lmp", desc)},
+                   {"g_brass.lmp", BrassGolem::classAssets(), testsupport::drowGolemLumpDesc("g_brass.lmp", desc)},
+                   {"g_bronze.lmp", BronzeGolem::classAssets(), testsupport::drowGolemLumpDesc("g_bronze.lmp", desc)},
+                   {"g_onyx.lmp", OnyxGolem::classAssets(), testsupport::drowGolemLumpDesc("g_onyx.lmp", desc)},
+                   {"g_steel.lmp", SteelGolem::classAssets(), testsupport::drowGolemLumpDesc("g_steel.lmp", desc)},
+                   {"gtman1.lmp", GhostMale::classAssets(), testsupport::drowGolemLumpDesc("gtman1.lmp", desc)}};
     std::vector<uint8_t> box;
     if (drawableModels) box = testsupport::skinnedBoxModel().build();
     for (const auto& c : classes) {

@@ -97,7 +97,22 @@ testsupport::ObjectBlockBuilder creatureClasses() {
         .record(seedRecord("Bulette", 91, {"type=1"}))
         .record(seedRecord("Bulette", 92, {"type=99999999999", "wait=1"}))
         .record(testsupport::creatureRecord("Bulette", 93, 93, 0, 0, 0, "bu_death.anm"))
-        .record(testsupport::creatureRecord("BuletteBody", 94, 94, 0, 0, 40));
+        .record(testsupport::creatureRecord("BuletteBody", 94, 94, 0, 0, 40))
+        .record(seedRecord("DrowFemale", 122, {"type=0"}))
+        .record(seedRecord("DrowMale", 123, {"type=1"}))
+        .record(seedRecord("DrowMale", 124, {"type=-7"}))
+        .record(testsupport::creatureRecord("DrowMale", 125, 125, 0x7000, 0, 0, "deathxbow.anm"))
+        .record(seedRecord("DrowRider", 126, {"type=1"}))
+        .record(testsupport::creatureRecord("DrowRider", 127, 127, 0xFFFFFFFF, 0, 0, "death.anm"))
+        .record(seedRecord("BlackSteelGolem", 128, {"wait=1"}))
+        .record(testsupport::creatureRecord("BlackSteelGolem", 129, 129, 0x7FFF, 0, 30))
+        .record(seedRecord("BrassGolem", 130, {}))
+        .record(seedRecord("BronzeGolem", 131, {"hide=1"}))
+        .record(seedRecord("OnyxGolem", 132, {}))
+        .record(testsupport::creatureRecord("OnyxGolem", 133, 133, 1, 0, 0, "death.anm"))
+        .record(seedRecord("SteelGolem", 134, {}))
+        .record(seedRecord("GhostMale", 135, {"type=x"}))
+        .record(testsupport::creatureRecord("GhostMale", 136, 136, 0x3FFFF, 0, 0, "manidle_1.anm"));
     return b;
 }
 

@@ -11,6 +11,11 @@
 #include "creatures/dragon.h"
 #include "creatures/frost_giant.h"
 #include "creatures/gel_cube.h"
+#include "creatures/drow_female.h"
+#include "creatures/drow_male.h"
+#include "creatures/drow_rider.h"
+#include "creatures/ghost_male.h"
+#include "creatures/golems.h"
 #include "creatures/giant_rat.h"
 #include "creatures/gnoll.h"
 #include "creatures/lroderora.h"
@@ -40,6 +45,11 @@ testsupport::CreatureLumpDesc sampleCreature() {
 
 void addClassEntries(testsupport::LumpBuilder& lump, AssetTable* table) {
     testsupport::addCreatureEntries(lump, table, sampleCreature());
+}
+
+// The drow, golem and ghost lumps with their outfit, gear and plate variants.
+void addLaterClassEntries(testsupport::LumpBuilder& lump, AssetTable* table) {
+    testsupport::addCreatureEntries(lump, table, testsupport::drowGolemLumpDesc(table[0].name, sampleCreature()));
 }
 
 } // namespace
@@ -121,3 +131,12 @@ KRUX_SAMPLE_LUMP(frost_giant, "fgiant.lmp") {
 KRUX_SAMPLE_LUMP(dragon, "dragon.lmp") {
     testsupport::addCreatureEntries(lump, Dragon::classAssets(), testsupport::dragonLumpDesc(sampleCreature()));
 }
+KRUX_SAMPLE_LUMP(drow_female, "drow_f.lmp") { addLaterClassEntries(lump, DrowFemale::classAssets()); }
+KRUX_SAMPLE_LUMP(drow_male, "drow_m.lmp") { addLaterClassEntries(lump, DrowMale::classAssets()); }
+KRUX_SAMPLE_LUMP(drow_rider, "drow_r.lmp") { addLaterClassEntries(lump, DrowRider::classAssets()); }
+KRUX_SAMPLE_LUMP(black_steel_golem, "g_bsteel.lmp") { addLaterClassEntries(lump, BlackSteelGolem::classAssets()); }
+KRUX_SAMPLE_LUMP(brass_golem, "g_brass.lmp") { addLaterClassEntries(lump, BrassGolem::classAssets()); }
+KRUX_SAMPLE_LUMP(bronze_golem, "g_bronze.lmp") { addLaterClassEntries(lump, BronzeGolem::classAssets()); }
+KRUX_SAMPLE_LUMP(onyx_golem, "g_onyx.lmp") { addLaterClassEntries(lump, OnyxGolem::classAssets()); }
+KRUX_SAMPLE_LUMP(steel_golem, "g_steel.lmp") { addLaterClassEntries(lump, SteelGolem::classAssets()); }
+KRUX_SAMPLE_LUMP(ghost_male, "gtman1.lmp") { addLaterClassEntries(lump, GhostMale::classAssets()); }

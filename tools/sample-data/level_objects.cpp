@@ -1,5 +1,6 @@
 // The sample level's objects: two start points, the three character light markers, the
-// swaying box (level_models.cpp), one monster of each class (creatures.cpp; the later classes
+// swaying box (level_models.cpp), one monster of each class (creatures.cpp; the later classes,
+// the drow, golems and a ghost among them,
 // stand far from the start, asleep in their slow buckets), two passers-by, a guard and a talking
 // bartender north of the start, a save crystal, the level props (level_props.cpp): a trigger
 // with its holder, a push trigger, a chest, a barrel, a powder keg and a tree, a torch, a camp
@@ -55,6 +56,17 @@ KRUX_SAMPLE_LUMP(level_objects, testsupport::kSampleLevelLump) {
         .record(sampleMarker("Cat", -800, -600, 0, 0, {}))
         .record(sampleMarker("FrostGiant", -950, -300, 0, 0, {}))
         .record(sampleMarker("Bulette", -800, -750, 0, 0, {"type=1"}))
+        // The drow, the golems and a ghost, far to the south-east.
+        .record(sampleMarker("DrowFemale", 900, -300, 0, -32768, {}))
+        .record(sampleMarker("DrowMale", 960, -360, 0, -32768, {"type=1"}))
+        .record(sampleMarker("DrowMale", 1020, -300, 0, -32768, {}))
+        .record(sampleMarker("DrowRider", 1100, -400, 0, -32768, {"type=1"}))
+        .record(sampleMarker("BlackSteelGolem", 900, -500, 0, 16384, {}))
+        .record(sampleMarker("BrassGolem", 980, -560, 0, 16384, {}))
+        .record(sampleMarker("BronzeGolem", 1060, -560, 0, 16384, {}))
+        .record(sampleMarker("OnyxGolem", 1140, -500, 0, 16384, {}))
+        .record(sampleMarker("SteelGolem", 1220, -600, 0, 16384, {}))
+        .record(sampleMarker("GhostMale", 1000, -200, 0, 0, {}))
         .record(sampleMarker("TownFemale1", 300, 500, 0, 0, {}))
         .record(sampleMarker("TownMale1", 380, 540, 0, 0, {}))
         .record(sampleMarker("Guard", 240, 620, 0, 0, {}))

@@ -4,6 +4,10 @@
 // at death and kept off a restored corpse.
 #include "class_test_fixture.h"
 
+#include "audio/sound_options.h"
+#include "audio/sound_registry.h"
+#include "audio/sound_system.h"
+#include "camera/view.h"
 #include "creatures/drow_female.h"
 #include "creatures/drow_male.h"
 #include "creatures/missile_weapon.h"
@@ -15,6 +19,9 @@
 #include "player/equipment_models.h"
 #include "props/gold.h"
 #include "props/ph_prop.h"
+#include "play/pause.h"
+#include "tests/support/fx_sound_cues.h"
+#include "tests/support/loopback_audio.h"
 
 #include <cmath>
 #include <set>
@@ -390,6 +397,44 @@ TEST_F(DrowTest, DeathThrowsTheWornWeaponsAndARestoredCorpseKeepsThemOff) {
         EXPECT_EQ(again->partMask & weaponParts, 0u);
         destroyAllObjects();
     }
+}
+
+// The crossbow's swoosh, one of "swsh_arrow1.anm" .. "swsh_arrow4.anm", heard on the loopback
+// device as the bolt leaves.
+TEST_F(DrowTest, TheBoltsSwooshSoundsOnTheLoopbackDevice) {
+    LoopbackAudio audio;
+    effectsVolume = 1.0f;
+    cameraEye = v3(0, 0, 0);
+    cameraMatrix = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    menuPaused = 0;
+    soundHoldFrames = 0;
+    frameCounter = 0;
+    initSoundSystem();
+    buildSemitoneTable();
+    for (float& g : groupVolumes) g = 1.0f;
+    LumpBuilder fx;
+    addFxSoundCues(fx);
+    writeLump("fx.lmp", fx);
+    DrowMale* m = warrior(1);
+    heroAhead(m, 300);
+    m->setState(kDrowShoot);
+    ASSERT_TRUE(stepUntil(m, [&] { return !objectsOf<MissileWeapon>().empty(); }, 60));
+    ASSERT_TRUE(audio.open());
+    const auto cues = playing({"swsh_arrow1.anm", "swsh_arrow2.anm", "swsh_arrow3.anm", "swsh_arrow4.anm"});
+    ASSERT_EQ(cues.size(), 1u);
+    EXPECT_EQ(cues[0].second, m) << "played on him";
+    for (int i = 0; i < 6; ++i) {
+        updateSound();
+        ++frameCounter;
+        audio.renderGameFrame();
+    }
+    const size_t tenth = size_t(audio.rate() / 10);
+    EXPECT_GT(channelRms(audio.samples(), 0, tenth, 0), 300.0);
+    const double hz = channelFrequency(audio.samples(), 0, tenth, 0, audio.rate());
+    EXPECT_GT(hz, kSwooshHertz + 30.0);
+    EXPECT_LT(hz, kSwooshHertz + 170.0);
+    endAllEffects();
+    shutdownSoundSystem();
 }
 
 } // namespace

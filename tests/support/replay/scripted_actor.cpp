@@ -1,11 +1,13 @@
 #include "tests/support/replay/scripted_actor.h"
 
+#include "creatures/missile_weapon.h"
 #include "engine/math/angle16.h"
 #include "objects/hit.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"
 #include "objects/object_tasks.h"
 #include "play/play_state.h"
+#include "player/equipment_models.h"
 #include "player/player_record.h"
 
 #include <cmath>
@@ -65,6 +67,24 @@ void ScriptedActor::update() {
         if (!n.best) continue;
         strikesLanded += resolveHit(n.best, this, s.minDamage, s.maxDamage, s.attack, 0, s.weaponFlags,
                                     s.hitFlags);
+    }
+    for (const ActorShot& s : script_->shots) {
+        if (frame < s.from || frame > s.until || s.every <= 0 || (frame - s.from) % s.every != 0) continue;
+        Nearest n{this, s.reach};
+        forEachObject(considerTarget, &n);
+        if (!n.best) continue;
+        const Vec3 from{position.x, position.y, position.z + 48.0f};
+        const float dx = n.best->position.x - from.x, dy = n.best->position.y - from.y;
+        const float d = std::sqrt(dx * dx + dy * dy);
+        if (!(d > 0.001f)) continue;
+        const Vec3 v{dx / d * s.speed, dy / d * s.speed, 0.0f};
+        const int16_t h = int16_t(atan2Angle16(dy, dx));
+        const EquipmentModelRow* row = equipmentModelRow(0);
+        if (createPooledObject<MissileWeapon>(MissilePlain, row ? row->modelData : nullptr,
+                                              row ? row->textureData : nullptr, &from, &v, int16_t(h - 0x4000),
+                                              this, 0, 0, s.minDamage, s.maxDamage, 0, 0, s.attack,
+                                              int(s.hitFlags)))
+            ++shotsFired;
     }
 }
 

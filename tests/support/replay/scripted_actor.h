@@ -24,9 +24,20 @@ struct ActorStrike {
     int minDamage, maxDamage, attack;
     uint32_t weaponFlags = 0, hitFlags = 1;
 };
+// Shots on frames from, from + every, ... up to `until`: an arrow (a plain missile weapon owned
+// by the actor, so the monsters that dodge missiles see one) from 48 above the actor's feet
+// straight at the nearest living creature that is not a hero within `reach` (beyond both radii).
+struct ActorShot {
+    int32_t from, until, every;
+    float reach;
+    float speed;
+    int minDamage, maxDamage, attack;
+    uint32_t hitFlags = 4;
+};
 struct ActorScript {
     std::vector<ActorMove> moves;
     std::vector<ActorStrike> strikes;
+    std::vector<ActorShot> shots;
 };
 
 class ScriptedActor : public Player {
@@ -40,6 +51,7 @@ public:
     void setState(int) override {}
 
     int32_t strikesLanded = 0;
+    int32_t shotsFired = 0;
 
 private:
     const ActorScript* script_;

@@ -42,11 +42,13 @@ struct GearPiece {
 };
 constexpr GearPiece kGear[] = {{0x1, 8}, {0x2, 9}};
 
-bool reachTestDrow(Creature& c) {
-    if (!c.checkTarget()) return false;
-    GameObject* t = c.target.get();
+// The reach test of idle and wander: in sight within 400 in any direction or within 500
+// inside 16000 of the heading.
+bool seesTarget(Creature& c, GameObject* t) {
     return c.canSee(t, 400.0f, kAnyDirection) || c.canSee(t, 500.0f, 16000);
 }
+
+bool reachTestDrow(Creature& c) { return c.checkTarget() && seesTarget(c, c.target.get()); }
 
 } // namespace
 
@@ -113,11 +115,12 @@ void DrowFemale::update() {
     const uint8_t events = runPrologue(*this, kPrologue);
     switch (aiState) {
     case AiIdle: {
-        if (reachTestDrow(*this)) {
+        const bool engaged = checkTarget();
+        if (engaged && seesTarget(*this, target.get())) {
             setState(AiChase);
         } else if (stateTimer < clock) {
             setState(AiWander);
-        } else if (!checkTarget()) {
+        } else if (!engaged) {
             if (GameObject* found = pickTarget()) {
                 target.clear();
                 target.set(found);

@@ -52,11 +52,13 @@ constexpr Weapon kWeapons[] = {{kDrowSwordA, 21, 0x4001}, {kDrowSwordB, 22, 0x40
 
 bool randomBit() { return (gameRandom() & 1) != 0; }
 
-bool reachTestDrow(Creature& c) {
-    if (!c.checkTarget()) return false;
-    GameObject* t = c.target.get();
+// The reach test of idle and wander: in sight within 400 in any direction or within 500
+// inside 16000 of the heading.
+bool seesTarget(Creature& c, GameObject* t) {
     return c.canSee(t, 400.0f, kAnyDirection) || c.canSee(t, 500.0f, 16000);
 }
+
+bool reachTestDrow(Creature& c) { return c.checkTarget() && seesTarget(c, c.target.get()); }
 
 } // namespace
 
@@ -106,18 +108,20 @@ void DrowMale::draw() { drawCreatureModel(*this); }
 void DrowMale::update() {
     const uint8_t events = runPrologue(*this, kPrologue);
     switch (aiState) {
-    case AiIdle:
-        if (reachTestDrow(*this)) {
+    case AiIdle: {
+        const bool engaged = checkTarget();
+        if (engaged && seesTarget(*this, target.get())) {
             setState(AiChase);
         } else if (stateTimer < clock) {
             setState(AiWander);
-        } else if (!checkTarget()) {
+        } else if (!engaged) {
             if (GameObject* found = pickTarget()) {
                 target.clear();
                 target.set(found);
             }
         }
         break;
+    }
     case AiWander: wanderState(*this, reachTestDrow(*this), 300); break;
     case AiChase: fightState(); break;
     case AiResumeChase: approachPoint(); break;

@@ -27,13 +27,11 @@ AssetTable drowRiderAssets[] = {
 
 constexpr ClipEventRow kClipEvents[] = {{"attack1.anm", {0.3f, 2}, {0, 0}}};
 constexpr const char* kLayerClips[kRiderLayers] = {"idle1.anm", "walk.anm", "walk_turnl.anm", "walk_turnr.anm"};
-constexpr uint16_t kLayerFlags = kAnimLoop | kAnimKeep;                   // 0x201
 constexpr uint16_t kRiderDeathClip = kAnimCover | kAnimHold | kAnimKeep;  // 0x206
 
 constexpr PrologueSpec kPrologue{600, 0.25f};
 constexpr uint8_t kStrikeBit = 2, kDecalBit = 1;
 constexpr int kWalkLayer = 1, kLeanLeft = 2, kLeanRight = 3;
-constexpr float kFadeRate = -1.0f / 30.0f;
 
 bool seesTarget(Creature& c, GameObject* t) {
     return c.canSee(t, 300.0f, kAnyDirection) || c.canSee(t, 400.0f, 18000);
@@ -83,40 +81,32 @@ DrowRider::DrowRider(const Vec3* p, int16_t facing, ObjectParams params)
     anim.count = 0;
     anim.flags = 0;
     for (AnimChannel& channel : anim.channels) channel = AnimChannel{};
-    for (const char* name : kLayerClips) {
-        const uint8_t* clip = classClip(*this, name);
-        if (!clip) continue;
-        pushAnimationInstant(anim, clip, kLayerFlags);
-    }
+    for (const char* name : kLayerClips) addLayerChannel(*this, name, 1.0f);
     joinSlowBucket(*this);
     writeClipEvents(*this, kClipEvents, std::size(kClipEvents));
 }
 
-float DrowRider::layerWeight(int layer) const {
-    return layer >= 0 && layer < anim.count && layer < kRiderLayers ? anim.channels[layer].inWeight : 0.0f;
+AnimChannel* DrowRider::layer(int index) {
+    return index >= 0 && index < kRiderLayers ? channelOf(*this, kLayerClips[index]) : nullptr;
 }
 
-float DrowRider::layerRate(int layer) const {
-    return layer >= 0 && layer < anim.count && layer < kRiderLayers ? anim.channels[layer].inRate : 0.0f;
+float DrowRider::layerWeight(int index) const {
+    const AnimChannel* ch = const_cast<DrowRider*>(this)->layer(index);
+    return ch ? ch->inWeight : 0.0f;
 }
 
-void DrowRider::setLayer(int layer, float weight, float rate) {
-    // The layers are the stack's first four channels; a stack without them (a death clip has
-    // covered them, or a clip was missing) has nothing to weigh.
-    if (layer < 0 || layer >= anim.count || layer >= kRiderLayers) return;
-    AnimChannel& ch = anim.channels[layer];
-    if (!(ch.flags & kAnimKeep)) return;
-    ch.inWeight = weight;
-    ch.inRate = rate;
+float DrowRider::layerRate(int index) const {
+    const AnimChannel* ch = const_cast<DrowRider*>(this)->layer(index);
+    return ch ? ch->inRate : 0.0f;
 }
 
 void DrowRider::updateLean() {
-    const float t = std::clamp(float(turnVelocity) / 512.0f, -1.0f, 1.0f);
-    leanVelocity = (t - lean) * 0.09f + leanVelocity;
-    lean += leanVelocity;
-    leanVelocity -= 0.6f * leanVelocity;
-    setLayer(kLeanLeft, lean > 0 ? lean : 0.0f, 0.0f);
-    setLayer(kLeanRight, lean < 0 ? -lean : 0.0f, 0.0f);
+    stepTurnBlend(*this, lean, leanVelocity);
+    AnimChannel* left = layer(kLeanLeft);
+    AnimChannel* right = layer(kLeanRight);
+    setTurnLayers(left, right, lean);
+    for (AnimChannel* ch : {left, right})
+        if (ch) ch->inRate = 0.0f;
 }
 
 int DrowRider::laneClear(DrowRider* rider, GameObject* target) {
@@ -139,8 +129,8 @@ void DrowRider::update() {
     const uint8_t events = runPrologue(*this, kPrologue);
     if (aiState != AiWander && aiState != AiChase) {
         lean = 0;
-        if (kLeanLeft < anim.count) anim.channels[kLeanLeft].inRate = kFadeRate;
-        if (kLeanRight < anim.count) anim.channels[kLeanRight].inRate = kFadeRate;
+        for (int i : {kLeanLeft, kLeanRight})
+            if (AnimChannel* ch = layer(i)) ch->inRate = kLayerFadeOutRate;
     }
     switch (aiState) {
     case AiIdle: idleState(); break;
@@ -240,12 +230,12 @@ void DrowRider::setState(int state) {
     if (state == AiWander && aiState != AiIdle) state = AiIdle;
     switch (state) {
     case AiIdle:
-        setLayer(kWalkLayer, std::min(layerWeight(kWalkLayer), 1.0f), kFadeRate);
+        fadeOutLayer(layer(kWalkLayer));
         break;
     case AiWander:
         resetPathFields(*this);
         pickWanderGoal(300);
-        setLayer(kWalkLayer, std::max(layerWeight(kWalkLayer), 0.0f), 1.0f / 3.0f);
+        fadeInLayer(layer(kWalkLayer), 1.0f / 3.0f);
         break;
     case AiChase:
         if (aiState == AiIdle && anim.count > 0) {
@@ -256,12 +246,12 @@ void DrowRider::setState(int state) {
             }
         }
         resetPathFields(*this);
-        setLayer(kWalkLayer, std::max(layerWeight(kWalkLayer), 0.0f), 1.0f / 60.0f);
+        fadeInLayer(layer(kWalkLayer), 1.0f / 60.0f);
         break;
     case AiResumeChase: state = AiChase; break;
     case AiMelee:
         stateTimer = 0;
-        setLayer(kWalkLayer, std::min(layerWeight(kWalkLayer), 1.0f), kFadeRate);
+        fadeOutLayer(layer(kWalkLayer));
         oneShotClip(*this, "attack1.anm", 0.1f, 0.1f, kAttackClip);
         break;
     case AiHitReaction:
@@ -282,7 +272,7 @@ void DrowRider::setState(int state) {
         stateTimer = clock + 300;
         resetPathFields(*this);
         pickWanderGoal(300);
-        setLayer(kWalkLayer, std::max(layerWeight(kWalkLayer), 0.0f), 1.0f / 60.0f);
+        fadeInLayer(layer(kWalkLayer), 1.0f / 60.0f);
         break;
     default: break;  // other numbers are only stored
     }

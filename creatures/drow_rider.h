@@ -23,8 +23,8 @@ public:
     // One step of the lean spring: the lean follows turnVelocity / 512 and weighs the leans.
     void updateLean();
     // The weight and weight rate of a layer (0 idle, 1 walk, 2 lean left, 3 lean right).
-    float layerWeight(int layer) const;
-    float layerRate(int layer) const;
+    float layerWeight(int index) const;
+    float layerRate(int index) const;
 
     float lean = 0;
     float leanVelocity = 0;
@@ -36,7 +36,8 @@ private:
     void strikeState(uint8_t events);
     void walkStep();
     void dying(uint8_t events);
-    void setLayer(int layer, float weight, float rate);
+    // The layer's channel (found by its clip), or null when its clip is missing or covered.
+    AnimChannel* layer(int index);
 };
 
 // The rider's waiting state while another rider has the target's lane.

@@ -4,7 +4,6 @@
 
 #include "creatures/creature_pattern.h"
 #include "engine/math/gamerandom.h"
-#include "kot/system/bytes.h"
 #include "objects/object_flags.h"
 #include "objects/object_tasks.h"
 #include "props/ph_prop.h"
@@ -65,15 +64,6 @@ constexpr GolemSpec kBronze{18, 162, {3, 1.2f, 2, 1, 1}, 60, 25, 48, 1, 0.25f, t
 
 constexpr uint8_t kBlackSteelStrikeBit = 4, kWalkStrikeA = 1, kWalkStrikeB = 2;
 constexpr const char* kBlackSteelWalks[4] = {"walk2.anm", "walkattak1.anm", "walkattak2.anm", "walkattak3.anm"};
-
-void writeLateMarkers(const Creature& c, const char* name, const ClipEvent* marks) {
-    uint8_t* clip = const_cast<uint8_t*>(classClip(c, name));
-    if (!clip) return;
-    for (int k = 0; k < 2; ++k) {
-        KOT::storeF32LE(clip + 20 + 8 * (k + 2), marks[k].time);
-        KOT::storeU32LE(clip + 24 + 8 * (k + 2), marks[k].flags);
-    }
-}
 
 } // namespace
 
@@ -311,7 +301,8 @@ AssetTable* BrassGolem::classAssets() { return brassAssets; }
 BrassGolem::BrassGolem(const Vec3* p, int16_t facing, ObjectParams params)
     : Golem(p, facing, params, brassAssets, kBrass) {
     writeClipEvents(*this, kBrassEvents, std::size(kBrassEvents));
-    writeLateMarkers(*this, "poisonbreath.anm", kBrassBreathLate);
+    writeClipEvent(*this, "poisonbreath.anm", 2, kBrassBreathLate[0]);
+    writeClipEvent(*this, "poisonbreath.anm", 3, kBrassBreathLate[1]);
 }
 
 void BrassGolem::chase(GameObject* t, float reach, uint8_t) {

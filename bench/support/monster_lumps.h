@@ -6,6 +6,8 @@
 #include "creatures/bulette.h"
 #include "creatures/cat.h"
 #include "creatures/displacer_beast.h"
+#include "creatures/fire_elemental.h"
+#include "creatures/gargoyle.h"
 #include "creatures/gel_cube.h"
 #include "creatures/dragon.h"
 #include "creatures/frost_giant.h"
@@ -16,6 +18,9 @@
 #include "creatures/golems.h"
 #include "creatures/giant_rat.h"
 #include "creatures/gnoll.h"
+#include "creatures/kobold.h"
+#include "creatures/kobold_shaman.h"
+#include "creatures/lizardman.h"
 #include "creatures/minotaur.h"
 #include "creatures/ogre.h"
 #include "creatures/skeleton.h"
@@ -49,6 +54,10 @@ inline void writeMonsterClassLumps(const std::filesystem::path& root, bool drawa
     ogre.attachments = {VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 0, 50}}}; // its hand
     const CreatureLumpDesc giant = testsupport::frostGiantLumpDesc(desc);
     const CreatureLumpDesc dragon = testsupport::dragonLumpDesc(desc);
+    const CreatureLumpDesc kobold = testsupport::koboldLumpDesc(desc);
+    const CreatureLumpDesc shaman = testsupport::koboldShamanLumpDesc(desc);
+    const CreatureLumpDesc lizard = testsupport::lizardmanLumpDesc(desc);
+    const CreatureLumpDesc gargoyle = testsupport::gargoyleLumpDesc(desc);
     const struct {
         const char* lump;
         AssetTable* table;
@@ -78,7 +87,12 @@ inline void writeMonsterClassLumps(const std::filesystem::path& root, bool drawa
                    {"g_bronze.lmp", BronzeGolem::classAssets(), testsupport::drowGolemLumpDesc("g_bronze.lmp", desc)},
                    {"g_onyx.lmp", OnyxGolem::classAssets(), testsupport::drowGolemLumpDesc("g_onyx.lmp", desc)},
                    {"g_steel.lmp", SteelGolem::classAssets(), testsupport::drowGolemLumpDesc("g_steel.lmp", desc)},
-                   {"gtman1.lmp", GhostMale::classAssets(), testsupport::drowGolemLumpDesc("gtman1.lmp", desc)}};
+                   {"gtman1.lmp", GhostMale::classAssets(), testsupport::drowGolemLumpDesc("gtman1.lmp", desc)},
+                   {"kobold.lmp", Kobold::classAssets(), kobold},
+                   {"kshaman.lmp", KoboldShaman::classAssets(), shaman},
+                   {"lizardm.lmp", Lizardman::classAssets(), lizard},
+                   {"fireele.lmp", FireElemental::classAssets(), desc},
+                   {"gargoyle.lmp", Gargoyle::classAssets(), gargoyle}};
     std::vector<uint8_t> box;
     if (drawableModels) box = testsupport::skinnedBoxModel().build();
     for (const auto& c : classes) {

@@ -20,13 +20,7 @@ class GargoyleTest : public CreatureClassTest {
 protected:
     void SetUp() override {
         CreatureClassTest::SetUp();
-        // 28 parts for the crumble tables.
-        CreatureLumpDesc d = desc;
-        d.partCount = 28;
-        d.hiddenMask = 0;
-        d.variants.clear();
-        d.clipLengths["garg_death.anm"] = 90;
-        writeLump("gargoyle.lmp", creatureLump(Gargoyle::classAssets(), d));
+        writeLump("gargoyle.lmp", creatureLump(Gargoyle::classAssets(), gargoyleLumpDesc(desc)));
     }
     Gargoyle* gargoyle(const Vec3& at = v3(0, 0)) {
         Gargoyle* g = make<Gargoyle>("Gargoyle", at);

@@ -19,13 +19,8 @@ class KoboldShamanTest : public CreatureClassTest {
 protected:
     void SetUp() override {
         CreatureClassTest::SetUp();
-        CreatureLumpDesc d = desc;
-        AnmCueDesc cue;
-        cue.length = 30;
-        d.extra["spel_cas_zomgas.anm"] = buildAnmCue(cue);
-        d.clipLengths["attak1.anm"] = 90;  // its cast marker lies at 1.0 s
-        writeLump("kshaman.lmp", creatureLump(KoboldShaman::classAssets(), d));
-        writeLump("kobold.lmp", creatureLump(Kobold::classAssets(), desc));
+        writeLump("kshaman.lmp", creatureLump(KoboldShaman::classAssets(), koboldShamanLumpDesc(desc)));
+        writeLump("kobold.lmp", creatureLump(Kobold::classAssets(), koboldLumpDesc(desc)));
     }
     KoboldShaman* shaman(const Vec3& at = v3(0, 0)) {
         KoboldShaman* s = make<KoboldShaman>("KoboldShaman", at);

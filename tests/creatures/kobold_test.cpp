@@ -11,6 +11,7 @@
 #include "props/ph_prop.h"
 #include "render/model_draw.h"
 #include "tests/render/drawn_model.h"
+#include "tests/support/level_prop_lumps.h"
 
 #include <cmath>
 #include <cstdio>
@@ -22,12 +23,10 @@ class KoboldTest : public CreatureClassTest {
 protected:
     void SetUp() override {
         CreatureClassTest::SetUp();
-        // Sixteen parts: the loose parts' masks reach part 15.
-        desc.partCount = 16;
+        desc = koboldLumpDesc(desc);
         writeLump("kobold.lmp", creatureLump(Kobold::classAssets(), desc));
         LumpBuilder kegs;
-        kegs.add("powderkeg.vif", VifBuilder().cubePart(-10, 10).build());
-        kegs.add("powderkeg_explode.vif", VifBuilder().cubePart(-4, 4).build());
+        addContainerEntries(kegs, "powderkeg.vif", "powderkeg.tex", "powderkeg_explode.vif", "powderkeg_explode.tex", 11);
         writeLump("powderk.lmp", kegs);
         inLevel("mine1");
     }

@@ -23,27 +23,11 @@ class LizardmanTest : public CreatureClassTest {
 protected:
     void SetUp() override {
         CreatureClassTest::SetUp();
-        // Thirty parts; the type's variant bits show parts 25 (spear), 28 and 29.
-        CreatureLumpDesc d = desc;
-        d.partCount = 30;
-        d.hiddenMask = ~uint64_t(1);
-        d.variants.clear();
-        for (int i = 0; i < 19; ++i) {
-            const int part = i == 4 ? 25 : i == 17 ? 28 : i == 18 ? 29 : i + 1;
-            d.variants.push_back({uint64_t(1) << part, 0});
-        }
-        for (int i = 0; i < 7; ++i) d.attachments.push_back(VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 0, 60}});
-        d.clipLengths["liz_spearchuk.anm"] = 100;
-        d.clipLengths["liz_firechuk.anm"] = 100;
-        AnmCueDesc cue;
-        cue.length = 30;
-        d.extra["spel_cas_zomgas.anm"] = buildAnmCue(cue);
-        writeLump("lizardm.lmp", creatureLump(Lizardman::classAssets(), d));
+        writeLump("lizardm.lmp", creatureLump(Lizardman::classAssets(), lizardmanLumpDesc(desc)));
     }
     Lizardman* lizard(const Vec3& at, int type) {
         texts_.push_back("type=" + std::to_string(type));
         lists_.push_back({texts_.back().c_str(), nullptr});
-        // Draws until the type stays (a fighter or thrower may become a caster or bomber).
         Lizardman* l = make<Lizardman>("Lizardman", at, lists_.back().data());
         l->active = 1;
         return l;

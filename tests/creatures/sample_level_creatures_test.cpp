@@ -1,6 +1,7 @@
 // The sample installation's level "tutor", written by the sample-data tool and entered through
 // the real level change with the sound layer on OpenAL's loopback device: it holds one monster
-// of each pattern class, and the umberhulk's attack clip sounds its swing on the clip's frame.
+// of each pattern class, and the umberhulk's attack clip sounds its swing on the clip's frame;
+// a kobold pack of the three kinds waits beside a powder keg.
 #include "creatures/npc.h"
 #include "objects/object_flags.h"
 #include "script/conversation.h"
@@ -14,6 +15,8 @@
 #include "camera/view.h"
 #include "creatures/bugbear.h"
 #include "creatures/gnoll.h"
+#include "creatures/kobold.h"
+#include "props/container.h"
 #include "creatures/skeleton.h"
 #include "creatures/umberhulk.h"
 #include "objects/object_factory.h"
@@ -24,7 +27,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -172,6 +178,33 @@ TEST_F(SampleLevelCreaturesTest, TheBartenderTalks) {
     }
     EXPECT_NE(activeConversation, nullptr) << "the level script opens its conversation";
     EXPECT_STREQ(conversation.speakerName, "Gorm");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SampleLevelCreaturesTest, AKoboldPackWaitsBesideAKeg) {
+    ASSERT_TRUE(level->enter());
+    std::vector<int> kinds;
+    const Kobold* melee = nullptr;
+    for (GameObject* o : SampleLevel::objectsNamed("Kobold")) {
+        const auto* k = static_cast<const Kobold*>(o);
+        kinds.push_back(k->koboldType);
+        if (k->koboldType == 0) melee = k;
+    }
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(kinds, (std::vector<int>{0, 1, 2}));
+    ASSERT_NE(melee, nullptr);
+    bool kegNear = false;
+    for (GameObject* o : SampleLevel::objectsNamed("Container")) {
+        const auto* c = static_cast<const Container*>(o);
+        if ((c->kind & ContainerKind::PowderKeg) && std::hypot(c->position.x - melee->position.x, c->position.y - melee->position.y) < 500.0f)
+            kegNear = true;
+    }
+    EXPECT_TRUE(kegNear) << "within the melee kobold's reach";
+    for (int f = 0; f < 60; ++f) level->frame();
+    EXPECT_EQ(melee->carried.get(), nullptr) << "no hero near: nothing is fetched";
 }
 
 } // namespace

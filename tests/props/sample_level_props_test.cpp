@@ -44,12 +44,17 @@ std::vector<std::string> propStates() {
     return lines;
 }
 
+// The keg by the start (the kobold pack's keg stands far off, near the steam vent).
 Container* findKeg() {
+    Container* nearest = nullptr;
     for (GameObject* o : SampleLevel::objectsNamed("Container")) {
         auto* c = static_cast<Container*>(o);
-        if (c->kind & ContainerKind::PowderKeg) return c;
+        if (!(c->kind & ContainerKind::PowderKeg)) continue;
+        if (!nearest || c->position.x * c->position.x + c->position.y * c->position.y <
+                            nearest->position.x * nearest->position.x + nearest->position.y * nearest->position.y)
+            nearest = c;
     }
-    return nullptr;
+    return nearest;
 }
 
 bool alive(const GameObject* object) {
@@ -75,7 +80,7 @@ TEST_F(SampleLevelPropsTest, PropsRoundTripAndTheLitKegHissesUntilItExplodes) {
     EXPECT_EQ(SampleLevel::objectsNamed("TriggerParams").size(), 1u);
     EXPECT_EQ(SampleLevel::objectsNamed("PushTrigger").size(), 1u);
     EXPECT_EQ(SampleLevel::objectsNamed("Chest").size(), 1u);
-    EXPECT_EQ(SampleLevel::objectsNamed("Container").size(), 2u) << "the barrel and the keg";
+    EXPECT_EQ(SampleLevel::objectsNamed("Container").size(), 3u) << "the barrel, the keg and the kobolds' keg";
     EXPECT_EQ(SampleLevel::objectsNamed("CosmeticPropAnim").size(), 1u) << "the tree";
     for (int f = 0; f < 30; ++f) level->frame();
 

@@ -160,6 +160,51 @@ LumpBuilder equipmentLump(const std::vector<std::string>& models) {
     return lump;
 }
 
+CreatureLumpDesc koboldLumpDesc(CreatureLumpDesc d) {
+    d.partCount = 16;
+    return d;
+}
+
+namespace {
+
+std::vector<uint8_t> cloudCue() {
+    AnmCueDesc cue;
+    cue.length = 30;
+    return buildAnmCue(cue);
+}
+
+} // namespace
+
+CreatureLumpDesc koboldShamanLumpDesc(CreatureLumpDesc d) {
+    d.clipLengths["attak1.anm"] = 90;
+    d.extra["spel_cas_zomgas.anm"] = cloudCue();
+    return d;
+}
+
+CreatureLumpDesc lizardmanLumpDesc(CreatureLumpDesc d) {
+    d.partCount = 30;
+    d.hiddenMask = ~uint64_t(1);
+    d.variants.clear();
+    for (int i = 0; i < 19; ++i) {
+        const int part = i == 4 ? 25 : i == 17 ? 28 : i == 18 ? 29 : i + 1;
+        d.variants.push_back({uint64_t(1) << part, 0});
+    }
+    d.attachments.clear();
+    for (int i = 0; i < 7; ++i) d.attachments.push_back(VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 0, 60}});
+    d.clipLengths["liz_spearchuk.anm"] = 100;
+    d.clipLengths["liz_firechuk.anm"] = 100;
+    d.extra["spel_cas_zomgas.anm"] = cloudCue();
+    return d;
+}
+
+CreatureLumpDesc gargoyleLumpDesc(CreatureLumpDesc d) {
+    d.partCount = 28;
+    d.hiddenMask = 0;
+    d.variants.clear();
+    d.clipLengths["garg_death.anm"] = 90;
+    return d;
+}
+
 LumpBuilder creatureLump(const AssetTableRow* table, const CreatureLumpDesc& d) {
     LumpBuilder lump;
     addCreatureEntries(lump, table, d);

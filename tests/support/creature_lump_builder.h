@@ -74,6 +74,20 @@ CreatureLumpDesc drowGolemLumpDesc(const std::string& lump, CreatureLumpDesc bas
 // drow bolts, "onyxsword.vif" for the steel golem's sword); textures are the names with ".tex".
 LumpBuilder equipmentLump(const std::vector<std::string>& models);
 
+// The kobold's lump "kobold.lmp": sixteen parts, so that its loose parts (masks up to part 15)
+// exist.
+CreatureLumpDesc koboldLumpDesc(CreatureLumpDesc base = {});
+// The kobold shaman's lump "kshaman.lmp": its cast clip long enough for the marker at 1.0 s and
+// the cloud's cue "spel_cas_zomgas.anm".
+CreatureLumpDesc koboldShamanLumpDesc(CreatureLumpDesc base = {});
+// The lizardman's lump "lizardm.lmp": thirty parts whose variants show parts 25 (bit 4, the
+// spear in hand), 28 (bit 17, the caster) and 29 (bit 18, the bomber), every other bit i
+// part i + 1; attachments 0..6 in front of it at hand height; throw clips long enough for
+// their markers at 1.25 s; the cloud's cue "spel_cas_zomgas.anm".
+CreatureLumpDesc lizardmanLumpDesc(CreatureLumpDesc base = {});
+// The gargoyle's lump "gargoyle.lmp": 28 parts all shown, for the crumble tables.
+CreatureLumpDesc gargoyleLumpDesc(CreatureLumpDesc base = {});
+
 // The rows after row 0 (the lump) up to the null row.
 LumpBuilder creatureLump(const AssetTableRow* table, const CreatureLumpDesc& desc = {});
 // The same entries added to a lump being built.

@@ -6,6 +6,8 @@
 #include "creatures/ambient_rat.h"
 #include "creatures/bugbear.h"
 #include "creatures/bulette.h"
+#include "creatures/fire_elemental.h"
+#include "creatures/gargoyle.h"
 #include "creatures/cat.h"
 #include "creatures/displacer_beast.h"
 #include "creatures/dragon.h"
@@ -18,6 +20,9 @@
 #include "creatures/golems.h"
 #include "creatures/giant_rat.h"
 #include "creatures/gnoll.h"
+#include "creatures/kobold.h"
+#include "creatures/kobold_shaman.h"
+#include "creatures/lizardman.h"
 #include "creatures/lroderora.h"
 #include "creatures/minotaur.h"
 #include "creatures/ogre.h"
@@ -59,6 +64,19 @@ KRUX_SAMPLE_LUMP(gnoll, "gnoll.lmp") { addClassEntries(lump, Gnoll::classAssets(
 KRUX_SAMPLE_LUMP(minotaur, "minotaur.lmp") { addClassEntries(lump, Minotaur::classAssets()); }
 KRUX_SAMPLE_LUMP(spider, "spider.lmp") { addClassEntries(lump, Spider::classAssets()); }
 KRUX_SAMPLE_LUMP(yeti, "yeti.lmp") { addClassEntries(lump, Yeti::classAssets()); }
+KRUX_SAMPLE_LUMP(kobold, "kobold.lmp") {
+    testsupport::addCreatureEntries(lump, Kobold::classAssets(), testsupport::koboldLumpDesc(sampleCreature()));
+}
+KRUX_SAMPLE_LUMP(kobold_shaman, "kshaman.lmp") {
+    testsupport::addCreatureEntries(lump, KoboldShaman::classAssets(), testsupport::koboldShamanLumpDesc(sampleCreature()));
+}
+KRUX_SAMPLE_LUMP(lizardman, "lizardm.lmp") {
+    testsupport::addCreatureEntries(lump, Lizardman::classAssets(), testsupport::lizardmanLumpDesc(sampleCreature()));
+}
+KRUX_SAMPLE_LUMP(fire_elemental, "fireele.lmp") { addClassEntries(lump, FireElemental::classAssets()); }
+KRUX_SAMPLE_LUMP(gargoyle, "gargoyle.lmp") {
+    testsupport::addCreatureEntries(lump, Gargoyle::classAssets(), testsupport::gargoyleLumpDesc(sampleCreature()));
+}
 KRUX_SAMPLE_LUMP(skeleton, "skeleton.lmp") {
     testsupport::CreatureLumpDesc d = sampleCreature();
     testsupport::AnmCueDesc death;

@@ -1,7 +1,8 @@
 // The sample level's objects: two start points, the three character light markers, the
 // swaying box (level_models.cpp), one monster of each class (creatures.cpp; the later classes,
 // the drow, golems and a ghost among them,
-// stand far from the start, asleep in their slow buckets), two passers-by, a guard and a talking
+// stand far from the start, asleep in their slow buckets), a kobold pack (one of each kind)
+// beside a powder keg far to the south-east, two passers-by, a guard and a talking
 // bartender north of the start, a save crystal, the level props (level_props.cpp): a trigger
 // with its holder, a push trigger, a chest, a barrel, a powder keg and a tree, a torch, a camp
 // fire, a candle, a lamp, a steam vent and a green glass tube, and on the world parts of
@@ -51,6 +52,10 @@ KRUX_SAMPLE_LUMP(level_objects, testsupport::kSampleLevelLump) {
         .record(sampleMarker("AmbientRat", -450, -650, 0, 0, {}))
         .record(sampleMarker("GiantRat", -550, -700, 0, 0, {}))
         .record(sampleMarker("Slime", -650, -150, 0, 0, {}))
+        .record(sampleMarker("Kobold", 700, -520, 0, -16384, {"type=0"}))
+        .record(sampleMarker("Kobold", 760, -580, 0, -16384, {"type=1"}))
+        .record(sampleMarker("Kobold", 820, -500, 0, -16384, {"type=2"}))
+        .record(sampleMarker("PowderKeg", 640, -440, 0, 0, {}))
         .record(sampleMarker("GelCube", -800, -300, 0, 0, {}))
         .record(sampleMarker("DisplacerBeast", -800, -450, 0, 0, {}))
         .record(sampleMarker("Cat", -800, -600, 0, 0, {}))

@@ -336,5 +336,6 @@ void bossTrigger(Creature& c, int on, const char* battleMusic) {
     c.mode = 0;
     if (musicVolume < 0.05f || !battleMusic) return;
     setMusicChannelFactor();
-    queueMusicClip(battleMusic, 0);
+    // The battle clips loop as music (flags 35).
+    queueMusicClip(battleMusic, 35);
 }

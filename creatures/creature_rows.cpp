@@ -21,6 +21,7 @@
 #include "creatures/kobold.h"
 #include "creatures/kobold_shaman.h"
 #include "creatures/lizardman.h"
+#include "creatures/eldrith.h"
 #include "creatures/lroderora.h"
 #include "creatures/minotaur.h"
 #include "creatures/ogre.h"
@@ -76,4 +77,5 @@ void registerCreatureRows(ObjectClassRegistry& registry) {
     registry.add("OnyxGolem", make<OnyxGolem>);
     registry.add("SteelGolem", make<SteelGolem>);
     registry.add("GhostMale", make<GhostMale>);
+    registry.add("Eldrith", make<Eldrith>);
 }

@@ -3,6 +3,7 @@
 #include "port/input/input_script_seam.h"
 
 #include "audio/stream_channels.h"
+#include "creatures/eldrith.h"
 #include "audio/voice_banks.h"
 #include "audio/sound_options.h"
 #include "audio/sound_system.h"
@@ -258,6 +259,8 @@ bool changeLevel() {
     std::snprintf(currentLevelName, kLevelNameBytes, "%s", nextLevelName);
     nextLevelName[0] = 0;
     soundHoldFrames = 3;
+    // The level's "Zap" objects fill the lightning target ring again.
+    clearZapPoints();
     if (!loadLevel()) return false;
     {
         // The camera and the pad states it reads are the loading screen's frame state too.

@@ -1,6 +1,6 @@
 #include "objects/object_factory.h"
 
-#include "creatures/interim/zap_points.h"
+#include "creatures/eldrith.h"
 #include "kot/system/assert.h"
 
 #include <cstring>

@@ -112,7 +112,11 @@ testsupport::ObjectBlockBuilder creatureClasses() {
         .record(testsupport::creatureRecord("OnyxGolem", 133, 133, 1, 0, 0, "death.anm"))
         .record(seedRecord("SteelGolem", 134, {}))
         .record(seedRecord("GhostMale", 135, {"type=x"}))
-        .record(testsupport::creatureRecord("GhostMale", 136, 136, 0x3FFFF, 0, 0, "manidle_1.anm"));
+        .record(testsupport::creatureRecord("GhostMale", 136, 136, 0x3FFFF, 0, 0, "manidle_1.anm"))
+        .record(seedRecord("Eldrith", 141, {"wait=1", "dialogScript=eldTalk", "callName=eld"}))
+        .record(seedRecord("Zap", 142, {}))
+        .record(testsupport::creatureRecord("Eldrith", 143, 143, 0xF, 0, 0, "idle3.anm"))
+        .record(testsupport::creatureRecord("Eldrith", 144, 144, 2, 0, 800));
     return b;
 }
 

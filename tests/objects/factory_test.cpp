@@ -2,7 +2,7 @@
 // rows.
 #include "object_fixture.h"
 
-#include "creatures/interim/zap_points.h"
+#include "creatures/eldrith.h"
 #include "objects/object_factory.h"
 
 #include <set>

@@ -205,6 +205,32 @@ CreatureLumpDesc gargoyleLumpDesc(CreatureLumpDesc d) {
     return d;
 }
 
+CreatureLumpDesc eldrithLumpDesc(CreatureLumpDesc d) {
+    d.partCount = 16;
+    d.hiddenMask = ~uint64_t(1);
+    d.attachments = {VifAttachment{}, VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 60}}, VifAttachment{},
+                     VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 20, 0, 40}}};
+    d.points.clear();
+    for (int i = 0; i < 256; ++i)
+        d.points.push_back(VifPoint{{int16_t(16 * (i % 16 - 8)), int16_t(16 * (i / 16 - 8)), int16_t(4 * i)}, 0, 400});
+    d.clipLengths["removehelm.anm"] = 540;
+    d.clipLengths["reputhelm.anm"] = 320;
+    d.clipLengths["atak3.anm"] = 150;
+    d.clipLengths["attackseq.anm"] = 80;
+    d.clipLengths["attackseqb.anm"] = 80;
+    d.clipLengths["atak2center.anm"] = 120;
+    return d;
+}
+
+LumpBuilder mtlcrateLump() {
+    LumpBuilder lump;
+    VifBuilder crate;
+    crate.cubePart(-8, 8);
+    lump.add("metalcrate_large_push.vif", crate.build());
+    lump.add("metalcrate_large_push.tex", solidTexImage(4, 4, 0xFF406080u));
+    return lump;
+}
+
 LumpBuilder creatureLump(const AssetTableRow* table, const CreatureLumpDesc& d) {
     LumpBuilder lump;
     addCreatureEntries(lump, table, d);

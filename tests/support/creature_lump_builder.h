@@ -87,6 +87,12 @@ CreatureLumpDesc koboldShamanLumpDesc(CreatureLumpDesc base = {});
 CreatureLumpDesc lizardmanLumpDesc(CreatureLumpDesc base = {});
 // The gargoyle's lump "gargoyle.lmp": 28 parts all shown, for the crumble tables.
 CreatureLumpDesc gargoyleLumpDesc(CreatureLumpDesc base = {});
+// "eldrith.lmp": three stage models of 16 parts (variant bit i shows part i + 1: the helmet and
+// sword parts of bits 0-3), attachments 0-3 (1 her eyes for the beam, 3 her sword hand), a body
+// stream of 256 points, the falling swords' models, clips long enough for every marker.
+CreatureLumpDesc eldrithLumpDesc(CreatureLumpDesc base = {});
+// "mtlcrate.lmp": the rising crate of her end, "metalcrate_large_push.vif" and its texture.
+LumpBuilder mtlcrateLump();
 
 // The rows after row 0 (the lump) up to the null row.
 LumpBuilder creatureLump(const AssetTableRow* table, const CreatureLumpDesc& desc = {});

@@ -18,6 +18,7 @@
 #include "creatures/drow_rider.h"
 #include "creatures/ghost_male.h"
 #include "creatures/golems.h"
+#include "creatures/eldrith.h"
 #include "creatures/giant_rat.h"
 #include "creatures/gnoll.h"
 #include "creatures/kobold.h"
@@ -92,6 +93,10 @@ KRUX_SAMPLE_LUMP(giant_rat, "ratgiant.lmp") { addClassEntries(lump, GiantRat::cl
 KRUX_SAMPLE_LUMP(lilvarra, "lilvarra.lmp") {
     testsupport::addCreatureEntries(lump, Lroderora::classAssets(), testsupport::lilvarraLumpDesc());
 }
+KRUX_SAMPLE_LUMP(eldrith, "eldrith.lmp") {
+    testsupport::addCreatureEntries(lump, Eldrith::classAssets(), testsupport::eldrithLumpDesc());
+}
+KRUX_SAMPLE_LUMP(mtlcrate, "mtlcrate.lmp") { lump = testsupport::mtlcrateLump(); }
 KRUX_SAMPLE_LUMP(sessth, "sessth.lmp") {
     testsupport::addCreatureEntries(lump, Sessth::classAssets(), testsupport::sessthLumpDesc());
 }

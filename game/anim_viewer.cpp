@@ -687,8 +687,10 @@ void animFrame() {
             if (v.models[i].visible) drawModel(v.models[i].model, v.models[i].texture, nullptr, &at, &stack, ~0ull);
     }
     if (stack.count && stack.channels[stack.count - 1].time < 2.0f) {
-        queueFilledRect(540, 348, 590, 398, 8, 0x80FFFFFFu);
+        // A filled rectangle goes to the head of its bucket, so the black inside is queued
+        // first to be drawn over the white square.
         queueFilledRect(545, 353, 585, 393, 8, 0x80000000u);
+        queueFilledRect(540, 348, 590, 398, 8, 0x80FFFFFFu);
         if (s.startFlash > 0) --s.startFlash;
     }
     if (s.page <= 2) {

@@ -1,9 +1,13 @@
 // The kobolds and their kin together on the replay kit's level, entered through the real level
 // change: a kobold pack (a keg fetcher and both spear throwers) with a powder keg, a shaman, a
 // firebomb-throwing lizardman, a fire elemental and a gargoyle fight a scripted hero for 3,600
-// frames ("kobold-camp"); the state hashes every 30 frames equal the golden list. The level's
+// frames ("kobold-camp"); the state hashes every 30 frames equal the golden list; on the
+// loopback device the lit keg's fuse hisses and the firebomb's after-effect sounds. The level's
 // objects saved and loaded again: lost kobold parts, the lizardman's type and pieces and a
 // crumbled gargoyle come back.
+#include "audio/sound_options.h"
+#include "audio/sound_system.h"
+#include "camera/view.h"
 #include "creatures/fire_elemental.h"
 #include "creatures/gargoyle.h"
 #include "creatures/kobold.h"
@@ -13,14 +17,17 @@
 #include "objects/object_block.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"
+#include "play/pause.h"
 #include "props/container.h"
 #include "props/ice_props.h"
 #include "tests/creatures/replay_fixture.h"
 #include "tests/support/level_prop_lumps.h"
+#include "tests/support/loopback_audio.h"
 #include "tests/support/replay/scripted_actor.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
@@ -188,6 +195,65 @@ TEST_F(KoboldCampReplayTest, SavedAndLoadedTheirLooksComeBack) {
         if (dynamic_cast<Gargoyle*>(c)) EXPECT_TRUE(c->flags & Hidden) << "crumbled, not drawn";
     });
     EXPECT_EQ(restored, 7);
+}
+
+TEST_F(KoboldCampReplayTest, TheFuseAndTheFirebombSoundOnTheLoopbackDevice) {
+    LoopbackAudio audio;
+    menuPaused = 0;
+    soundHoldFrames = 0;
+    frameCounter = 0;
+    effectsVolume = 1.0f;
+    musicVolume = 0.0f;
+    cameraMatrix = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    initSoundSystem();
+    for (float& g : groupVolumes) g = 1.0f;
+    ASSERT_TRUE(audio.open());
+    ReplayLevel level = campLevel();
+    ReplaySeams seams;
+    seams.seed = 11;
+    enter(level, seams);
+    const ActorScript script = campScript();
+    ScriptedActor* hero = spawnScriptedActor(0, {60, 100, 0}, 0, script);
+    ASSERT_NE(hero, nullptr);
+
+    // The listener stands by the lit keg, then by the flying firebomb and its fires, else by
+    // the hero.
+    int lit = -1, fires = -1;
+    Vec3 fireAt{0, 0, 0};
+    for (int frame = 1; frame <= 3600 && (fires < 0 || frame < fires + 40); ++frame) {
+        runReplayFrame();
+        updateSound();
+        ++frameCounter;
+        Vec3 listener = hero->position;
+        eachObject([&](GameObject* o) {
+            if (auto* c = dynamic_cast<Container*>(o); c && c->state == 2) {
+                if (lit < 0) lit = frame;
+                listener = c->position;
+            }
+            if (auto* p = dynamic_cast<lizardmanProjectile*>(o); p && p->kind == 1 && fires < 0) listener = p->position;
+            if (dynamic_cast<LooseFire*>(o) && fires < 0) {
+                fires = frame;
+                fireAt = o->position;
+            }
+        });
+        if (fires >= 0) listener = fireAt;
+        cameraEye = listener;
+        audio.renderGameFrame();
+    }
+    ASSERT_GT(lit, 0) << "the melee kobold lit the keg";
+    ASSERT_GT(fires, 0) << "a firebomb burst into fires";
+    const size_t perFrame = size_t(audio.rate() / 60);
+    const auto framesNear = [&](int from, int count, double hertz, double within) {
+        int n = 0;
+        for (int f = from; f < from + count; ++f)
+            n += std::fabs(channelFrequency(audio.samples(), size_t(f) * perFrame, perFrame, 0, audio.rate()) - hertz) < within;
+        return n;
+    };
+    EXPECT_GE(framesNear(lit, 60, kFuseHertz, 30.0), 20) << "the fuse hisses";
+    EXPECT_GE(framesNear(fires - 1, 30, 160.0, 20.0), 5) << "the firebomb's after-effect sounds";
+    leaveReplayLevel();
+    destroyAllObjects();
+    shutdownSoundSystem();
 }
 
 } // namespace

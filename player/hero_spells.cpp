@@ -481,7 +481,7 @@ bool heroCastStart(Player& hero, const PadState& pad) {
         for (int i = 0; i < 5; ++i) {
             Vec3 at = hero.position, dir;
             if (view) attachmentPosition(view, hero.position, hero.heading, &hero.anim, 7 + i, &at, &dir, 1.0f);
-            hero.rushTrails[i] = createTrail(at, 1, 344, 0.3f, 0, 50, 50, 90, 60);
+            hero.rushTrails[i] = trailRefOf(createTrail(at, 1, 344, 0.3f, 0, 50, 50, 90, 60));
         }
         hero.stateStartTick = gameTick;
         hero.castCooldown = slot.rechargeFrames;
@@ -555,9 +555,9 @@ void heroCastState(Player& hero, const PadState& pad) {
 }
 
 void stopRushTrails(Player& hero) {
-    for (TrailRibbon*& t : hero.rushTrails) {
-        if (t) t->active = 0;
-        t = nullptr;
+    for (TrailRef& ref : hero.rushTrails) {
+        if (TrailRibbon* t = resolveTrailRef(ref)) t->active = 0;
+        ref = TrailRef::None;
     }
 }
 
@@ -568,7 +568,7 @@ void heroRushState(Player& hero, const PadState& pad) {
         for (int i = 0; i < 5; ++i) {
             Vec3 at, dir;
             attachmentPosition(view, hero.position, hero.heading, &hero.anim, 7 + i, &at, &dir, 1.0f);
-            addTrailPoint(hero.rushTrails[i], at);
+            addTrailPoint(resolveTrailRef(hero.rushTrails[i]), at);
         }
         // Particles from the body's points, by the points' sizes cubed, at most 20 a frame.
         static int32_t nextPoint = 0;

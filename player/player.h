@@ -43,7 +43,7 @@ enum HeroStyleRow : int {
     StyleBlock
 };
 
-struct TrailRibbon;
+enum class TrailRef : uint64_t;  // render/trails.h
 
 struct Player : public Creature {
     // A hero at the origin with no assets or parameters, in no record.
@@ -148,7 +148,9 @@ struct Player : public Creature {
     int16_t spellBlockCount = 0;     // spells are blocked while it is 1 or more (HUD: dim mana)
     uint32_t lastDamageKinds = 0;    // the kinds of the last hit booked
     ListHead sweepList = nullptr;    // objects a sweeping blow may still hit
-    TrailRibbon* rushTrails[5] = {}; // the bull rush's trails (null when none was free)
+    // The bull rush's trails (None when none was free); checked: a trail that aged out while
+    // the hero was held and was made again for another owner is none.
+    TrailRef rushTrails[5] = {};
 };
 
 // The glow of a player's hands and its light while a spell is held or a recall runs.

@@ -468,7 +468,7 @@ TEST_F(SpellTest, TheRushChargesThreeHundredUnitsASecondAndEndsAfterFortyFiveFra
     EXPECT_EQ(h->castCooldown, recharge);
     EXPECT_EQ(recharge, 120);
     int live = 0;
-    for (TrailRibbon* t : h->rushTrails) live += t != nullptr;
+    for (TrailRef t : h->rushTrails) live += resolveTrailRef(t) != nullptr;
     EXPECT_EQ(live, 5);
     const float x0 = h->position.x;
     frame(h, 0);
@@ -480,7 +480,7 @@ TEST_F(SpellTest, TheRushChargesThreeHundredUnitsASecondAndEndsAfterFortyFiveFra
     }
     EXPECT_EQ(frames, 46);
     EXPECT_EQ(h->heroState, HeroReady);
-    for (TrailRibbon* t : h->rushTrails) EXPECT_EQ(t, nullptr);
+    for (TrailRef t : h->rushTrails) EXPECT_EQ(t, TrailRef::None);
 }
 
 TEST_F(SpellTest, TheRushStaggersOnAWallWithTwoDamageAndStrikesAnObjectOnce) {
@@ -621,7 +621,7 @@ TEST_F(RushBodyTest, TrailsFollowTheAttachmentsAndTheBodyShedsAtMostTwentyPartic
     ASSERT_EQ(h->heroState, HeroRush);
     TrailRibbon* trails[5];
     for (int i = 0; i < 5; ++i) {
-        trails[i] = h->rushTrails[i];
+        trails[i] = resolveTrailRef(h->rushTrails[i]);
         ASSERT_NE(trails[i], nullptr);
     }
     int most = 0, total = 0;
@@ -635,6 +635,33 @@ TEST_F(RushBodyTest, TrailsFollowTheAttachmentsAndTheBodyShedsAtMostTwentyPartic
     EXPECT_EQ(most, 20);
     EXPECT_GT(total, 100);
     for (TrailRibbon* t : trails) EXPECT_GE(trailPointCount(*t), 10);
+}
+
+TEST_F(RushBodyTest, TrailsMadeAgainForAnotherOwnerWhileTheHeroWasHeldAreLeftAlone) {
+    Player* h = caster(2, Feat::BullRush);
+    heroAssets[kHeroModelRow].name = "dwarf.vif";
+    heroAssets[kHeroModelRow].data = bodyModel.data();
+    frame(h, mask(ActMagic), mask(ActMagic));
+    ASSERT_EQ(h->heroState, HeroRush);
+    // Held past the trails' lifetime, the hero's trails age out (no point left) and every
+    // free record goes to other owners, the rush's old ones among them.
+    for (TrailRef ref : h->rushTrails) {
+        TrailRibbon* t = resolveTrailRef(ref);
+        ASSERT_NE(t, nullptr);
+        t->active = 0;
+    }
+    std::vector<TrailRibbon*> others;
+    while (TrailRibbon* t = createTrail(Vec3{0, 0, 0}, 0, 10, 5.0f, 0, 255, 255, 255, 255)) others.push_back(t);
+    ASSERT_GE(others.size(), 5u);
+    std::vector<int32_t> points;
+    for (TrailRibbon* t : others) points.push_back(trailPointCount(*t));
+    // The rush goes on to its end: no point goes into the others' trails, none is ended.
+    for (int f = 0; f < 100 && h->heroState == HeroRush; ++f) frame(h, 0);
+    ASSERT_EQ(h->heroState, HeroReady);
+    for (size_t i = 0; i < others.size(); ++i) {
+        EXPECT_TRUE(others[i]->active) << i;
+        EXPECT_EQ(trailPointCount(*others[i]), points[i]) << i;
+    }
 }
 
 } // namespace

@@ -4,7 +4,16 @@
 // files with fields out of range.
 #include "tests/frontend/hud_fixture.h"
 
+#include "audio/anim_sounds.h"
+#include "audio/sound_options.h"
+#include "audio/sound_effects.h"
+#include "audio/sound_system.h"
+#include "camera/view.h"
 #include "frontend/spell_scroll.h"
+#include "play/pause.h"
+#include "play/play_state.h"
+#include "tests/support/fx_sound_cues.h"
+#include "tests/support/loopback_audio.h"
 #include "objects/object_tasks.h"
 #include "player/feats.h"
 #include "player/hero_stats.h"
@@ -15,6 +24,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <tuple>
 
 namespace {
@@ -122,6 +132,47 @@ TEST_F(SpellScrollTest, APressWhenShownStepsInElevenFramesWithTheClick) {
     EXPECT_EQ(effectsPlaying("butn_spell_scroll.anm"), 1);
     for (size_t i = 1; i + 1 < positions.size(); ++i) EXPECT_LT(positions[i - 1], positions[i]);
     EXPECT_LT(positions[9], 62) << "the step is not done before the eleventh frame";
+}
+
+// The step's click ("butn_spell_scroll.anm", a 1,300 Hz tone) heard on the loopback device: the
+// mix stays silent through the first ten frames of the step and sounds the tone once it ends.
+TEST_F(SpellScrollTest, TheStepsClickIsHeardOnTheLoopbackDeviceAsTheStepEnds) {
+    testsupport::LoopbackAudio audio;
+    installAnimationClipHooks();
+    effectsVolume = 1.0f;
+    cameraEye = {0, 0, 0};
+    cameraMatrix = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    menuPaused = 0;
+    soundHoldFrames = 0;
+    frameCounter = 0;
+    initSoundSystem();
+    buildSemitoneTable();
+    for (float& g : groupVolumes) g = 1.0f;
+    ASSERT_TRUE(audio.open());
+    // One HUD frame of the scroll, the sound update and a frame of the mix.
+    const auto mixFrame = [&] {
+        frame();
+        updateSound();
+        ++frameCounter;
+        audio.renderGameFrame();
+    };
+    showFully();
+    request(0, 1);
+    for (int i = 0; i < 10; ++i) mixFrame();
+    ASSERT_EQ(playerRecords[0].selectedSpell, 0) << "the step is still running";
+    const size_t stepFrames = audio.frames();
+    EXPECT_LT(testsupport::channelRms(audio.samples(), 0, stepFrames, 0), 1.0) << "silent before the step ends";
+    mixFrame();
+    ASSERT_EQ(playerRecords[0].selectedSpell, 1);
+    for (int i = 0; i < 5; ++i) mixFrame();
+    const size_t tone = size_t(audio.rate() / 20); // 0.05 s of the 0.08 s tone
+    const size_t start = testsupport::firstLoudFrame(audio.samples(), stepFrames, 300);
+    ASSERT_NE(start, SIZE_MAX) << "the click is heard";
+    EXPECT_GT(testsupport::channelRms(audio.samples(), start, tone, 0), 300.0);
+    const double hz = testsupport::channelFrequency(audio.samples(), start, tone, 0, audio.rate());
+    EXPECT_NEAR(hz, 1300.0, 60.0);
+    endAllEffects();
+    shutdownSoundSystem();
 }
 
 TEST_F(SpellScrollTest, NextFromSlotFourteenSelectsSlotZeroWithTheBaseGrowing) {

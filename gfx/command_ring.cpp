@@ -29,7 +29,7 @@ void setupCommandRing(CommandRing& ring, uint32_t bytes) {
     ring.readLap.store(0, std::memory_order_relaxed);
     ring.writeCursor = ring.readCursor = nullptr;
     ring.mainFrameParity = ring.renderFrameParity = 0;
-    ring.writeCommandWords = ring.readCommandWords = 0;
+    ring.readCommandWords = 0;
     ring.frameEndCount = 0;
     ring.payloadMismatches = 0;
     ring.backPressureSleeps.store(0, std::memory_order_relaxed);
@@ -78,7 +78,6 @@ uint32_t* reserveCommandSlow(CommandRing& ring, uint32_t opcode, uint32_t payloa
         ring.writePos.store(pos, std::memory_order_release);
     }
     ring.writeCursor = pos;
-    ring.writeCommandWords = n;
 
     if (ring.writeLap != ring.readLap.load(std::memory_order_acquire)) {
         auto inRange = [&](const uint32_t* p) { return p >= pos && p < pos + n; };

@@ -40,7 +40,6 @@ struct CommandRing {
     uint16_t renderFrameParity = 0;
     uint32_t* ringStart = nullptr;
     uint32_t* ringEnd = nullptr;
-    uint32_t writeCommandWords = 0;
     uint32_t readCommandWords = 0;
     // Writer side only: the writer may fill the ring up to here without looking at the
     // reader. `ringEnd` while the reader is on the writer's lap (behind it); after a wrap, the
@@ -83,7 +82,6 @@ inline uint32_t* reserveCommand(CommandRing& ring, uint32_t opcode, uint32_t pay
     uint32_t* pos = ring.writePos.load(std::memory_order_relaxed);
     const uint32_t n = payloadWords + 1;
     if (payloadWords < kCommandWordLimit - 1 && ring.writeLimit - pos >= ptrdiff_t(n)) [[likely]] {
-        ring.writeCommandWords = n;
         *pos = (opcode & 0xFF) | n << 8;
         ring.writeCursor = pos + 1;
         return pos;

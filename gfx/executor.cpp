@@ -163,21 +163,28 @@ inline uint32_t* executeAt(GlDevice* device, uint32_t* at) {
         gfxFatal("command ring corrupt: header 0x%08x at word %zu", header,
                  size_t(at - r.ringStart));
     uint32_t* end = at + r.readCommandWords;
+    // Reading goes on at `end` whatever happened; the cursor is put there only where a
+    // handler did not leave it there itself (the usual handler does: one store less a command).
     if (opcode < kHandledOpcodes) {
         const HandlerEntry& entry = g_table[opcode];
         if (r.readCommandWords - 1 < entry.minPayloadWords) {
             reportCommandFault(device, kFaultShortPayload, "command payload fits its layout");
+            r.readCursor = end;
         } else if (entry.handler) {
             entry.handler(device);
-            if (r.readCursor != end)
+            if (r.readCursor != end) [[unlikely]] {
                 reportCommandFault(device, kFaultConsumedOtherwise,
                                    "handler consumed its command's word count");
+                r.readCursor = end;
+            }
+        } else {
+            r.readCursor = end;
         }
-    } else if (opcode != CmdSkip) {
-        reportCommandFault(device, kFaultUnknownOpcode, "opcode with a handler");
+    } else {
+        if (opcode != CmdSkip) reportCommandFault(device, kFaultUnknownOpcode, "opcode with a handler");
+        r.readCursor = end;
     }
-    r.readCursor = end;
-    endReadCommand(r);
+    r.readPos.store(end, std::memory_order_release);
     return end;
 }
 

@@ -94,7 +94,6 @@ TEST(CommandRing, ZeroPayloadCommandIsOneWord) {
     EXPECT_EQ(header, f.ring.ringStart);
     EXPECT_EQ(*header, 15u | 1u << 8);
     EXPECT_EQ(f.ring.writePos.load(), f.ring.ringStart + 1);
-    EXPECT_EQ(f.ring.writeCommandWords, 1u);
 }
 
 TEST(CommandRing, HeaderCountsTheWholeCommand) {

@@ -155,5 +155,6 @@ int16_t bossHitPoints(int base);
 bool heroWithin(const Creature& c, float distance);
 // The boss trigger: on, while held and with a "dialogScript": the conversation from the
 // class's lump and the thread "<dialogScript>:!*<callName>" (refused when it would not fit
-// an action); off: released and the battle music queued unless the music is nearly silent.
+// an action); off: released and the battle music queued (looping, flags 35) unless the music
+// is nearly silent.
 void bossTrigger(Creature& c, int on, const char* battleMusic);

@@ -2,6 +2,7 @@
 #include "creatures/creature_rows.h"
 
 #include "creatures/ambient_rat.h"
+#include "creatures/beholder.h"
 #include "creatures/bugbear.h"
 #include "creatures/bulette.h"
 #include "creatures/cat.h"
@@ -78,4 +79,5 @@ void registerCreatureRows(ObjectClassRegistry& registry) {
     registry.add("SteelGolem", make<SteelGolem>);
     registry.add("GhostMale", make<GhostMale>);
     registry.add("Eldrith", make<Eldrith>);
+    registry.add("Beholder", make<Beholder>);
 }

@@ -2,6 +2,7 @@
 // Shared by the monster benchmarks: the class lumps of the monster mix written under res/ of a
 // scratch installation. New monster classes join the table here so every mix sees them.
 #include "creatures/ambient_rat.h"
+#include "creatures/beholder.h"
 #include "creatures/bugbear.h"
 #include "creatures/bulette.h"
 #include "creatures/cat.h"
@@ -50,6 +51,7 @@ inline void writeMonsterClassLumps(const std::filesystem::path& root, bool drawa
                         {"atack2.anm", 120},
                         {"throw.anm", 180},
                         {"yeti_throw.anm", 90}};
+    const CreatureLumpDesc beholder = testsupport::beholderLumpDesc(desc);
     CreatureLumpDesc ogre = desc;
     ogre.attachments = {VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 0, 50}}}; // its hand
     const CreatureLumpDesc giant = testsupport::frostGiantLumpDesc(desc);
@@ -92,7 +94,8 @@ inline void writeMonsterClassLumps(const std::filesystem::path& root, bool drawa
                    {"kshaman.lmp", KoboldShaman::classAssets(), shaman},
                    {"lizardm.lmp", Lizardman::classAssets(), lizard},
                    {"fireele.lmp", FireElemental::classAssets(), desc},
-                   {"gargoyle.lmp", Gargoyle::classAssets(), gargoyle}};
+                   {"gargoyle.lmp", Gargoyle::classAssets(), gargoyle},
+                   {"beholder.lmp", Beholder::classAssets(), beholder}};
     std::vector<uint8_t> box;
     if (drawableModels) box = testsupport::skinnedBoxModel().build();
     for (const auto& c : classes) {

@@ -116,7 +116,10 @@ testsupport::ObjectBlockBuilder creatureClasses() {
         .record(seedRecord("Eldrith", 141, {"wait=1", "dialogScript=eldTalk", "callName=eld"}))
         .record(seedRecord("Zap", 142, {}))
         .record(testsupport::creatureRecord("Eldrith", 143, 143, 0xF, 0, 0, "idle3.anm"))
-        .record(testsupport::creatureRecord("Eldrith", 144, 144, 2, 0, 800));
+        .record(testsupport::creatureRecord("Eldrith", 144, 144, 2, 0, 800))
+        .record(seedRecord("Beholder", 195, {"wait=1", "dialogScript=davTalk", "callName=davivi"}))
+        .record(testsupport::creatureRecord("Beholder", 196, 196, 0xFFF, 0, 150))
+        .record(testsupport::creatureRecord("Beholder", 197, 197, 0x80000000u, 1, 0, "death.anm"));
     return b;
 }
 

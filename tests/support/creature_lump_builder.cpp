@@ -82,6 +82,30 @@ CreatureLumpDesc dragonLumpDesc(CreatureLumpDesc d) {
     return d;
 }
 
+CreatureLumpDesc beholderLumpDesc(CreatureLumpDesc d, int attachments) {
+    d.modelParts["bh2.vif"] = 13;
+    d.hiddenMask = 0;
+    std::vector<VifVariant> stalks;
+    for (int i = 0; i < 12; ++i) stalks.push_back({0, uint64_t(1) << (i + 1)});
+    d.modelVariants["bh2.vif"] = stalks;
+    d.attachments.clear();
+    for (int i = 0; i < attachments; ++i)
+        d.attachments.push_back(
+            VifAttachment{0, {0, -1, 0, 1, 0, 0, 0, 0, 1, 30.0f, 8.0f * float(i - 6), 40.0f + float(i)}});
+    for (const char* c : {"bite.anm", "fire.anm", "disintigrate.anm", "lightning.anm"}) d.clipLengths[c] = 100;
+    d.clipLengths["death.anm"] = 150;
+    d.clipLengths["yawn.anm"] = 60;
+    for (const char* cue : {"spel_cas_behredstart", "spel_cas_behgreenstart"}) {
+        AnmCueDesc c;
+        c.length = 30;
+        c.names = {std::string(cue) + ".vag"};
+        c.events = {AnmSoundEventDesc{0, 0}};
+        d.extra[std::string(cue) + ".anm"] = buildAnmCue(c);
+        d.extra[std::string(cue) + ".vag"] = toneWaveItem(kSampleBeholderFireHertz, 22050, 0.3);
+    }
+    return d;
+}
+
 CreatureLumpDesc frostGiantLumpDesc(CreatureLumpDesc d) {
     d.attachments = {VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 0, 100}}};  // his hand
     d.clipLengths["death.anm"] = 300;

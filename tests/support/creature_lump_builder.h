@@ -41,6 +41,8 @@ struct CreatureLumpDesc {
 // pitch, on this frame.
 inline constexpr int32_t kSampleHulkSwingFrame = 12;
 inline constexpr double kSampleHulkSwingHertz = 660.0;
+// The Beholder's fire-start cues sound this tone from their first frame.
+inline constexpr double kSampleBeholderFireHertz = 880.0;
 // The sample installation's skeleton: its death cue "skeleton_death.anm" sounds
 // "skeleton_death.vag", a tone of this pitch, from its first frame.
 inline constexpr double kSampleSkeletonDeathHertz = 330.0;
@@ -52,6 +54,11 @@ inline constexpr double kSampleSkeletonDeathHertz = 330.0;
 // clips long enough for every marker the dragon writes, and the breath's cast cue
 // "spel_cas_dragice.anm" sounding "dragice.vag" (a tone of kSampleDragonCastHertz).
 CreatureLumpDesc dragonLumpDesc(CreatureLumpDesc base = {});
+// The Beholder's: "bh2.vif" of 13 parts whose variant bit i (stalk i cut) hides part i + 1,
+// shown by default; attachments 0 .. attachments - 1 (1 .. 12 the stalks, spread ahead of the
+// eye, each pointing forward); its attack clips long enough for their markers; its two
+// fire-start cues sounding a tone of kSampleBeholderFireHertz.
+CreatureLumpDesc beholderLumpDesc(CreatureLumpDesc base = {}, int attachments = 13);
 inline constexpr double kSampleDragonCastHertz = 880.0;
 // The frost giant's lump "fgiant.lmp": attachment 0 in his hand, a death clip long enough for
 // its falling piece (part 8 by variant bit 2) and a throw clip of 90 frames.

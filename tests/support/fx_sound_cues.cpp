@@ -225,7 +225,7 @@ void addFxSoundCues(LumpBuilder& lump) {
                        "spel_cas_curelw", "spel_cas_copstart", "spel_cas_repulsion", "spel_cas_bullstart",
                        "spel_cas_bullend", "spel_cas_whirlwind", "spel_cas_clangadin", "spel_cas_mord",
                        "spel_whirl_mord", "spel_charge_mord", "spel_hit_mord", "spel_end_mord",
-                       "spel_elctric_afteraffct"});
+                       "spel_elctric_afteraffct", "spel_cas_fireball"});
 
     AnmCueDesc levelUp;
     levelUp.length = 48;

@@ -4,6 +4,7 @@
 // clips sound a swing (a 660 Hz tone, "hulk_swing.vag") on frame 12; the skeleton's death cue
 // sounds a 330 Hz tone ("skeleton_death.vag") from its first frame.
 #include "creatures/ambient_rat.h"
+#include "creatures/beholder.h"
 #include "creatures/bugbear.h"
 #include "creatures/bulette.h"
 #include "creatures/fire_elemental.h"
@@ -101,6 +102,9 @@ KRUX_SAMPLE_LUMP(sessth, "sessth.lmp") {
     testsupport::addCreatureEntries(lump, Sessth::classAssets(), testsupport::sessthLumpDesc());
 }
 KRUX_SAMPLE_LUMP(slime, "slime.lmp") { addClassEntries(lump, Slime::classAssets()); }
+KRUX_SAMPLE_LUMP(beholder, "beholder.lmp") {
+    testsupport::addCreatureEntries(lump, Beholder::classAssets(), testsupport::beholderLumpDesc(sampleCreature()));
+}
 KRUX_SAMPLE_LUMP(bulette, "bulette.lmp") { addClassEntries(lump, Bulette::classAssets()); }
 KRUX_SAMPLE_LUMP(cat, "cat.lmp") { addClassEntries(lump, Cat::classAssets()); }
 KRUX_SAMPLE_LUMP(gel_cube, "cube.lmp") {

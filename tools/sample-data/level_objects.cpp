@@ -72,6 +72,7 @@ KRUX_SAMPLE_LUMP(level_objects, testsupport::kSampleLevelLump) {
         .record(sampleMarker("OnyxGolem", 1140, -500, 0, 16384, {}))
         .record(sampleMarker("SteelGolem", 1220, -600, 0, 16384, {}))
         .record(sampleMarker("GhostMale", 1000, -200, 0, 0, {}))
+        .record(sampleMarker("Beholder", -950, -600, 0, 0, {"wait=1"}))
         .record(sampleMarker("TownFemale1", 300, 500, 0, 0, {}))
         .record(sampleMarker("TownMale1", 380, 540, 0, 0, {}))
         .record(sampleMarker("Guard", 240, 620, 0, 0, {}))

@@ -101,7 +101,7 @@ CreatureLumpDesc beholderLumpDesc(CreatureLumpDesc d, int attachments) {
         c.names = {std::string(cue) + ".vag"};
         c.events = {AnmSoundEventDesc{0, 0}};
         d.extra[std::string(cue) + ".anm"] = buildAnmCue(c);
-        d.extra[std::string(cue) + ".vag"] = toneWaveItem(kSampleBeholderFireHertz, 22050, 0.3);
+        d.extra[std::string(cue) + ".vag"] = toneWaveItem(kSampleBeholderFireHertz, 22050, 0.3, 30000);
     }
     return d;
 }

@@ -6,6 +6,7 @@
 // on one point. The ball's halo, its touch through the object's own takeDamage and its burst.
 #include "class_test_fixture.h"
 
+#include "creatures/ball_lightning.h"
 #include "creatures/beholder.h"
 #include "creatures/spell_missiles.h"
 #include "play/story_flags.h"
@@ -130,6 +131,40 @@ TEST_F(BeholderTest, HeldItIgnoresHitsReleasedAHitCutsEveryStalkItPasses) {
     const VifHeader model = modelView(b->classModel());
     EXPECT_EQ(b->partMask, modelDrawPartMask(model, 0x7));
     EXPECT_EQ(b->partMask & 0xE, 0u) << "the cut stalks' parts are hidden";
+}
+
+TEST_F(BeholderTest, ACutStalkBleedsEveryFrameForFortyThenOneFrameInEight) {
+    Beholder* b = beholder();
+    b->hitPoints = 250;
+    b->takeDamage(20, nullptr, 8);
+    ASSERT_EQ(b->variantBits, 0x1u);
+    const int before = beholderStumpEmitter().liveCount;
+    b->update();
+    EXPECT_EQ(beholderStumpEmitter().liveCount, before + 1);
+    step(b, 39);
+    const int fresh = beholderStumpEmitter().liveCount;
+    EXPECT_EQ(fresh, before + 40);
+    step(b, 80);
+    EXPECT_EQ(beholderStumpEmitter().liveCount, fresh + 10) << "one frame in eight after the first forty";
+}
+
+TEST_F(BeholderTest, TheLightningAttackChargesTwoGlowsAndThrowsTwoBalls) {
+    Beholder* b = beholder();
+    prey(b, v3(300, 0));
+    attackOfKind(b, 2);
+    ASSERT_EQ(b->glowSize, 10000);
+    glowSpriteCount = 0;
+    b->update();
+    ASSERT_EQ(glowSpriteCount, 2);
+    EXPECT_FLOAT_EQ(glowSprites[0].size, 12000.0f);
+    EXPECT_EQ(glowSprites[0].flags, 1);
+    EXPECT_EQ(b->glowSize, 10100);
+    for (int i = 0; i < 120 && objectsOf<BallLightning>().empty(); ++i) {
+        glowSpriteCount = 0;
+        step(b);
+    }
+    EXPECT_EQ(objectsOf<BallLightning>().size(), 2u);
+    EXPECT_EQ(b->glowSize, 0);
 }
 
 TEST_F(BeholderTest, NoHitReaction) {

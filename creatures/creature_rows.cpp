@@ -16,6 +16,7 @@
 #include "creatures/drow_male.h"
 #include "creatures/drow_rider.h"
 #include "creatures/ghost_male.h"
+#include "creatures/gas_spore.h"
 #include "creatures/giant_rat.h"
 #include "creatures/golems.h"
 #include "creatures/gnoll.h"
@@ -30,7 +31,11 @@
 #include "creatures/sessth.h"
 #include "creatures/slime.h"
 #include "creatures/spider.h"
+#include "creatures/thief.h"
 #include "creatures/umberhulk.h"
+#include "creatures/wisp.h"
+#include "creatures/wolf.h"
+#include "creatures/zombie.h"
 #include "creatures/yeti.h"
 #include "objects/object_factory.h"
 
@@ -80,4 +85,9 @@ void registerCreatureRows(ObjectClassRegistry& registry) {
     registry.add("GhostMale", make<GhostMale>);
     registry.add("Eldrith", make<Eldrith>);
     registry.add("Beholder", make<Beholder>);
+    registry.add("GasSpore", make<GasSpore>);
+    registry.add("Thief", make<Thief>);
+    registry.add("Wisp", make<Wisp>);
+    registry.add("Wolf", make<Wolf>);
+    registry.add("Zombie", make<Zombie>);
 }

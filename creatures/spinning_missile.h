@@ -11,8 +11,9 @@ public:
     using MissileWeapon::MissileWeapon;
 
     void draw() override { drawSpinningMissile(); }
-    // The model at the position, turned by the heading and rolled by `spin` about it.
-    void drawSpinningMissile();
+    // The model at the position, turned by the heading and rolled by `spin` about it, with
+    // the parts of the mask drawn (all by default).
+    void drawSpinningMissile(uint64_t drawMask = ~uint64_t(0));
 
     int16_t spin = 0;
 };

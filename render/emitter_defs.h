@@ -24,7 +24,7 @@ extern EmitterDef orbAuraEmitter, orbPulseEmitter, orbSparkEmitter, orbMagicEmit
 extern EmitterDef gasSporeRedCloudEmitter, gasSporeBrownCloudEmitter, gasSporeGreyCloudEmitter,
     gasSporeBurstEmitter;
 extern EmitterDef karneSmokeBombEmitter;
-extern EmitterDef wispShockEmitter, wolfBreathEmitter;
+extern EmitterDef wispShockEmitter, wolfBreathEmitter, zombieMuckEmitter, orbAfterGlowEmitter;
 // Creature damage reaction and hit resolution; knock-back.
 extern EmitterDef hitSparkEmitter, knockbackDustEmitter;
 

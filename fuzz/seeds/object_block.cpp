@@ -123,6 +123,26 @@ testsupport::ObjectBlockBuilder creatureClasses() {
     return b;
 }
 
+// The thieves, Karne, the orb, the spore, the wisp, the wolf and the zombie with their keys:
+// kinds, starts, placed corpses, buried, saved crawlers.
+testsupport::ObjectBlockBuilder cryptCreatures() {
+    testsupport::ObjectBlockBuilder b;
+    b.withState(true)
+        .record(seedRecord("Wolf", 40, {"type=1", "start=1"}))
+        .record(seedRecord("Wolf", 41, {"start=2"}))
+        .record(testsupport::creatureRecord("Wolf", 42, 42, 0x4, 0, 0, "wolf_death.anm"))
+        .record(seedRecord("Wisp", 43, {}))
+        .record(seedRecord("GasSpore", 44, {}))
+        .record(seedRecord("Zombie", 45, {"type=2", "buried=1"}))
+        .record(seedRecord("Zombie", 46, {"type=7"}))
+        .record(testsupport::creatureRecord("Zombie", 47, 47, 0x100, 0, 10))
+        .record(testsupport::creatureRecord("Zombie", 48, 48, 0x170, 0, 0, "z_crawldeath.anm"))
+        .record(seedRecord("Thief", 49, {"type=1"}))
+        .record(seedRecord("Thief", 50, {"unique=1", "dead=1"}))
+        .record(seedRecord("Thief", 51, {"type=-3", "wait=1"}));
+    return b;
+}
+
 testsupport::ObjectBlockRecord stateRecord(const char* name, float x,
                                            std::vector<std::optional<std::string>> params,
                                            std::vector<uint8_t> state) {
@@ -283,6 +303,7 @@ KRUX_FUZZ_SEEDS(object_block) {
     sink.add("empty", testsupport::ObjectBlockBuilder().build());
     sink.add("creature-faults", creatureFaults().build());
     sink.add("creature-classes", creatureClasses().build());
+    sink.add("crypt-creatures", cryptCreatures().build());
     sink.add("level-logic", levelLogic().build());
     sink.add("level-logic-short", levelLogicShortStates().build());
     sink.add("traps", traps().build());

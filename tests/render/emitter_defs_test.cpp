@@ -26,7 +26,7 @@ const char* const kNames[] = {
     "torchFlameEmitter", "torchGlowEmitter", "torchSparkEmitter", "candleFlameEmitter",
     "candle2FlameEmitter", "lampFlameEmitter", "signalFireSmokeEmitter", "signalFireHazeEmitter",
     "signalFireFlameEmitter", "signalFireGlowEmitter", "signalFireBillowEmitter",
-    "signalFireDarkSmokeEmitter", "wispShockEmitter", "wolfBreathEmitter", "steamCloudEmitter",
+    "signalFireDarkSmokeEmitter", "wispShockEmitter", "wolfBreathEmitter", "zombieMuckEmitter", "orbAfterGlowEmitter", "steamCloudEmitter",
     "steamPuffEmitter", "dummyDamagerEmitter", "burningHandsEmitter", "coneOfColdEmitter",
     "coneOfColdMistEmitter", "fireFlameEmitter", "magicMissileEmitter", "acidArrowDripEmitter",
     "acidArrowEmitter", "explosionFireballEmitter", "explosionFlashEmitter",

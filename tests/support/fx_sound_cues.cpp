@@ -72,6 +72,10 @@ const std::vector<SampleCue>& fxSampleCues() {
         {"fs_boot_wtr2.anm", {"fs_boot_wtr2.vag"}},
         {"fs_boot_wtr3.anm", {"fs_boot_wtr3.vag"}},
         {"fs_boot_wtr4.anm", {"fs_boot_wtr4.vag"}},
+        {"impct_mtl_stone1.anm", {"impct_mtl_stone1.vag"}},
+        {"impct_mtl_stone2.anm", {"impct_mtl_stone2.vag"}},
+        {"impct_mtl_stone3.anm", {"impct_mtl_stone3.vag"}},
+        {"impct_mtl_stone4.anm", {"impct_mtl_stone4.vag"}},
     };
     return cues;
 }
@@ -181,7 +185,10 @@ void addFxSoundCues(LumpBuilder& lump) {
                    {"fs_boot_stone2", 64.0, 0.06},      {"fs_boot_stone3", 68.0, 0.06},
                    {"fs_boot_stone4", 72.0, 0.06},      {"fs_boot_wtr1", 200.0, 0.08},
                    {"fs_boot_wtr2", 210.0, 0.08},       {"fs_boot_wtr3", 220.0, 0.08},
-                   {"fs_boot_wtr4", 230.0, 0.08}};
+                   {"fs_boot_wtr4", 230.0, 0.08},
+                   // A thrown knife striking the floor.
+                   {"impct_mtl_stone1", 2000.0, 0.08},  {"impct_mtl_stone2", 2100.0, 0.08},
+                   {"impct_mtl_stone3", 2200.0, 0.08},  {"impct_mtl_stone4", 2300.0, 0.08}};
     for (const auto& e : effects) {
         const std::string sample = std::string(e.name) + ".vag";
         lump.add(sample, softTone(e.hertz, e.seconds, 7000));

@@ -1,0 +1,152 @@
+// Wisp: the light follows the glow; charging while it drifts; the discharge at full charge
+// (its repeating crackle, arcs that strike a hero on every twelfth tick, the glow running
+// down to the hunt); a scripted discharge below full charge; a lost target; a shock hit that
+// costs nothing but flashes and sparks; the fade and deletion of a dying wisp.
+#include "class_test_fixture.h"
+
+#include "audio/sound_effects.h"
+#include "creatures/wisp.h"
+#include "objects/object_tasks.h"
+#include "render/emitter_defs.h"
+
+#include <cmath>
+
+namespace {
+
+class WispTest : public CreatureClassTest {
+protected:
+    void SetUp() override {
+        CreatureClassTest::SetUp();
+        testsupport::LumpBuilder lump;  // no model: the lump holds its sounds only
+        lump.add("asound.vag", std::vector<uint8_t>(64, 0));
+        writeLump("wisp.lmp", lump);
+    }
+    Wisp* wisp(const Vec3& at = v3(0, 0)) {
+        Wisp* w = make<Wisp>("Wisp", at);
+        w->active = 1;
+        return w;
+    }
+    EffectSlot* slotPlaying(const char* name) {
+        const uint8_t* cue = requireLumpEntry("fx.lmp", name);
+        for (EffectSlot& s : effectSlots)
+            if (s.stack.count > 0 && s.stack.channels[0].clip == cue) return &s;
+        return nullptr;
+    }
+};
+
+TEST_F(WispTest, TheLightFollowsTheGlowAndIdlingChargesItInAHundredUpdates) {
+    Wisp* w = wisp();
+    EXPECT_TRUE(w->resistanceFlags & 0x1000);
+    EXPECT_GE(w->hitPoints, 1);
+    int bucket = -1;
+    EXPECT_FALSE(inSlowBucket(w, &bucket)) << "in the part buckets, not the slow ones";
+    step(w);
+    EXPECT_NEAR(w->light.radius, 53.33f, 0.01f) << "at glow 8000";
+    int updates = 1;
+    while (w->glowSize < kWispFullCharge && updates < 200) step(w), ++updates;
+    EXPECT_EQ(updates, 100);
+    step(w);
+    EXPECT_FLOAT_EQ(w->light.radius, 120.0f);
+    // The glow bobs above the body.
+    EXPECT_GE(w->glowPosition.z - w->position.z, 20.0f - 1e-3f);
+    EXPECT_LE(w->glowPosition.z - w->position.z, 60.0f + 1e-3f);
+}
+
+TEST_F(WispTest, AtFullChargeNearAHeroItDischargesThroughItsArcs) {
+    Wisp* w = wisp();
+    Player* h = hero(0, v3(60, 0));
+    w->glowSize = kWispFullCharge;
+    w->target.set(h);
+    w->setState(AiChase);
+    w->goalPoint = v3(0, 5000);  // far: the wander steps of the discharge do not arrive
+    step(w);
+    ASSERT_EQ(w->aiState, AiMelee);
+    ASSERT_NE(slotPlaying("spel_cas_lightloop.anm"), nullptr);
+    EXPECT_TRUE(slotPlaying("spel_cas_lightloop.anm")->loop) << "the crackle repeats";
+    EXPECT_NE(slotPlaying("spel_cas_lightstart.anm"), nullptr);
+
+    int updates = 0;
+    float last = w->glowSize;
+    while (w->aiState == AiMelee && updates < 400) {
+        step(w);
+        ++updates;
+        if (w->aiState == AiMelee) {
+            EXPECT_FLOAT_EQ(last - w->glowSize, 40.0f);
+            EXPECT_NE(slotPlaying("spel_cas_lightloop.anm"), nullptr) << "through the discharge";
+        }
+        last = w->glowSize;
+    }
+    EXPECT_EQ(updates, 251) << "(18000 - 8000) / 40 updates, then the hunt";
+    EXPECT_EQ(w->aiState, AiChase);
+    EXPECT_EQ(slotPlaying("spel_cas_lightloop.anm"), nullptr) << "stopped after it";
+    ASSERT_FALSE(strikes.empty());
+    for (const StrikeCall& s : strikes) {
+        EXPECT_EQ(s.target, h);
+        EXPECT_EQ(s.minDamage, 1);
+        EXPECT_EQ(s.maxDamage, 1);
+        EXPECT_EQ(s.kind, 0x4300C0u);
+    }
+    EXPECT_LE(strikes.size(), size_t(kLightningArcCount) * (updates / 12 + 1));
+}
+
+TEST_F(WispTest, ADischargeBelowFullChargeHuntsAndALostTargetEndsIt) {
+    Wisp* w = wisp();
+    Player* h = hero(0, v3(60, 0));
+    w->target.set(h);
+    w->glowSize = 12000;
+    w->setState(AiMelee);
+    EXPECT_EQ(w->aiState, AiChase);
+    EXPECT_EQ(slotPlaying("spel_cas_lightloop.anm"), nullptr);
+
+    w->glowSize = kWispFullCharge;
+    w->setState(AiMelee);
+    ASSERT_EQ(w->aiState, AiMelee);
+    ASSERT_NE(slotPlaying("spel_cas_lightloop.anm"), nullptr);
+    w->target.clear();
+    step(w);
+    EXPECT_EQ(w->aiState, AiIdle);
+    EXPECT_EQ(w->crackle, -1);
+    EXPECT_EQ(slotPlaying("spel_cas_lightloop.anm"), nullptr);
+}
+
+TEST_F(WispTest, AShockHitCostsNothingButFlashesAndSparks) {
+    Wisp* w = wisp();
+    const int16_t hp = w->hitPoints;
+    wispShockEmitter.liveCount = 0;
+    w->takeDamage(5, nullptr, 0x80);
+    EXPECT_EQ(w->hitPoints, hp);
+    EXPECT_EQ(wispShockEmitter.liveCount, 30);
+    EXPECT_EQ(w->glowColour[0], 255);
+    step(w);
+    EXPECT_EQ(w->glowColour[0], 253);
+    step(w, 100);
+    EXPECT_EQ(w->glowColour[0], 128);
+    w->takeDamage(3, nullptr, 8);
+    EXPECT_EQ(w->hitPoints, hp - 3);
+}
+
+TEST_F(WispTest, DyingItFadesWithItsCrackleAndDeletesItself) {
+    Wisp* w = wisp();
+    w->glowSize = 1000;
+    w->hitPoints = 1;
+    w->takeDamage(5, nullptr, 8);
+    step(w);
+    ASSERT_EQ(w->aiState, AiDying);
+    EXPECT_TRUE(w->flags & NotSaved) << "never saved once dying";
+    EXPECT_NE(slotPlaying("spel_cas_lightloop.anm"), nullptr);
+    w->setState(AiIdle);
+    EXPECT_EQ(w->aiState, AiDying) << "a dying wisp stays dying";
+    const int before = lightsInGrid;
+    int updates = 1;
+    while (!objectsOf<Wisp>().empty() && updates < 100) {
+        EXPECT_FLOAT_EQ(w->glowSize, 1000.0f - 100.0f * float(updates));
+        step(w);
+        ++updates;
+    }
+    EXPECT_TRUE(objectsOf<Wisp>().empty());
+    EXPECT_EQ(updates, 10);
+    EXPECT_EQ(lightsInGrid, before - 1) << "its light left the grid";
+    EXPECT_EQ(slotPlaying("spel_cas_lightloop.anm"), nullptr);
+}
+
+} // namespace

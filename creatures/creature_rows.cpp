@@ -20,6 +20,7 @@
 #include "creatures/giant_rat.h"
 #include "creatures/golems.h"
 #include "creatures/gnoll.h"
+#include "creatures/karne.h"
 #include "creatures/kobold.h"
 #include "creatures/kobold_shaman.h"
 #include "creatures/lizardman.h"
@@ -86,6 +87,7 @@ void registerCreatureRows(ObjectClassRegistry& registry) {
     registry.add("Eldrith", make<Eldrith>);
     registry.add("Beholder", make<Beholder>);
     registry.add("GasSpore", make<GasSpore>);
+    registry.add("Karne", make<Karne>);
     registry.add("Thief", make<Thief>);
     registry.add("Wisp", make<Wisp>);
     registry.add("Wolf", make<Wolf>);

@@ -139,7 +139,9 @@ testsupport::ObjectBlockBuilder cryptCreatures() {
         .record(testsupport::creatureRecord("Zombie", 48, 48, 0x170, 0, 0, "z_crawldeath.anm"))
         .record(seedRecord("Thief", 49, {"type=1"}))
         .record(seedRecord("Thief", 50, {"unique=1", "dead=1"}))
-        .record(seedRecord("Thief", 51, {"type=-3", "wait=1"}));
+        .record(seedRecord("Thief", 51, {"type=-3", "wait=1"}))
+        .record(seedRecord("Karne", 52, {"wait=1", "dialogScript=k_talk", "callName=karne"}))
+        .record(testsupport::creatureRecord("Karne", 53, 53, 0x6, 0, 0, "krn_death.anm"));
     return b;
 }
 

@@ -2,6 +2,7 @@
 // zombie: cube-part models with their variant tables, solid textures and plain clips long
 // enough for every marker the classes write, and the cues they play from their own lumps.
 #include "creatures/gas_spore.h"
+#include "creatures/karne.h"
 #include "creatures/thief.h"
 #include "creatures/wisp.h"
 #include "creatures/wolf.h"
@@ -62,4 +63,24 @@ KRUX_SAMPLE_LUMP(thief, "thief.lmp") {
     d.clipLengths["tknife_attack.anm"] = 120;
     d.clipLengths["death.anm"] = 90;
     testsupport::addCreatureEntries(lump, Thief::classAssets(), d);
+}
+
+namespace {
+
+testsupport::CreatureLumpDesc karneDesc() {
+    testsupport::CreatureLumpDesc d;
+    d.hiddenMask = ~uint64_t(1);
+    // The body point and his throwing hand.
+    d.attachments = {testsupport::VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 50}},
+                     testsupport::VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, -5, 60}}};
+    d.clipLengths = {{"krn_death.anm", 150}, {"krn_lastthrow.anm", 120}, {"krn_smokebomb.anm", 90}};
+    return d;
+}
+
+} // namespace
+
+KRUX_SAMPLE_LUMP(karne, "karne.lmp") { testsupport::addCreatureEntries(lump, Karne::classAssets(), karneDesc()); }
+// The reduced table of "cuttown": no parry and no smoke-bomb clips.
+KRUX_SAMPLE_LUMP(karne_town, "tkarne.lmp") {
+    testsupport::addCreatureEntries(lump, Karne::reducedAssets(), karneDesc());
 }

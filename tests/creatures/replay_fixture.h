@@ -6,6 +6,7 @@
 #include "frontend/live_options.h"
 #include "objects/object_tasks.h"
 #include "play/play_state.h"
+#include "player/item_values.h"
 #include "player/player_record.h"
 #include "render/floor_sprites.h"
 #include "render/vif_model.h"
@@ -40,6 +41,9 @@ protected:
         particles = std::make_unique<ParticleStore>();
         damageDisplay = 0;
         resetGameVarsForNewGame();
+        // Items at their list prices: a test earlier in the process that filled the value
+        // column would otherwise change what the creatures drop.
+        restoreItemTypeListPrices();
         resetPathSearches();
         initFloorSprites();
         std::memset(playerRecords, 0, sizeof playerRecords);

@@ -220,7 +220,9 @@ int32_t Eldrith::playOwn(const char* cue) { return playFx("eldrith.lmp", cue, th
 
 void Eldrith::replaceLoop(const char* cue) {
     if (loopSound != -1) stopSound(loopSound);
+    // Repeats until stopped.
     loopSound = playOwn(cue);
+    repeatSound(loopSound);
 }
 
 float Eldrith::stageReach() const { return kReach[stageIndex(stage)]; }
@@ -577,6 +579,7 @@ void Eldrith::beamState() {
         playFx("fx.lmp", "spel_cas_lightstart.anm", this);
         if (loopSound != -1) stopSound(loopSound);
         loopSound = playFx("fx.lmp", "spel_cas_lightloop.anm", this);
+        repeatSound(loopSound);
     }
     if ((anim.flags & kHitChannelRuns) && beamStarted) {
         setEffectVolume(loopSound, 1.0f);

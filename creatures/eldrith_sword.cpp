@@ -56,6 +56,7 @@ EldrithSword::EldrithSword(GameObject* target, const uint8_t* swordModel, const 
         pitch = int16_t(-atan2Angle16(velocity.z, horizontal));
     } else {
         sound = playSwordCue("eld_swordtwirl_loop.anm", this);
+        repeatSound(sound);
         heading = int16_t(facing - 0x4000);
     }
 }

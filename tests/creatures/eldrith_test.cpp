@@ -17,7 +17,10 @@
 #include "props/prop.h"
 #include "render/emitter_defs.h"
 #include "render/trails.h"
+#include "audio/sound_system.h"
+#include "tests/support/loopback_audio.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -428,6 +431,56 @@ TEST_F(EldrithTest, SavedAfterHerDissolveSheComesBackGone) {
     ASSERT_EQ(all.size(), 1u);
     EXPECT_TRUE(all[0]->gone);
     EXPECT_EQ(all[0]->flags & kMarkerFlags, kMarkerFlags);
+}
+
+// ---- Her growth on the sound device ----
+
+class EldrithSoundTest : public EldrithTest {
+protected:
+    void SetUp() override {
+        EldrithTest::SetUp();
+        audio = std::make_unique<LoopbackAudio>();
+        initSoundSystem();
+        for (float& g : groupVolumes) g = 1.0f;
+        // Again, so that the sound layer registers the cues' samples.
+        writeLump("eldrith.lmp", creatureLump(Eldrith::classAssets(), eldrithLumpDesc()));
+    }
+    void TearDown() override {
+        destroyAllObjects();
+        shutdownSoundSystem();
+        EldrithTest::TearDown();
+        audio.reset();
+    }
+    // One frame of her and the sound; the frame's samples.
+    size_t frame(Eldrith* e) {
+        step(e);
+        updateSound();
+        ++frameCounter;
+        audio->renderGameFrame();
+        return audio->frames() - size_t(audio->rate() / 60);
+    }
+    std::unique_ptr<LoopbackAudio> audio;
+};
+
+TEST_F(EldrithSoundTest, TheGrowthLoopSoundsUntilItsEndCue) {
+    ASSERT_TRUE(audio->open());
+    Eldrith* e = eldrith();
+    const size_t n = size_t(audio->rate() / 60);
+    e->setState(kEldrithGrowth);
+    // The loop repeats through the growth (300 frames): every later 30-frame stretch sounds.
+    std::vector<size_t> starts;
+    while (e->aiState == kEldrithGrowth && starts.size() < 400) starts.push_back(frame(e));
+    ASSERT_GE(starts.size(), 290u);
+    for (size_t from : {40u, 150u, 260u}) {
+        int sounding = 0;
+        for (size_t i = from; i < from + 30; ++i) sounding += channelRms(audio->samples(), starts[i], n, 0) > 300.0;
+        EXPECT_GE(sounding, 10) << "frames " << from << " on";
+    }
+    // Then the end cue, and silence once it has played.
+    std::vector<double> after;
+    for (int i = 0; i < 40; ++i) after.push_back(channelRms(audio->samples(), frame(e), n, 0));
+    EXPECT_GT(*std::max_element(after.begin(), after.begin() + 8), 300.0) << "the end cue";
+    for (size_t i = 20; i < after.size(); ++i) EXPECT_LT(after[i], 50.0) << "frame " << i;
 }
 
 } // namespace

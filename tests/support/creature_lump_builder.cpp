@@ -6,6 +6,7 @@
 #include "tests/support/wave_item_builder.h"
 
 #include <cstring>
+#include <tuple>
 
 namespace testsupport {
 
@@ -243,6 +244,16 @@ CreatureLumpDesc eldrithLumpDesc(CreatureLumpDesc d) {
     d.clipLengths["attackseq.anm"] = 80;
     d.clipLengths["attackseqb.anm"] = 80;
     d.clipLengths["atak2center.anm"] = 120;
+    for (const auto& [cue, sample, hertz, seconds] :
+         {std::tuple{"eld_grow_loop.anm", "eldgrowloop.vag", kSampleEldrithGrowHertz, 0.25},
+          std::tuple{"eld_grow_end.anm", "eldgrowend.vag", kSampleEldrithGrowEndHertz, 0.15}}) {
+        AnmCueDesc c;
+        c.length = 30;
+        c.names = {sample};
+        c.events = {AnmSoundEventDesc{0, 0}};
+        d.extra[cue] = buildAnmCue(c);
+        d.extra[sample] = toneWaveItem(hertz, 22050, seconds);
+    }
     return d;
 }
 

@@ -96,8 +96,12 @@ CreatureLumpDesc lizardmanLumpDesc(CreatureLumpDesc base = {});
 CreatureLumpDesc gargoyleLumpDesc(CreatureLumpDesc base = {});
 // "eldrith.lmp": three stage models of 16 parts (variant bit i shows part i + 1: the helmet and
 // sword parts of bits 0-3), attachments 0-3 (1 her eyes for the beam, 3 her sword hand), a body
-// stream of 256 points, the falling swords' models, clips long enough for every marker.
+// stream of 256 points, the falling swords' models, clips long enough for every marker, and
+// the growth's cues: "eld_grow_loop.anm" sounding a tone of kSampleEldrithGrowHertz (a quarter
+// second in a 30-frame cue), "eld_grow_end.anm" a short tone of kSampleEldrithGrowEndHertz.
 CreatureLumpDesc eldrithLumpDesc(CreatureLumpDesc base = {});
+inline constexpr double kSampleEldrithGrowHertz = 440.0;
+inline constexpr double kSampleEldrithGrowEndHertz = 990.0;
 // "mtlcrate.lmp": the rising crate of her end, "metalcrate_large_push.vif" and its texture.
 LumpBuilder mtlcrateLump();
 

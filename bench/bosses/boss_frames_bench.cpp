@@ -1,0 +1,111 @@
+// The two heaviest boss frames against as many bare emitParticle calls in the same run:
+// Eldrith's dissolve frame (165 mist particles, up to 250 sparks from up to 3,001 point tries
+// over her 256-point posed model) and Lroderora's frame at 8.2 s of her self-destruction
+// (12,000 burst particles and her teleport motes). Prints the time of a frame, its share of
+// the 16.7 ms frame, and frame_vs_emits: the frame over the time of the same number of bare
+// emitParticle calls. Goals: the dissolve frame at most 4 times its emits (the point tries
+// dominate), the 8.2 s frame at most 4 times its emits (each burst particle also draws its
+// point in the unit sphere by rejection).
+#include "bench/support/bench_timing.h"
+#include "bench/support/fx_install.h"
+#include "creatures/creature_pattern.h"
+#include "creatures/eldrith.h"
+#include "creatures/lroderora.h"
+#include "engine/math/gamerandom.h"
+#include "play/play_state.h"
+#include "play/story_flags.h"
+#include "render/emitter_defs.h"
+#include "render/vif_model.h"
+#include "tests/support/creature_lump_builder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+
+using namespace testsupport;
+
+namespace {
+
+struct Scene {
+    Scene() : install("krux_bench_bosses") {
+        installModelHooks();
+        write("eldrith.lmp", creatureLump(Eldrith::classAssets(), eldrithLumpDesc()));
+        write("mtlcrate.lmp", mtlcrateLump());
+        write("lilvarra.lmp", creatureLump(Lroderora::classAssets(), lilvarraLumpDesc()));
+        write("skeleton.lmp", LumpBuilder{});
+    }
+    void write(const char* name, const LumpBuilder& lump) {
+        const std::vector<uint8_t> bytes = lump.build();
+        std::ofstream(install.root / "res" / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    benchsupport::FxInstall install;
+};
+
+Scene& scene() {
+    static Scene s;
+    return s;
+}
+
+// The same number of bare emits, from the same emitter.
+double bareEmits(EmitterDef* def, int n) {
+    return benchSeconds([&] {
+        for (int i = 0; i < n; ++i) emitParticle(def, Vec3{0, 0, 40}, Vec3{1, 0, 0}, 0.0f);
+    });
+}
+
+void BM_EldrithDissolveFrame(benchmark::State& state) {
+    scene();
+    const Vec3 at{0, 0, 0};
+    Eldrith* e = createPooledObject<Eldrith>(&at, int16_t(0), nullptr);
+    cutScenePlaying = 1;
+    e->trigger(1);
+    double frames = 0, frameSeconds = 0, emitSeconds = 0;
+    for (auto _ : state) {
+        clearParticles();
+        e->riseHeight = 0.0f;  // the full 165 mist particles and the sparks' band on her body
+        const int before = eldrithMistEmitter.liveCount + eldrithMistShortEmitter.liveCount;
+        frameSeconds += benchSeconds([&] { e->update(); });
+        const int made = eldrithMistEmitter.liveCount + eldrithMistShortEmitter.liveCount - before;
+        clearParticles();
+        emitSeconds += bareEmits(&eldrithMistEmitter, made);
+        ++frames;
+    }
+    cutScenePlaying = 0;
+    delete e;
+    state.counters["frame_share_of_16_7ms"] = frames > 0 ? frameSeconds / frames / (1.0 / 60.0) : 0;
+    reportRatio(state, frames, PerUnit::Microseconds, "frame", frameSeconds, "emits", emitSeconds, 4.0);
+}
+BENCHMARK(BM_EldrithDissolveFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_LroderoraBurstFrame(benchmark::State& state) {
+    scene();
+    double frames = 0, frameSeconds = 0, emitSeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearParticles();
+        const Vec3 at{0, 0, 0};
+        Lroderora* l = createPooledObject<Lroderora>(&at, int16_t(0), nullptr);
+        l->hitPoints = 0;
+        l->setState(AiDying);
+        // At the 8.2 s marker of "suicide.anm": the next step passes it.
+        l->anim.channels[l->anim.count - 1].time = 8.2f * 60.0f;
+        state.ResumeTiming();
+        const int before = lroderoraMagicEmitter.liveCount + lroderoraTeleportEmitter.liveCount;
+        frameSeconds += benchSeconds([&] { l->update(); });
+        const int made = lroderoraMagicEmitter.liveCount + lroderoraTeleportEmitter.liveCount - before;
+        state.PauseTiming();
+        clearParticles();
+        state.ResumeTiming();
+        emitSeconds += bareEmits(&lroderoraMagicEmitter, made);
+        state.PauseTiming();
+        destroyAllObjects();
+        state.ResumeTiming();
+        ++frames;
+    }
+    state.counters["frame_share_of_16_7ms"] = frames > 0 ? frameSeconds / frames / (1.0 / 60.0) : 0;
+    reportRatio(state, frames, PerUnit::Microseconds, "frame", frameSeconds, "emits", emitSeconds, 4.0);
+}
+BENCHMARK(BM_LroderoraBurstFrame)->Unit(benchmark::kMicrosecond);
+
+} // namespace

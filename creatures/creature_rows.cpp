@@ -26,6 +26,7 @@
 #include "creatures/lizardman.h"
 #include "creatures/eldrith.h"
 #include "creatures/lroderora.h"
+#include "creatures/orb.h"
 #include "creatures/minotaur.h"
 #include "creatures/ogre.h"
 #include "creatures/skeleton.h"
@@ -88,6 +89,7 @@ void registerCreatureRows(ObjectClassRegistry& registry) {
     registry.add("Beholder", make<Beholder>);
     registry.add("GasSpore", make<GasSpore>);
     registry.add("Karne", make<Karne>);
+    registry.add("Orb", make<Orb>);
     registry.add("Thief", make<Thief>);
     registry.add("Wisp", make<Wisp>);
     registry.add("Wolf", make<Wolf>);

@@ -25,6 +25,7 @@ int32_t pendingLumpSize = 0;
 char pendingLumpName[48];
 void (*discReadCompletion)() = nullptr;
 std::atomic<uint8_t> discErrorPending{0};
+std::atomic<uint8_t> discErrorScreenUp{0};
 char discErrorMessage[320];
 
 namespace {
@@ -108,6 +109,7 @@ void resetDiscReader() {
     archiveName[0] = 0;
     archivePosition = -1;
     discErrorPending = 0;
+    discErrorScreenUp = 0;
     discErrorMessage[0] = 0;
     if (pendingLump) heapFree(pendingLump);
     pendingLump = nullptr;
@@ -206,13 +208,18 @@ int32_t readSharedFile(void* buffer, int32_t n) {
 }
 
 void discReadError(const char* message) {
+    // A read that fails while the screen stands (it reads nothing, but a caller may still ask)
+    // neither stacks a second screen nor repeats the report every frame.
+    if (discErrorScreenUp.exchange(1) != 0) return;
     std::snprintf(discErrorMessage, sizeof discErrorMessage, "%s", message ? message : "");
     std::fprintf(stderr, "krux: disc read error: %s\n", discErrorMessage);
     if (!loadingScreenActive) {
         engineHooks.runDiskErrorScreen();
-        return;
+    } else {
+        // The loading-screen thread shows the error at the end of its frame.
+        discErrorPending = 1;
+        engineHooks.waitAfterDiscError();
     }
-    // The loading-screen thread shows the error at the end of its frame.
-    discErrorPending = 1;
-    engineHooks.waitAfterDiscError();
+    // Only a test's hooks come back here.
+    discErrorScreenUp = 0;
 }

@@ -40,6 +40,10 @@ extern void (*discReadCompletion)();
 extern std::atomic<uint8_t> discErrorPending;
 // The last read error's message.
 extern char discErrorMessage[320];
+// Set while the disk error screen stands for a read error: nothing more is read from then on
+// (the screen's own font or frame lump may be the damaged one, and a read of it would fail
+// again inside the screen).
+extern std::atomic<uint8_t> discErrorScreenUp;
 
 // Names come from data (level, sub-lump and conversation names): false for anything that
 // could leave the data folder or name a device (empty, too long, a control character or ':',

@@ -122,6 +122,7 @@ void loadGobArchive(const char* name) {
 
 void loadLumpFile(const char* name) {
     if (!name || findLoadedLump(name)) return;
+    if (discErrorScreenUp.load()) return; // the disk error screen draws with what is loaded
     if (std::strlen(name) >= static_cast<size_t>(kLumpNameSize)) {
         readError(name, "name too long");
         return;

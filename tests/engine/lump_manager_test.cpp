@@ -308,6 +308,28 @@ TEST_F(LumpManagerTest, ALumpLargerThanTheHeapIsAReadError) {
     EXPECT_TRUE(heapEmpty());
 }
 
+// The disk error screen draws with its font and frame lumps, which may be the damaged ones: a
+// lump asked for while the screen stands is not read, so the screen is not stacked on itself
+// frame after frame (a damaged "font.lmp" once filled the command ring that way).
+TEST_F(LumpManagerTest, NothingIsReadWhileTheDiskErrorScreenStands) {
+    std::vector<uint8_t> damaged(5000, 0xEE);
+    writeRes("font.lmp", damaged);
+    writeRes("ok.lmp", lumpOne().build());
+    engineHooks.runDiskErrorScreen = [] {
+        ++lumptest::hookLog->diskErrorScreens;
+        // The screen's frames ask again for the damaged lump and for one not loaded yet.
+        for (int frame = 0; frame < 3; ++frame) {
+            EXPECT_EQ(requireLump("font.lmp"), nullptr);
+            EXPECT_EQ(requireLump("ok.lmp"), nullptr);
+        }
+    };
+    EXPECT_EQ(requireLump("font.lmp"), nullptr);
+    EXPECT_EQ(log.diskErrorScreens, 1);
+    EXPECT_NE(std::string(discErrorMessage).find("font.lmp"), std::string::npos);
+    // A test's screen comes back; reads go on after it.
+    EXPECT_NE(requireLump("ok.lmp"), nullptr);
+}
+
 // Damaged lumps, alone and inside an archive.
 struct LumpDamage {
     const char* what;

@@ -6,6 +6,7 @@
 #include "tests/support/png_builder.h"
 #include "tests/support/shader_texts.h"
 #include "tests/support/testing/temp_install.h"
+#include "tests/port/krux_process.h"
 #include "tests/port/window_closer.h"
 
 #include <gtest/gtest.h>
@@ -30,101 +31,12 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 
+using kruxtest::KruxProcess;
+using kruxtest::Outcome;
+
 namespace {
-
-struct Outcome {
-    int exitCode = -1; // -1: ended by a signal
-    std::string out, err;
-};
-
-// Runs krux in the working directory with the given environment changes (empty value:
-// unset). When stopAfterStart is set, stops it (SIGTERM unless `stop` says otherwise) once the
-// game reports the main menu.
-class KruxProcess {
-public:
-    explicit KruxProcess(std::map<std::string, std::string> env) : env_(std::move(env)) {}
-
-    Outcome run(bool stopAfterStart) {
-        Outcome o;
-        const char* binary = KRUX_BINARY_PATH;
-        int outPipe[2], errPipe[2];
-        // Close-on-exec: children started side by side do not hold each other's pipes open.
-        if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) return o;
-        std::vector<std::string> entries;
-        for (char** e = environ; *e; ++e) {
-            std::string entry = *e;
-            std::string name = entry.substr(0, entry.find('='));
-            if (!env_.count(name)) entries.push_back(entry);
-        }
-        for (auto& [name, value] : env_)
-            if (!value.empty()) entries.push_back(name + "=" + value);
-        std::vector<char*> envp;
-        for (auto& e : entries) envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        pid_t pid = fork();
-        if (pid == 0) {
-            dup2(outPipe[1], 1);
-            dup2(errPipe[1], 2);
-            close(outPipe[0]);
-            close(errPipe[0]);
-            char* argv[] = {const_cast<char*>(binary), nullptr};
-            execve(binary, argv, envp.data());
-            _exit(127);
-        }
-        close(outPipe[1]);
-        close(errPipe[1]);
-        bool stopped = false;
-        pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-        int open = 2;
-        while (open > 0) {
-            // A guard against a hang, not a timing check: start-up takes seconds under ASan.
-            int ready = poll(fds, 2, 120000);
-            if (ready <= 0) {
-                ADD_FAILURE() << "krux produced nothing for two minutes";
-                kill(pid, SIGKILL);
-                break;
-            }
-            for (int i = 0; i < 2; ++i) {
-                if (!(fds[i].revents & (POLLIN | POLLHUP))) continue;
-                char buffer[4096];
-                ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-                if (n <= 0) {
-                    fds[i].fd = -1;
-                    --open;
-                    continue;
-                }
-                (i == 0 ? o.out : o.err).append(buffer, size_t(n));
-            }
-            if (stopAfterStart && !stopped && o.err.find(stopMarker) != std::string::npos) {
-                checkBeforeStop();
-                stop(pid);
-                stopped = true;
-            }
-        }
-        close(outPipe[0]);
-        close(errPipe[0]);
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return o;
-    }
-
-    // Runs while krux is in its game loop, before it is stopped.
-    std::function<void()> checkBeforeStop = [] {};
-    // Stops the running program.
-    std::function<void(pid_t)> stop = [](pid_t pid) { kill(pid, SIGTERM); };
-    // The milestone on stderr after which SIGTERM is sent.
-    std::string stopMarker = "krux: menu entered";
-
-private:
-    std::map<std::string, std::string> env_;
-};
 
 mode_t modeOf(const fs::path& p) {
     struct stat st{};

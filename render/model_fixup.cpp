@@ -5,6 +5,7 @@
 #include "render/vif_model.h"
 
 #include "engine/engine_hooks.h"
+#include "engine/lumps/lump_fixup.h"
 #include "engine/render_lock.h"
 #include "gfx/device.h"
 #include "kot/system/bytes.h"
@@ -176,7 +177,11 @@ int32_t fixUpModel(uint8_t* e, int32_t size) {
     if (const char* fault = checkModel(e, size, L)) {
         static bool once = false;
         ++modelRefusals;
-        report(once, "model refused (not drawn): ", fault);
+        if (entryBeingFixedUp && lumpBeingFixedUp)
+            std::fprintf(stderr, "krux: model \"%s\" of \"res/%s\" refused (not drawn): %s\n",
+                         entryBeingFixedUp, lumpBeingFixedUp, fault);
+        else
+            report(once, "model refused (not drawn): ", fault);
         // Raw offsets must never be read as handles: no buffers, no point stream.
         if (size >= kVifIndexField + 4) {
             KOT::storeU32LE(e + kVifVertexField, 0);

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <initializer_list>
 
+const char* lumpBeingFixedUp = nullptr;
+const char* entryBeingFixedUp = nullptr;
 uint8_t* environmentTexture = nullptr;
 
 namespace {
@@ -38,8 +40,17 @@ int32_t keptToFreed(int32_t size, int32_t kept) {
     return kept > 0 && kept < size ? size - kept : 0;
 }
 
+int32_t fixUpByExtensionOf(LumpEntry entry);
+
 // What an entry gives back, by extension; called with the entry's final data.
 int32_t fixUpByExtension(LumpEntry entry) {
+    entryBeingFixedUp = entry.name();
+    const int32_t freed = fixUpByExtensionOf(entry);
+    entryBeingFixedUp = nullptr;
+    return freed;
+}
+
+int32_t fixUpByExtensionOf(LumpEntry entry) {
     uint8_t* data = entry.data();
     int32_t size = entry.size();
     const char* ext = lumpNameExtension(entry.name());

@@ -13,6 +13,12 @@ extern uint8_t* environmentTexture;
 // or -1 (nothing touched) for a lump that fails validateLump.
 int32_t fixUpLump(uint8_t* lump, int32_t size);
 
+// While a lump is fixed up: the file's name (the lump manager sets it around fixUpLump) and
+// the entry handed to its owner, so that an owner refusing an entry can name it; null
+// otherwise.
+extern const char* lumpBeingFixedUp;
+extern const char* entryBeingFixedUp;
+
 // Hands every entry back to its owner by extension (textures, fonts, the world, texts,
 // models, the environment texture).
 void releaseLumpContents(uint8_t* lump);

@@ -40,7 +40,9 @@ bool installLump(const char* name, uint8_t* block, int32_t size) {
         return false;
     }
     int32_t soundBefore = engineHooks.soundMemoryLeft();
+    lumpBeingFixedUp = name;
     int32_t freed = fixUpLump(block, size);
+    lumpBeingFixedUp = nullptr;
     int32_t used = size - freed + kLumpKeptSlack;
     heapShrink(block, used);
     LoadedLump& row = loadedLumps.rows[loadedLumps.count++];

@@ -36,6 +36,7 @@ const char* legalFontName(int32_t textWidth) {
 
 int32_t drawLegalFrame() {
     const int32_t width = legalTextWidth(virtualScreenWidth());
+    requireNeededLump("plegal.lmp");
     if (uint8_t* line = requireLumpEntry("plegal.lmp", "legalline.tex"))
         queueSprite(line, 320 - texWidth(line) / 2, 0, 0, 1, kFullIntensity);
     const uint8_t* font = requireLumpEntry("font.lmp", legalFontName(width));

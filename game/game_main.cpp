@@ -194,9 +194,10 @@ void gameStartUp() {
     newGameResetHook = resetNewGame;
     levelWeatherMaker = createWeather;
 
-    requireLump("fx.lmp");
+    requireNeededLump("fx.lmp");
     environmentTexture = requireLumpEntry("fx.lmp", "envtex.tex");
-    requireLump("mouth.lmp");
+    requireNeededLump("mouth.lmp");
+    requireNeededLump("font.lmp");
     const char* fonts[3] = {"gamefonta.fnt", "gamefontmed.fnt", "gamefontsmall.fnt"};
     for (int i = 0; i < 3; ++i) gameFonts[i] = requireLumpEntry("font.lmp", fonts[i]);
     raiseLumpLevels(kLumpLevelPermanent);
@@ -207,8 +208,8 @@ void gameStartUp() {
     screenFade = 128;
 
     currentLanguage = languageOfStoreCode(mapStoreLanguage());
-    requireLump("gtext.lmp");
-    requireLump("add_text.lmp");
+    requireNeededLump("gtext.lmp");
+    requireNeededLump("add_text.lmp");
     raiseLumpLevels(kLumpLevelPermanent);
     reportMilestone("start-up done");
 }

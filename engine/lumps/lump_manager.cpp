@@ -6,9 +6,12 @@
 #include "engine/lumps/lump_fixup.h"
 #include "kot/system/assert.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 LoadedLumpTable loadedLumps;
 int32_t lumpGeneration = 0;
@@ -156,6 +159,18 @@ uint8_t* requireLump(const char* name) {
     while (discBusy())
         pollDisc(0);
     return findLoadedLump(name);
+}
+
+uint8_t* requireNeededLump(const char* name) {
+    uint8_t* lump = requireLump(name);
+    // A damaged one has taken the read-error path already.
+    if (lump || !name || discErrorScreenUp.load()) return lump;
+    static std::vector<std::string> reported;
+    if (std::find(reported.begin(), reported.end(), name) == reported.end()) {
+        reported.emplace_back(name);
+        std::fprintf(stderr, "krux: needed file \"res/%s\" is missing: the game runs without it\n", name);
+    }
+    return nullptr;
 }
 
 uint8_t* requireLumpEntry(const char* lumpName, const char* entryName) {

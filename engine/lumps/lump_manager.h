@@ -55,6 +55,9 @@ void completePendingLump();
 
 uint8_t* requireLump(const char* name);
 uint8_t* requireLumpEntry(const char* lumpName, const char* entryName);
+// requireLump for a lump the game cannot show itself properly without (fonts, texts, effects,
+// the legal screen's): a missing one is named on stderr, once a name, and the game runs on.
+uint8_t* requireNeededLump(const char* name);
 uint8_t* findLoadedLump(const char* name);
 LoadedLump* findLoadedLumpRow(const uint8_t* data);
 // Binary search in unsigned byte order; a lump whose fix-up broke that order is scanned.

@@ -137,7 +137,23 @@ bool loadPixelShaderFile(const char* path, PixelShaderSlot* slot) {
     return fits;
 }
 
+// Every shader text includes these from the installation's shader include folder "xdk/glsl":
+// without them nothing compiles, and the splash would stay on screen for the whole play.
+bool shaderIncludesPresent() {
+    for (const char* path : {"xdk/glsl/gles2/xvs.h", "xdk/glsl/gles2/xps.h", "xdk/glsl/varying.h",
+                             "xdk/glsl/attribute.h"}) {
+        WINEMU::HANDLE* file = WINEMU::createFile(path, WINEMU::kGenericRead);
+        if (!WINEMU::isHandle(file)) {
+            shaderFileFault(path, "is missing (the shader include folder \"xdk/glsl\"): nothing can be drawn");
+            return false;
+        }
+        WINEMU::closeHandle(file);
+    }
+    return true;
+}
+
 bool initRenderer() {
+    if (!shaderIncludesPresent()) return false;
     if (!renderLock) renderLock = WINEMU::createMutex();
     // The arena is made once and kept; a second start-up (tests) reuses it.
     if (!blockHeapArena) {

@@ -13,6 +13,7 @@
 #include "port/window/platform_window.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 int readAppInfo() {
     // The per-user folder is not known yet, so this reads the working directory's copy.
@@ -28,6 +29,22 @@ int readAppInfo() {
     return 0;
 }
 
+namespace {
+
+bool environmentSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+} // namespace
+
+bool displayNamed() {
+    // A driver named by the user is taken as asked (the off-screen one included); otherwise
+    // SDL would fall back to its off-screen driver and the game would run unseen.
+    return environmentSet("SDL_VIDEODRIVER") || environmentSet("DISPLAY") ||
+           environmentSet("WAYLAND_DISPLAY");
+}
+
 int portStartup() {
     initMainHeap();
     readAppInfo();
@@ -36,6 +53,11 @@ int portStartup() {
     addEventListener(quitListener, &runningFlag, kEventListenerQuit);
     setupUserFolder();
 
+    if (!displayNamed()) {
+        std::fprintf(stderr, "krux: no display: DISPLAY and WAYLAND_DISPLAY are unset; krux needs a "
+                             "graphical session (or a virtual one: xvfb-run krux)\n");
+        return 1;
+    }
     PlatformWindow::create();
     if (PlatformWindow* window = PlatformWindow::instance()) {
         WindowParams params; // 60 Hz, 1280 x 720, full screen

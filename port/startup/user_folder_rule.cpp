@@ -90,6 +90,12 @@ bool setupUserFolder() {
         std::fprintf(stderr, "krux: per-user folder path too long: nothing will be saved\n");
         return false;
     }
-    if (!isFolder(folder)) createFolderWithParents(folder); // a failure shows when saving
+    // The game runs on without one: settings and saves then fail where they are written.
+    if (!isFolder(folder) && !createFolderWithParents(folder))
+        std::fprintf(stderr, "krux: cannot create the per-user folder \"%s\" (%s): nothing will be saved\n",
+                     folder, std::strerror(errno));
+    else if (access(folder, W_OK | X_OK) != 0)
+        std::fprintf(stderr, "krux: the per-user folder \"%s\" is not writable (%s): nothing will be saved\n",
+                     folder, std::strerror(errno));
     return setUserFolder(folder);
 }

@@ -3,6 +3,7 @@
 #include "tests/support/byte_writer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace testsupport {
@@ -96,6 +97,24 @@ int32_t LumpBuilder::dataOffset(const std::string& name) const {
     size_t at = 4 + kRowSize * i + kNameSize;
     return static_cast<int32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
                                 uint32_t(bytes[at + 3]) << 24);
+}
+
+std::pair<int64_t, int64_t> LumpBuilder::entrySpan(const std::vector<uint8_t>& lump, const std::string& name) {
+    const auto le32 = [&](size_t at) {
+        return int64_t(int32_t(uint32_t(lump[at]) | uint32_t(lump[at + 1]) << 8 | uint32_t(lump[at + 2]) << 16 |
+                               uint32_t(lump[at + 3]) << 24));
+    };
+    if (lump.size() < 4) return {-1, 0};
+    const int64_t count = le32(0);
+    for (int64_t i = 0; i < count && 4 + (i + 1) * int64_t(kRowSize) <= int64_t(lump.size()); ++i) {
+        const size_t row = 4 + size_t(i) * kRowSize;
+        const std::string rowName(reinterpret_cast<const char*>(&lump[row]), strnlen(reinterpret_cast<const char*>(&lump[row]), kNameSize));
+        if (rowName != name) continue;
+        const int64_t offset = le32(row + kNameSize), size = le32(row + kNameSize + 4);
+        if (offset < 0 || size < 0 || offset + size > int64_t(lump.size())) return {-1, 0};
+        return {offset, size};
+    }
+    return {-1, 0};
 }
 
 } // namespace testsupport

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -32,6 +33,10 @@ public:
     // Offset of an entry's data in the built lump (-1 when absent), and its row index.
     int32_t dataOffset(const std::string& name) const;
     int rowIndex(const std::string& name) const;
+
+    // Where a built (or installed) lump file keeps an entry's data: {offset, size}, or
+    // {-1, 0} when no row names it or the row points outside the bytes.
+    static std::pair<int64_t, int64_t> entrySpan(const std::vector<uint8_t>& lump, const std::string& name);
 
 private:
     struct Entry {

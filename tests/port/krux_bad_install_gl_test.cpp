@@ -1,0 +1,130 @@
+// The krux program on a broken copy of the sample installation, or in a broken environment, as
+// a new user meets it: each case ends in the game's own behaviour (the disk error screen, a
+// model left undrawn) or one clear line on stderr naming the file, with the exit status the
+// case calls for, and never a crash or a sanitizer report.
+#include "tests/port/krux_process.h"
+#include "tests/support/files.h"
+#include "tests/support/lump_builder.h"
+#include "tests/support/testing/temp_install.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using kruxtest::KruxProcess;
+using kruxtest::Outcome;
+
+// One sample installation for the whole program, copied for each case.
+const fs::path& sampleInstallation() {
+    static std::once_flag made;
+    static fs::path folder;
+    std::call_once(made, [] {
+        folder = fs::temp_directory_path() / ("krux-bad-install-" + std::to_string(getpid()));
+        fs::remove_all(folder);
+        const std::string command = std::string(KRUX_SAMPLE_DATA_PATH) + " '" + folder.string() + "' > /dev/null";
+        if (std::system(command.c_str()) != 0) folder.clear();
+        std::atexit([] { fs::remove_all(folder); });
+    });
+    return folder;
+}
+
+size_t countOf(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+struct Paths {
+    fs::path install, root;
+};
+
+struct BadInstall {
+    const char* name;
+    std::function<void(const Paths&)> damage;
+    std::map<std::string, std::string> env; // beside LOCALAPPDATA under the case's root
+    const char* stopAt;                      // stopped with SIGTERM after this; null: ends itself
+    int exitCode;
+    const char* said; // on stderr exactly once
+};
+
+void PrintTo(const BadInstall& c, std::ostream* os) { *os << c.name; }
+
+void removeFile(const fs::path& p) { ASSERT_TRUE(fs::remove_all(p) > 0) << p; }
+
+const BadInstall kCases[] = {
+    {"truncated_level_archive",
+     [](const Paths& p) {
+         std::vector<uint8_t> bytes = testsupport::readFileBytes(p.install / "res" / "tutor.lmp");
+         bytes.resize(bytes.size() / 2);
+         testsupport::writeFile(p.install / "res" / "tutor.lmp", bytes);
+     },
+     {{"KRUX_START_LEVEL", "tutor"}}, "krux: disc read error", 1, "krux: disc read error: lump \"tutor.lmp\""},
+    {"damaged_model_entry",
+     [](const Paths& p) {
+         const fs::path lump = p.install / "res" / "bugbear.lmp";
+         std::vector<uint8_t> bytes = testsupport::readFileBytes(lump);
+         const auto [at, size] = testsupport::LumpBuilder::entrySpan(bytes, "bugbear.vif");
+         ASSERT_GE(at, 0);
+         ASSERT_GT(size, 32);
+         // The vertex block's offset points far past the entry.
+         for (int k = 0; k < 4; ++k) bytes[size_t(at) + 24 + size_t(k)] = k == 3 ? 0x7F : 0xFF;
+         testsupport::writeFile(lump, bytes);
+     },
+     {{"KRUX_START_LEVEL", "tutor"}}, "krux: level \"tutor\" ready", 0,
+     "krux: model \"bugbear.vif\" of \"res/bugbear.lmp\" refused (not drawn)"},
+    {"missing_fonts", [](const Paths& p) { removeFile(p.install / "res" / "font.lmp"); }, {}, "krux: menu entered", 0,
+     "krux: needed file \"res/font.lmp\" is missing"},
+    {"damaged_fonts",
+     [](const Paths& p) { testsupport::writeFile(p.install / "res" / "font.lmp", std::vector<uint8_t>(5000, 0xEE)); },
+     {}, "krux: disc read error", 1, "krux: disc read error: lump \"font.lmp\""},
+    {"missing_texts", [](const Paths& p) { removeFile(p.install / "res" / "gtext.lmp"); }, {}, "krux: menu entered", 0,
+     "krux: needed file \"res/gtext.lmp\" is missing"},
+    {"missing_effects", [](const Paths& p) { removeFile(p.install / "res" / "fx.lmp"); }, {}, "krux: menu entered", 0,
+     "krux: needed file \"res/fx.lmp\" is missing"},
+    {"missing_legal_screen", [](const Paths& p) { removeFile(p.install / "res" / "plegal.lmp"); }, {},
+     "krux: menu entered", 0, "krux: needed file \"res/plegal.lmp\" is missing"},
+    {"missing_shader_include_folder", [](const Paths& p) { removeFile(p.install / "xdk" / "glsl"); }, {}, nullptr, 1,
+     "krux: shader file \"xdk/glsl/gles2/xvs.h\" is missing"},
+    {"no_display", [](const Paths&) {}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}}, nullptr,
+     1, "krux: no display"},
+    {"per_user_folder_not_creatable",
+     [](const Paths& p) { testsupport::writeText(p.root / "local", "a file where the folder would go"); }, {},
+     "krux: menu entered", 0, "krux: cannot create the per-user folder"},
+};
+
+class KruxBadInstall : public ::testing::TestWithParam<BadInstall> {};
+
+TEST_P(KruxBadInstall, EndsInItsBehaviourWithOneClearLine) {
+    const BadInstall& c = GetParam();
+    ASSERT_FALSE(sampleInstallation().empty());
+    testsupport::TempInstall temp; // the working directory
+    Paths p{temp.install(), temp.root()};
+    fs::remove_all(p.root / "local");
+    fs::copy(sampleInstallation(), p.install, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    c.damage(p);
+    std::map<std::string, std::string> env = c.env;
+    env["LOCALAPPDATA"] = (p.root / "local").string();
+    KruxProcess krux(env);
+    if (c.stopAt) krux.stopMarker = c.stopAt;
+    const Outcome o = krux.run(c.stopAt != nullptr);
+    EXPECT_EQ(o.exitCode, c.exitCode) << o.err;
+    EXPECT_EQ(countOf(o.err, c.said), 1u) << o.err;
+    EXPECT_EQ(o.err.find("Sanitizer"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("runtime error"), std::string::npos) << o.err;
+    if (c.stopAt) EXPECT_NE(o.err.find(c.stopAt), std::string::npos) << o.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KruxBadInstall, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -19,7 +19,7 @@ for dir in bench/*/; do
   [ "$name" = support ] && continue
   programs+=("bench_$name")
 done
-cmake --build build-bench -j"$(nproc)" --target "${programs[@]}"
+cmake --build build-bench -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target "${programs[@]}"
 status=0
 for program in "${programs[@]}"; do
   echo "=== $program"

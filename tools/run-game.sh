@@ -7,7 +7,8 @@ cd "$root"
 tools/packages.sh
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKRUX_TESTS=OFF >/dev/null
-cmake --build build-release -j"$(nproc)" --target krux sample-data
+# The job count: CMAKE_BUILD_PARALLEL_LEVEL when set, else the core count.
+cmake --build build-release -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target krux sample-data
 if [ $# -ge 1 ]; then
   install_dir="$(cd "$1" && pwd)"
 else

@@ -25,7 +25,7 @@ targets=()
 for p in "${programs[@]}"; do targets+=("test_$p"); done
 
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKRUX_SANITIZE=thread -DKRUX_TESTS=ON >/dev/null
-cmake --build build-tsan -j"$(nproc)" --target "${targets[@]}"
+cmake --build build-tsan -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target "${targets[@]}"
 
 logs="$root/build-tsan/tsan-logs"
 mkdir -p "$logs"
@@ -39,7 +39,7 @@ run_one() {
   (cd "$root/build-tsan/tests" && "./test_$p") >"$log" 2>&1
 }
 
-jobs_max="$(nproc)"
+jobs_max="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 declare -A pids=()
 for p in "${programs[@]}"; do
   while [ "$(jobs -rp | wc -l)" -ge "$jobs_max" ]; do wait -n || true; done

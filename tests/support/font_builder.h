@@ -5,6 +5,7 @@
 // the ".tex" record. Knobs override single fields for the damage tests.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace testsupport {
@@ -71,10 +72,20 @@ struct SampleFontDesc {
     int16_t cellWidth = 12;
     int16_t cellHeight = 16;
     uint32_t textureColour = 0xFFFFFFFFu;
+    // Each cell holds its character drawn from a 5 x 7 dot pattern of our own (the dots in
+    // textureColour, the rest transparent), scaled by whole steps to fill the cell, instead
+    // of the cell's solid colour: text a person can read.
+    bool lettered = false;
 };
 std::vector<uint8_t> buildSampleFont(const SampleFontDesc& desc = {});
 // "gamefonta.fnt", "gamefontmed.fnt" and "gamefontsmall.fnt": sample fonts of three sizes.
 void addSampleFonts(LumpBuilder& lump);
+// The same three fonts, lettered, and spaced by their cell width: the sample installation's.
+void addLetteredSampleFonts(LumpBuilder& lump);
+// Draws ASCII text from the lettered fonts' 5 x 7 dots into 32-bit pixels (width x height,
+// four bytes each, red first) from (x, y), each dot scale x scale pixels, 6 dots a character.
+void drawDotText(std::vector<uint8_t>& rgba, int width, int height, int x, int y, int scale,
+                 const std::string& text, uint32_t colour);
 // The glyph index of an ASCII character in buildSampleFont (0 for the space and others).
 int16_t sampleFontGlyph(char c);
 

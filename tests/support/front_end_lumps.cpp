@@ -3,6 +3,7 @@
 #include "tests/support/font_builder.h"
 #include "tests/support/tex_builder.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace testsupport {
@@ -133,26 +134,49 @@ void addInventoryTextures(LumpBuilder& lump) {
     lump.add("front.tex", picture(64, 64, 0xFF403020u));
 }
 
-void addFrontEndMenuTextures(LumpBuilder& lump) {
-    lump.add("title.tex", picture(kTitleWidth, kTitleHeight, kTitleColour));
-    lump.add("frontendmenu.tex", picture(kMenuRowWidth, kMenuRowHeight, 0xFF405060u));
-    lump.add("frontendmenulong.tex", picture(300, 24, 0xFF405060u));
+// The lettered title: "KRUX" in large dots over a band shading from deep blue to dusk red.
+static std::vector<uint8_t> letteredTitle() {
+    TexDesc desc;
+    desc.width = kTitleWidth;
+    desc.height = kTitleHeight;
+    desc.flags |= kTexBlended;
+    for (int y = 0; y < kTitleHeight; ++y)
+        for (int x = 0; x < kTitleWidth; ++x) {
+            const int edge = std::min({x, y, kTitleWidth - 1 - x, kTitleHeight - 1 - y});
+            const uint8_t alpha = uint8_t(std::min(255, edge * 24));
+            desc.rgba.insert(desc.rgba.end(), {uint8_t(40 + 120 * y / kTitleHeight), 30, uint8_t(120 - 80 * y / kTitleHeight), alpha});
+        }
+    const int scale = 12;
+    drawDotText(desc.rgba, kTitleWidth, kTitleHeight, (kTitleWidth - 23 * scale) / 2 + 4, (kTitleHeight - 7 * scale) / 2 + 4,
+                scale, "KRUX", 0xFF101010u); // shadow
+    drawDotText(desc.rgba, kTitleWidth, kTitleHeight, (kTitleWidth - 23 * scale) / 2, (kTitleHeight - 7 * scale) / 2,
+                scale, "KRUX", 0xFF60D0F0u);
+    return buildTexImage(desc);
+}
+
+void addFrontEndMenuTextures(LumpBuilder& lump, bool lettered) {
+    // Lettered, the rows are light parchment: the menu writes its rows in dark ink.
+    lump.add("title.tex", lettered ? letteredTitle() : picture(kTitleWidth, kTitleHeight, kTitleColour));
+    lump.add("frontendmenu.tex", picture(kMenuRowWidth, kMenuRowHeight, lettered ? 0xFFB0D8E8u : 0xFF405060u));
+    lump.add("frontendmenulong.tex", picture(300, 24, lettered ? 0xFFB0D8E8u : 0xFF405060u));
     lump.add("icon1p.tex", picture(40, 40, 0xFF20C020u));
     lump.add("icon2p.tex", picture(40, 40, 0xFFC02020u));
     addConfigPictures(lump);
     // The window frame's tiles as the inventory lump has them.
     addInventoryTextures(lump);
     SampleFontDesc big;
-    big.cellWidth = 10;
-    big.cellHeight = 14;
-    big.advance = 30;
-    big.spaceAdvance = 14;
+    big.cellWidth = lettered ? 16 : 10;
+    big.cellHeight = lettered ? 20 : 14;
+    big.advance = lettered ? 15 : 30;
+    big.spaceAdvance = lettered ? 10 : 14;
+    big.lettered = lettered;
     lump.add("bigfont.fnt", buildSampleFont(big));
     SampleFontDesc small;
-    small.cellWidth = 6;
-    small.cellHeight = 8;
-    small.advance = 18;
-    small.spaceAdvance = 9;
+    small.cellWidth = lettered ? 9 : 6;
+    small.cellHeight = lettered ? 12 : 8;
+    small.advance = lettered ? 9 : 18;
+    small.spaceAdvance = lettered ? 6 : 9;
+    small.lettered = lettered;
     lump.add("gamefontsmall.fnt", buildSampleFont(small));
 }
 

@@ -39,7 +39,8 @@ void addInventoryTextures(LumpBuilder& lump);
 inline constexpr uint32_t kTitleColour = 0xFF2080E0u;
 inline constexpr int16_t kTitleWidth = 466, kTitleHeight = 120;
 inline constexpr int16_t kMenuRowWidth = 240, kMenuRowHeight = 30;
-void addFrontEndMenuTextures(LumpBuilder& lump);
+// Lettered: the fonts hold readable characters spaced by their cells (the sample installation).
+void addFrontEndMenuTextures(LumpBuilder& lump, bool lettered = false);
 // "config.lmp": the controller screens' pictures in play (the same pictures); padBytes adds a
 // filler entry so that the file reaches a size.
 void addConfigPictures(LumpBuilder& lump, size_t padBytes = 0);

@@ -1,5 +1,5 @@
-// "font.lmp": the three permanent fonts.
+// "font.lmp": the three permanent fonts, lettered.
 #include "tests/support/font_builder.h"
 #include "tests/support/sample_lumps.h"
 
-KRUX_SAMPLE_LUMP(fonts, "font.lmp") { testsupport::addSampleFonts(lump); }
+KRUX_SAMPLE_LUMP(fonts, "font.lmp") { testsupport::addLetteredSampleFonts(lump); }

@@ -5,6 +5,7 @@
 #include "tests/support/tex_builder.h"
 #include "tests/support/wave_item_builder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <tuple>
 
@@ -31,6 +32,7 @@ std::vector<uint8_t> model(const std::string& name, const CreatureLumpDesc& d) {
     }
     for (const VifAttachment& a : d.attachments) b.attachment(a);
     for (const VifPoint& p : d.points) b.point(p);
+    if (d.figureHeight > 0 && partCount > 0) b.figure(0, d.figureHeight, std::max(8, d.figureHeight / 5));
     return b.build();
 }
 
@@ -282,7 +284,7 @@ void addCreatureEntries(LumpBuilder& lump, const AssetTableRow* table, const Cre
         } else if (endsWith(name, ".vif")) {
             lump.add(name, model(name, d));
         } else if (endsWith(name, ".tex")) {
-            lump.add(name, solidTexImage(4, 4, 0xFF8080FFu));
+            lump.add(name, solidTexImage(4, 4, d.figureHeight > 0 ? d.figureColour : 0xFF8080FFu));
         } else if (endsWith(name, ".anm")) {
             lump.add(name, clip(name, d));
         }

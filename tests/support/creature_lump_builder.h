@@ -32,6 +32,10 @@ struct CreatureLumpDesc {
     std::set<std::string> missing;                    // entries left out
     std::map<std::string, size_t> shortClips;         // clips cut to this many bytes
     std::map<std::string, std::vector<uint8_t>> extra;  // entries added as given
+    // Models that a person can see: a box figure of this height (units, 0: none) on part 0,
+    // and textures of figureColour (red in the low byte).
+    int figureHeight = 0;
+    uint32_t figureColour = 0xFF8080FFu;
 
     // Variant bit i shows part i + 1 and nothing else.
     static std::vector<VifVariant> defaultVariants();

@@ -1,5 +1,7 @@
 #include "tests/support/hero_lump_builder.h"
 
+#include <algorithm>
+
 #include "player/hero_assets.h"
 #include "tests/support/tex_builder.h"
 
@@ -34,6 +36,8 @@ std::vector<uint8_t> heroBodyModel(const HeroLumpDesc& desc) {
     b.hiddenMask(desc.entries.hiddenMask);
     for (const VifAttachment& a : desc.bodyAttachments) b.attachment(a);
     for (const VifPoint& p : desc.bodyPoints) b.point(p);
+    if (desc.entries.figureHeight > 0 && desc.entries.partCount > 0)
+        b.figure(0, desc.entries.figureHeight, std::max(8, desc.entries.figureHeight / 5));
     return b.build();
 }
 

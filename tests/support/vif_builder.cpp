@@ -1,6 +1,8 @@
 // Model entries for the model and prop tests.
 #include "tests/support/vif_builder.h"
 
+#include <algorithm>
+
 #include <cstring>
 #include <stdexcept>
 
@@ -71,6 +73,44 @@ VifBuilder& VifBuilder::quadStrip(int part) {
     for (int i = 0; i < 4; ++i) vertex(VifVertex{});
     palette(0, 0, 0);
     return strip(part, 0, {first, uint16_t(first + 1), uint16_t(first + 2), uint16_t(first + 3)});
+}
+
+VifBuilder& VifBuilder::figure(int part, int height, int halfWidth) {
+    std::vector<uint16_t> strip;
+    const auto box = [&](int x0, int y0, int z0, int x1, int y1, int z1) {
+        // Faces as (axis, side): each face's four corners in strip order.
+        for (int axis = 0; axis < 3; ++axis)
+            for (int side = 0; side < 2; ++side) {
+                const uint16_t first = uint16_t(vertices_.size());
+                for (int k = 0; k < 4; ++k) {
+                    int c[3];
+                    const int u = k & 1, v = (k >> 1) & 1;
+                    c[axis] = side;
+                    c[(axis + 1) % 3] = u;
+                    c[(axis + 2) % 3] = v;
+                    VifVertex vx;
+                    vx.position = {int16_t(16 * (c[0] ? x1 : x0)), int16_t(16 * (c[1] ? y1 : y0)),
+                                   int16_t(16 * (c[2] ? z1 : z0))};
+                    vx.normal = {0, 0, 0};
+                    vx.normal[size_t(axis)] = int16_t(side ? 32767 : -32767);
+                    vx.uv = {int16_t(u * 32767), int16_t(v * 32767)};
+                    vertices_.push_back(vx);
+                }
+                if (!strip.empty()) strip.insert(strip.end(), {strip.back(), first});
+                for (uint16_t k = 0; k < 4; ++k) strip.push_back(uint16_t(first + k));
+            }
+    };
+    const int shoulders = height * 3 / 4, head = std::max(2, halfWidth * 3 / 5);
+    box(-halfWidth * 2 / 3, -halfWidth, 0, halfWidth * 2 / 3, halfWidth, shoulders);
+    box(-head, -head, shoulders + 1, head, head, height);
+    palette(0, 0, 0);
+    if (parts_.size() > size_t(part)) {
+        VifPart& p = parts_[size_t(part)];
+        const int8_t w = int8_t(std::min(127, halfWidth)), h = int8_t(std::min(127, height));
+        p.min = {int8_t(std::min<int>(p.min[0], -w)), int8_t(std::min<int>(p.min[1], -w)), int8_t(std::min<int>(p.min[2], 0))};
+        p.max = {int8_t(std::max<int>(p.max[0], w)), int8_t(std::max<int>(p.max[1], w)), int8_t(std::max<int>(p.max[2], h))};
+    }
+    return this->strip(part, 0, strip);
 }
 
 VifBuilder& VifBuilder::strip(int part, int pass, std::vector<uint16_t> indices) {

@@ -75,6 +75,12 @@ public:
     VifBuilder& vertex(const VifVertex& v) { vertices_.push_back(v); return *this; }
     // Four new vertices on slot 0 (bone 0) as the part's first-pass strip: a model that draws.
     VifBuilder& quadStrip(int part);
+    // A figure a person can see on a part: a body box from the ground to three quarters of
+    // `height` and a narrower head box above it (units, the model standing on z = 0, facing
+    // +x), 24 vertices a box with face normals and whole-texture coordinates, on bone 0
+    // (palette 0 slot 0), as one first-pass strip joined by repeated indices. The part's box
+    // grows to hold it.
+    VifBuilder& figure(int part, int height, int halfWidth);
     // The strip of a part in the first (pass 0) or second pass.
     VifBuilder& strip(int part, int pass, std::vector<uint16_t> indices);
     // Palette 0 or 1, slot 0..63; every slot is -1 (no bone) unless set.

@@ -72,6 +72,27 @@ void writeTree(ByteWriter& w, const std::vector<WorldObjectDesc>& objects, std::
 
 } // namespace
 
+WorldMeshDesc quadMesh(const float a[3], const float b[3], const float c[3], const float d[3]) {
+    const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    float n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    WorldMeshDesc m;
+    m.vertexCount = 4;
+    m.indices = {0, 1, 2, 3};
+    const float* corners[4] = {a, b, c, d};
+    for (int k = 0; k < 4; ++k) {
+        WorldVertex vx;
+        for (int i = 0; i < 3; ++i) {
+            vx.position[i] = int16_t(std::lround(corners[k][i] * 4));
+            vx.normal[i] = int16_t(length > 0 ? std::lround(n[i] / length * 32767) : (i == 2 ? 32767 : 0));
+        }
+        vx.uv[0] = int16_t((k & 1) * 32767);
+        vx.uv[1] = int16_t((k >> 1) * 32767);
+        m.vertices.push_back(vx);
+    }
+    return m;
+}
+
 WorldTile flatTile(float x0, float y0, float x1, float y1, int height, int baseHeight) {
     WorldTile t;
     t.originX = x0;

@@ -47,6 +47,11 @@ struct WorldMeshDesc {
     std::vector<WorldVertex> vertices;
 };
 
+// A textured quad (two triangles of one strip) from four corners in world units, in strip
+// order (a, b, c, d: triangles abc and bcd), the texture stretched once over it; the normal
+// from the corners' cross product.
+WorldMeshDesc quadMesh(const float a[3], const float b[3], const float c[3], const float d[3]);
+
 struct WorldObjectDesc {
     enum Kind { Mesh, Model, Water } kind = Mesh;
     int mesh = 0;                               // Mesh: index among the builder's meshes

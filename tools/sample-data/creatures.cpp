@@ -59,10 +59,20 @@ void addLaterClassEntries(testsupport::LumpBuilder& lump, AssetTable* table) {
     testsupport::addCreatureEntries(lump, table, testsupport::drowGolemLumpDesc(table[0].name, sampleCreature()));
 }
 
+// A creature a person can see: a box figure of its own height and colour (red low byte).
+void addFigureEntries(testsupport::LumpBuilder& lump, AssetTable* table, int height, uint32_t colour) {
+    testsupport::CreatureLumpDesc d = sampleCreature();
+    d.figureHeight = height;
+    d.figureColour = colour;
+    testsupport::addCreatureEntries(lump, table, d);
+}
+
 } // namespace
 
-KRUX_SAMPLE_LUMP(bugbear, "bugbear.lmp") { addClassEntries(lump, BugBear::classAssets()); }
-KRUX_SAMPLE_LUMP(gnoll, "gnoll.lmp") { addClassEntries(lump, Gnoll::classAssets()); }
+// The three kinds the new game's level holds are seen: a brown bugbear, a yellow gnoll, a
+// dark green umberhulk.
+KRUX_SAMPLE_LUMP(bugbear, "bugbear.lmp") { addFigureEntries(lump, BugBear::classAssets(), 80, 0xFF2050A0u); }
+KRUX_SAMPLE_LUMP(gnoll, "gnoll.lmp") { addFigureEntries(lump, Gnoll::classAssets(), 70, 0xFF30C0D0u); }
 KRUX_SAMPLE_LUMP(minotaur, "minotaur.lmp") { addClassEntries(lump, Minotaur::classAssets()); }
 KRUX_SAMPLE_LUMP(spider, "spider.lmp") { addClassEntries(lump, Spider::classAssets()); }
 KRUX_SAMPLE_LUMP(yeti, "yeti.lmp") { addClassEntries(lump, Yeti::classAssets()); }
@@ -150,6 +160,8 @@ KRUX_SAMPLE_LUMP(umberhulk, "uhulk.lmp") {
         d.clips[attack] = clip;
     }
     d.extra["hulk_swing.vag"] = testsupport::toneWaveItem(testsupport::kSampleHulkSwingHertz, 22050, 0.25);
+    d.figureHeight = 100;
+    d.figureColour = 0xFF305020u;
     testsupport::addCreatureEntries(lump, Umberhulk::classAssets(), d);
 }
 KRUX_SAMPLE_LUMP(frost_giant, "fgiant.lmp") {

@@ -1,7 +1,7 @@
 // The files of the game flow: the legal screen's lump, the armour models, the loading
 // lumps (the loading model is a small skinned box), the water environment, the small level
-// "sample" (a name no level row matches), "cuttown", where a new game starts, and "town", whose
-// level row makes it rain.
+// "sample" (a name no level row matches) and "town", whose level row makes it rain;
+// "cuttown", where a new game starts, is new_game_level.cpp's.
 #include "player/armor_stream.h"
 #include "player/items.h"
 #include "tests/support/armor_yak_builder.h"
@@ -35,8 +35,6 @@ KRUX_SAMPLE_DATA(game_flow) {
     testsupport::writeFile(installFolder / "res" / "loading.lmp", loading.build());
     testsupport::writeFile(installFolder / "res" / "sample.gob",
                            testsupport::levelGob("sample", testsupport::smallWorld()));
-    testsupport::writeFile(installFolder / "res" / "cuttown.gob",
-                           testsupport::levelGob("cuttown", testsupport::smallWorld()));
     testsupport::writeFile(installFolder / "res" / "town.gob",
                            testsupport::levelGob("town", testsupport::smallWorld()));
 }

@@ -3,7 +3,19 @@
 #include "tests/support/hero_lump_builder.h"
 #include "tests/support/sample_lumps.h"
 
-KRUX_SAMPLE_LUMP(human_hero, "human.lmp") { lump = testsupport::heroPreviewLump(0); }
-KRUX_SAMPLE_LUMP(elf_hero, "elf.lmp") { lump = testsupport::heroPreviewLump(1); }
-KRUX_SAMPLE_LUMP(dwarf_hero, "dwarf.lmp") { lump = testsupport::heroPreviewLump(2); }
-KRUX_SAMPLE_LUMP(morva_hero, "morva.lmp") { lump = testsupport::heroPreviewLump(3); }
+namespace {
+
+// Each class a box figure of its own height and colour (red in the low byte).
+testsupport::HeroLumpDesc heroFigure(int height, uint32_t colour) {
+    testsupport::HeroLumpDesc d;
+    d.entries.figureHeight = height;
+    d.entries.figureColour = colour;
+    return d;
+}
+
+} // namespace
+
+KRUX_SAMPLE_LUMP(human_hero, "human.lmp") { lump = testsupport::heroPreviewLump(0, heroFigure(70, 0xFFD0A040u)); }
+KRUX_SAMPLE_LUMP(elf_hero, "elf.lmp") { lump = testsupport::heroPreviewLump(1, heroFigure(72, 0xFF40C060u)); }
+KRUX_SAMPLE_LUMP(dwarf_hero, "dwarf.lmp") { lump = testsupport::heroPreviewLump(2, heroFigure(56, 0xFF2040D0u)); }
+KRUX_SAMPLE_LUMP(morva_hero, "morva.lmp") { lump = testsupport::heroPreviewLump(3, heroFigure(74, 0xFFC040C0u)); }

@@ -1,0 +1,229 @@
+// The level a new game starts in, "cuttown" (res/cuttown.gob): a walled yard of 800 x 800 units
+// a person can play. Its floor of flagstones is drawn and walked at two heights: the lower
+// yard at 0, a ramp up to a grassy terrace at 40 along the north wall, and a pool sunk to -40
+// in the south-east corner with water standing at -10. The hero starts in the west facing
+// east (+x) down the yard: a chest straight ahead, gold past it, a save crystal to the right
+// of that path, two barrels, a healing potion lying about, a sign (a trigger with a message)
+// near the start, a lever that opens a swinging door on the ramp, and a bugbear down the yard,
+// a gnoll on the terrace and an umberhulk by the pool.
+#include "tests/support/files.h"
+#include "tests/support/gob_builder.h"
+#include "tests/support/level_builder.h"
+#include "tests/support/object_block_builder.h"
+#include "tests/support/registry.h"
+#include "tests/support/sample_texts.h"
+#include "tests/support/tex_builder.h"
+#include "tests/support/uni_builder.h"
+#include "tests/support/world_builder.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr float kTile = 160;
+constexpr int kTiles = 5;
+constexpr int kTerrace = 40;    // the terrace's height, tile row 4
+constexpr int kPoolFloor = -40; // the pool's floor, tile (4, 0)
+constexpr float kWaterLevel = -10;
+constexpr float kWallHeight = 100;
+
+// A 64 x 64 texture drawn by code: `shade(x, y)` gives its RGB.
+template <class Shade>
+std::vector<uint8_t> drawnTexture(Shade shade) {
+    testsupport::TexDesc desc;
+    desc.width = desc.height = 64;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const uint32_t rgb = shade(x, y);
+            desc.rgba.insert(desc.rgba.end(), {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 255});
+        }
+    return testsupport::buildTexImage(desc);
+}
+
+// A little noise that stays the same from run to run.
+int grain(int x, int y, int seed) {
+    return int((uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u ^ uint32_t(seed) * 83492791u) % 17u) - 8;
+}
+
+uint32_t rgb(int r, int g, int b) {
+    const auto clamp = [](int v) { return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v); };
+    return clamp(r) << 16 | clamp(g) << 8 | clamp(b);
+}
+
+// Grey-brown flagstones, four a side, with dark joints.
+std::vector<uint8_t> flagstones() {
+    return drawnTexture([](int x, int y) {
+        if (x % 16 == 0 || y % 16 == 0) return rgb(50, 45, 40);
+        const int stone = (x / 16) * 5 + (y / 16) * 3;
+        const int n = grain(x, y, 1) + (stone % 4) * 6;
+        return rgb(150 + n, 138 + n, 118 + n);
+    });
+}
+
+// Short grass: greens with lighter blades.
+std::vector<uint8_t> grass() {
+    return drawnTexture([](int x, int y) {
+        const int n = grain(x, y, 2) * 2;
+        return rgb(60 + n / 2, 130 + n, 50 + n / 2);
+    });
+}
+
+// Red bricks in courses of eight texels, every other course shifted by half a brick.
+std::vector<uint8_t> bricks() {
+    return drawnTexture([](int x, int y) {
+        const int course = y / 8;
+        const int shifted = (x + (course % 2) * 8) % 16;
+        if (y % 8 == 0 || shifted == 0) return rgb(200, 195, 180);
+        const int n = grain(x / 4, course, 3) * 2;
+        return rgb(165 + n, 70 + n / 2, 50 + n / 3);
+    });
+}
+
+// Dark mud under the water.
+std::vector<uint8_t> mud() {
+    return drawnTexture([](int x, int y) {
+        const int n = grain(x, y, 4);
+        return rgb(70 + n, 55 + n, 35 + n);
+    });
+}
+
+// The height of the ground at a sample (local column c, row r) of tile (tx, ty).
+int groundHeight(int tx, int ty, int r) {
+    if (tx == 4 && ty == 0) return 0; // the pool tile keeps its depth in its base
+    if (ty == 4) return kTerrace;
+    if (ty == 3) return kTerrace * r / 40; // the ramp rises northwards over the tile's 40 rows
+    return 0;
+}
+
+struct Images {
+    int stone, lawn, brick, pool;
+};
+
+void addQuad(testsupport::WorldBuilder& world, int image, const float a[3], const float b[3], const float c[3],
+             const float d[3]) {
+    testsupport::WorldObjectDesc o;
+    o.mesh = world.addMesh(testsupport::quadMesh(a, b, c, d));
+    o.image = image;
+    for (int i = 0; i < 3; ++i) {
+        o.boxMin[i] = std::fmin(std::fmin(a[i], b[i]), std::fmin(c[i], d[i]));
+        o.boxMax[i] = std::fmax(std::fmax(a[i], b[i]), std::fmax(c[i], d[i]));
+    }
+    world.addObject(o);
+}
+
+// A wall face from (x0, y0) to (x1, y1), standing from z0 to z1.
+void addWall(testsupport::WorldBuilder& world, int image, float x0, float y0, float x1, float y1, float z0, float z1) {
+    const float a[3] = {x0, y0, z0}, b[3] = {x1, y1, z0}, c[3] = {x0, y0, z1}, d[3] = {x1, y1, z1};
+    addQuad(world, image, a, b, c, d);
+}
+
+std::vector<uint8_t> yardWorld() {
+    testsupport::WorldBuilder world;
+    Images img{world.addImage(flagstones()), world.addImage(grass()), world.addImage(bricks()), world.addImage(mud())};
+
+    for (int ty = 0; ty < kTiles; ++ty)
+        for (int tx = 0; tx < kTiles; ++tx) {
+            const float x0 = tx * kTile, y0 = ty * kTile, x1 = x0 + kTile, y1 = y0 + kTile;
+            const bool pool = tx == 4 && ty == 0;
+            testsupport::WorldTile t = testsupport::flatTile(x0, y0, x1, y1, 0, pool ? kPoolFloor : 0);
+            t.flags = 0x4; // holds walls: the yard's outer samples
+            for (int r = 0; r < t.rows; ++r)
+                for (int c = 0; c < t.columns; ++c) {
+                    const bool outer = (tx == 0 && c == 0) || (tx == kTiles - 1 && c == t.columns - 1) ||
+                                       (ty == 0 && r == 0) || (ty == kTiles - 1 && r == t.rows - 1);
+                    t.at(c, r) = testsupport::heightSample(groundHeight(tx, ty, r), outer ? 1 : 0);
+                }
+            world.addTile(t);
+
+            // The drawn floor.
+            const float z0 = pool ? float(kPoolFloor) : float(groundHeight(tx, ty, 0));
+            const float z1 = pool ? float(kPoolFloor) : ty == 3 ? float(kTerrace) : z0;
+            const float a[3] = {x0, y0, z0}, b[3] = {x1, y0, z0}, c[3] = {x0, y1, z1}, d[3] = {x1, y1, z1};
+            addQuad(world, pool ? img.pool : ty == 4 ? img.lawn : img.stone, a, b, c, d);
+        }
+    // The pool's inner sides.
+    addWall(world, img.brick, 640, 0, 640, 160, float(kPoolFloor), 0);
+    addWall(world, img.brick, 640, 160, 800, 160, float(kPoolFloor), 0);
+    // The outer walls, a face a tile, from below the lowest floor to above the terrace.
+    for (int i = 0; i < kTiles; ++i) {
+        const float s0 = i * kTile, s1 = s0 + kTile;
+        addWall(world, img.brick, s0, 0, s1, 0, float(kPoolFloor), kWallHeight);
+        addWall(world, img.brick, s0, 800, s1, 800, 0, kTerrace + kWallHeight);
+        addWall(world, img.brick, 0, s0, 0, s1, 0, kTerrace + kWallHeight);
+        addWall(world, img.brick, 800, s0, 800, s1, float(kPoolFloor), kTerrace + kWallHeight);
+    }
+    // The water: its box's lowest z is the surface.
+    testsupport::WorldObjectDesc water;
+    water.kind = testsupport::WorldObjectDesc::Water;
+    water.boxMin[0] = 644, water.boxMin[1] = 4, water.boxMin[2] = kWaterLevel;
+    water.boxMax[0] = 796, water.boxMax[1] = 156, water.boxMax[2] = kWaterLevel + 4;
+    world.addObject(water);
+    // The swinging door's part on the ramp (level objects below): its tile is a wall while shut.
+    world.addPartAt(400, 560, 0, 60, 1);
+
+    // Creatures find their way on 24-unit cells; the pool is not walked.
+    std::vector<std::string> map;
+    for (int row = 0; row < 33; ++row) {
+        std::string line;
+        for (int column = 0; column < 33; ++column) line += column >= 27 && row <= 6 ? '#' : '.';
+        map.push_back(line);
+    }
+    world.navigation(1, 1, map);
+    world.shadow(0, 0, 32, 32, true);
+    return world.build().bytes;
+}
+
+testsupport::ObjectBlockRecord placed(const char* name, float x, float y, float z, int16_t heading,
+                                      std::vector<std::optional<std::string>> params = {}) {
+    testsupport::ObjectBlockRecord r;
+    r.className = name;
+    r.x = x, r.y = y, r.z = z;
+    r.heading = heading;
+    r.params = std::move(params);
+    return r;
+}
+
+std::vector<uint8_t> yardObjects() {
+    testsupport::ObjectBlockBuilder b;
+    b.record(placed("Player1", 120, 400, 0, 0, {"default=1"}))
+        .record(placed("charAmbient_Light", 90, 90, 100, 0))
+        .record(placed("charDirectional_Light", 170, 160, 140, 0))
+        .record(placed("charDirectional_LightD", -1, -1, 1, 0))
+        .record(placed("Trigger", 120, 520, 0, 0, {"w=60", "h=60", "t=#yardSign"}))
+        .record(placed("Chest", 240, 400, 0, -32768, {"gold=3"}))
+        .record(placed("Gold", 330, 400, 0, 0, {"gold=2"}))
+        .record(placed("SaveCrystal", 330, 300, 0, 16384))
+        .record(placed("Barrel", 200, 250, 0, 0))
+        .record(placed("Barrel", 240, 230, 0, 0))
+        .record(placed("ItemProp", 420, 300, 0, 0, {"item=healingpotion"}))
+        .record(placed("Lever", 330, 520, 0, 16384, {"action=*yardDoor"}))
+        .record(placed("DoorSwing", 400, 560, 0, 0, {"callName=yardDoor"}))
+        .record(placed("BugBear", 620, 400, 0, -32768))
+        .record(placed("Gnoll", 600, 720, float(kTerrace), -32768, {"type=1"}))
+        .record(placed("Umberhulk", 560, 120, 0, 16384));
+    return b.build();
+}
+
+// The sign's text, English, and in the other languages with the language's name in front.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> yardTexts() {
+    const std::string sign = "The sample yard: open the chest, mind the bugbear, save at the crystal.";
+    const std::pair<const char*, const char*> languages[] = {
+        {"", ""}, {"_ge", "German: "}, {"_fr", "French: "}, {"_sp", "Spanish: "}, {"_it", "Italian: "}, {"_ja", "Japanese: "}};
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> entries;
+    for (const auto& [suffix, prefix] : languages) {
+        testsupport::UniBuilder uni;
+        uni.add("yardSign", std::string(prefix) + sign);
+        entries.push_back({std::string("cuttown") + suffix + ".uni", uni.build()});
+    }
+    return entries;
+}
+
+} // namespace
+
+KRUX_SAMPLE_DATA(new_game_level) {
+    testsupport::LumpEntries extra = yardTexts();
+    extra.push_back({"objects.ob", yardObjects()});
+    testsupport::writeFile(installFolder / "res" / "cuttown.gob", testsupport::levelGob("cuttown", yardWorld(), extra));
+}

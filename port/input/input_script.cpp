@@ -88,6 +88,10 @@ std::string parseLine(const std::vector<std::string>& w, InputAction& a) {
         }
         return "pad lines drive a button or an axis";
     }
+    if (verb == "say") {
+        a.kind = Kind::Say;
+        return w.size() >= 3 ? std::string() : "say <text>";
+    }
     if (verb == "padword") {
         a.kind = Kind::PadWord;
         if (w.size() < 3 || !number(w[2], a.pad) || a.pad < 0 || a.pad > 3 || w.size() % 2 != 1)
@@ -134,6 +138,12 @@ std::optional<InputScript> InputScript::parse(std::string_view text, std::string
         if (!reason.empty()) {
             if (error) *error = "line " + std::to_string(lineNumber) + ": " + reason;
             return std::nullopt;
+        }
+        if (action.kind == InputAction::Kind::Say) {
+            std::string text;
+            for (size_t i = 2; i < w.size(); ++i) text += (i > 2 ? " " : "") + w[i];
+            action.x = int32_t(script.says.size());
+            script.says.push_back(text);
         }
         script.actions.push_back(action);
     }
@@ -185,9 +195,19 @@ void InputScriptPlayer::pushEvents(int32_t part, int32_t frame) {
                 setControllerAxis(c, a.padAxis, int16_t(a.axisValue));
             break;
         }
-        case Kind::PadWord: break;
+        case Kind::PadWord:
+        case Kind::Say: break;
         }
     }
+}
+
+std::vector<std::string> InputScriptPlayer::says(int32_t part, int32_t frame) const {
+    std::vector<std::string> out;
+    for (const InputAction& a : script_.actions)
+        if (a.frame == frame && a.part == part && a.kind == InputAction::Kind::Say &&
+            a.x >= 0 && size_t(a.x) < script_.says.size())
+            out.push_back(script_.says[size_t(a.x)]);
+    return out;
 }
 
 std::vector<const InputAction*> InputScriptPlayer::padWords(int32_t frame) const {

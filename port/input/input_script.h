@@ -12,6 +12,8 @@
 //                              no other joystick is attached, so port n); SDL button name
 //   6 pad 1 axis leftx -20000  SDL axis name, value
 //   7 padword 0 held 0x1008 pressed 0x1008 repeat 0x1008   words written after the pad build
+//   8 say shot chest           the program reports the text as a milestone ("krux: shot
+//                              chest") when it plays the frame: a test's cue
 //   wait menu entered          the lines after it count their frames from the moment the
 //                              program reports that milestone ("krux: menu entered")
 //
@@ -28,7 +30,7 @@
 namespace inputscript {
 
 struct InputAction {
-    enum class Kind { Key, MouseMove, MouseButton, Wheel, PadButton, PadAxis, PadWord };
+    enum class Kind { Key, MouseMove, MouseButton, Wheel, PadButton, PadAxis, PadWord, Say };
     int32_t frame = 0;
     Kind kind = Kind::Key;
     SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN;
@@ -46,6 +48,7 @@ struct InputAction {
 struct InputScript {
     std::vector<InputAction> actions; // in part and frame order, lines of one frame in file order
     std::vector<std::string> waits;   // the milestone each "wait" line waits for, in order
+    std::vector<std::string> says;    // the text of each "say" line (its action's x)
 
     // The script, or nothing with the line number and what is wrong in `error`.
     static std::optional<InputScript> parse(std::string_view text, std::string* error);
@@ -68,6 +71,8 @@ public:
     void pushEvents(int32_t part, int32_t frame);
     // The pad words of `frame`.
     std::vector<const InputAction*> padWords(int32_t frame) const;
+    // The texts of the "say" lines of a part's frame, in file order.
+    std::vector<std::string> says(int32_t part, int32_t frame) const;
     // The player's handle of the controller attached for a pad slot (null before its first
     // line).
     SDL_GameController* controller(int32_t pad) const;

@@ -45,7 +45,10 @@ bool loadInputScriptFromEnvironment() {
 
 void playInputScriptFrame() {
     if (!run.player) return;
-    run.player->pushEvents(run.part, run.frame++);
+    const int32_t part = run.part, frame = run.frame++;
+    run.player->pushEvents(part, frame);
+    // Reported after the frame's events: a text may also be the milestone the next part waits for.
+    for (const std::string& text : run.player->says(part, frame)) reportMilestone("%s", text.c_str());
 }
 
 void reportMilestone(const char* format, ...) {

@@ -28,6 +28,7 @@ TEST(InputScriptTest, BadLinesAreRefusedWithTheirLineNumber) {
         {"1 padword 0 hold 3", "line 1: pad words are held, pressed and repeat"},
         {"1 jump", "line 1: unknown action \"jump\""},
         {"0 key a down\nwait", "line 2: wait <milestone>"},
+        {"4 say", "line 1: say <text>"},
     };
     for (auto [text, expected] : cases) {
         std::string error;
@@ -53,6 +54,14 @@ TEST(InputScriptTest, BadLinesAreRefusedWithTheirLineNumber) {
     EXPECT_EQ(script->actions[1].part, 1);
     EXPECT_EQ(script->actions[1].frame, 2);
     EXPECT_EQ(script->actions[2].part, 2);
+
+    // "say" lines keep their text for the player to report, by part and frame.
+    script = InputScript::parse("3 say shot  menu\nwait menu entered\n3 say shot level\n3 say again\n", &error);
+    ASSERT_TRUE(script.has_value()) << error;
+    testsupport::InputScriptPlayer player(*script);
+    EXPECT_EQ(player.says(0, 3), std::vector<std::string>{"shot menu"});
+    EXPECT_EQ(player.says(1, 3), (std::vector<std::string>{"shot level", "again"}));
+    EXPECT_TRUE(player.says(1, 2).empty());
 }
 
 class InputScriptPlayTest : public FrontEndTest {};

@@ -13,9 +13,14 @@
 #include "frontend/storage_message.h"
 #include "frontend/button_maps.h"
 #include "play/play_state.h"
+#include "player/hero_report.h"
 #include "player/pad_state.h"
+#include "player/player_record.h"
 #include "player/player_hooks.h"
+#include "port/file/console_path.h"
 #include "port/file/replace_file.h"
+#include "port/userfolder.h"
+#include "port/input/input_script_seam.h"
 #include "port/file/windows_file.h"
 #include "port/save/save_container.h"
 #include "port/time/port_time.h"
@@ -24,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 SaveTickSource saveTickSource = getTickCount;
 
@@ -121,6 +127,16 @@ void saveBuild() {
     loadSaveStep = kSaveCommit;
 }
 
+// Where a console path lies on this machine, for messages: the per-user folder's files ("U:")
+// in full.
+std::string hostPath(const char* console) {
+    char mapped[KOT::kMappedPathSize];
+    if (!KOT::mapConsolePath(console, mapped, sizeof mapped)) return console;
+    if (mapped[0] != '/' && (console[0] == 'U' || console[0] == 'u') && userFolder()[0])
+        return std::string(userFolder()) + "/" + mapped;
+    return mapped;
+}
+
 void saveCommit() {
     if (!commitSaveImage(savePath)) {
         deleteFolder(newFolder);
@@ -130,6 +146,8 @@ void saveCommit() {
     // saves and the save still counts as done.
     if (overwrittenFolder[0]) deleteFolder(overwrittenFolder);
     unmountSelected();
+    reportMilestone("game saved to \"%s\"", hostPath(savePath).c_str());
+    for (int hero = 0; hero < playerCount; ++hero) reportHeroState(hero);
     loadSaveStep = kSaveRescan;
 }
 
@@ -286,7 +304,12 @@ void loadGame() {
             }
         }
         // Nothing is applied unless the whole file passes.
-        if (!image || !checkSaveImage(image, got, SaveCheckScope::Whole).ok()) {
+        const SaveCheck check = image ? checkSaveImage(image, got, SaveCheckScope::Whole) : SaveCheck{SaveFault::Size, 0};
+        if (!check.ok()) {
+            char path[kSavePathBytes + 16];
+            std::snprintf(path, sizeof path, "%skrux.sav", currentSaveEntry.folder.path);
+            std::fprintf(stderr, "krux: save \"%s\" refused (%s at byte %d)\n", hostPath(path).c_str(),
+                         saveFaultName(check.fault), int(check.offset));
             if (image) heapFree(image);
             settleFrames = kLoadSettleFrames;
             loadSaveStep = kLoadError;

@@ -30,6 +30,7 @@
 #include "world/free_spot.h"
 #include "automap/automap.h"
 #include "camera/camera.h"
+#include "player/hero_report.h"
 #include "player/equipment_models.h"
 #include "player/inventory.h"
 #include "game/play_tasks.h"
@@ -218,6 +219,7 @@ void pendingLevelChange() {
     blackOutScreen();
     if (changeLevel()) {
         reportMilestone("level \"%s\" ready", currentLevelName);
+        for (int hero = 0; hero < playerCount; ++hero) reportHeroState(hero);
         {
             // The loading screen still draws (see startLoadingScreen).
             RenderLockScope lock;

@@ -17,5 +17,5 @@ testsupport::HeroLumpDesc heroFigure(int height, uint32_t colour) {
 
 KRUX_SAMPLE_LUMP(human_hero, "human.lmp") { lump = testsupport::heroPreviewLump(0, heroFigure(70, 0xFFD0A040u)); }
 KRUX_SAMPLE_LUMP(elf_hero, "elf.lmp") { lump = testsupport::heroPreviewLump(1, heroFigure(72, 0xFF40C060u)); }
-KRUX_SAMPLE_LUMP(dwarf_hero, "dwarf.lmp") { lump = testsupport::heroPreviewLump(2, heroFigure(56, 0xFF2040D0u)); }
+KRUX_SAMPLE_LUMP(dwarf_hero, "dwarf.lmp") { lump = testsupport::heroPreviewLump(2, heroFigure(56, 0xFFD04020u)); }
 KRUX_SAMPLE_LUMP(morva_hero, "morva.lmp") { lump = testsupport::heroPreviewLump(3, heroFigure(74, 0xFFC040C0u)); }

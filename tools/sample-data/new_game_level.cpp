@@ -1,11 +1,12 @@
 // The level a new game starts in, "cuttown" (res/cuttown.gob): a walled yard of 800 x 800 units
 // a person can play. Its floor of flagstones is drawn and walked at two heights: the lower
 // yard at 0, a ramp up to a grassy terrace at 40 along the north wall, and a pool sunk to -40
-// in the south-east corner with water standing at -10. The hero starts in the west facing
-// east (+x) down the yard: a chest straight ahead, gold past it, a save crystal to the right
-// of that path, two barrels, a healing potion lying about, a sign (a trigger with a message)
-// near the start, a lever that opens a swinging door on the ramp, and a bugbear down the yard,
-// a gnoll on the terrace and an umberhulk by the pool.
+// in the south-east corner with water standing at -10. The hero starts by the south wall
+// facing north-west, the way the camera first looks (forward is north-west): a chest
+// straight ahead, a save crystal to its right with gold on the way, a healing potion past
+// them, two
+// barrels to the east, a sign (a trigger with a message) east of the start, a lever that
+// opens a swinging door on the ramp, and a bugbear, a gnoll and an umberhulk on the terrace.
 #include "tests/support/files.h"
 #include "tests/support/gob_builder.h"
 #include "tests/support/level_builder.h"
@@ -161,7 +162,7 @@ std::vector<uint8_t> yardWorld() {
     water.boxMax[0] = 796, water.boxMax[1] = 156, water.boxMax[2] = kWaterLevel + 4;
     world.addObject(water);
     // The swinging door's part on the ramp (level objects below): its tile is a wall while shut.
-    world.addPartAt(400, 560, 0, 60, 1);
+    world.addPartAt(600, 560, 0, 60, 1);
 
     // Creatures find their way on 24-unit cells; the pool is not walked.
     std::vector<std::string> map;
@@ -187,22 +188,22 @@ testsupport::ObjectBlockRecord placed(const char* name, float x, float y, float 
 
 std::vector<uint8_t> yardObjects() {
     testsupport::ObjectBlockBuilder b;
-    b.record(placed("Player1", 120, 400, 0, 0, {"default=1"}))
+    b.record(placed("Player1", 420, 100, 0, 24576, {"default=1"}))
         .record(placed("charAmbient_Light", 90, 90, 100, 0))
         .record(placed("charDirectional_Light", 170, 160, 140, 0))
         .record(placed("charDirectional_LightD", -1, -1, 1, 0))
-        .record(placed("Trigger", 120, 520, 0, 0, {"w=60", "h=60", "t=#yardSign"}))
-        .record(placed("Chest", 240, 400, 0, -32768, {"gold=3"}))
-        .record(placed("Gold", 330, 400, 0, 0, {"gold=2"}))
-        .record(placed("SaveCrystal", 330, 300, 0, 16384))
-        .record(placed("Barrel", 200, 250, 0, 0))
-        .record(placed("Barrel", 240, 230, 0, 0))
-        .record(placed("ItemProp", 420, 300, 0, 0, {"item=healingpotion"}))
-        .record(placed("Lever", 330, 520, 0, 16384, {"action=*yardDoor"}))
-        .record(placed("DoorSwing", 400, 560, 0, 0, {"callName=yardDoor"}))
-        .record(placed("BugBear", 620, 400, 0, -32768))
-        .record(placed("Gnoll", 600, 720, float(kTerrace), -32768, {"type=1"}))
-        .record(placed("Umberhulk", 560, 120, 0, 16384));
+        .record(placed("Trigger", 530, 60, 0, 0, {"w=60", "h=60", "t=#yardSign"}))
+        .record(placed("Chest", 340, 180, 0, -8192, {"gold=3"}))
+        .record(placed("SaveCrystal", 450, 230, 0, 0))
+        .record(placed("Gold", 395, 185, 0, 0, {"gold=2"}))
+        .record(placed("ItemProp", 300, 330, 0, 0, {"item=healingpotion"}))
+        .record(placed("Barrel", 560, 200, 0, 0))
+        .record(placed("Barrel", 600, 240, 0, 0))
+        .record(placed("Lever", 520, 450, 0, 16384, {"action=*yardDoor"}))
+        .record(placed("DoorSwing", 600, 560, 0, 0, {"callName=yardDoor"}))
+        .record(placed("BugBear", 100, 700, float(kTerrace), -8192))
+        .record(placed("Gnoll", 300, 740, float(kTerrace), -16384, {"type=1"}))
+        .record(placed("Umberhulk", 720, 720, float(kTerrace), -24576));
     return b.build();
 }
 

@@ -1,0 +1,184 @@
+// The sample installation played end to end by the real krux program on a display of its own,
+// driven by an input script through real SDL events as a newcomer would play it: the main menu,
+// a new one-player game, the class screen, the loading screen, the new game's level; the hero
+// walks to the chest and opens it, picks up the gold on the way to the save crystal and saves
+// there; the pause menu leads out to the main menu, the save is loaded, and the hero stands
+// where it was saved with the same gold, hit points and inventory. A picture of the window is
+// taken at each milestone the script names, kept in the build folder and checked.
+#include "frontend/save_format.h"
+#include "kot/system/bytes.h"
+#include "tests/port/krux_process.h"
+#include "tests/port/own_display.h"
+#include "tests/support/files.h"
+#include "tests/support/png_builder.h"
+#include "tests/support/testing/temp_install.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using kruxtest::KruxProcess;
+using kruxtest::Outcome;
+
+struct Picture {
+    WindowPicture window;
+    std::string name;
+};
+
+// Colour classes of the sample level: the archer's figure (light blue), the HUD's health bar
+// (red on black), anything else.
+bool heroBlue(const uint8_t* p) { return p[2] > 120 && p[2] > p[0] + 60 && p[1] > 80; }
+bool healthRed(const uint8_t* p) { return p[0] > 90 && p[1] < 40 && p[2] < 40; }
+
+int countIn(const WindowPicture& w, double x0, double y0, double x1, double y1, bool (*test)(const uint8_t*)) {
+    int n = 0;
+    for (int y = int(y0 * w.height); y < int(y1 * w.height); ++y)
+        for (int x = int(x0 * w.width); x < int(x1 * w.width); ++x) n += test(w.at(x, y)) ? 1 : 0;
+    return n;
+}
+
+size_t distinctColours(const WindowPicture& w) {
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i + 2 < w.rgb.size(); i += 3 * 7)
+        colours.insert(uint32_t(w.rgb[i] >> 3) << 10 | uint32_t(w.rgb[i + 1] >> 3) << 5 | uint32_t(w.rgb[i + 2] >> 3));
+    return colours.size();
+}
+
+void keepPicture(const Picture& p, int index) {
+    const fs::path folder = fs::path(KRUX_TEST_ARTEFACTS) / "sample-game";
+    fs::create_directories(folder);
+    testsupport::PngDesc png;
+    png.width = uint32_t(p.window.width);
+    png.height = uint32_t(p.window.height);
+    png.colourType = 2;
+    png.samples.assign(p.window.rgb.begin(), p.window.rgb.end());
+    char name[64];
+    std::snprintf(name, sizeof name, "%02d-%s.png", index, p.name.c_str());
+    testsupport::writeFile(folder / name, testsupport::buildPng(png));
+}
+
+// "krux: hero 0 at (x, y, z), gold G, hit points H, items ..." after `after` in the log.
+struct HeroLine {
+    double x = NAN, y = NAN, z = NAN, hitPoints = NAN;
+    int gold = -1;
+    std::string items;
+};
+HeroLine heroLineAfter(const std::string& log, const std::string& after) {
+    HeroLine h;
+    const size_t from = log.find(after);
+    if (from == std::string::npos) return h;
+    const size_t at = log.find("krux: hero 0 at (", from);
+    if (at == std::string::npos) return h;
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    char items[256] = {};
+    std::sscanf(line.c_str(), "krux: hero 0 at (%lf, %lf, %lf), gold %d, hit points %lf, items %255[^\n]", &h.x, &h.y,
+                &h.z, &h.gold, &h.hitPoints, items);
+    h.items = items;
+    return h;
+}
+
+TEST(KruxSampleGame, FromTheMainMenuToASavedGameAndBack) {
+    OwnDisplay display(1280, 720);
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    testsupport::TempInstall install;
+    const std::string command =
+        std::string(KRUX_SAMPLE_DATA_PATH) + " '" + install.install().string() + "' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    // The play through (tests/data/sample-game.script), also what the README's picture shows.
+    const fs::path script = KRUX_SAMPLE_GAME_SCRIPT;
+    const fs::path local = install.root() / "appdata";
+
+    KruxProcess krux({{"LOCALAPPDATA", local.string()},
+                      {"KRUX_INPUT_SCRIPT", script.string()},
+                      {"DISPLAY", display.name()},
+                      {"WAYLAND_DISPLAY", ""},
+                      {"SDL_VIDEODRIVER", ""}});
+    std::vector<Picture> pictures;
+    std::set<std::string> taken;
+    krux.progress = [&](pid_t pid, const std::string& err) {
+        for (size_t at = err.find("krux: shot "); at != std::string::npos; at = err.find("krux: shot ", at + 1)) {
+            const size_t end = err.find('\n', at);
+            if (end == std::string::npos) break;
+            const std::string name = err.substr(at + 11, end - at - 11);
+            if (!taken.insert(name).second) continue;
+            Picture p;
+            p.name = name;
+            EXPECT_TRUE(windowPictureOf(display.name(), pid, p.window)) << name;
+            pictures.push_back(std::move(p));
+        }
+    };
+    krux.stop = [](pid_t) {}; // the script ends the program
+    const Outcome o = krux.run(false);
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(o.err.find("Sanitizer"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("runtime error"), std::string::npos) << o.err;
+
+    // The milestones, in order.
+    size_t at = 0;
+    for (const char* milestone :
+         {"krux: menu entered", "krux: new game: players 1, difficulty 1, classes 0 2, level cuttown",
+          "krux: level \"cuttown\" ready", "krux: game saved to", "krux: menu entered", "krux: level \"cuttown\" ready",
+          "krux: menu entered"}) {
+        const size_t found = o.err.find(milestone, at);
+        ASSERT_NE(found, std::string::npos) << milestone << "\n" << o.err;
+        at = found + 1;
+    }
+
+    // Every picture kept, and none of one flat colour; the hero drawn in the middle of the
+    // view and the HUD's health bar at the top left once in play.
+    std::map<std::string, const WindowPicture*> byName;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        keepPicture(pictures[i], int(i));
+        byName[pictures[i].name] = &pictures[i].window;
+    }
+    for (const char* name : {"menu", "classes", "level", "chest", "saved", "loaded"}) {
+        ASSERT_TRUE(byName.count(name)) << name;
+        const WindowPicture& w = *byName[name];
+        ASSERT_GT(w.width, 0) << name;
+        EXPECT_GT(distinctColours(w), 40u) << name << ": one flat colour";
+    }
+    for (const char* name : {"level", "chest", "loaded"}) {
+        const WindowPicture& w = *byName[name];
+        EXPECT_GT(countIn(w, 0.4, 0.3, 0.6, 0.7, heroBlue), 200) << name << ": the hero is not drawn";
+        EXPECT_GT(countIn(w, 0.0, 0.0, 0.3, 0.2, healthRed), 200) << name << ": no health bar";
+    }
+
+    // The gold on the way was picked up; after the load the hero stands where it was saved
+    // (within a unit), with the same gold, hit points and items.
+    const HeroLine start = heroLineAfter(o.err, "krux: level \"cuttown\" ready");
+    const HeroLine saved = heroLineAfter(o.err, "krux: game saved to");
+    const size_t loadedAt = o.err.find("krux: level \"cuttown\" ready", o.err.find("krux: game saved to"));
+    ASSERT_NE(loadedAt, std::string::npos);
+    const HeroLine loaded = heroLineAfter(o.err.substr(loadedAt), "krux: level \"cuttown\" ready");
+    EXPECT_GT(saved.gold, start.gold) << o.err;
+    EXPECT_GT(std::hypot(saved.x - start.x, saved.y - start.y), 50.0) << "the hero did not walk\n" << o.err;
+    EXPECT_LT(std::hypot(loaded.x - saved.x, loaded.y - saved.y), 1.0) << o.err;
+    EXPECT_LT(std::fabs(loaded.z - saved.z), 1.0) << o.err;
+    EXPECT_EQ(loaded.gold, saved.gold);
+    EXPECT_DOUBLE_EQ(loaded.hitPoints, saved.hitPoints);
+    EXPECT_EQ(loaded.items, saved.items);
+    EXPECT_FALSE(saved.items.empty());
+
+    // The save file passes the save check whole and holds what was reported.
+    const fs::path file = local / "krux" / "savedata" / "save0000" / "krux.sav";
+    const std::vector<uint8_t> bytes = testsupport::readFileBytes(file);
+    const SaveCheck check = checkSaveImage(bytes.data(), bytes.size(), SaveCheckScope::Whole);
+    EXPECT_TRUE(check.ok()) << saveFaultName(check.fault) << " at " << check.offset;
+    ASSERT_EQ(bytes.size(), size_t(kSaveFileBytes));
+    const uint8_t* entry = bytes.data() + saveHeroEntryOffset(0);
+    EXPECT_NEAR(KOT::loadF32LE(entry + SaveAt::entryPosition), saved.x, 0.01);
+    EXPECT_NEAR(KOT::loadF32LE(entry + SaveAt::entryPosition + 4), saved.y, 0.01);
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "tests/port/krux_process.h"
 #include "tests/support/files.h"
 #include "tests/support/lump_builder.h"
+#include "tests/support/save_file_builder.h"
 #include "tests/support/testing/temp_install.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ struct Paths {
 struct BadInstall {
     const char* name;
     std::function<void(const Paths&)> damage;
-    std::map<std::string, std::string> env; // beside LOCALAPPDATA under the case's root
+    std::map<std::string, std::string> env; // beside LOCALAPPDATA; "{root}" is the case's root
     const char* stopAt;                      // stopped with SIGTERM after this; null: ends itself
     int exitCode;
     const char* said; // on stderr exactly once
@@ -97,8 +98,27 @@ const BadInstall kCases[] = {
      "krux: shader file \"xdk/glsl/gles2/xvs.h\" is missing"},
     {"no_display", [](const Paths&) {}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}}, nullptr,
      1, "krux: no display"},
+    {"damaged_save",
+     [](const Paths& p) {
+         // Whole and listed, but a byte of its level states changed: the load refuses it.
+         testsupport::SaveFileImage image = testsupport::sampleSaveImage();
+         image.damage = testsupport::SaveDamage::BlockChecksum;
+         testsupport::writeFile(p.root / "local" / "krux" / "savedata" / "save0000" / "krux.sav",
+                                testsupport::buildSaveFile(image));
+         // The main menu's "Load saved game", the save.
+         testsupport::writeText(p.root / "load.script", "wait menu entered\n140 key Down down\n141 key Down up\n"
+                                                         "160 key Return down\n161 key Return up\n"
+                                                         "260 key Return down\n261 key Return up\n"
+                                                         "360 key Return down\n361 key Return up\n");
+     },
+     {{"KRUX_INPUT_SCRIPT", "{root}/load.script"}}, "refused (block checksum", 0,
+     "krux: save \"{root}/local/krux/savedata/save0000/krux.sav\" refused (block checksum at byte 20)"},
     {"per_user_folder_not_creatable",
-     [](const Paths& p) { testsupport::writeText(p.root / "local", "a file where the folder would go"); }, {},
+     [](const Paths& p) {
+         fs::remove_all(p.root / "local");
+         testsupport::writeText(p.root / "local", "a file where the folder would go");
+     },
+     {},
      "krux: menu entered", 0, "krux: cannot create the per-user folder"},
 };
 
@@ -110,15 +130,22 @@ TEST_P(KruxBadInstall, EndsInItsBehaviourWithOneClearLine) {
     testsupport::TempInstall temp; // the working directory
     Paths p{temp.install(), temp.root()};
     fs::remove_all(p.root / "local");
+    fs::create_directories(p.root / "local");
     fs::copy(sampleInstallation(), p.install, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     c.damage(p);
-    std::map<std::string, std::string> env = c.env;
+    const auto rooted = [&](std::string text) {
+        for (size_t at = text.find("{root}"); at != std::string::npos; at = text.find("{root}"))
+            text.replace(at, 6, p.root.string());
+        return text;
+    };
+    std::map<std::string, std::string> env;
+    for (const auto& [name, value] : c.env) env[name] = rooted(value);
     env["LOCALAPPDATA"] = (p.root / "local").string();
     KruxProcess krux(env);
     if (c.stopAt) krux.stopMarker = c.stopAt;
     const Outcome o = krux.run(c.stopAt != nullptr);
     EXPECT_EQ(o.exitCode, c.exitCode) << o.err;
-    EXPECT_EQ(countOf(o.err, c.said), 1u) << o.err;
+    EXPECT_EQ(countOf(o.err, rooted(c.said)), 1u) << o.err;
     EXPECT_EQ(o.err.find("Sanitizer"), std::string::npos) << o.err;
     EXPECT_EQ(o.err.find("runtime error"), std::string::npos) << o.err;
     if (c.stopAt) EXPECT_NE(o.err.find(c.stopAt), std::string::npos) << o.err;

@@ -2,9 +2,8 @@
 // a person can play. Its floor of flagstones is drawn and walked at two heights: the lower
 // yard at 0, a ramp up to a grassy terrace at 40 along the north wall, and a pool sunk to -40
 // in the south-east corner with water standing at -10. The hero starts by the south wall
-// facing north-west, the way the camera first looks (forward is north-west): a chest
-// straight ahead, a save crystal to its right with gold on the way, a healing potion past
-// them, two
+// facing north-west, the way the camera first looks (forward is north-west): a chest straight
+// ahead, a save crystal to its right with gold on the way, a healing potion past them, two
 // barrels to the east, a sign (a trigger with a message) east of the start, a lever that
 // opens a swinging door on the ramp, and a bugbear, a gnoll and an umberhulk on the terrace.
 #include "tests/support/files.h"

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Refreshes docs/sample-level.png, the README's picture of the sample level: builds the krux
+# program tests (in build-asan/, the tree tools/run-tests.sh builds, or BUILD_DIR), plays
+# tests/data/sample-game.script through the end-to-end test on an Xvfb display of its own and
+# copies the picture it takes at the save crystal.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+tools/packages.sh
+build="${BUILD_DIR:-build-asan}"
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR=1
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKRUX_SANITIZE=ON -DKRUX_TESTS=ON >/dev/null
+fi
+cmake --build "$build" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target test_port
+export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}" ALSOFT_LOGLEVEL=0 SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1
+rm -rf "$build/test-artefacts/sample-game"
+(cd "$build/tests" && ./test_port --gtest_filter='KruxSampleGame.*')
+mkdir -p docs
+cp "$build"/test-artefacts/sample-game/*-saved.png docs/sample-level.png
+echo "docs/sample-level.png"

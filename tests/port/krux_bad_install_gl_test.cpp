@@ -83,17 +83,17 @@ const BadInstall kCases[] = {
      },
      {{"KRUX_START_LEVEL", "tutor"}}, "krux: level \"tutor\" ready", 0,
      "krux: model \"bugbear.vif\" of \"res/bugbear.lmp\" refused (not drawn)"},
-    {"missing_fonts", [](const Paths& p) { removeFile(p.install / "res" / "font.lmp"); }, {}, "krux: menu entered", 0,
+    {"missing_fonts", [](const Paths& p) { removeFile(p.install / "res" / "font.lmp"); }, {}, "krux: start-up done", 0,
      "krux: needed file \"res/font.lmp\" is missing"},
     {"damaged_fonts",
      [](const Paths& p) { testsupport::writeFile(p.install / "res" / "font.lmp", std::vector<uint8_t>(5000, 0xEE)); },
      {}, "krux: disc read error", 1, "krux: disc read error: lump \"font.lmp\""},
-    {"missing_texts", [](const Paths& p) { removeFile(p.install / "res" / "gtext.lmp"); }, {}, "krux: menu entered", 0,
+    {"missing_texts", [](const Paths& p) { removeFile(p.install / "res" / "gtext.lmp"); }, {}, "krux: start-up done", 0,
      "krux: needed file \"res/gtext.lmp\" is missing"},
-    {"missing_effects", [](const Paths& p) { removeFile(p.install / "res" / "fx.lmp"); }, {}, "krux: menu entered", 0,
+    {"missing_effects", [](const Paths& p) { removeFile(p.install / "res" / "fx.lmp"); }, {}, "krux: start-up done", 0,
      "krux: needed file \"res/fx.lmp\" is missing"},
     {"missing_legal_screen", [](const Paths& p) { removeFile(p.install / "res" / "plegal.lmp"); }, {},
-     "krux: menu entered", 0, "krux: needed file \"res/plegal.lmp\" is missing"},
+     "krux: legal screen done", 0, "krux: needed file \"res/plegal.lmp\" is missing"},
     {"missing_shader_include_folder", [](const Paths& p) { removeFile(p.install / "xdk" / "glsl"); }, {}, nullptr, 1,
      "krux: shader file \"xdk/glsl/gles2/xvs.h\" is missing"},
     {"no_display", [](const Paths&) {}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}}, nullptr,
@@ -119,7 +119,7 @@ const BadInstall kCases[] = {
          testsupport::writeText(p.root / "local", "a file where the folder would go");
      },
      {},
-     "krux: menu entered", 0, "krux: cannot create the per-user folder"},
+     "krux: start-up done", 0, "krux: cannot create the per-user folder"},
 };
 
 class KruxBadInstall : public ::testing::TestWithParam<BadInstall> {};

@@ -89,6 +89,11 @@ HeroLine heroLineAfter(const std::string& log, const std::string& after) {
 }
 
 TEST(KruxSampleGame, FromTheMainMenuToASavedGameAndBack) {
+#if defined(__SANITIZE_THREAD__)
+    // Minutes of play under ThreadSanitizer: the play through is the AddressSanitizer and
+    // optimised builds' (the krux program's threads are the other port tests' there).
+    GTEST_SKIP() << "played by the AddressSanitizer and optimised builds";
+#endif
     OwnDisplay display(1280, 720);
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     testsupport::TempInstall install;

@@ -68,12 +68,6 @@ protected:
         script.shots = {{120, 1600, 45, 320.0f, 300.0f, 2, 4, 200, 4}};
         return script;
     }
-    template <class F>
-    static void eachCreature(F f) {
-        forEachObject([](GameObject* o, void* context) {
-            if ((o->flags & IsCreature) && !(o->flags & IsHero)) (*static_cast<F*>(context))(static_cast<Creature*>(o));
-        }, &f);
-    }
 };
 
 TEST_F(DrowGolemReplayTest, AScriptedHeroFightsTheDrowAndTheGolems) {

@@ -2,8 +2,11 @@
 // The shared set-up of the creature replays: a fresh lump installation with the hero and fx
 // lumps, level-1 dwarf records, cleared game state; each test writes its own class lumps.
 #include "audio/anim_sounds.h"
+#include "creatures/creature.h"
 #include "engine/engine_hooks.h"
 #include "frontend/live_options.h"
+#include "objects/object_flags.h"
+#include "objects/object_grid.h"
 #include "objects/object_tasks.h"
 #include "play/play_state.h"
 #include "player/item_values.h"
@@ -77,6 +80,14 @@ protected:
         using namespace testsupport::replay;
         install->writeInstall("res/" + level.name + ".gob", replayArchive(level));
         ASSERT_TRUE(enterReplayLevel(level.name, seams, ReplayHeroes::Scripted));
+    }
+
+    // Calls f with every creature that is not a hero.
+    template <class F>
+    static void eachCreature(F f) {
+        forEachObject([](GameObject* o, void* context) {
+            if ((o->flags & IsCreature) && !(o->flags & IsHero)) (*static_cast<F*>(context))(static_cast<Creature*>(o));
+        }, &f);
     }
 
     std::unique_ptr<testsupport::LumpInstall> install;

@@ -87,12 +87,6 @@ protected:
         script.strikes = {{300, 700, 12, 70.0f, 8, 16, 200, 0, 8}, {700, 1800, 15, 70.0f, 2, 5, 200, 0, 8}};
         return script;
     }
-    template <class F>
-    static void eachCreature(F f) {
-        forEachObject([](GameObject* o, void* context) {
-            if ((o->flags & IsCreature) && !(o->flags & IsHero)) (*static_cast<F*>(context))(static_cast<Creature*>(o));
-        }, &f);
-    }
 };
 
 TEST_F(RosterReplayTest, TheLaterClassesFightAScriptedHero) {

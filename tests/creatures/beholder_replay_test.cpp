@@ -46,27 +46,11 @@ protected:
         install->writeLump("beholder.lmp", creatureLump(Beholder::classAssets(), beholderLumpDesc(desc)));
         install->writeLump("bulette.lmp", creatureLump(Bulette::classAssets(), desc));
         install->writeLump("cube.lmp", creatureLump(GelCube::classAssets(), desc));
-        savedEffectsVolume = effectsVolume;
-        std::memcpy(savedGroupVolumes, groupVolumes, sizeof groupVolumes);
-        audio = std::make_unique<LoopbackAudio>();
-        menuPaused = 0;
-        soundHoldFrames = 0;
-        effectsVolume = 1.0f;
-        musicVolume = 0.0f;
-        cameraEye = {0, 0, 0};
-        cameraMatrix = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-        initSoundSystem();
-        for (float& g : groupVolumes) g = 1.0f;
+        startReplaySound();
     }
     void TearDown() override {
         CreatureReplayFixture::TearDown();
-        shutdownSoundSystem();
-        audio.reset();
         resetConversation();
-        musicVolume = 1.0f;
-        effectsVolume = savedEffectsVolume;
-        std::memcpy(groupVolumes, savedGroupVolumes, sizeof groupVolumes);
-        cameraEye = {0, 0, 0};
     }
     static ReplayLevel throneLevel() {
         ReplayLevel level;
@@ -106,9 +90,6 @@ protected:
         return false;
     }
 
-    std::unique_ptr<LoopbackAudio> audio;
-    float savedEffectsVolume = 1.0f;
-    float savedGroupVolumes[kGroupVolumeCount] = {};
 };
 
 TEST_F(BeholderReplayTest, TwoHeroesKillDaviviOnHisThrone) {

@@ -56,29 +56,12 @@ protected:
         for (PadState& p : padStates) p = PadState{};
         previousWorld = setHeroWorldHooks(HeroWorldHooks{});
         installHeroSpellHooks();
-        savedEffectsVolume = effectsVolume;
-        std::memcpy(savedGroupVolumes, groupVolumes, sizeof groupVolumes);
-        // The sound layer on the loopback device; the music silent (its queue is still kept).
-        audio = std::make_unique<LoopbackAudio>();
-        menuPaused = 0;
-        soundHoldFrames = 0;
-        effectsVolume = 1.0f;
-        musicVolume = 0.0f;
-        cameraEye = {0, 0, 0};
-        cameraMatrix = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-        initSoundSystem();
-        for (float& g : groupVolumes) g = 1.0f;
+        startReplaySound();
     }
     void TearDown() override {
         CreatureReplayFixture::TearDown();
-        shutdownSoundSystem();
-        audio.reset();
         setHeroWorldHooks(previousWorld);
         setHeroSpellHooks(HeroSpellHooks{});
-        musicVolume = 1.0f;
-        effectsVolume = savedEffectsVolume;
-        std::memcpy(groupVolumes, savedGroupVolumes, sizeof groupVolumes);
-        cameraEye = {0, 0, 0};
     }
 
     // A level-8 sorceress who knows the magic missiles, sturdy enough for the whole fight.
@@ -136,10 +119,7 @@ protected:
         return ch.queueCount > 0 && ch.queue[ch.queueCount - 1].file[0] == 0;
     }
 
-    std::unique_ptr<LoopbackAudio> audio;
     HeroWorldHooks previousWorld{};
-    float savedEffectsVolume = 1.0f;
-    float savedGroupVolumes[kGroupVolumeCount] = {};
 };
 
 TEST_F(DragonReplayTest, TheSorceressKillsZuvarevInTheIceCave) {

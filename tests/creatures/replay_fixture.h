@@ -2,12 +2,16 @@
 // The shared set-up of the creature replays: a fresh lump installation with the hero and fx
 // lumps, level-1 dwarf records, cleared game state; each test writes its own class lumps.
 #include "audio/anim_sounds.h"
+#include "audio/sound_options.h"
+#include "audio/sound_system.h"
+#include "camera/view.h"
 #include "creatures/creature.h"
 #include "engine/engine_hooks.h"
 #include "frontend/live_options.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"
 #include "objects/object_tasks.h"
+#include "play/pause.h"
 #include "play/play_state.h"
 #include "player/item_values.h"
 #include "player/player_record.h"
@@ -17,6 +21,7 @@
 #include "tests/support/creature_lump_builder.h"
 #include "tests/support/fx_sound_cues.h"
 #include "tests/support/level_load_state.h"
+#include "tests/support/loopback_audio.h"
 #include "tests/support/replay/replay.h"
 #include "tests/support/testing/lump_install.h"
 #include "tests/support/testing/particle_store.h"
@@ -74,6 +79,32 @@ protected:
         particles.reset();
         install.reset();
         resetEngineHooks();
+        if (audio) stopReplaySound();
+    }
+
+    // For a replay that listens: the sound layer on the loopback device with full effect and
+    // group volumes, the music silent (its queue is still kept), the listener at the origin.
+    // The tear-down stops it and puts the volumes back.
+    void startReplaySound() {
+        savedEffectsVolume = effectsVolume;
+        std::memcpy(savedGroupVolumes, groupVolumes, sizeof groupVolumes);
+        audio = std::make_unique<testsupport::LoopbackAudio>();
+        menuPaused = 0;
+        soundHoldFrames = 0;
+        effectsVolume = 1.0f;
+        musicVolume = 0.0f;
+        cameraEye = {0, 0, 0};
+        cameraMatrix = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+        initSoundSystem();
+        for (float& g : groupVolumes) g = 1.0f;
+    }
+    void stopReplaySound() {
+        shutdownSoundSystem();
+        audio.reset();
+        musicVolume = 1.0f;
+        effectsVolume = savedEffectsVolume;
+        std::memcpy(groupVolumes, savedGroupVolumes, sizeof groupVolumes);
+        cameraEye = {0, 0, 0};
     }
 
     void enter(testsupport::replay::ReplayLevel& level, const testsupport::replay::ReplaySeams& seams) {
@@ -92,4 +123,7 @@ protected:
 
     std::unique_ptr<testsupport::LumpInstall> install;
     std::unique_ptr<testsupport::ParticleStore> particles;
+    std::unique_ptr<testsupport::LoopbackAudio> audio;
+    float savedEffectsVolume = 1.0f;
+    float savedGroupVolumes[kGroupVolumeCount] = {};
 };

@@ -188,16 +188,18 @@ uint8_t runPrologue(Creature& c, const PrologueSpec& spec) {
     return events;
 }
 
-bool reachTest(Creature& c) {
-    if (!c.checkTarget()) return false;
-    GameObject* t = c.target.get();
-    return c.canSee(t, 400.0f, kAnyDirection) || c.canSee(t, 500.0f, 18000);
+bool seenNearOrAhead(Creature& c, GameObject* t, float near, float far, int16_t cone) {
+    return c.canSee(t, near, kAnyDirection) || c.canSee(t, far, cone);
+}
+
+bool reachTest(Creature& c, float near, float far, int16_t cone) {
+    return c.checkTarget() && seenNearOrAhead(c, c.target.get(), near, far, cone);
 }
 
 void idleState(Creature& c, bool deadlineOnlyWithoutTarget) {
     const bool engaged = c.checkTarget();
     GameObject* t = c.target.get();
-    const bool seen = engaged && (c.canSee(t, 400.0f, kAnyDirection) || c.canSee(t, 500.0f, 18000));
+    const bool seen = engaged && seenNearOrAhead(c, t, 400.0f, 500.0f, 18000);
     if (seen) {
         c.setState(AiChase);
     } else if (deadlineOnlyWithoutTarget && engaged) {

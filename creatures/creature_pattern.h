@@ -103,9 +103,11 @@ struct PrologueSpec {
 // timed-event flags of the step.
 uint8_t runPrologue(Creature& c, const PrologueSpec& spec);
 
-// The reach test of idle and wander: a target that checks out and is seen within 400 in any
-// direction or within 500 inside 18000 of the heading.
-bool reachTest(Creature& c);
+// In sight within `near` in any direction or within `far` inside `cone` of the heading.
+bool seenNearOrAhead(Creature& c, GameObject* t, float near, float far, int16_t cone);
+// The reach test of idle and wander: a target that checks out and is seen near or ahead (by
+// default within 400 in any direction or within 500 inside 18000 of the heading).
+bool reachTest(Creature& c, float near = 400.0f, float far = 500.0f, int16_t cone = 18000);
 // Idle: the reach test enters 3; a passed idle deadline wanders; else a target is looked for.
 // With `deadlineOnlyWithoutTarget` (the Umberhulk's form) a creature that holds a target not
 // in reach stays idle.

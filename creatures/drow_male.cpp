@@ -55,7 +55,7 @@ bool randomBit() { return (gameRandom() & 1) != 0; }
 // The reach test of idle and wander: in sight within 400 in any direction or within 500
 // inside 16000 of the heading.
 bool seesTarget(Creature& c, GameObject* t) {
-    return c.canSee(t, 400.0f, kAnyDirection) || c.canSee(t, 500.0f, 16000);
+    return seenNearOrAhead(c, t, 400.0f, 500.0f, 16000);
 }
 
 bool reachTestDrow(Creature& c) { return c.checkTarget() && seesTarget(c, c.target.get()); }

@@ -34,7 +34,7 @@ constexpr uint8_t kStrikeBit = 2, kDecalBit = 1;
 constexpr int kWalkLayer = 1, kLeanLeft = 2, kLeanRight = 3;
 
 bool seesTarget(Creature& c, GameObject* t) {
-    return c.canSee(t, 300.0f, kAnyDirection) || c.canSee(t, 400.0f, 18000);
+    return seenNearOrAhead(c, t, 300.0f, 400.0f, 18000);
 }
 
 } // namespace

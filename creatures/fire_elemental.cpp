@@ -35,9 +35,7 @@ constexpr int16_t kLightColour[4] = {318, 193, 0, -32};
 constexpr float kLightRadius = 120.0f;
 
 bool elementalSees(Creature& c) {
-    if (!c.checkTarget()) return false;
-    GameObject* t = c.target.get();
-    return c.canSee(t, 300.0f, kAnyDirection) || c.canSee(t, 400.0f, kAttackAngle);
+    return reachTest(c, 300.0f, 400.0f, kAttackAngle);
 }
 
 } // namespace

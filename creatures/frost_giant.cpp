@@ -46,7 +46,7 @@ constexpr uint8_t kDeathShakeBit = 4, kPieceBit = 8, kFrostBit = 16;
 constexpr uint32_t kFallenPieceVariant = 4;
 
 bool inView(Creature& c, GameObject* t) {
-    return c.canSee(t, kSight, kAnyDirection) || c.canSee(t, kSight, 4000);
+    return seenNearOrAhead(c, t, kSight, kSight, 4000);
 }
 
 } // namespace

@@ -39,9 +39,7 @@ constexpr uint32_t kPieceFlags = 0x107;
 constexpr uint64_t kQuickPieces[] = {2, 4, 24, 96, 896, 7168, 57344, 4128768, 264241152};
 
 bool wakes(Creature& c) {
-    if (!c.checkTarget()) return false;
-    GameObject* t = c.target.get();
-    return c.canSee(t, 400.0f, kAnyDirection) || c.canSee(t, 360.0f, 18000);
+    return reachTest(c, 400.0f, 360.0f, 18000);
 }
 
 } // namespace

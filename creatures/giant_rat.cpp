@@ -58,9 +58,7 @@ void fadeIn(Creature& c, const char* name, float rate) { fadeInLayer(channelOf(c
 
 // A target that checks out, seen within 300 in any direction or 400 inside 18000.
 bool reached(Creature& c) {
-    if (!c.checkTarget()) return false;
-    GameObject* t = c.target.get();
-    return c.canSee(t, 300.0f, kAnyDirection) || c.canSee(t, 400.0f, 18000);
+    return reachTest(c, 300.0f, 400.0f, 18000);
 }
 
 // Idle and wander look for a hero when they hold none: without it a rat would never find a

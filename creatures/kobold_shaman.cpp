@@ -32,9 +32,7 @@ constexpr int16_t kCastAngle = 3000;
 constexpr float kFlameBallSpeed = 150.0f;
 
 bool shamanSees(Creature& c) {
-    if (!c.checkTarget()) return false;
-    GameObject* t = c.target.get();
-    return c.canSee(t, 300.0f, kAnyDirection) || c.canSee(t, 500.0f, 20000);
+    return reachTest(c, 300.0f, 500.0f, 20000);
 }
 
 } // namespace

@@ -43,9 +43,7 @@ constexpr uint32_t kBlunt = 1;
 constexpr float kWalkSpeed = 60.0f, kRunSpeed = 130.0f;
 
 bool yetiReach(Creature& c) {
-    if (!c.checkTarget()) return false;
-    GameObject* t = c.target.get();
-    return c.canSee(t, 400.0f, kAnyDirection) || c.canSee(t, 500.0f, 16000);
+    return reachTest(c, 400.0f, 500.0f, 16000);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The animation viewer on "orb.lmp" drawn by the started renderer on a 640 x 480 window and read
 // back: pushing an animation flashes a square at the bottom right, white at its border and black
 // inside, over a grey clear that shows there before the push and again once the clip has run on.
+#include "engine/demon.h"
 #include "engine/lumps/lump_manager.h"
 #include "frontend/virtual_controls.h"
 #include "game/anim_viewer.h"
@@ -11,6 +12,7 @@
 #include "render/draw_list.h"
 #include "render/render_commands.h"
 #include "render/renderer.h"
+#include "render/scene_light.h"
 #include "render/vif_model.h"
 #include "audio/anim_sounds.h"
 #include "tests/render/started_renderer.h"
@@ -32,6 +34,9 @@ using rendertest::FramePixels;
 class AnimViewerPixels : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The viewer sets the scene light and adds its task: both go back after the test.
+        savedLight = sceneLight;
+        savedDemons = demonTable;
         installAnimationClipHooks();
         installModelHooks();
         install = std::make_unique<testsupport::LumpInstall>(24 << 20);
@@ -60,6 +65,8 @@ protected:
         freeLumpsDownTo(0); // their textures go while the device runs
         rendererWindow.close();
         install.reset();
+        sceneLight = savedLight;
+        demonTable = savedDemons;
     }
     // One frame of the viewer's four tasks with these buttons newly pressed on the first pad,
     // drawn over a grey clear; reads back a point on the flash's border and one inside it.
@@ -82,6 +89,8 @@ protected:
     }
     std::unique_ptr<testsupport::LumpInstall> install;
     rendertest::RendererWindow rendererWindow;
+    SceneLight savedLight{};
+    DemonTable savedDemons{};
 };
 
 std::string text(const std::array<uint8_t, 4>& p) {

@@ -70,6 +70,8 @@ protected:
         install->writeLump("fx.lmp", fx);
         ASSERT_TRUE(window.open(install->install(), 640, 480));
         ASSERT_TRUE(initRenderer());
+        // The probes' colours assume no light but the ambient each case sets.
+        sceneLight = SceneLight{};
         initParticles();
         initFloorSprites();
         ASSERT_NE(findLoadedLump("fx.lmp"), nullptr);
@@ -80,7 +82,7 @@ protected:
         window.close();
         install.reset();
         demonTable = DemonTable{};
-        std::memset(sceneLight.baseAmbient, 0, sizeof sceneLight.baseAmbient);
+        sceneLight = SceneLight{};
     }
     std::unique_ptr<testsupport::LumpInstall> install;
     rendertest::RendererWindow window;

@@ -33,13 +33,15 @@ protected:
         viewProjection = projectionMatrix;
         // Every box inside every plane.
         for (int i = 0; i < 6; ++i) setViewPlane(i, 0, 0, 0, 1);
+        // Only the ambient colour lights a decal here; a light left by an earlier test must not.
+        sceneLight = SceneLight{};
         sceneLight.baseAmbient[0] = 40, sceneLight.baseAmbient[1] = 50, sceneLight.baseAmbient[2] = 60;
     }
     void TearDown() override {
         initFloorSprites();
         menuPaused = 0;
         gamePausedHook = nullptr;
-        std::memset(sceneLight.baseAmbient, 0, sizeof sceneLight.baseAmbient);
+        sceneLight = SceneLight{};
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) drawFloorSprites();

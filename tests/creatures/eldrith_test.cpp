@@ -471,15 +471,37 @@ TEST_F(EldrithSoundTest, TheGrowthLoopSoundsUntilItsEndCue) {
     std::vector<size_t> starts;
     while (e->aiState == kEldrithGrowth && starts.size() < 400) starts.push_back(frame(e));
     ASSERT_GE(starts.size(), 290u);
+    // Its pitch tells the loop from the end cue (read on frames within a tone, not at its
+    // edges).
+    const auto loud = [&](size_t first) { return channelRms(audio->samples(), first, n, 0) > 300.0; };
+    const auto pitch = [&](size_t first) { return channelFrequency(audio->samples(), first, n, 0, audio->rate()); };
     for (size_t from : {40u, 150u, 260u}) {
-        int sounding = 0;
-        for (size_t i = from; i < from + 30; ++i) sounding += channelRms(audio->samples(), starts[i], n, 0) > 300.0;
+        int sounding = 0, pitched = 0;
+        for (size_t i = from; i < from + 30; ++i) {
+            if (!loud(starts[i])) continue;
+            ++sounding;
+            if (!loud(starts[i - 1]) || !loud(starts[i + 1])) continue;
+            ++pitched;
+            EXPECT_NEAR(pitch(starts[i]), kSampleEldrithGrowHertz, 15.0) << "frame " << i;
+        }
         EXPECT_GE(sounding, 10) << "frames " << from << " on";
+        EXPECT_GE(pitched, 8) << "frames " << from << " on";
     }
-    // Then the end cue, and silence once it has played.
+    // Then the end cue alone (the loop stopped with it), and silence once it has played.
     std::vector<double> after;
-    for (int i = 0; i < 40; ++i) after.push_back(channelRms(audio->samples(), frame(e), n, 0));
+    std::vector<size_t> afterStarts;
+    for (int i = 0; i < 40; ++i) {
+        afterStarts.push_back(frame(e));
+        after.push_back(channelRms(audio->samples(), afterStarts.back(), n, 0));
+    }
     EXPECT_GT(*std::max_element(after.begin(), after.begin() + 8), 300.0) << "the end cue";
+    int endPitched = 0;
+    for (size_t i = 1; i < 8; ++i) {
+        if (after[i - 1] <= 300.0 || after[i] <= 300.0 || after[i + 1] <= 300.0) continue;
+        ++endPitched;
+        EXPECT_NEAR(pitch(afterStarts[i]), kSampleEldrithGrowEndHertz, 15.0) << "frame " << i;
+    }
+    EXPECT_GE(endPitched, 4) << "the end cue's tone, no loop under it";
     for (size_t i = 20; i < after.size(); ++i) EXPECT_LT(after[i], 50.0) << "frame " << i;
 }
 

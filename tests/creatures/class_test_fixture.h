@@ -24,13 +24,17 @@
 #include "engine/engine_hooks.h"
 #include "objects/object_factory.h"
 #include "play/boss_meter.h"
+#include "props/gold.h"
+#include "props/ph_prop.h"
 #include "render/floor_sprites.h"
 #include "script/conversation.h"
 #include "tests/support/creature_lump_builder.h"
 #include "tests/support/fake_world.h"
 #include "render/vif_model.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -154,6 +158,34 @@ protected:
         d.extra["skeleton_death.anm"] = buildAnmCue(cue);
         d.clipLengths["skeleton_sw_rise.anm"] = 90;
         return d;
+    }
+    // The loot lying about: each gold pile by amount and point, each thrown item by type,
+    // count, modifiers and point; sorted. With `take`, the loot is deleted as well.
+    static std::vector<std::string> lootLying(bool take = false) {
+        struct Found {
+            std::vector<std::string> lines;
+            std::vector<GameObject*> objects;
+        } found;
+        forEachObject([](GameObject* o, void* c) {
+            auto* f = static_cast<Found*>(c);
+            char line[160];
+            if (auto* g = dynamic_cast<Gold*>(o)) {
+                std::snprintf(line, sizeof line, "gold %d at %.3f %.3f %.3f", int(g->amount), double(o->position.x),
+                              double(o->position.y), double(o->position.z));
+            } else if (auto* p = dynamic_cast<PhProp*>(o); p && p->hasItem) {
+                std::snprintf(line, sizeof line, "item %d x%d %016llx at %.3f %.3f %.3f", int(p->item.type),
+                              int(p->item.count), static_cast<unsigned long long>(p->item.modifiers),
+                              double(o->position.x), double(o->position.y), double(o->position.z));
+            } else {
+                return;
+            }
+            f->lines.push_back(line);
+            f->objects.push_back(o);
+        }, &found);
+        if (take)
+            for (GameObject* o : found.objects) delete o;
+        std::sort(found.lines.begin(), found.lines.end());
+        return found.lines;
     }
     // The kinds of every floor decal in the store.
     static std::vector<int> decalKinds() {

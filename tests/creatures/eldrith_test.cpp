@@ -1,6 +1,7 @@
 // Eldrith and her swords: her boss numbers, the wait and the three triggers, the growths at
 // two thirds and one third and the stage a restored record gives, the shield block, the thrown
-// and falling swords giving her sword back, the sword rain's aims and skips, the beam, her
+// and falling swords giving her sword back (from her hand, a wall, a landing or their end), the
+// sword rain's aims, skips and landing cues, the beam, her
 // death step with the arena's plain props put away, the dissolve; and the faults mended: held
 // bolts as checked references, a model without points, the Zap ring of one level, a restored
 // dead Eldrith.
@@ -226,7 +227,45 @@ TEST_F(EldrithTest, ASwordWithoutItsTargetTurnsBackAndOneThatNeverArrivesStillGi
     EXPECT_EQ(e->variantBits, 0u);
 }
 
+TEST_F(EldrithTest, AThrownSwordThatHitsAWallBurstsAndSheHasHerSwordAgain) {
+    world->addFloor(FakeFloor{120, -100, 200, 100, 200});  // a block of the world, 200 high, from x = 120 on
+    Eldrith* e = eldrith();
+    NamedCreature* t = named("Gnoll", v3(300, 0), 100);
+    e->variantBits = 2;
+    const Vec3 at{0, 0, 40}, v{400, 0, 0};
+    ASSERT_NE(createPooledObject<EldrithSword>(t, nullptr, nullptr, &at, &v, int16_t(0x4000), e, kSwordThrown, 2, 4),
+              nullptr);
+    const int bursts0 = bursts(EffectSmokeBurstFlash);
+    int frames = 0;
+    while (!objectsOf<EldrithSword>().empty() && frames < 60) stepAll(nullptr), ++frames;
+    EXPECT_TRUE(objectsOf<EldrithSword>().empty());
+    EXPECT_LE(frames, 20) << "gone at the wall, 120 away at 400 a second, before it would turn back";
+    EXPECT_EQ(bursts(EffectSmokeBurstFlash), bursts0 + 1);
+    EXPECT_EQ(e->variantBits, 0u);
+    EXPECT_TRUE(e->swordInHand());
+}
+
 TEST_F(EldrithTest, TheSwordRainAimsAtBothHeroesSkipsUnevenFloorAndTheFirstLandingGivesTheSwordBack) {
+    // The rain's cues, long enough to be found in their effect slots once all have landed.
+    CreatureLumpDesc d = eldrithLumpDesc();
+    AnmCueDesc cue;
+    cue.length = 600;
+    for (const char* name : {"spel_cas_eld_swordfall.anm", "spel_end_eld_swordfall.anm", "spel_hit_eld_swordfall.anm"})
+        d.extra[name] = buildAnmCue(cue);
+    writeLump("eldrith.lmp", creatureLump(Eldrith::classAssets(), d));
+    const auto cueOn = [](const char* name, GameObject* o) {
+        int n = 0;
+        for (const EffectSlot& slot : effectSlots)
+            n += slot.stack.count > 0 && slot.stack.channels[0].clip == requireLumpEntry("eldrith.lmp", name) &&
+                 slot.objectLink.get() == o;
+        return n;
+    };
+    const auto cueAnywhere = [](const char* name) {
+        int n = 0;
+        for (const EffectSlot& slot : effectSlots)
+            n += slot.stack.count > 0 && slot.stack.channels[0].clip == requireLumpEntry("eldrith.lmp", name);
+        return n;
+    };
     playerCount = 2;
     Eldrith* e = eldrith();
     e->stage = 2;
@@ -249,9 +288,32 @@ TEST_F(EldrithTest, TheSwordRainAimsAtBothHeroesSkipsUnevenFloorAndTheFirstLandi
     }
     EXPECT_EQ(atA, 1);
     EXPECT_EQ(atB, 1);
-    // They fall; the first to land gives the sword back.
-    for (int i = 0; i < 200 && e->variantBits != 0; ++i) stepAll(nullptr);
-    EXPECT_EQ(e->variantBits, 0u);
+    for (EldrithSword* s : swords) EXPECT_EQ(cueOn("spel_cas_eld_swordfall.anm", s), 1);
+    // They fall; the first to land gives the sword back with the end cue, each later one on
+    // the floor plays the hit cue.
+    // A sword that strikes a hero ends at once: each is followed through a reference. The
+    // landing cues are counted in the effect slots (a struck sword's cue plays on as it goes).
+    std::vector<ObjectRef> falling(swords.size());
+    for (size_t i = 0; i < swords.size(); ++i) falling[i].set(swords[i]);
+    std::vector<bool> down(swords.size(), false);
+    int landings = 0;
+    for (int i = 0; i < 200 && landings < int(swords.size()); ++i) {
+        stepAll(nullptr);
+        const int before = landings;
+        for (size_t k = 0; k < swords.size(); ++k) {
+            auto* s = static_cast<EldrithSword*>(falling[k].get());
+            if (down[k] || (s && !s->returning)) continue;
+            down[k] = true;
+            ++landings;
+        }
+        if (before == 0 && landings > 0) {
+            EXPECT_EQ(cueAnywhere("spel_end_eld_swordfall.anm"), 1) << "the first landing's";
+            EXPECT_EQ(e->variantBits, 0u) << "and the sword back";
+        }
+    }
+    ASSERT_EQ(landings, int(swords.size()));
+    EXPECT_EQ(cueAnywhere("spel_end_eld_swordfall.anm"), 1) << "once";
+    EXPECT_GE(cueAnywhere("spel_hit_eld_swordfall.anm"), 3) << "the later ones on the floor";
     for (EldrithSword* s : objectsOf<EldrithSword>()) delete s;
 
     // A floor 13 off her height takes no sword.

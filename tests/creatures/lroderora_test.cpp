@@ -1,8 +1,8 @@
 // Lroderora: her boss numbers, the wait for "talkedToRoderora" and for the camera, the meter
 // and the save lock of the fight, the blink from a hero crowding her and the return home
 // after two or three blinks, the leash, the cast's blink from arrows, the summon limits, and
-// her self-destruction: the explosion's light and area damage, the burst, the loot, the horn
-// and key brought to her side, and a save without her.
+// her self-destruction: the explosion's burst, light and area damage, the death burst, her four
+// loot drops, the horn and key brought to her side, and a save without her.
 #include "class_test_fixture.h"
 
 #include "creatures/lroderora.h"
@@ -13,6 +13,7 @@
 #include "play/story_flags.h"
 #include "props/item_prop.h"
 #include "props/light_effect.h"
+#include "props/loot.h"
 #include "props/ph_prop.h"
 #include "render/emitter_defs.h"
 #include "script/script_threads.h"
@@ -221,26 +222,39 @@ TEST_F(LroderoraTest, HerSelfDestruction) {
     static const char* keyParams[] = {"callName=hornAndKey", nullptr};
     NamedCreature* horn = named("Prop", v3(500, 500), 10, 0, nullptr, keyParams);
     registerName("hornAndKey", horn);
-    const int before = int(objectsOf<PhProp>().size() + objectsOf<ItemProp>().size());
+    ASSERT_TRUE(lootLying().empty());
+    const uint32_t seed = gameSeed;
     l->hitPoints = 0;
     l->setState(AiDying);
     EXPECT_EQ(getGameVar("killedRoderora"), 1);
     EXPECT_EQ(horn->position.x, 36.0f);
     EXPECT_EQ(horn->position.y, 36.0f);
     EXPECT_TRUE(l->flags & NotSaved);
-    EXPECT_GT(int(objectsOf<PhProp>().size() + objectsOf<ItemProp>().size()), before) << "loot";
     EXPECT_STREQ(topClipName(l), "suicide.anm");
+    // Her loot is four drops of 36, 2, 3.6, 1, 6, 1 at her point, from the same draws.
+    const std::vector<std::string> loot = lootLying(true);
+    EXPECT_GE(loot.size(), 8u) << "each drop throws gold and a potion or arrows";
+    gameSeed = seed;
+    for (int i = 0; i < 4; ++i) dropLoot(l->position, l->heading, 36.0f, 2.0f, 3.6f, 1.0f, 6.0f, 1.0f);
+    EXPECT_EQ(lootLying(), loot);
 
-    // 8.0 s: the explosion, its light and the area damage.
+    // 8.0 s: one explosion burst, its light and the area damage.
     strikes.clear();
     step(l, 479);
     EXPECT_TRUE(objectsOf<LightEffect>().empty());
+    const int sparks = explosionFireballEmitter.liveCount;
     step(l, 2);
+    EXPECT_EQ(explosionFireballEmitter.liveCount - sparks, 44) << "one burst";
     ASSERT_EQ(objectsOf<LightEffect>().size(), 1u);
     const LightEffect* light = objectsOf<LightEffect>()[0];
+    EXPECT_EQ(light->colour[0], 255.0f);
     EXPECT_EQ(light->colour[3], -32.0f);
     EXPECT_EQ(light->radius, 180.0f);
     EXPECT_EQ(light->endTick - gameTick, 60 - 1);
+    // Over its second: to black and 0, the radius to 120.
+    EXPECT_NEAR(light->colour[0] + 60 * light->colourStep[0], 0.0f, 1e-3f);
+    EXPECT_NEAR(light->colour[3] + 60 * light->colourStep[3], 0.0f, 1e-3f);
+    EXPECT_NEAR(light->radius + 60 * light->radiusStep, 120.0f, 1e-3f);
     int blast = 0;
     for (const StrikeCall& k : strikes)
         if (k.target == near && k.attacker == l) {

@@ -10,6 +10,7 @@
 #include "play/play_state.h"
 #include "props/ph_prop.h"
 #include "props/item_prop.h"
+#include "props/loot.h"
 
 #include <cstring>
 #include <set>
@@ -108,7 +109,10 @@ TEST_F(SessthTest, ArmourBreaksOnlyBelowAHundredAndNeverTwice) {
     // Piece 3 also falls off as a prop.
     int fallen = 0;
     for (PhProp* p : objectsOf<PhProp>())
-        if (p->partMask == 0x1000) ++fallen;
+        if (p->partMask == 0x1000) {
+            ++fallen;
+            EXPECT_TRUE(p->propFlags & PropFlag::MetalLanding) << "made with flags 0x4001";
+        }
     EXPECT_EQ(fallen, 1);
 }
 
@@ -148,13 +152,18 @@ TEST_F(SessthTest, DeathDropsAPieceLaysADecalAndEndsTheQuest) {
     Player* h = hero(0, v3(500, 0));
     std::strcpy(playerRecords[0].quests[0].titleKey, "KingQuestTitle");
     playerRecords[0].questCount = 1;
-    const size_t propsBefore = objectsOf<PhProp>().size();
+    ASSERT_TRUE(lootLying().empty());
+    const uint32_t seed = gameSeed;
     s->hitPoints = 0;
     s->setState(AiDying);
     EXPECT_EQ(getGameVar("SLEY_KilledKing"), 1);
     EXPECT_EQ(playerRecords[0].questCount, 0);
-    const size_t loot = objectsOf<PhProp>().size() + objectsOf<ItemProp>().size() - propsBefore;
-    EXPECT_GT(loot, 0u) << "his loot";
+    // His loot is two drops of 36, 2, 3.6, 1, 6, 1 at his point, from the same draws.
+    const std::vector<std::string> loot = lootLying(true);
+    EXPECT_GE(loot.size(), 4u) << "each drop throws gold and a potion or arrows";
+    gameSeed = seed;
+    for (int i = 0; i < 2; ++i) dropLoot(s->position, s->heading, 36.0f, 2.0f, 3.6f, 1.0f, 6.0f, 1.0f);
+    EXPECT_EQ(lootLying(true), loot);
     // 2.0 s into the clip the piece falls.
     step(s, 119);
     EXPECT_EQ(s->variantBits & kSessthDeathPiece, 0u);
@@ -162,7 +171,10 @@ TEST_F(SessthTest, DeathDropsAPieceLaysADecalAndEndsTheQuest) {
     EXPECT_EQ(s->variantBits & kSessthDeathPiece, kSessthDeathPiece);
     int pieces = 0;
     for (PhProp* p : objectsOf<PhProp>())
-        if (p->partMask == 0x2000) ++pieces;
+        if (p->partMask == 0x2000) {
+            ++pieces;
+            EXPECT_TRUE(p->propFlags & PropFlag::WoodLanding) << "made with flags 0x2001";
+        }
     EXPECT_EQ(pieces, 1);
     // 9.0 s: a decal of 20..27 at his feet and no longer solid.
     EXPECT_TRUE(decalSizes().empty());

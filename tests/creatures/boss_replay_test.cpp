@@ -190,7 +190,7 @@ TEST_F(BossReplayTest, TheSorceressFightsAndDestroysHerself) {
 
     ReplayRecorder recorder;
     std::set<int> states;
-    int deathFrame = -1, talkedFrame = -1;
+    int deathFrame = -1, talkedFrame = -1, lockedFrames = 0;
     for (int frame = 1; frame <= 1500; ++frame) {
         // The fight ends with a finishing blow at frame 900 if the actor's strikes have not.
         if (frame == 900 && held.get() && lili->hitPoints > 0) lili->takeDamage(lili->hitPoints, actor, 8);
@@ -211,7 +211,15 @@ TEST_F(BossReplayTest, TheSorceressFightsAndDestroysHerself) {
             states.insert(lili->aiState);
             if (lili->hitPoints <= 0) deathFrame = frame;
         }
+        // Her fight locks saving anew each frame (900, less this frame's count-down) and
+        // shows her on the meter.
+        if (talkedFrame > 0 && deathFrame < 0) {
+            EXPECT_EQ(combatLockFrames, 899) << frame;
+            EXPECT_STREQ(bossMeterName, "Roderora") << frame;
+            lockedFrames += combatLockFrames == 899;
+        }
     }
+    EXPECT_GT(lockedFrames, 500);
     EXPECT_EQ(talkedFrame, 30) << "the talk lasts as long as the golden list was written with";
     EXPECT_GT(states.size(), 3u) << "she fought through several states";
     ASSERT_GT(deathFrame, 0);

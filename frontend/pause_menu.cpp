@@ -376,6 +376,9 @@ void clearPauseMenuFlags() {
     pauseMenuOpen = 0;
     exitConfirmPending = 0;
     exitConfirmShowing = 0;
+    // The pause the menu holds ends with it: the menu that paused the game is gone.
+    setMenuPaused(0);
+    frontEndBusy = 0;
 }
 
 void pauseMenuTask() {

@@ -33,7 +33,8 @@ inline constexpr uint32_t kDeveloperMenuChord = 0x1001464;
 
 // The task body.
 void pauseMenuTask();
-// The menu closed and its question dropped (the end of play, a change of heroes).
+// The menu closed, its question dropped and its pause ended (the game unpaused, particles
+// running): the end of play, a change of heroes.
 void clearPauseMenuFlags();
 // The recall of the pause menu (and of the inventory's recall potion): it starts or an info
 // text says why not; nothing happens while a hero is in mid-air.

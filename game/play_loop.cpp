@@ -252,7 +252,6 @@ bool changeLevel() {
     enterActOfLevel(nextLevelName);
     if (applyCharacterImport()) {
         clearPauseMenuFlags();
-        gamePausedFlag = 0;
     } else if (loadSaveState == kLoadSaveContinue) {
         finishContinue();
     }
@@ -400,7 +399,6 @@ void endPlay() {
     for (int32_t channel = 0; channel < 3; ++channel) resetStream(channel);
     freeLumpsDownTo(kLumpLevelPlay);
     clearPauseMenuFlags();
-    gamePausedFlag = 0;
     levelFlags = 0;
     levelBackgroundLow = levelBackgroundHigh = 0;
     resetDrawList();

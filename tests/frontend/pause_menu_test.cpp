@@ -228,6 +228,13 @@ TEST_F(PauseMenuTest, ExitToTheMenuAsksFirstAndYesEndsThePlay) {
     EXPECT_FALSE(exitConfirmPending);
     EXPECT_EQ(playEndCode, 1);
     playEndCode = 0;
+    // The end of play drops the menu with its pause: the next game runs, particles too.
+    ASSERT_EQ(frontEndBusy, 1);
+    clearPauseMenuFlags();
+    EXPECT_FALSE(pauseMenuOpen);
+    EXPECT_EQ(menuPaused, 0);
+    EXPECT_EQ(gamePausedFlag, 0);
+    EXPECT_EQ(frontEndBusy, 0);
 }
 
 TEST_F(PauseMenuTest, EachRecallRuleGivesItsTextOrNothingInMidAir) {

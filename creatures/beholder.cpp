@@ -156,13 +156,6 @@ bool Beholder::attachment(int index, Vec3* at, Vec3* direction) {
     return true;
 }
 
-void Beholder::linkFoundTarget() {
-    if (GameObject* found = pickTarget()) {
-        target.clear();
-        target.set(found);
-    }
-}
-
 void Beholder::takeDamage(int amount, GameObject* attacker, uint32_t kinds) {
     if (mode != 0) return;
     Creature::takeDamage(amount, attacker, kinds);
@@ -254,11 +247,7 @@ void Beholder::update() {
 
     float dx = 0, dy = 0;
     switch (aiState) {
-    case AiIdle:
-        if (checkTarget() && canSee(target.get(), 1000.0f, kAnyDirection)) setState(AiChase);
-        else if (stateTimer < clock) setState(AiWander);
-        else if (!checkTarget()) linkFoundTarget();
-        break;
+    case AiIdle: idleSeeing(*this, [this] { return canSee(target.get(), 1000.0f, kAnyDirection); }); break;
     case AiWander:
         if (checkTarget() && canSee(target.get(), 1000.0f, kAnyDirection)) {
             setState(AiChase);
@@ -271,7 +260,7 @@ void Beholder::update() {
         } else {
             setState(AiIdle);
         }
-        if (!checkTarget()) linkFoundTarget();
+        if (!checkTarget()) adoptPickedTarget();
         break;
     case AiChase: fight(dx, dy); break;
     case AiResumeChase:

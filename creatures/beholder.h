@@ -65,7 +65,6 @@ private:
     void hover(float dx, float dy);
     void bleedStumps();
     void desireToward(const Vec3& point, float& dx, float& dy) const;
-    void linkFoundTarget();
     // One turn a frame at most: the update's turns toward the target, a goal or a step point.
     void turnOnce(const Vec3& point);
     bool turned_ = false;

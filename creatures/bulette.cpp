@@ -45,13 +45,6 @@ struct TypeValues {
 constexpr TypeValues kSmall{140, 30, 50, 0.45f, -40, {4.5f, 1.4f, 1.3f, 1.1f, 2.5f}, 0.4f};
 constexpr TypeValues kLarge{190, 60, 120, 1.0f, -60, {15, 1.2f, 2.5f, 1.0f, 10}, 0.0f};
 
-void linkFoundTarget(Creature& c) {
-    if (GameObject* found = c.pickTarget()) {
-        c.target.clear();
-        c.target.set(found);
-    }
-}
-
 float groundDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 } // namespace
@@ -179,8 +172,7 @@ void Bulette::turnLayers() {
 }
 
 bool Bulette::reached() {
-    if (checkTarget() && canSee(target.get(), 400.0f, kAnyDirection)) return true;
-    return checkTarget() && canSee(target.get(), 400.0f, 12000);
+    return reachTest(*this, 400.0f, 400.0f, 12000);
 }
 
 void Bulette::digClods(float largeAhead, float smallAhead, float largeSpread, float smallSpread) {
@@ -208,11 +200,7 @@ void Bulette::update() {
     turnLayers();
 
     switch (aiState) {
-    case AiIdle:
-        if (reached()) setState(AiChase);
-        else if (stateTimer < clock) setState(AiWander);
-        else if (!checkTarget()) linkFoundTarget(*this);
-        break;
+    case AiIdle: idleSeeing(*this, [this] { return reached(); }); break;
     case AiWander: {
         const bool r = reached();
         if (r) {
@@ -250,7 +238,7 @@ void Bulette::update() {
             const float d = groundDistance(t->position, position);
             if (d < 200.0f && d > t->radius + radius + 10.0f) setState(kBuletteDigOut);
         } else {
-            linkFoundTarget(*this);
+            adoptPickedTarget();
         }
         break;
     case kBuletteDigOut:

@@ -85,6 +85,8 @@ public:
     bool blockedByCrowd(GameObject* target, float range, float probeLength, bool previous);
     // The hero to go after, or null.
     GameObject* pickTarget();
+    // Holds the hero pickTarget finds, if any, in place of the current target.
+    void adoptPickedTarget();
     // Whether the creature is still engaged with its target; may switch between heroes.
     bool checkTarget();
 

@@ -197,21 +197,8 @@ bool reachTest(Creature& c, float near, float far, int16_t cone) {
 }
 
 void idleState(Creature& c, bool deadlineOnlyWithoutTarget) {
-    const bool engaged = c.checkTarget();
-    GameObject* t = c.target.get();
-    const bool seen = engaged && seenNearOrAhead(c, t, 400.0f, 500.0f, 18000);
-    if (seen) {
-        c.setState(AiChase);
-    } else if (deadlineOnlyWithoutTarget && engaged) {
-        // Stays idle facing a target it does not see.
-    } else if (c.stateTimer < c.clock) {
-        c.setState(AiWander);
-    } else if (!engaged) {
-        if (GameObject* found = c.pickTarget()) {
-            c.target.clear();
-            c.target.set(found);
-        }
-    }
+    idleSeeing(c, [&c] { return seenNearOrAhead(c, c.target.get(), 400.0f, 500.0f, 18000); },
+               deadlineOnlyWithoutTarget);
 }
 
 GameObject* chaseTarget(Creature& c, float& reach) {

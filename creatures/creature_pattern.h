@@ -108,9 +108,24 @@ bool seenNearOrAhead(Creature& c, GameObject* t, float near, float far, int16_t 
 // The reach test of idle and wander: a target that checks out and is seen near or ahead (by
 // default within 400 in any direction or within 500 inside 18000 of the heading).
 bool reachTest(Creature& c, float near = 400.0f, float far = 500.0f, int16_t cone = 18000);
-// Idle: the reach test enters 3; a passed idle deadline wanders; else a target is looked for.
-// With `deadlineOnlyWithoutTarget` (the Umberhulk's form) a creature that holds a target not
-// in reach stays idle.
+// Idle with the class's own sight test, asked only of a target that checks out: seen enters
+// 3; a passed idle deadline wanders; else, holding no target, one is looked for. With
+// `deadlineOnlyWithoutTarget` a creature that holds a target it does not see stays idle.
+template <class SeenTest>
+void idleSeeing(Creature& c, SeenTest seen, bool deadlineOnlyWithoutTarget = false) {
+    const bool engaged = c.checkTarget();
+    if (engaged && seen()) {
+        c.setState(AiChase);
+    } else if (deadlineOnlyWithoutTarget && engaged) {
+        // Stays idle facing a target it does not see.
+    } else if (c.stateTimer < c.clock) {
+        c.setState(AiWander);
+    } else if (!engaged) {
+        c.adoptPickedTarget();
+    }
+}
+// idleSeeing with the default reach (400 in any direction, 500 inside 18000 of the heading);
+// the Umberhulk's form keeps a creature with an unseen target idle.
 void idleState(Creature& c, bool deadlineOnlyWithoutTarget);
 // The opening of every chase state: without a target that checks out, back to idle and null;
 // else the target, with `reach` the sum of both radii.

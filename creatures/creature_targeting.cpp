@@ -76,6 +76,13 @@ bool Creature::blockedByCrowd(GameObject* other, float range, float probeLength,
     return crowded && t > 0 && t < 1 && hit != other;
 }
 
+void Creature::adoptPickedTarget() {
+    if (GameObject* found = pickTarget()) {
+        target.clear();
+        target.set(found);
+    }
+}
+
 GameObject* Creature::pickTarget() {
     if (mode != 0) return nullptr;
     const int players = playersInGame();

@@ -130,23 +130,14 @@ void DisplacerBeast::update() {
     switch (aiState) {
     case AiIdle: {
         const bool engaged = checkTarget();
-        GameObject* t = target.get();
-        if (engaged && (canSee(t, 400.0f, kAnyDirection) || canSee(t, 500.0f, 16000))) {
+        if (engaged && seenNearOrAhead(*this, target.get(), 400.0f, 500.0f, 16000)) {
             setState(AiChase);
         } else if (!engaged) {
-            if (GameObject* found = pickTarget()) {
-                target.clear();
-                target.set(found);
-            }
+            adoptPickedTarget();
         }
         break;
     }
-    case AiWander: {
-        const bool engaged = checkTarget();
-        GameObject* t = target.get();
-        wanderState(*this, engaged && (canSee(t, 400.0f, kAnyDirection) || canSee(t, 500.0f, 16000)), 300);
-        break;
-    }
+    case AiWander: wanderState(*this, reachTest(*this, 400.0f, 500.0f, 16000), 300); break;
     case AiChase: chase(); break;
     case AiResumeChase: approachPoint(); break;
     case AiMelee: strikeState(events, 1, attack); break;

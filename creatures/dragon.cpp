@@ -314,10 +314,7 @@ void Dragon::update() {
         if (engaged && canSee(target.get(), kWakeRange, kAnyDirection)) {
             setState(kDragonAwake);
         } else if (!engaged) {
-            if (GameObject* found = pickTarget()) {
-                target.clear();
-                target.set(found);
-            }
+            adoptPickedTarget();
         }
         break;
     }

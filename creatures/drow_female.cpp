@@ -114,20 +114,7 @@ void DrowFemale::draw() { drawCreatureModel(*this); }
 void DrowFemale::update() {
     const uint8_t events = runPrologue(*this, kPrologue);
     switch (aiState) {
-    case AiIdle: {
-        const bool engaged = checkTarget();
-        if (engaged && seesTarget(*this, target.get())) {
-            setState(AiChase);
-        } else if (stateTimer < clock) {
-            setState(AiWander);
-        } else if (!engaged) {
-            if (GameObject* found = pickTarget()) {
-                target.clear();
-                target.set(found);
-            }
-        }
-        break;
-    }
+    case AiIdle: idleSeeing(*this, [this] { return seesTarget(*this, target.get()); }); break;
     case AiWander: wanderState(*this, reachTestDrow(*this), 300); break;
     case AiChase: {
         if (!checkTarget()) {

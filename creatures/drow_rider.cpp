@@ -165,10 +165,7 @@ void DrowRider::idleState() {
         if (gameRandom() % 32 == 0) setState(AiWander);
     }
     if (!engaged) {
-        if (GameObject* found = pickTarget()) {
-            target.clear();
-            target.set(found);
-        }
+        adoptPickedTarget();
     }
 }
 

@@ -88,18 +88,7 @@ void FireElemental::update() {
     applyKnockback(0.0f);
 
     switch (aiState) {
-    case AiIdle:
-        if (elementalSees(*this)) {
-            setState(AiChase);
-        } else if (stateTimer < clock) {
-            setState(AiWander);
-        } else if (!checkTarget()) {
-            if (GameObject* found = pickTarget()) {
-                target.clear();
-                target.set(found);
-            }
-        }
-        break;
+    case AiIdle: idleSeeing(*this, [this] { return elementalSees(*this); }); break;
     case AiWander: wanderState(*this, elementalSees(*this), 300); break;
     case AiChase: {
         float reach = 0;

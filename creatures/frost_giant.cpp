@@ -78,20 +78,7 @@ FrostGiant::FrostGiant(const Vec3* p, int16_t facing, ObjectParams params)
 void FrostGiant::update() {
     const uint8_t events = runPrologue(*this, kPrologue);
     switch (aiState) {
-    case AiIdle: {
-        const bool engaged = checkTarget();
-        if (engaged && inView(*this, target.get())) {
-            setState(AiChase);
-        } else if (stateTimer < clock) {
-            setState(AiWander);
-        } else if (!engaged) {
-            if (GameObject* found = pickTarget()) {
-                target.clear();
-                target.set(found);
-            }
-        }
-        break;
-    }
+    case AiIdle: idleSeeing(*this, [this] { return inView(*this, target.get()); }); break;
     case AiWander: {
         const bool engaged = checkTarget();
         wanderState(*this, engaged && inView(*this, target.get()), 300);

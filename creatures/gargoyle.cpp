@@ -100,10 +100,7 @@ void Gargoyle::update() {
         if (engaged && wakes(*this)) {
             setState(AiChase);
         } else if (!engaged) {
-            if (GameObject* found = pickTarget()) {
-                target.clear();
-                target.set(found);
-            }
+            adoptPickedTarget();
         }
         break;
     }

@@ -124,10 +124,7 @@ void GasSpore::update() {
         popCounter = std::max(popCounter - 1, 0);
         desiredSpeed = 0;
         if (!engaged)
-            if (GameObject* found = pickTarget()) {
-                target.clear();
-                target.set(found);
-            }
+            adoptPickedTarget();
         return;
     }
     popCounter = canSee(t, kNear, kAnyDirection) ? popCounter + 1 : std::max(popCounter - 1, 0);

@@ -61,17 +61,9 @@ constexpr uint16_t kCorpseClip = kAnimCover | kAnimHold | kAnimKeep;  // 518
 
 bool isGelCube(const GameObject* o) { return o && std::strcmp(o->className(), "GelCube") == 0; }
 
-void linkFoundTarget(Creature& c) {
-    if (GameObject* found = c.pickTarget()) {
-        c.target.clear();
-        c.target.set(found);
-    }
-}
-
 // The idle and wander reach test: seen within 400, or within 500, in any direction.
 bool cubeReach(Creature& c) {
-    if (c.checkTarget() && c.canSee(c.target.get(), 400.0f, kAnyDirection)) return true;
-    return c.checkTarget() && c.canSee(c.target.get(), 500.0f, kAnyDirection);
+    return reachTest(c, 400.0f, 500.0f, kAnyDirection);
 }
 
 } // namespace
@@ -176,7 +168,7 @@ void GelCube::update() {
     case AiIdle:
         // The cube never starts wandering by itself.
         if (cubeReach(*this)) setState(AiChase);
-        else if (!checkTarget()) linkFoundTarget(*this);
+        else if (!checkTarget()) adoptPickedTarget();
         break;
     case AiWander: {
         const bool reached = cubeReach(*this);

@@ -95,14 +95,10 @@ void Golem::update() {
     switch (aiState) {
     case AiIdle: {
         const bool engaged = checkTarget();
-        GameObject* t = target.get();
-        if (engaged && (canSee(t, 300.0f, kAnyDirection) || canSee(t, 400.0f, 10000))) {
+        if (engaged && seenNearOrAhead(*this, target.get(), 300.0f, 400.0f, 10000)) {
             setState(AiChase);
         } else if (!engaged) {
-            if (GameObject* found = pickTarget()) {
-                target.clear();
-                target.set(found);
-            }
+            adoptPickedTarget();
         }
         break;
     }

@@ -141,9 +141,8 @@ void Karne::update() {
             if (canSee(target.get(), kSight, kAnyDirection)) setState(AiChase);
         } else if (stateTimer < clock) {
             setState(AiWander);
-        } else if (GameObject* found = pickTarget()) {
-            target.clear();
-            target.set(found);
+        } else {
+            adoptPickedTarget();
         }
         break;
     }

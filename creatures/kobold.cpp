@@ -223,10 +223,7 @@ void Kobold::update() {
         } else if (koboldType != 2 && stateTimer < clock) {
             setState(AiWander);
         } else if (!checkTarget()) {
-            if (GameObject* found = pickTarget()) {
-                target.clear();
-                target.set(found);
-            }
+            adoptPickedTarget();
         }
         break;
     case AiWander: wanderState(*this, koboldSees(*this), 300); break;

@@ -59,18 +59,7 @@ KoboldShaman::KoboldShaman(const Vec3* p, int16_t facing, ObjectParams params)
 void KoboldShaman::update() {
     const uint8_t events = runPrologue(*this, kPrologue);
     switch (aiState) {
-    case AiIdle:
-        if (shamanSees(*this)) {
-            setState(AiChase);
-        } else if (stateTimer < clock) {
-            setState(AiWander);
-        } else if (!checkTarget()) {
-            if (GameObject* found = pickTarget()) {
-                target.clear();
-                target.set(found);
-            }
-        }
-        break;
+    case AiIdle: idleSeeing(*this, [this] { return shamanSees(*this); }); break;
     case AiWander: wanderState(*this, shamanSees(*this), 300); break;
     case AiChase: {
         float reach = 0;

@@ -160,18 +160,7 @@ int Lizardman::restoreState(const void* record, size_t size) {
 void Lizardman::update() {
     const uint8_t events = runPrologue(*this, kPrologue);
     switch (aiState) {
-    case AiIdle:
-        if (reachTest(*this)) {
-            setState(AiChase);
-        } else if (stateTimer < clock) {
-            setState(AiWander);
-        } else if (!checkTarget()) {
-            if (GameObject* found = pickTarget()) {
-                target.clear();
-                target.set(found);
-            }
-        }
-        break;
+    case AiIdle: idleSeeing(*this, [this] { return reachTest(*this); }); break;
     case AiWander: wanderState(*this, reachTest(*this), 300); break;
     case AiChase: approach(); break;
     case AiRunChase: runAtBack(); break;

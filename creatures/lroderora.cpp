@@ -214,27 +214,10 @@ void Lroderora::update() {
     }
 
     switch (aiState) {
-    case AiIdle: {
-        if (!on) break;
-        const bool engaged = checkTarget();
-        GameObject* t = target.get();
-        if (engaged && (canSee(t, 400.0f, kAnyDirection) || canSee(t, 500.0f, 16000)))
-            setState(AiChase);
-        else if (stateTimer < clock)
-            setState(AiWander);
-        else if (!engaged)
-            if (GameObject* found = pickTarget()) {
-                target.clear();
-                target.set(found);
-            }
+    case AiIdle:
+        if (on) idleSeeing(*this, [this] { return seenNearOrAhead(*this, target.get(), 400.0f, 500.0f, 16000); });
         break;
-    }
-    case AiWander: {
-        const bool engaged = checkTarget();
-        GameObject* t = target.get();
-        wanderState(*this, engaged && (canSee(t, 400.0f, kAnyDirection) || canSee(t, 500.0f, 16000)), 300);
-        break;
-    }
+    case AiWander: wanderState(*this, reachTest(*this, 400.0f, 500.0f, 16000), 300); break;
     case AiChase: chooseAction(); break;
     case kLiliStand: stand(); break;
     case AiResumeChase: approachPoint(); break;

@@ -73,9 +73,8 @@ void Minotaur::update() {
             if (canSee(target.get(), 400.0f, kAnyDirection)) setState(AiChase);
         } else if (stateTimer < clock) {
             setState(gameRandom() % 10 == 0 ? kMinotaurPause : AiWander);
-        } else if (GameObject* found = pickTarget()) {
-            target.clear();
-            target.set(found);
+        } else {
+            adoptPickedTarget();
         }
         break;
     case AiWander: wanderState(*this, reachedAround(*this), 300); break;

@@ -102,20 +102,7 @@ void Ogre::draw() {
 void Ogre::update() {
     const uint8_t events = runPrologue(*this, kPrologue);
     switch (aiState) {
-    case AiIdle: {
-        const bool engaged = checkTarget();
-        if (engaged && canSee(target.get(), 400.0f, kAnyDirection)) {
-            setState(AiChase);
-        } else if (stateTimer < clock) {
-            setState(AiWander);
-        } else if (!engaged) {
-            if (GameObject* found = pickTarget()) {
-                target.clear();
-                target.set(found);
-            }
-        }
-        break;
-    }
+    case AiIdle: idleSeeing(*this, [this] { return canSee(target.get(), 400.0f, kAnyDirection); }); break;
     case AiWander: wanderState(*this, checkTarget() && canSee(target.get(), 400.0f, kAnyDirection), 300); break;
     case AiChase: {
         float reach = 0;

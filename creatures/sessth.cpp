@@ -103,17 +103,13 @@ void Sessth::update() {
     case AiIdle: {
         const bool engaged = checkTarget();
         if (scriptOwnsCamera == 0) {
-            GameObject* t = target.get();
-            if (engaged && (canSee(t, 400.0f, kAnyDirection) || canSee(t, 500.0f, 18000)))
+            if (engaged && seenNearOrAhead(*this, target.get(), 400.0f, 500.0f, 18000))
                 setState(AiChase);
             else if (stateTimer < clock)
                 setState(AiWander);
         }
         if (aiState == AiIdle && !engaged) {
-            if (GameObject* found = pickTarget()) {
-                target.clear();
-                target.set(found);
-            }
+            adoptPickedTarget();
         }
         break;
     }

@@ -223,9 +223,8 @@ void Skeleton::update() {
                 playLumpCue("skeleton.lmp", "spel_brrow_out_skel1.anm", this);
                 setState(kSkeletonRising);
             }
-        } else if (GameObject* found = pickTarget()) {
-            target.clear();
-            target.set(found);
+        } else {
+            adoptPickedTarget();
         }
         break;
     case kSkeletonRising:

@@ -108,21 +108,7 @@ void Slime::draw() {
 void Slime::update() {
     const uint8_t events = runPrologue(*this, kPrologue);
     switch (aiState) {
-    case AiIdle: {
-        const bool engaged = checkTarget();
-        if (engaged && canSee(target.get(), 400.0f, kAnyDirection)) {
-            setState(AiChase);
-            return;
-        }
-        if (stateTimer < clock) setState(AiWander);
-        else if (!engaged) {
-            if (GameObject* found = pickTarget()) {
-                target.clear();
-                target.set(found);
-            }
-        }
-        break;
-    }
+    case AiIdle: idleSeeing(*this, [this] { return canSee(target.get(), 400.0f, kAnyDirection); }); break;
     case AiWander: {
         const bool reached = checkTarget() && canSee(target.get(), 400.0f, kAnyDirection);
         if (!reached) lurch(events);

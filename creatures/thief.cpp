@@ -115,20 +115,7 @@ void Thief::update() {
     const uint8_t events = runPrologue(*this, kPrologue);
     if (mode != 0 && hitPoints == 0) return;
     switch (aiState) {
-    case AiIdle: {
-        const bool engaged = checkTarget();
-        if (engaged && sees(400.0f, kAnyDirection)) {
-            setState(AiChase);
-        } else if (stateTimer < clock) {
-            setState(AiWander);
-        } else if (!engaged) {
-            if (GameObject* found = pickTarget()) {
-                target.clear();
-                target.set(found);
-            }
-        }
-        break;
-    }
+    case AiIdle: idleSeeing(*this, [this] { return sees(400.0f, kAnyDirection); }); break;
     case AiWander: wanderState(*this, checkTarget() && sees(400.0f, kAnyDirection), 300); break;
     case kThiefAlerted:
         if (checkTarget() && sees(400.0f, kAnyDirection)) setState(AiChase);

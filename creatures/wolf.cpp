@@ -156,7 +156,7 @@ void Wolf::updateLean() {
 
 bool Wolf::seen() {
     GameObject* t = target.get();
-    return t && (canSee(t, 400.0f, kAnyDirection) || canSee(t, 500.0f, 14000));
+    return t && seenNearOrAhead(*this, t, 400.0f, 500.0f, 14000);
 }
 
 bool Wolf::inBiteReach(GameObject* t) {
@@ -181,10 +181,7 @@ void Wolf::update() {
             setLocomotion("wolf_walk.anm");
             setState(AiWander);
         } else if (!engaged) {
-            if (GameObject* found = pickTarget()) {
-                target.clear();
-                target.set(found);
-            }
+            adoptPickedTarget();
         }
         break;
     }
@@ -240,9 +237,8 @@ void Wolf::update() {
     case kWolfResting:
         if (checkTarget()) {
             if (seen()) setState(AiIdle);
-        } else if (GameObject* found = pickTarget()) {
-            target.clear();
-            target.set(found);
+        } else {
+            adoptPickedTarget();
         }
         break;
     case kWolfCone: coneOfCold(events); break;

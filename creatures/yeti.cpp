@@ -92,18 +92,7 @@ void Yeti::draw() {
 void Yeti::update() {
     const uint8_t events = runPrologue(*this, kPrologue);
     switch (aiState) {
-    case AiIdle:
-        if (yetiReach(*this)) {
-            setState(AiChase);
-        } else if (stateTimer < clock) {
-            setState(AiWander);
-        } else if (!checkTarget()) {
-            if (GameObject* found = pickTarget()) {
-                target.clear();
-                target.set(found);
-            }
-        }
-        break;
+    case AiIdle: idleSeeing(*this, [this] { return yetiReach(*this); }); break;
     case AiWander: wanderState(*this, yetiReach(*this), 300); break;
     case AiChase: {
         const bool engaged = checkTarget();

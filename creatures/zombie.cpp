@@ -154,7 +154,7 @@ void Zombie::gait(uint8_t events) {
 bool Zombie::sightTest() {
     GameObject* t = target.get();
     return !(variantBits & kHeadLost) && t &&
-           (canSee(t, 300.0f, kAnyDirection) || canSee(t, 400.0f, 0x4000));
+           seenNearOrAhead(*this, t, 300.0f, 400.0f, 0x4000);
 }
 
 void Zombie::update() {
@@ -170,20 +170,7 @@ void Zombie::update() {
     applyKnockback(1.0f);
 
     switch (aiState) {
-    case AiIdle: {
-        const bool engaged = checkTarget();
-        if (engaged && sightTest()) {
-            setState(AiChase);
-        } else if (stateTimer < clock) {
-            setState(AiWander);
-        } else if (!engaged) {
-            if (GameObject* found = pickTarget()) {
-                target.clear();
-                target.set(found);
-            }
-        }
-        break;
-    }
+    case AiIdle: idleSeeing(*this, [this] { return sightTest(); }); break;
     case AiWander:
         if (checkTarget() && sightTest()) {
             setState(AiChase);
@@ -241,10 +228,7 @@ void Zombie::update() {
         break;
     case kZombieBuried: {
         if (!checkTarget()) {
-            if (GameObject* found = pickTarget()) {
-                target.clear();
-                target.set(found);
-            }
+            adoptPickedTarget();
             break;
         }
         GameObject* t = target.get();

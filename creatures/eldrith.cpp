@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
+#include <vector>
 
 Vec3 zapPoints[kZapPointCount] = {};
 bool zapPointWritten[kZapPointCount] = {};
@@ -311,12 +312,27 @@ void Eldrith::dissolve() {
     const int32_t points = modelPointCount(model);
     // A model without points has nothing to spark from.
     if (points <= 0) return;
+    // Up to 3,001 tries over a few hundred points: each point is posed once a frame, when it
+    // is first drawn (the pose does not change within the frame).
+    struct PosedPoint {
+        Vec3 at;
+        float size;
+        bool posed;
+    };
+    static std::vector<PosedPoint> posed;  // main thread only
+    posed.assign(size_t(std::min(points, 3001)), PosedPoint{{0, 0, 0}, 0.0f, false});
     int sparks = 0;
     for (int tries = 0; tries < 3001 && sparks < 250; ++tries) {
         const int32_t i = int32_t(gameRandom() % uint32_t(points));
         Vec3 p{0, 0, 0};
         float size = 0;
-        modelPointPosition(model, &anim, position, Angle16(heading), i, p, &size, drawScale);
+        if (size_t(i) < posed.size() && posed[size_t(i)].posed) {
+            p = posed[size_t(i)].at;
+            size = posed[size_t(i)].size;
+        } else {
+            modelPointPosition(model, &anim, position, Angle16(heading), i, p, &size, drawScale);
+            if (size_t(i) < posed.size()) posed[size_t(i)] = PosedPoint{p, size, true};
+        }
         if (p.z < riseHeight + 20.0f || p.z > riseHeight + 35.0f || size <= 0) continue;
         const int count = int(std::ceil(size * size / 2.8315e7f));
         for (int k = 0; k < count && sparks < 250; ++k, ++sparks) {

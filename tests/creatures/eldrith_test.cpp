@@ -402,9 +402,10 @@ TEST_F(EldrithTest, ATriggerDuringTheCutSceneDissolvesHerThenTheArenaRumbles) {
     e->trigger(1);
     EXPECT_TRUE(e->crateRising);
     EXPECT_EQ(e->riseHeight, -24.0f);
-    const int mist = eldrithMistEmitter.liveCount;
+    const int mist = eldrithMistEmitter.liveCount, sparks = eldrithMistShortEmitter.liveCount;
     step(e);
     EXPECT_EQ(eldrithMistEmitter.liveCount - mist, 165);
+    EXPECT_EQ(eldrithMistShortEmitter.liveCount - sparks, 250) << "her points in the band give the most sparks";
     int frames = 1;
     while (!e->gone && frames < 2000) step(e), ++frames;
     EXPECT_TRUE(e->gone);

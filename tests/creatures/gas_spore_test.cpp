@@ -20,11 +20,7 @@ protected:
         writeSporeLump();
     }
     void writeSporeLump() {
-        CreatureLumpDesc d = desc;
-        AnmCueDesc cue;
-        cue.length = 30;
-        d.extra["spore_spore_cloud.anm"] = buildAnmCue(cue);
-        writeLump("spore.lmp", creatureLump(GasSpore::classAssets(), d));
+        writeLump("spore.lmp", creatureLump(GasSpore::classAssets(), gasSporeLumpDesc(desc)));
     }
     GasSpore* spore(const Vec3& at = v3(0, 0)) {
         GasSpore* s = make<GasSpore>("GasSpore", at);

@@ -22,14 +22,11 @@ class KarneTest : public CreatureClassTest {
 protected:
     void SetUp() override {
         CreatureClassTest::SetUp();
-        CreatureLumpDesc d = desc;
-        d.attachments = {VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 50}},
-                         VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, -5, 60}}};  // his throwing hand
-        d.clipLengths = {{"krn_death.anm", 150}, {"krn_lastthrow.anm", 120}, {"krn_smokebomb.anm", 90}};
+        currentLevelName[0] = 0;  // his full table
+        const CreatureLumpDesc d = karneLumpDesc(desc);
         writeLump("karne.lmp", creatureLump(Karne::classAssets(), d));
         writeLump("tkarne.lmp", creatureLump(Karne::reducedAssets(), d));
-        CreatureLumpDesc t = desc;
-        writeLump("thief.lmp", creatureLump(Thief::classAssets(), t));
+        writeLump("thief.lmp", creatureLump(Thief::classAssets(), desc));
         combatLockFrames = 0;
     }
     void TearDown() override {

@@ -2,6 +2,7 @@
 // The shared set-up of the creature replays: a fresh lump installation with the hero and fx
 // lumps, level-1 dwarf records, cleared game state; each test writes its own class lumps.
 #include "audio/anim_sounds.h"
+#include "audio/sound_effects.h"
 #include "audio/sound_options.h"
 #include "audio/sound_system.h"
 #include "camera/view.h"
@@ -73,9 +74,15 @@ protected:
     }
     void TearDown() override {
         testsupport::replay::leaveReplayLevel();
+        // A later test in the process is in no level ("cuttown" chooses Karne's table).
+        currentLevelName[0] = previousLevelName[0] = nextLevelName[0] = 0;
         resetPathSearches();
         for (PlayerRecord& r : playerRecords) r.player = nullptr;
         destroyAllObjects();
+        // The effect slots play clips of the installation about to go: a later test's sound
+        // update would read them.
+        endAllEffects();
+        clearDelayedStarts();
         particles.reset();
         install.reset();
         resetEngineHooks();
@@ -119,6 +126,23 @@ protected:
         forEachObject([](GameObject* o, void* context) {
             if ((o->flags & IsCreature) && !(o->flags & IsHero)) (*static_cast<F*>(context))(static_cast<Creature*>(o));
         }, &f);
+    }
+
+    // The first object of class T (any, when several), or null.
+    template <class T>
+    static T* firstOf() {
+        T* found = nullptr;
+        forEachObject([](GameObject* o, void* c) {
+            if (auto* t = dynamic_cast<T*>(o); t && !*static_cast<T**>(c)) *static_cast<T**>(c) = t;
+        }, &found);
+        return found;
+    }
+    // How many objects of class T there are.
+    template <class T>
+    static int countOf() {
+        int n = 0;
+        forEachObject([](GameObject* o, void* c) { *static_cast<int*>(c) += dynamic_cast<T*>(o) != nullptr; }, &n);
+        return n;
     }
 
     std::unique_ptr<testsupport::LumpInstall> install;

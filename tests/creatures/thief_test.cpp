@@ -18,10 +18,7 @@ class ThiefTest : public CreatureClassTest {
 protected:
     void SetUp() override {
         CreatureClassTest::SetUp();
-        CreatureLumpDesc d = desc;
-        d.clipLengths["tknife_attack.anm"] = 120;
-        d.clipLengths["death.anm"] = 90;
-        writeLump("thief.lmp", creatureLump(Thief::classAssets(), d));
+        writeLump("thief.lmp", creatureLump(Thief::classAssets(), thiefLumpDesc(desc)));
     }
     Thief* thief(ObjectParams params = nullptr, const Vec3& at = v3(0, 0)) {
         Thief* t = make<Thief>("Thief", at, params);

@@ -16,13 +16,7 @@ class WolfTest : public CreatureClassTest {
 protected:
     void SetUp() override {
         CreatureClassTest::SetUp();
-        CreatureLumpDesc d = desc;
-        d.clipLengths["wolf_coneofcold.anm"] = 120;
-        d.clipLengths["wolf_death.anm"] = 90;
-        AnmCueDesc cue;
-        cue.length = 30;
-        d.extra["wolf_wolf_coneofcold.anm"] = buildAnmCue(cue);
-        writeLump("wolf.lmp", creatureLump(Wolf::classAssets(), d));
+        writeLump("wolf.lmp", creatureLump(Wolf::classAssets(), wolfLumpDesc(desc)));
     }
     Wolf* wolf(ObjectParams params = nullptr, const Vec3& at = v3(0, 0)) {
         Wolf* w = make<Wolf>("Wolf", at, params);

@@ -25,16 +25,7 @@ protected:
         testsupport::addFxSoundCues(fx);
         testsupport::addFxEffectObjectAssets(fx);
         writeLump("fx.lmp", fx);
-        CreatureLumpDesc d = desc;
-        for (const char* death : {"z_death1.anm", "z_death2.anm", "z_death3.anm", "z_death4.anm"})
-            d.clipLengths[death] = 90;
-        d.clipLengths["swzomb_throw1.anm"] = 150;
-        d.clipLengths["swzomb_throw2.anm"] = 150;
-        AnmCueDesc cue;
-        cue.length = 30;
-        d.extra["spel_brrow_out_skel1.anm"] = buildAnmCue(cue);
-        d.extra["spel_cas_zomgas.anm"] = buildAnmCue(cue);
-        writeLump("zombie.lmp", creatureLump(Zombie::classAssets(), d));
+        writeLump("zombie.lmp", creatureLump(Zombie::classAssets(), zombieLumpDesc(desc)));
         std::strcpy(currentLevelName, "swamp1");
     }
     void TearDown() override {

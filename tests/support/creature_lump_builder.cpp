@@ -268,6 +268,49 @@ LumpBuilder mtlcrateLump() {
     return lump;
 }
 
+CreatureLumpDesc thiefLumpDesc(CreatureLumpDesc d) {
+    d.clipLengths["tknife_attack.anm"] = 120;
+    d.clipLengths["death.anm"] = 90;
+    return d;
+}
+
+CreatureLumpDesc karneLumpDesc(CreatureLumpDesc d) {
+    d.attachments = {VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 50}},
+                     VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, -5, 60}}};
+    d.clipLengths["krn_death.anm"] = 150;
+    d.clipLengths["krn_lastthrow.anm"] = 120;
+    d.clipLengths["krn_smokebomb.anm"] = 90;
+    return d;
+}
+
+CreatureLumpDesc wolfLumpDesc(CreatureLumpDesc d) {
+    d.clipLengths["wolf_coneofcold.anm"] = 120;
+    d.clipLengths["wolf_death.anm"] = 90;
+    d.extra["wolf_wolf_coneofcold.anm"] = cloudCue();
+    return d;
+}
+
+CreatureLumpDesc zombieLumpDesc(CreatureLumpDesc d) {
+    for (const char* death : {"z_death1.anm", "z_death2.anm", "z_death3.anm", "z_death4.anm"})
+        d.clipLengths[death] = 90;
+    d.clipLengths["swzomb_throw1.anm"] = 150;
+    d.clipLengths["swzomb_throw2.anm"] = 150;
+    d.extra["spel_brrow_out_skel1.anm"] = cloudCue();
+    d.extra["spel_cas_zomgas.anm"] = cloudCue();
+    return d;
+}
+
+CreatureLumpDesc gasSporeLumpDesc(CreatureLumpDesc d) {
+    d.extra["spore_spore_cloud.anm"] = cloudCue();
+    return d;
+}
+
+LumpBuilder wispLump() {
+    LumpBuilder lump;
+    for (const char* name : {"asound.vag", "wisp1.vag", "wisp2.vag"}) lump.add(name, toneWaveItem(220.0, 22050, 0.2));
+    return lump;
+}
+
 LumpBuilder creatureLump(const AssetTableRow* table, const CreatureLumpDesc& d) {
     LumpBuilder lump;
     addCreatureEntries(lump, table, d);

@@ -108,6 +108,22 @@ inline constexpr double kSampleEldrithGrowHertz = 440.0;
 inline constexpr double kSampleEldrithGrowEndHertz = 990.0;
 // "mtlcrate.lmp": the rising crate of her end, "metalcrate_large_push.vif" and its texture.
 LumpBuilder mtlcrateLump();
+// "thief.lmp": "tknife_attack.anm" of 120 frames (its markers at 0.25 and 1.6 s), a death
+// clip of 90.
+CreatureLumpDesc thiefLumpDesc(CreatureLumpDesc base = {});
+// "karne.lmp" and "tkarne.lmp": attachment 0 the body point and 1 his throwing hand (ahead,
+// left and above), clips long enough for the death, last-throw and smoke-bomb markers.
+CreatureLumpDesc karneLumpDesc(CreatureLumpDesc base = {});
+// "wolf.lmp": the cone of cold's clip of 120 frames for its two strikes and its cue
+// "wolf_wolf_coneofcold.anm", a death clip of 90.
+CreatureLumpDesc wolfLumpDesc(CreatureLumpDesc base = {});
+// "zombie.lmp": death clips of 90 and throw clips of 150 frames, the rising cue
+// "spel_brrow_out_skel1.anm" and the death cloud's "spel_cas_zomgas.anm".
+CreatureLumpDesc zombieLumpDesc(CreatureLumpDesc base = {});
+// "spore.lmp": the pop's cue "spore_spore_cloud.anm".
+CreatureLumpDesc gasSporeLumpDesc(CreatureLumpDesc base = {});
+// "wisp.lmp": no model, its three sounds only (tones of 0.2 s).
+LumpBuilder wispLump();
 
 // The rows after row 0 (the lump) up to the null row.
 LumpBuilder creatureLump(const AssetTableRow* table, const CreatureLumpDesc& desc = {});

@@ -14,6 +14,7 @@
 #include "play/play_state.h"
 #include "player/player.h"
 #include "player/player_record.h"
+#include "port/running_flag.h"
 #include "props/weather.h"
 #include "world/path_search.h"
 
@@ -136,7 +137,11 @@ bool enterReplayLevel(const std::string& name, const ReplaySeams& seams, ReplayH
         if (heroes == ReplayHeroes::Scripted) playerRecords[i].hitPoints = 0;
     }
     std::snprintf(nextLevelName, kLevelNameBytes, "%s", name.c_str());
+    // Replays draw nothing: a movie of the level change (the act's into "cuttown") shows no
+    // frame, as when the game is quitting, and the rest of the change runs as in play.
+    const uint8_t running = runningFlag.exchange(0);
     const bool ok = changeLevel();
+    runningFlag = running;
     stopLoadingScreen();
     for (int i = 0; i < 2; ++i) playerRecords[i].hitPoints = hitPoints[i];
     gameTick = 0;

@@ -53,8 +53,8 @@ enum class ReplayHeroes {
     Scripted,  // none are placed: the test spawns scripted actors tied to the records
 };
 // Sets the seams (the level parameter row, difficulty, player count, seed, game clock 0),
-// installs the game's weather maker and enters the level through the real level change, the
-// loading screen stopped again. False
+// installs the game's weather maker and enters the level through the real level change (a
+// movie it plays shows no frame), the loading screen stopped again. False
 // when the level did not load.
 bool enterReplayLevel(const std::string& name, const ReplaySeams& seams, ReplayHeroes heroes);
 // The level torn down and the parameter seam removed.

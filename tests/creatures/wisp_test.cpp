@@ -1,15 +1,22 @@
 // Wisp: the light follows the glow; charging while it drifts; the discharge at full charge
 // (its repeating crackle, arcs that strike a hero on every twelfth tick, the glow running
 // down to the hunt); a scripted discharge below full charge; a lost target; a shock hit that
-// costs nothing but flashes and sparks; the fade and deletion of a dying wisp.
+// costs nothing but flashes and sparks; the fade and deletion of a dying wisp. On OpenAL's
+// loopback device the crackle sounds through a discharge and falls silent when it ends or the
+// target is lost.
 #include "class_test_fixture.h"
 
 #include "audio/sound_effects.h"
+#include "audio/sound_system.h"
 #include "creatures/wisp.h"
 #include "objects/object_tasks.h"
 #include "render/emitter_defs.h"
+#include "tests/support/fx_sound_cues.h"
+#include "tests/support/loopback_audio.h"
 
 #include <cmath>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -17,9 +24,7 @@ class WispTest : public CreatureClassTest {
 protected:
     void SetUp() override {
         CreatureClassTest::SetUp();
-        testsupport::LumpBuilder lump;  // no model: the lump holds its sounds only
-        lump.add("asound.vag", std::vector<uint8_t>(64, 0));
-        writeLump("wisp.lmp", lump);
+        writeLump("wisp.lmp", wispLump());  // no model: the lump holds its sounds only
     }
     Wisp* wisp(const Vec3& at = v3(0, 0)) {
         Wisp* w = make<Wisp>("Wisp", at);
@@ -147,6 +152,81 @@ TEST_F(WispTest, DyingItFadesWithItsCrackleAndDeletesItself) {
     EXPECT_EQ(updates, 10);
     EXPECT_EQ(lightsInGrid, before - 1) << "its light left the grid";
     EXPECT_EQ(slotPlaying("spel_cas_lightloop.anm"), nullptr);
+}
+
+// ---- The crackle on the sound device ----
+
+class WispSoundTest : public WispTest {
+protected:
+    void SetUp() override {
+        WispTest::SetUp();
+        audio = std::make_unique<LoopbackAudio>();
+        initSoundSystem();
+        for (float& g : groupVolumes) g = 1.0f;
+        // Again, so that the sound layer registers the cues' samples.
+        LumpBuilder fx;
+        addFxSoundCues(fx);
+        writeLump("fx.lmp", fx);
+    }
+    void TearDown() override {
+        destroyAllObjects();
+        shutdownSoundSystem();
+        WispTest::TearDown();
+        audio.reset();
+    }
+    // One update of the wisp and one frame of sound: the frame's loudness.
+    double frame(Wisp* w) {
+        if (w) step(w);
+        updateSound();
+        ++frameCounter;
+        audio->renderGameFrame();
+        const size_t n = size_t(audio->rate() / 60);
+        return channelRms(audio->samples(), audio->frames() - n, n, 0);
+    }
+    std::unique_ptr<LoopbackAudio> audio;
+};
+
+TEST_F(WispSoundTest, TheCrackleSoundsThroughADischargeAndStopsWithIt) {
+    ASSERT_TRUE(audio->open());
+    // The discharge runs out (glow down to 8000: the hunt), or its target is lost (idle).
+    const struct {
+        const char* ending;
+        int endFrame;  // the discharge is cut here; 0: it runs out
+        int stateAfter;
+    } cases[] = {{"runs out", 0, AiChase}, {"target lost", 120, AiIdle}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ending);
+        Wisp* w = wisp();
+        Player* h = hero(0, v3(60, 0));
+        w->glowSize = kWispFullCharge;
+        w->target.set(h);
+        w->setState(AiChase);
+        w->goalPoint = v3(0, 5000);  // far: the wander steps of the discharge do not arrive
+        std::vector<double> loud{frame(w)};
+        ASSERT_EQ(w->aiState, AiMelee) << "at full charge within 100 of the hero";
+        while (w->aiState == AiMelee && loud.size() < 400) {
+            if (int(loud.size()) == c.endFrame) w->target.clear();
+            loud.push_back(frame(w));
+        }
+        ASSERT_EQ(w->aiState, c.stateAfter);
+        const size_t length = loud.size();
+        EXPECT_EQ(length, c.endFrame ? size_t(c.endFrame + 1) : 252u);
+        // The loop cue (a 0.3 s tone in a 20-frame cue) starts again and again, long after the
+        // start cue: each 20 frames of the discharge sound in most of their frames.
+        for (size_t from = 40; from + 20 < length; from += 20) {
+            int sounding = 0;
+            for (size_t i = from; i < from + 20; ++i) sounding += loud[i] > 300.0;
+            EXPECT_GE(sounding, 15) << "frames " << from << " on";
+        }
+        // Then silence: no crackle left behind.
+        std::vector<double> after;
+        for (int i = 0; i < 30; ++i) after.push_back(frame(w));
+        for (size_t i = 2; i < after.size(); ++i) EXPECT_LT(after[i], 50.0) << "frame " << i << " after";
+        EXPECT_EQ(w->crackle, -1);
+        delete w;
+        delete h;
+        playerRecords[0].player = nullptr;
+    }
 }
 
 } // namespace

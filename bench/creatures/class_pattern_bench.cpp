@@ -1,8 +1,8 @@
 // The logic pass of 200 monsters of the pattern's classes (BugBear, Gnoll, Umberhulk, Minotaur,
 // Ogre, Yeti, Skeleton, Slime, Spider, SmallSpider, AmbientRat, GiantRat, GelCube, DisplacerBeast,
 // Cat, FrostGiant, Bulette, DrowFemale, DrowMale, DrowRider, the five golems, GhostMale, Kobold,
-// KoboldShaman, Lizardman, FireElemental, Gargoyle and Beholder in turn, with their class lumps: models,
-// clips and clip markers), a Dragon with its four segments in the middle, and two scripted
+// KoboldShaman, Lizardman, FireElemental, Gargoyle, Beholder, Thief, Karne, the crypt Orb, GasSpore,
+// Wisp, Wolf and Zombie in turn, with their class lumps: models, clips and clip markers), a Dragon with its four segments in the middle, and two scripted
 // heroes walking an
 // octagon among them and striking the nearest monster every 20 frames, over a builder level,
 // 600 frames a run: prints the mean, p99 and max time of a frame, its share of the 16.7 ms
@@ -94,7 +94,8 @@ struct Scene {
                                  "FrostGiant",  "Bulette",    "DrowFemale", "DrowMale",        "DrowRider",
                                  "BlackSteelGolem", "BrassGolem", "BronzeGolem", "OnyxGolem", "SteelGolem",
                                  "GhostMale",   "Kobold",     "KoboldShaman", "Lizardman",     "FireElemental",
-                                 "Gargoyle",    "Beholder"};
+                                 "Gargoyle",    "Beholder",   "Thief",      "Karne",           "Orb",
+                                 "GasSpore",    "Wisp",       "Wolf",       "Zombie"};
         constexpr int kClasses = int(sizeof classes / sizeof classes[0]);
         for (int i = 0; i < kMonsters; ++i) {
             const Vec3 at{float(60 + (i % 20) * 90), float(60 + (i / 20) * 180), 0};

@@ -144,8 +144,9 @@ struct Scene {
                                        0, scripts[i], 30000.0f);
         }
         viewFocusPoint = Vec3{900, 900, 0};
-        const char* classes[] = {"BugBear",  "Gnoll", "Umberhulk", "Minotaur",    "Ogre",      "Yeti",
-                                 "Skeleton", "Slime", "Spider",    "SmallSpider", "AmbientRat"};
+        const char* classes[] = {"BugBear",  "Gnoll",    "Umberhulk", "Minotaur",    "Ogre",       "Yeti",
+                                 "Skeleton", "Slime",    "Spider",    "SmallSpider", "AmbientRat", "Thief",
+                                 "Karne",    "Orb",      "GasSpore",  "Wisp",        "Wolf",       "Zombie"};
         constexpr int kClasses = int(sizeof classes / sizeof classes[0]);
         for (int i = 0; i < kMonsters; ++i) {
             const Vec3 at{float(60 + (i % 20) * 90), float(60 + (i / 20) * 180), 0};

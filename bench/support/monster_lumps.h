@@ -9,6 +9,7 @@
 #include "creatures/displacer_beast.h"
 #include "creatures/fire_elemental.h"
 #include "creatures/gargoyle.h"
+#include "creatures/gas_spore.h"
 #include "creatures/gel_cube.h"
 #include "creatures/dragon.h"
 #include "creatures/frost_giant.h"
@@ -19,16 +20,22 @@
 #include "creatures/golems.h"
 #include "creatures/giant_rat.h"
 #include "creatures/gnoll.h"
+#include "creatures/karne.h"
 #include "creatures/kobold.h"
 #include "creatures/kobold_shaman.h"
 #include "creatures/lizardman.h"
 #include "creatures/minotaur.h"
 #include "creatures/ogre.h"
+#include "creatures/orb.h"
 #include "creatures/skeleton.h"
 #include "creatures/slime.h"
 #include "creatures/spider.h"
+#include "creatures/thief.h"
 #include "creatures/umberhulk.h"
+#include "creatures/wisp.h"
+#include "creatures/wolf.h"
 #include "creatures/yeti.h"
+#include "creatures/zombie.h"
 #include "tests/support/creature_lump_builder.h"
 #include "tests/support/vif_builder.h"
 
@@ -95,7 +102,14 @@ inline void writeMonsterClassLumps(const std::filesystem::path& root, bool drawa
                    {"lizardm.lmp", Lizardman::classAssets(), lizard},
                    {"fireele.lmp", FireElemental::classAssets(), desc},
                    {"gargoyle.lmp", Gargoyle::classAssets(), gargoyle},
-                   {"beholder.lmp", Beholder::classAssets(), beholder}};
+                   {"beholder.lmp", Beholder::classAssets(), beholder},
+                   {"thief.lmp", Thief::classAssets(), testsupport::thiefLumpDesc(desc)},
+                   {"karne.lmp", Karne::classAssets(), testsupport::karneLumpDesc(desc)},
+                   {"orb.lmp", Orb::classAssets(), testsupport::orbLumpDesc(desc)},
+                   {"spore.lmp", GasSpore::classAssets(), testsupport::gasSporeLumpDesc(desc)},
+                   {"wisp.lmp", Wisp::classAssets(), testsupport::wispLumpDesc(desc)},
+                   {"wolf.lmp", Wolf::classAssets(), testsupport::wolfLumpDesc(desc)},
+                   {"zombie.lmp", Zombie::classAssets(), testsupport::zombieLumpDesc(desc)}};
     std::vector<uint8_t> box;
     if (drawableModels) box = testsupport::skinnedBoxModel().build();
     for (const auto& c : classes) {

@@ -17,13 +17,7 @@ class OrbTest : public CreatureClassTest {
 protected:
     void SetUp() override {
         CreatureClassTest::SetUp();
-        CreatureLumpDesc d = desc;
-        AnmCueDesc cue;
-        cue.length = 30;
-        for (const char* c : {"spel_orb_sonic.anm", "spel_orb_floatup.anm", "spel_orb_floatdown.anm",
-                              "spel_orb_sparkle.anm", "spel_orb_explode.anm"})
-            d.extra[c] = buildAnmCue(cue);
-        writeLump("orb.lmp", creatureLump(Orb::classAssets(), d));
+        writeLump("orb.lmp", creatureLump(Orb::classAssets(), orbLumpDesc(desc)));
         writeLump("zombie.lmp", creatureLump(Zombie::classAssets(), desc));
     }
     Orb* orb(float z) { return static_cast<Orb*>(createObjectByClass("Orb", v3(0, 0, z), 0, nullptr)); }

@@ -24,7 +24,7 @@ class WispTest : public CreatureClassTest {
 protected:
     void SetUp() override {
         CreatureClassTest::SetUp();
-        writeLump("wisp.lmp", wispLump());  // no model: the lump holds its sounds only
+        writeLump("wisp.lmp", creatureLump(Wisp::classAssets(), wispLumpDesc(desc)));  // its sounds only
     }
     Wisp* wisp(const Vec3& at = v3(0, 0)) {
         Wisp* w = make<Wisp>("Wisp", at);

@@ -305,10 +305,16 @@ CreatureLumpDesc gasSporeLumpDesc(CreatureLumpDesc d) {
     return d;
 }
 
-LumpBuilder wispLump() {
-    LumpBuilder lump;
-    for (const char* name : {"asound.vag", "wisp1.vag", "wisp2.vag"}) lump.add(name, toneWaveItem(220.0, 22050, 0.2));
-    return lump;
+CreatureLumpDesc wispLumpDesc(CreatureLumpDesc d) {
+    for (const char* name : {"asound.vag", "wisp1.vag", "wisp2.vag"}) d.extra[name] = toneWaveItem(220.0, 22050, 0.2);
+    return d;
+}
+
+CreatureLumpDesc orbLumpDesc(CreatureLumpDesc d) {
+    for (const char* cue : {"spel_orb_sonic.anm", "spel_orb_floatup.anm", "spel_orb_floatdown.anm",
+                            "spel_orb_sparkle.anm", "spel_orb_explode.anm"})
+        d.extra[cue] = cloudCue();
+    return d;
 }
 
 LumpBuilder creatureLump(const AssetTableRow* table, const CreatureLumpDesc& d) {

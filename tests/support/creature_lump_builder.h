@@ -123,7 +123,11 @@ CreatureLumpDesc zombieLumpDesc(CreatureLumpDesc base = {});
 // "spore.lmp": the pop's cue "spore_spore_cloud.anm".
 CreatureLumpDesc gasSporeLumpDesc(CreatureLumpDesc base = {});
 // "wisp.lmp": no model, its three sounds only (tones of 0.2 s).
-LumpBuilder wispLump();
+CreatureLumpDesc wispLumpDesc(CreatureLumpDesc base = {});
+// "orb.lmp": the orb's and its eight cracks' models, and its cues ("spel_orb_sonic.anm",
+// "spel_orb_floatup.anm", "spel_orb_floatdown.anm", "spel_orb_sparkle.anm",
+// "spel_orb_explode.anm").
+CreatureLumpDesc orbLumpDesc(CreatureLumpDesc base = {});
 
 // The rows after row 0 (the lump) up to the null row.
 LumpBuilder creatureLump(const AssetTableRow* table, const CreatureLumpDesc& desc = {});

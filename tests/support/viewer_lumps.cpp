@@ -36,6 +36,11 @@ AnmCueDesc namedClip(const std::string& prefix, int names, int events) {
 
 LumpBuilder orbLump() {
     LumpBuilder lump;
+    addOrbViewerEntries(lump);
+    return lump;
+}
+
+void addOrbViewerEntries(LumpBuilder& lump) {
     lump.add("orb.vif", skinnedBoxModel().build());
     lump.add("orb.tex", texture(0xFF2080C0u));
     lump.add("orbshell.vif", skinnedBoxModel().build());
@@ -49,7 +54,6 @@ LumpBuilder orbLump() {
     lump.add("orb_many.anm", buildAnmCue(namedClip("many", kOrbNamesPerClip, kOrbManyEvents)));
     lump.add("orb_more.anm", buildAnmCue(namedClip("more", kOrbNamesPerClip, kOrbNamesPerClip)));
     lump.add("orb_rest.anm", buildAnmCue(namedClip("rest", kOrbRestNames, kOrbRestNames)));
-    return lump;
 }
 
 } // namespace testsupport

@@ -12,5 +12,8 @@ inline constexpr int kOrbManyEvents = 600;
 inline constexpr int kOrbNamesPerClip = 550;
 inline constexpr int kOrbRestNames = 100;
 LumpBuilder orbLump();
+// The same entries added to a lump being built (the sample installation's "orb.lmp" also
+// holds the crypt orb's).
+void addOrbViewerEntries(LumpBuilder& lump);
 
 } // namespace testsupport

@@ -3,6 +3,7 @@
 // enough for every marker the classes write, and the cues they play from their own lumps.
 #include "creatures/gas_spore.h"
 #include "creatures/karne.h"
+#include "creatures/orb.h"
 #include "creatures/thief.h"
 #include "creatures/wisp.h"
 #include "creatures/wolf.h"
@@ -24,7 +25,7 @@ testsupport::CreatureLumpDesc base() {
 KRUX_SAMPLE_LUMP(wolf, "wolf.lmp") { testsupport::addCreatureEntries(lump, Wolf::classAssets(), testsupport::wolfLumpDesc(base())); }
 
 // No model: its sounds only (loaded with the lump, played by nothing).
-KRUX_SAMPLE_LUMP(wisp, "wisp.lmp") { lump = testsupport::wispLump(); }
+KRUX_SAMPLE_LUMP(wisp, "wisp.lmp") { testsupport::addCreatureEntries(lump, Wisp::classAssets(), testsupport::wispLumpDesc()); }
 
 KRUX_SAMPLE_LUMP(gas_spore, "spore.lmp") {
     testsupport::CreatureLumpDesc d = testsupport::gasSporeLumpDesc(base());
@@ -47,4 +48,12 @@ KRUX_SAMPLE_LUMP(karne, "karne.lmp") {
 // The reduced table of "cuttown": no parry and no smoke-bomb clips.
 KRUX_SAMPLE_LUMP(karne_town, "tkarne.lmp") {
     testsupport::addCreatureEntries(lump, Karne::reducedAssets(), testsupport::karneLumpDesc(base()));
+}
+
+// The crypt orb's cracks and cues in "orb.lmp", beside the animation viewer's entries, whose
+// "orb.vif" and "orb.tex" it draws.
+KRUX_SAMPLE_LUMP(crypt_orb, "orb.lmp") {
+    testsupport::CreatureLumpDesc d = testsupport::orbLumpDesc(base());
+    d.missing = {"orb.vif", "orb.tex"};
+    testsupport::addCreatureEntries(lump, Orb::classAssets(), d);
 }

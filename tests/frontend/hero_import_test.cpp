@@ -9,10 +9,12 @@
 
 #include "engine/text_table.h"
 #include "frontend/button_maps.h"
+#include "frontend/front_end_flags.h"
 #include "frontend/hero_export.h"
 #include "frontend/hero_import.h"
 #include "frontend/load_save_task.h"
 #include "frontend/level_states.h"
+#include "frontend/pause_menu.h"
 #include "frontend/save_browser.h"
 #include "frontend/save_format.h"
 #include "frontend/save_list.h"
@@ -129,6 +131,22 @@ protected:
         }
         task(0x8);
         for (int i = 0; i < 3 && loadSaveStep == kImportBrowse; ++i) task();
+    }
+    // Hero row `row` carries exactly the bags a new hero of the class starts with.
+    static void expectStartingKit(int row, int heroClass) {
+        const PlayerRecord kit = [&] {
+            const PlayerRecord keep[2] = {playerRecords[0], playerRecords[1]};
+            resetPlayersForNewGame(row == 0 ? heroClass : HeroArcher, row == 1 ? heroClass : HeroArcher, 1 - row);
+            PlayerRecord k = playerRecords[row];
+            playerRecords[0] = keep[0];
+            playerRecords[1] = keep[1];
+            return k;
+        }();
+        for (int bag = 0; bag < kBagCount; ++bag) {
+            ASSERT_EQ(playerRecords[row].bags[bag].count, kit.bags[bag].count) << bag;
+            for (int i = 0; i < kit.bags[bag].count; ++i)
+                EXPECT_EQ(playerRecords[row].bags[bag].items[i].type, kit.bags[bag].items[i].type);
+        }
     }
     std::vector<std::u16string> texts() { return bucketTexts(6); }
     bool shows(const char* key) {
@@ -263,18 +281,7 @@ TEST_F(HeroImportTest, TheOtherHerosClassIsTakenAndModeOneIntoModeThreeStripsThe
     EXPECT_EQ(playerRecords[1].heroClass, HeroFighter);
     EXPECT_EQ(playerRecords[1].experience, 777) << "the imported hero";
     // Stripped: the fighter's starting kit only.
-    const PlayerRecord kit = [] {
-        const PlayerRecord keep0 = playerRecords[0];
-        resetPlayersForNewGame(HeroArcher, HeroFighter, 0);
-        PlayerRecord k = playerRecords[1];
-        playerRecords[0] = keep0;
-        return k;
-    }();
-    for (int bag = 0; bag < kBagCount; ++bag) {
-        ASSERT_EQ(playerRecords[1].bags[bag].count, kit.bags[bag].count) << bag;
-        for (int i = 0; i < kit.bags[bag].count; ++i)
-            EXPECT_EQ(playerRecords[1].bags[bag].items[i].type, kit.bags[bag].items[i].type);
-    }
+    expectStartingKit(1, HeroFighter);
 }
 
 TEST_F(HeroImportTest, RemovingHeroZeroOfTwoMovesHeroOneIntoRowZero) {
@@ -394,5 +401,212 @@ TEST_F(HeroImportTest, ADiskFailureAtEachCommitStepShowsTheErrorAndKeepsTheOldEx
         endLoadSaveOperation(false);
     }
 }
+
+// One play of the party changer and what it leaves.
+struct ChangerCase {
+    const char* name;                      // the test's name
+    int heroes;                            // in the game before
+    int mode;                              // the game's mode
+    std::vector<std::pair<int, int>> save; // the save's heroes (class, gold); none: no save
+    const char* script;                    // after kOpenTheChanger
+    int reloads;
+    int playerCount;      // after
+    int classes[2];       // of the rows in play after
+    int gold[2];          // -1: not looked at
+    bool strippedFighter; // row 1 holds the fighter's starting kit only
+};
+
+// The party changer played as a player would: an input script of two virtual controllers
+// through the port's events and the pad build, the pause menu's "menu_changeplayers" row, the
+// changer's screens, and the level change that applies the party.
+class HeroImportScriptTest : public HeroImportTest, public ::testing::WithParamInterface<ChangerCase> {
+protected:
+    void SetUp() override {
+        HeroImportTest::SetUp();
+        resetPauseMenu();
+        // Each text is its key, so a key on screen is found by name.
+        std::vector<std::pair<std::string, std::u16string>> keys;
+        for (const char* key : {"menu_changeplayers", "MemcardImportRaceTakenPost", "MemcardNewRaceTakenPost",
+                                "MemcardExtremeImportWarn1", "MemcardExtremeImportWarn2", "MemcardExtremeImportWarn3",
+                                "MemcardExtremeImportWarn4", "XMemcardImportWarn1", "XMemcardDeleteWarn1",
+                                "ImportHuman", "ImportElf", "ImportDwarf", "MemcardImportP1"})
+            keys.emplace_back(key, frontendtest::u16(key));
+        loadTexts(keys);
+        // Hero 0's quests and recall point differ from hero 1's.
+        std::snprintf(playerRecords[0].quests[0].titleKey, 32, "questOfHeroZero");
+        playerRecords[0].questCount = 1;
+        std::snprintf(playerRecords[0].recallLevelName, 32, "crypt1");
+        playerRecords[0].recallPosition = Vec3{11, 22, 33};
+        playerRecords[1].questCount = 0;
+        std::snprintf(playerRecords[1].recallLevelName, 32, "None");
+        playerRecords[1].gold = 4321;
+    }
+    void TearDown() override {
+        resetPauseMenu();
+        setMenuPaused(0);
+        frontEndBusy = 0;
+        twoPlayerGame = 0;
+        HeroImportTest::TearDown();
+    }
+
+    // What the play loop's level change does for the party: the level named again is loaded
+    // and the heroes stand in it.
+    void levelChange() {
+        ++reloads;
+        if (applyCharacterImport()) clearPauseMenuFlags();
+        std::snprintf(currentLevelName, kLevelNameBytes, "%s", nextLevelName);
+        nextLevelName[0] = 0;
+        for (int i = 0; i < 2; ++i) playerRecords[i].player = i < playerCount ? heroes[i] : nullptr;
+        twoPlayerGame = playerCount == 2;
+    }
+
+    // Plays the script frame by frame in the play loop's order: a pending level change, the
+    // events and the pad build, the load/save task, the pause menu. "say shows <key>" and
+    // "say lacks <key>" lines check the texts drawn in their frame.
+    void play(const std::string& text) {
+        std::string error;
+        auto script = testsupport::InputScript::parse(text, &error);
+        ASSERT_TRUE(script.has_value()) << error;
+        testsupport::InputScriptPlayer input(*script);
+        for (int32_t frame = 0; frame <= script->lastFrame(); ++frame) {
+            if (nextLevelName[0]) levelChange();
+            input.pushEvents(frame);
+            newDrawFrame();
+            gameFrame();
+            loadSaveTask();
+            pauseMenuTask();
+            for (const std::string& say : input.says(0, frame)) {
+                const std::string key = say.substr(say.find(' ') + 1);
+                if (say.rfind("shows ", 0) == 0) EXPECT_TRUE(shows(key.c_str())) << key << " at frame " << frame;
+                if (say.rfind("lacks ", 0) == 0) EXPECT_FALSE(shows(key.c_str())) << key << " at frame " << frame;
+            }
+        }
+    }
+
+    int reloads = 0;
+};
+
+// Both controllers connected; the first pad's start opens the pause menu, four rows down is
+// "menu_changeplayers" and A chooses it: the changer's party screen.
+constexpr const char* kOpenTheChanger = R"(
+0 pad 1 button x up
+2 pad 0 button start down
+3 pad 0 button start up
+6 pad 0 button dpdown down
+7 pad 0 button dpdown up
+10 pad 0 button dpdown down
+11 pad 0 button dpdown up
+14 pad 0 button dpdown down
+15 pad 0 button dpdown up
+18 pad 0 button dpdown down
+19 pad 0 button dpdown up
+20 pad 0 button a down
+21 pad 0 button a up
+24 say shows MemcardImportP1
+)";
+
+// Right shoulder is button 16, X button 1, Y button 4.
+const ChangerCase kChangerCases[] = {
+    {"ANewHeroOfAClassHeroZeroLacks", 1, 1, {},
+     R"(30 pad 0 button dpright down
+        31 pad 0 button dpright up
+        34 pad 0 button rightshoulder down
+        35 pad 0 button rightshoulder up
+        36 say shows MemcardNewRaceTakenPost
+        36 say lacks ImportHuman
+        36 say shows ImportElf
+        36 say shows ImportDwarf
+        38 pad 0 button dpright down
+        39 pad 0 button dpright up
+        42 pad 0 button dpright down
+        43 pad 0 button dpright up
+        46 pad 0 button a down
+        47 pad 0 button a up
+        48 say shows ImportDwarf
+        50 pad 0 button a down
+        51 pad 0 button a up)",
+     1, 2, {HeroArcher, HeroFighter}, {-1, -1}, false},
+    {"TheOtherHerosClassIsTakenAndModeOneIntoModeThreeIsStripped", 2, 3, {{HeroArcher, 5}, {HeroFighter, 777}},
+     R"(30 pad 0 button dpright down
+        31 pad 0 button dpright up
+        34 pad 0 button y down
+        35 pad 0 button y up
+        50 pad 0 button a down
+        51 pad 0 button a up
+        54 say shows MemcardImportRaceTakenPost
+        56 pad 0 button dpleft down
+        57 pad 0 button dpleft up
+        60 pad 0 button a down
+        61 pad 0 button a up
+        62 say shows MemcardExtremeImportWarn1
+        62 say shows MemcardExtremeImportWarn2
+        62 say shows MemcardExtremeImportWarn3
+        62 say shows MemcardExtremeImportWarn4
+        64 pad 0 button a down
+        65 pad 0 button a up
+        66 say shows XMemcardImportWarn1
+        68 pad 0 button a down
+        69 pad 0 button a up
+        72 pad 0 button a down
+        73 pad 0 button a up)",
+     1, 2, {HeroArcher, HeroFighter}, {-1, -1}, true},
+    {"RemovingHeroZeroOfTwoMovesHeroOneIntoRowZero", 2, 1, {},
+     R"(30 pad 0 button x down
+        31 pad 0 button x up
+        32 say shows XMemcardDeleteWarn1
+        34 pad 0 button a down
+        35 pad 0 button a up
+        38 pad 0 button a down
+        39 pad 0 button a up)",
+     1, 1, {HeroSorceress, -1}, {4321, -1}, false},
+    {"ANewHeroLookedAtAndBackedOutOfIsNoChange", 1, 1, {},
+     R"(30 pad 0 button dpright down
+        31 pad 0 button dpright up
+        34 pad 0 button rightshoulder down
+        35 pad 0 button rightshoulder up
+        36 say shows MemcardNewRaceTakenPost
+        38 pad 0 button b down
+        39 pad 0 button b up
+        42 pad 0 button a down
+        43 pad 0 button a up)",
+     0, 1, {HeroArcher, -1}, {-1, -1}, false},
+};
+
+TEST_P(HeroImportScriptTest, ThePartyChangerPlayedFromThePauseMenuWithTwoControllers) {
+    const ChangerCase& c = GetParam();
+    playerCount = c.heroes;
+    twoPlayerGame = c.heroes == 2;
+    if (c.heroes == 1) playerRecords[1].player = nullptr;
+    difficulty = c.mode;
+    if (!c.save.empty()) writeSave("save0000", c.save, 1);
+    play(std::string(kOpenTheChanger) + c.script + "\n90 say end\n");
+
+    EXPECT_EQ(reloads, c.reloads);
+    EXPECT_EQ(loadSaveState, kLoadSaveIdle) << "the task idles";
+    EXPECT_EQ(nextLevelName[0], 0);
+    EXPECT_STREQ(currentLevelName, "town");
+    // Reloaded, the level plays on unpaused; unchanged, the pause menu is still up.
+    EXPECT_EQ(pauseMenuOpen != 0, c.reloads == 0);
+    EXPECT_EQ(menuPaused != 0, c.reloads == 0);
+    ASSERT_EQ(playerCount, c.playerCount);
+    for (int row = 0; row < playerCount; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(playerRecords[row].heroClass, c.classes[row]);
+        if (c.gold[row] >= 0) EXPECT_EQ(playerRecords[row].gold, c.gold[row]);
+        if (c.reloads == 0) continue;
+        // Every hero shares hero 0's quests and recall point.
+        EXPECT_EQ(playerRecords[row].questCount, 1);
+        EXPECT_STREQ(playerRecords[row].quests[0].titleKey, "questOfHeroZero");
+        EXPECT_STREQ(playerRecords[row].recallLevelName, "crypt1");
+        EXPECT_EQ(playerRecords[row].recallPosition.y, 22.0f);
+    }
+    if (c.strippedFighter) {
+        EXPECT_EQ(playerRecords[1].experience, 777) << "the imported hero";
+        expectStartingKit(1, HeroFighter);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Plays, HeroImportScriptTest, ::testing::ValuesIn(kChangerCases),
+                         [](const ::testing::TestParamInfo<ChangerCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -4,6 +4,7 @@
 // change takes effect when the changer reloads the current level: the level change calls
 // applyCharacterImport, which rebuilds the hero records. Main thread only.
 #include "frontend/save_format.h"
+#include "play/play_state.h"
 #include "player/player_record.h"
 
 #include <cstdint>
@@ -41,7 +42,7 @@ struct PartyChanger {
     int32_t choice;
     int32_t chosenClass;
     PlayerRecord records[2];
-    char levelName[16]; // the level reloaded
+    char levelName[kLevelNameBytes]; // the level reloaded, whole: the wait ends on its name
 };
 extern PartyChanger partyChanger;
 

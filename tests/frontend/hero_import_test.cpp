@@ -323,6 +323,20 @@ TEST_F(HeroImportTest, NoChangeNoReloadAndWithoutLiveHeroesTheStartMarkerPlacesT
     EXPECT_EQ(playerStart[0].position.x, 1.0f);
 }
 
+TEST_F(HeroImportTest, AfterTheReloadOfALevelWithALongNameTheTaskIdles) {
+    // A level of a modded installation may have a name longer than the game's own.
+    std::snprintf(currentLevelName, kLevelNameBytes, "%s", "a_modded_level_of_31_characters");
+    startChanger();
+    partyChanger.changed = 1;
+    task(0x8);
+    task();
+    ASSERT_EQ(loadSaveStep, kImportWaitForLevel);
+    EXPECT_STREQ(nextLevelName, currentLevelName);
+    nextLevelName[0] = 0; // the level change loaded it again
+    task();
+    EXPECT_EQ(loadSaveState, kLoadSaveIdle) << "saving would stay refused";
+}
+
 TEST_F(HeroImportTest, ExportWithOneControllerListsOneUnusableUnitAndBackEndsIt) {
     loadTexts({{"XUnusable", u"Unusable"}});
     const int32_t pausesBefore = menuPauseStack.count;

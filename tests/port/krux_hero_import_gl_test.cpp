@@ -3,10 +3,11 @@
 // it at the save crystal; the second starts an archer's game, connects two controllers, brings
 // the first game's hero into the second hero slot from the pause menu's party changer, and
 // saves again once the level has reloaded. The second save's hero 1 is the first save's hero 0
-// with the archer's quests and recall point.
+// with the archer's quests and recall point. Both runs use an Xvfb display of the test's own.
 #include "frontend/save_format.h"
 #include "player/player_record.h"
 #include "tests/port/krux_process.h"
+#include "tests/port/own_display.h"
 #include "tests/support/files.h"
 #include "tests/support/testing/temp_install.h"
 
@@ -98,13 +99,16 @@ wait game saved to
 10 say done
 )";
 
-Outcome play(const testsupport::TempInstall& install, const fs::path& local, const char* name, const char* script,
-              bool startAtLevel) {
+Outcome play(const OwnDisplay& display, const testsupport::TempInstall& install, const fs::path& local,
+             const char* name, const char* script, bool startAtLevel) {
     const fs::path file = install.root() / name;
     testsupport::writeFile(file, std::vector<uint8_t>(script, script + std::strlen(script)));
     KruxProcess krux({{"LOCALAPPDATA", local.string()},
                       {"KRUX_INPUT_SCRIPT", file.string()},
-                      {"KRUX_START_LEVEL", startAtLevel ? "cuttown" : ""}});
+                      {"KRUX_START_LEVEL", startAtLevel ? "cuttown" : ""},
+                      {"DISPLAY", display.name()},
+                      {"WAYLAND_DISPLAY", ""},
+                      {"SDL_VIDEODRIVER", ""}});
     krux.stopMarker = "krux: done";
     return krux.run(true);
 }
@@ -135,6 +139,8 @@ TEST(KruxHeroImport, AHeroSavedByOneGameIsImportedIntoAnotherAndSavedAgain) {
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "two plays through: the AddressSanitizer and optimised builds'";
 #endif
+    OwnDisplay display(1280, 720);
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     testsupport::TempInstall install;
     const std::string command =
         std::string(KRUX_SAMPLE_DATA_PATH) + " '" + install.install().string() + "' > /dev/null";
@@ -142,7 +148,7 @@ TEST(KruxHeroImport, AHeroSavedByOneGameIsImportedIntoAnotherAndSavedAgain) {
     const fs::path local = install.root() / "appdata";
     const fs::path savedata = local / "krux" / "savedata";
 
-    const Outcome first = play(install, local, "save.script", kSaveScript, false);
+    const Outcome first = play(display, install, local, "save.script", kSaveScript, false);
     expectSound(first);
     ASSERT_NE(first.err.find("classes 2 2, level cuttown"), std::string::npos) << first.err;
     ASSERT_NE(first.err.find("krux: game saved to \"" + (savedata / "save0000" / "krux.sav").string() + "\""),
@@ -152,7 +158,7 @@ TEST(KruxHeroImport, AHeroSavedByOneGameIsImportedIntoAnotherAndSavedAgain) {
     // Read now: the second game's save may take the place of this one.
     const std::vector<uint8_t> before = testsupport::readFileBytes(savedata / "save0000" / "krux.sav");
 
-    const Outcome second = play(install, local, "import.script", kImportScript, true);
+    const Outcome second = play(display, install, local, "import.script", kImportScript, true);
     expectSound(second);
     // The level loads, reloads with two heroes, and the crystal saves: the changer went idle.
     size_t at = 0;

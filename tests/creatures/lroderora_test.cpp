@@ -6,6 +6,8 @@
 #include "class_test_fixture.h"
 
 #include "creatures/lroderora.h"
+#include "creatures/spell_bolts.h"
+#include "creatures/spell_missiles.h"
 #include "creatures/spell_objects.h"
 #include "objects/name_table.h"
 #include "objects/object_block.h"
@@ -20,6 +22,7 @@
 
 #include <cmath>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -281,6 +284,97 @@ TEST_F(LroderoraTest, HerSelfDestruction) {
     clearNameTable();
     loadObjectBlock(levelObjectClasses(), block.data(), block.size());
     EXPECT_TRUE(objectsOf<Lroderora>().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LroderoraTest, HerBoltIsAFireBoltAFrostSphereThreeMagicMissilesOrAnAcidArrow) {
+    std::set<std::string> kinds;
+    for (uint32_t seed = 1; seed <= 40 && kinds.size() < 4; ++seed) {
+        gameSeed = seed;
+        Lroderora* l = lili();
+        Player* h = hero(0, v3(200, 0));
+        settle(l);
+        l->target.set(h);
+        l->setState(kLiliBolt);
+        ASSERT_TRUE(stepUntil(l, [&] {
+            return !objectsOf<SpellBolt>().empty() || !objectsOf<MagicMissile>().empty() ||
+                   !objectsOf<MelfsAcidArrow>().empty();
+        }, 60)) << seed;
+        EXPECT_GE(l->boltTimer - l->clock, 120 - 1);
+        EXPECT_LT(l->boltTimer - l->clock, 180);
+        EXPECT_GE(l->attackLength, 12.0f);
+        EXPECT_LT(l->attackLength, 24.0f);
+        const auto bolts = objectsOf<SpellBolt>();
+        const auto missiles = objectsOf<MagicMissile>();
+        const auto arrows = objectsOf<MelfsAcidArrow>();
+        ASSERT_EQ(bolts.size() + arrows.size() + (missiles.empty() ? 0 : 1), 1u) << "one kind a bolt";
+        for (const SpellBolt* b : bolts) {
+            EXPECT_EQ(b->impactDamage, 25);
+            EXPECT_EQ(b->minimumDamage, 0);
+            EXPECT_NEAR(std::hypot(b->velocity.x, b->velocity.y), 240.0f, 0.5f);
+            EXPECT_GE(b->velocity.z, -30.0f);
+            EXPECT_LT(b->velocity.z, 30.0f);
+            kinds.insert(dynamic_cast<const Sparks*>(b) ? "fire bolt" : "frost sphere");
+        }
+        if (!missiles.empty()) {
+            ASSERT_EQ(missiles.size(), 3u);
+            // The first, with its cast sound, at her heading; the others 4000 to each side.
+            std::set<int> spread;
+            const MagicMissile* first = nullptr;
+            for (const MagicMissile* m : missiles)
+                if (m->castSound) first = m;
+            ASSERT_NE(first, nullptr);
+            for (const MagicMissile* m : missiles) spread.insert(int16_t(m->heading - first->heading));
+            EXPECT_EQ(spread, (std::set<int>{-4000, 0, 4000}));
+            kinds.insert("magic missiles");
+        }
+        for (const MelfsAcidArrow* a : arrows) {
+            EXPECT_EQ(a->minDamage, 12);
+            EXPECT_EQ(a->maxDamage, 24);
+            kinds.insert("acid arrow");
+        }
+        destroyAllObjects();
+    }
+    EXPECT_EQ(kinds, (std::set<std::string>{"fire bolt", "frost sphere", "magic missiles", "acid arrow"}));
+}
+
+TEST_F(LroderoraTest, WithMightSheGrowsHitsHarderAndReachesFurther) {
+    struct Case {
+        bool might;
+        bool struck;  // a hero 114 ahead: within 60 of her blow's point only at reach 65
+    } cases[] = {{false, false}, {true, true}};
+    for (const Case& k : cases) {
+        Lroderora* l = lili();
+        Player* h = hero(0, v3(114, 0));
+        settle(l);
+        l->target.set(h);
+        if (k.might) {
+            auto* spell = createPooledObject<RighteousMightSpell>(static_cast<GameObject*>(l));
+            ASSERT_NE(spell, nullptr);
+            spell->growth = 1.0f;
+            l->spell.set(spell);
+        }
+        step(l);
+        EXPECT_EQ(l->hasMight(), k.might);
+        EXPECT_EQ(l->radius, k.might ? 24.0f : 14.0f);
+        l->draw();
+        EXPECT_FLOAT_EQ(l->drawScale, k.might ? 1.3f : 1.0f);
+        strikes.clear();
+        l->heading = 0;
+        l->setState(kLiliReach);
+        ASSERT_TRUE(stepUntil(l, [&] { return l->aiState != kLiliReach; }, 120));
+        ASSERT_EQ(strikes.size(), k.struck ? 1u : 0u) << k.might;
+        if (k.struck) {
+            EXPECT_EQ(strikes[0].minDamage, 2 * l->minDamage) << "doubled";
+            EXPECT_EQ(strikes[0].maxDamage, 2 * l->maxDamage);
+            EXPECT_EQ(strikes[0].kind, 0x201001u);
+        }
+        destroyAllObjects();
+        glowSpriteCount = 0;
+    }
 }
 
 } // namespace

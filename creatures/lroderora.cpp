@@ -436,7 +436,9 @@ void Lroderora::draw() {
     halo.depthBias = 5.0f;
     halo.red = 0x00, halo.green = 0x40, halo.blue = 0x20, halo.alpha = 0x80;
     halo.texture = boltHaloTexture();
-    halo.flags = 2;
+    // Her flag 0x20000 has no additive bit in the 16-bit field: alpha blended, as the heroes'
+    // cast glows of the same flag.
+    halo.flags = 0;
     queueGlowSprite(halo);
 }
 

@@ -18,8 +18,10 @@
 #include "props/loot.h"
 #include "props/ph_prop.h"
 #include "render/emitter_defs.h"
+#include "render/glow_sprites.h"
 #include "script/script_threads.h"
 
+#include <array>
 #include <cmath>
 #include <set>
 #include <string>
@@ -375,6 +377,40 @@ TEST_F(LroderoraTest, WithMightSheGrowsHitsHarderAndReachesFurther) {
         destroyAllObjects();
         glowSpriteCount = 0;
     }
+}
+
+TEST_F(LroderoraTest, HerHandLightAndHaloFollowHerHand) {
+    Lroderora* l = lili(v3(100, 50));
+    step(l);
+    // Her hand is attachment 1 of her model: 30 out from her middle and 50 up.
+    const Vec3 hand = l->handLight.position;
+    EXPECT_NEAR(std::hypot(hand.x - 100.0f, hand.y - 50.0f), 30.0f, 0.01f);
+    EXPECT_NEAR(hand.z, 50.0f, 0.01f);
+    std::set<int> radii;
+    for (int i = 0; i < 60; ++i) {
+        step(l);
+        radii.insert(int(l->handLight.radius));
+    }
+    EXPECT_GE(*radii.begin(), 118);
+    EXPECT_LE(*radii.rbegin(), 122);
+    EXPECT_GT(radii.size(), 2u) << "it flickers";
+
+    glowSpriteCount = 0;
+    l->draw();
+    ASSERT_EQ(glowSpriteCount, 1);
+    const GlowSprite& g = glowSprites[0];
+    EXPECT_NEAR(g.x, l->handLight.position.x, 0.01f) << "at her hand";
+    EXPECT_NEAR(g.y, l->handLight.position.y, 0.01f);
+    EXPECT_NEAR(g.z, l->handLight.position.z, 0.01f);
+    EXPECT_EQ(g.depthBias, 5.0f);
+    EXPECT_EQ((std::array<int, 4>{g.red, g.green, g.blue, g.alpha}), (std::array<int, 4>{0x00, 0x40, 0x20, 0x80}));
+    EXPECT_EQ(g.flags, 0) << "alpha blended, as the heroes' cast glows of the same flag";
+    EXPECT_GE(g.size, 4000.0f * 1.2f - 600.0f);
+    EXPECT_LE(g.size, 4000.0f * 1.2f + 600.0f);
+    glowSpriteCount = kGlowSpriteCapacity;
+    l->draw();
+    EXPECT_EQ(glowSpriteCount, kGlowSpriteCapacity) << "a full list takes none";
+    glowSpriteCount = 0;
 }
 
 } // namespace

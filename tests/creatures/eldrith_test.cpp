@@ -178,6 +178,83 @@ TEST_F(EldrithTest, InGuardHerShieldBlocksAFrontalHit) {
     EXPECT_FALSE(e->resistanceFlags & kBlockBit);
 }
 
+TEST_F(EldrithTest, InGuardSheChoosesHerAttackByStageCountersAndDistance) {
+    enum Where { InReach, Ahead300, Side300 };
+    const float kStageReach[3] = {36, 55, 70};
+    struct Case {
+        const char* what;
+        int stage, attacksLeft, comboCount;
+        Where where;
+        bool swordAway, readyNow;
+        std::set<int> chosen;  // over the seeds
+    } cases[] = {
+        {"no attacks left: bash or kick", 0, 0, 0, InReach, false, false, {kEldrithBash}},
+        {"stage 0, first swing", 0, 3, 0, InReach, false, false, {AiMelee}},
+        {"stage 0 after one swing: 1 in 3 the lunge", 0, 3, 1, InReach, false, false, {AiMelee, kEldrithLunge}},
+        {"stage 0 after two: 1 in 2 the lunge", 0, 3, 2, InReach, false, false, {AiMelee, kEldrithLunge}},
+        {"stage 1 combo", 1, 3, 0, InReach, false, false, {kEldrithCombo}},
+        {"stage 2 combo", 2, 3, 0, InReach, false, false, {kEldrithCombo}},
+        {"stage 0 out of reach: throw", 0, 3, 0, Ahead300, false, false, {kEldrithThrow}},
+        {"stage 1 ahead: beam", 1, 3, 0, Ahead300, false, false, {kEldrithBeam}},
+        {"stage 1 aside: throw", 1, 3, 0, Side300, false, false, {kEldrithThrow}},
+        {"stage 2 aside: rain", 2, 3, 0, Side300, false, false, {kEldrithRain}},
+        {"sword away: she waits", 0, 3, 0, Ahead300, true, false, {kEldrithGuard}},
+        {"ready to chase", 0, 3, 0, Ahead300, false, true, {AiChase}},
+    };
+    for (const Case& k : cases) {
+        std::set<int> chosen;
+        std::set<int> counts;
+        for (uint32_t seed = 1; seed <= 24; ++seed) {
+            gameSeed = seed;
+            Eldrith* e = eldrith();
+            Player* h = hero(0, v3(0, 0));
+            e->stage = int8_t(k.stage);
+            const float reach = e->radius + h->radius + kStageReach[k.stage];
+            h->position = k.where == InReach ? v3(reach - 5.0f, 0) : k.where == Ahead300 ? v3(300, 0) : v3(0, 300);
+            e->heading = 0;
+            e->target.set(h);
+            e->setState(kEldrithGuard);
+            e->attacksLeft = int8_t(k.attacksLeft);
+            e->comboCount = int8_t(k.comboCount);
+            e->attackReadyTime = k.readyNow ? e->clock - 100 : e->clock + 1000;
+            if (k.swordAway) e->variantBits = 2;
+            step(e);
+            chosen.insert(e->aiState);
+            if (e->aiState == AiMelee) counts.insert(e->comboCount - k.comboCount);
+            if (e->aiState == kEldrithLunge) counts.insert(-100 - e->comboCount);
+            destroyAllObjects();
+            playerRecords[0].player = nullptr;
+        }
+        EXPECT_EQ(chosen, k.chosen) << k.what;
+        // A swing counts on; the lunge starts the count again.
+        for (int c : counts) EXPECT_TRUE(c == 1 || c == -100) << k.what << " " << c;
+    }
+}
+
+TEST_F(EldrithTest, TheLungeCarriesHerForwardAndWithTwoHeroesSheTurnsFromOneToTheOther) {
+    Eldrith* e = eldrith();
+    e->heading = 0;
+    e->setState(kEldrithLunge);
+    step(e, 80);
+    EXPECT_NEAR(e->position.x, 72.0f, 2.0f) << "60 a second for 72 frames";
+    EXPECT_NEAR(e->position.y, 0.0f, 0.01f);
+    delete e;
+
+    playerCount = 2;
+    e = eldrith();
+    Player* a = hero(0, v3(400, 0));
+    Player* b = hero(1, v3(-400, 0));
+    e->target.set(a);
+    e->setState(AiChase);
+    e->heroSwapTime = 0;
+    step(e);
+    EXPECT_EQ(e->target.get(), b);
+    EXPECT_GE(e->heroSwapTime - e->clock, 300 - 1);
+    EXPECT_LT(e->heroSwapTime - e->clock, 600);
+    step(e, 10);
+    EXPECT_EQ(e->target.get(), b) << "not before the swap time";
+}
+
 TEST_F(EldrithTest, AThrownSwordFliesAtTwiceHerDamageAndComesBackToHerHand) {
     Eldrith* e = eldrith();
     Player* h = hero(0, v3(250, 0));

@@ -1,7 +1,8 @@
 // The sample installation's level "tutor", written by the sample-data tool and entered through
 // the real level change with the sound layer on OpenAL's loopback device: it holds one monster
 // of each pattern class, and the umberhulk's attack clip sounds its swing on the clip's frame;
-// a kobold pack of the three kinds waits beside a powder keg.
+// a kobold pack of the three kinds waits beside a powder keg. In the new game's yard a wolf
+// lies and a zombie lies buried on the terrace until a hero comes near.
 #include "creatures/npc.h"
 #include "objects/object_flags.h"
 #include "script/conversation.h"
@@ -19,6 +20,8 @@
 #include "props/container.h"
 #include "creatures/skeleton.h"
 #include "creatures/umberhulk.h"
+#include "creatures/wolf.h"
+#include "creatures/zombie.h"
 #include "objects/object_factory.h"
 #include "render/model_shadow.h"
 #include "tests/support/creature_lump_builder.h"
@@ -205,6 +208,36 @@ TEST_F(SampleLevelCreaturesTest, AKoboldPackWaitsBesideAKeg) {
     EXPECT_TRUE(kegNear) << "within the melee kobold's reach";
     for (int f = 0; f < 60; ++f) level->frame();
     EXPECT_EQ(melee->carried.get(), nullptr) << "no hero near: nothing is fetched";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SampleLevelCreaturesTest, TheYardsWolfAndZombieWaitOnTheTerraceUntilAHeroComesNear) {
+    ASSERT_TRUE(level->enter("cuttown"));
+    const std::vector<GameObject*> wolves = SampleLevel::objectsNamed("Wolf");
+    const std::vector<GameObject*> zombies = SampleLevel::objectsNamed("Zombie");
+    ASSERT_EQ(wolves.size(), 1u);
+    ASSERT_EQ(zombies.size(), 1u);
+    auto* wolf = static_cast<Wolf*>(wolves[0]);
+    auto* zombie = static_cast<Zombie*>(zombies[0]);
+    // A hero at the start, by the south wall, and on the way to the crystal: they wait.
+    replay::ActorScript script;
+    script.moves = {{0, {450, 230, 0}, 3.0f}, {300, {480, 640, 40}, 4.0f}};
+    ASSERT_NE(replay::spawnScriptedActor(0, {420, 100, 0}, 24576, script), nullptr);
+    for (int f = 0; f < 300; ++f) level->frame();
+    EXPECT_EQ(wolf->aiState, kWolfResting);
+    EXPECT_EQ(zombie->aiState, kZombieBuried);
+    // Up on the terrace within 150 of the zombie and in the wolf's sight: both rise.
+    bool wolfUp = false, zombieOut = false;
+    for (int f = 0; f < 300; ++f) {
+        level->frame();
+        wolfUp |= wolf->aiState != kWolfResting;
+        zombieOut |= zombie->aiState != kZombieBuried;
+    }
+    EXPECT_TRUE(wolfUp) << "the wolf stood up";
+    EXPECT_TRUE(zombieOut) << "the zombie climbed out";
 }
 
 } // namespace

@@ -22,7 +22,14 @@ testsupport::CreatureLumpDesc base() {
 
 } // namespace
 
-KRUX_SAMPLE_LUMP(wolf, "wolf.lmp") { testsupport::addCreatureEntries(lump, Wolf::classAssets(), testsupport::wolfLumpDesc(base())); }
+// The new game's yard holds a wolf and a zombie: box figures of their height, a grey wolf and
+// a pale green zombie.
+KRUX_SAMPLE_LUMP(wolf, "wolf.lmp") {
+    testsupport::CreatureLumpDesc d = testsupport::wolfLumpDesc(base());
+    d.figureHeight = 40;
+    d.figureColour = 0xFF909090u;
+    testsupport::addCreatureEntries(lump, Wolf::classAssets(), d);
+}
 
 // No model: its sounds only (loaded with the lump, played by nothing).
 KRUX_SAMPLE_LUMP(wisp, "wisp.lmp") { testsupport::addCreatureEntries(lump, Wisp::classAssets(), testsupport::wispLumpDesc()); }
@@ -35,7 +42,10 @@ KRUX_SAMPLE_LUMP(gas_spore, "spore.lmp") {
 }
 
 KRUX_SAMPLE_LUMP(zombie, "zombie.lmp") {
-    testsupport::addCreatureEntries(lump, Zombie::classAssets(), testsupport::zombieLumpDesc(base()));
+    testsupport::CreatureLumpDesc d = testsupport::zombieLumpDesc(base());
+    d.figureHeight = 70;
+    d.figureColour = 0xFF70B090u;
+    testsupport::addCreatureEntries(lump, Zombie::classAssets(), d);
 }
 
 KRUX_SAMPLE_LUMP(thief, "thief.lmp") {

@@ -5,7 +5,9 @@
 // facing north-west, the way the camera first looks (forward is north-west): a chest straight
 // ahead, a save crystal to its right with gold on the way, a healing potion past them, two
 // barrels to the east, a sign (a trigger with a message) east of the start, a lever that
-// opens a swinging door on the ramp, and a bugbear, a gnoll and an umberhulk on the terrace.
+// opens a swinging door on the ramp, and a bugbear, a gnoll and an umberhulk on the terrace,
+// with a wolf lying at its east end (it rises when it sees a hero) and a zombie buried in it
+// (it climbs out when a hero comes within 150).
 #include "tests/support/files.h"
 #include "tests/support/gob_builder.h"
 #include "tests/support/level_builder.h"
@@ -202,7 +204,9 @@ std::vector<uint8_t> yardObjects() {
         .record(placed("DoorSwing", 600, 560, 0, 0, {"callName=yardDoor"}))
         .record(placed("BugBear", 100, 700, float(kTerrace), -8192))
         .record(placed("Gnoll", 300, 740, float(kTerrace), -16384, {"type=1"}))
-        .record(placed("Umberhulk", 720, 720, float(kTerrace), -24576));
+        .record(placed("Umberhulk", 720, 720, float(kTerrace), -24576))
+        .record(placed("Wolf", 640, 780, float(kTerrace), 16384, {"start=1"}))
+        .record(placed("Zombie", 480, 760, float(kTerrace), -16384, {"buried=1"}));
     return b.build();
 }
 

@@ -23,6 +23,7 @@
 #include "world/world_block.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 
 namespace testsupport {
@@ -72,14 +73,19 @@ SampleLevel::~SampleLevel() {
     musicVolume = 1.0f;
 }
 
-bool SampleLevel::enter() {
+bool SampleLevel::enter(const char* level) {
     const std::string command = sampleData_ + " '" + install_->install().string() + "' > /dev/null";
     if (std::system(command.c_str()) != 0) return false;
+    // Nothing is drawn here: without its movies, a level change that plays one (the act's
+    // into "cuttown") opens none.
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(install_->install() / "res", error))
+        if (entry.path().extension() == ".xmv") std::filesystem::remove(entry.path(), error);
     replay::ReplaySeams seams;
-    const LevelParams& row = findLevelParams("tutor");
+    const LevelParams& row = findLevelParams(level);
     seams.levelGrade = row.levelGrade;
     seams.levelFlags = row.levelFlags;
-    return replay::enterReplayLevel("tutor", seams, replay::ReplayHeroes::Scripted);
+    return replay::enterReplayLevel(level, seams, replay::ReplayHeroes::Scripted);
 }
 
 void SampleLevel::frame() {

@@ -1,6 +1,6 @@
 #pragma once
 // The sample installation written by the sample-data tool into a temporary installation, its
-// level "tutor" entered through the real level change (the replay kit's seams: the level's own
+// level "tutor" (or another) entered through the real level change (the replay kit's seams: the level's own
 // row, difficulty 1, one player, seed 1, no hero placed), with the sound layer on OpenAL's
 // loopback device: effects at full volume, music silent, the listener at a point of the test's
 // choosing. frame() runs one frame of play logic, the sound update and a frame of mix.
@@ -26,7 +26,7 @@ public:
     SampleLevel& operator=(const SampleLevel&) = delete;
 
     // False when the installation could not be written or the level did not load.
-    bool enter();
+    bool enter(const char* level = "tutor");
     void frame();
     // The RMS of the left channel over one game frame of the mix (0 the first frame mixed).
     double frameRms(size_t gameFrame) const;

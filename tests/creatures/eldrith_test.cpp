@@ -368,29 +368,26 @@ TEST_F(EldrithTest, TheSwordRainAimsAtBothHeroesSkipsUnevenFloorAndTheFirstLandi
     for (EldrithSword* s : swords) EXPECT_EQ(cueOn("spel_cas_eld_swordfall.anm", s), 1);
     // They fall; the first to land gives the sword back with the end cue, each later one on
     // the floor plays the hit cue.
-    // A sword that strikes a hero ends at once: each is followed through a reference. The
-    // landing cues are counted in the effect slots (a struck sword's cue plays on as it goes).
-    std::vector<ObjectRef> falling(swords.size());
-    for (size_t i = 0; i < swords.size(); ++i) falling[i].set(swords[i]);
+    // They fall; the heroes let them through, so that every sword lands on the floor. The
+    // first to land gives the sword back with the end cue, each later one plays the hit cue.
+    a->flags |= NotSolid;
+    b->flags |= NotSolid;
     std::vector<bool> down(swords.size(), false);
     int landings = 0;
     for (int i = 0; i < 200 && landings < int(swords.size()); ++i) {
         stepAll(nullptr);
         const int before = landings;
-        for (size_t k = 0; k < swords.size(); ++k) {
-            auto* s = static_cast<EldrithSword*>(falling[k].get());
-            if (down[k] || (s && !s->returning)) continue;
-            down[k] = true;
-            ++landings;
-        }
+        for (size_t k = 0; k < swords.size(); ++k)
+            if (!down[k] && swords[k]->returning) down[k] = true, ++landings;
         if (before == 0 && landings > 0) {
             EXPECT_EQ(cueAnywhere("spel_end_eld_swordfall.anm"), 1) << "the first landing's";
+            EXPECT_EQ(cueAnywhere("spel_hit_eld_swordfall.anm"), landings - 1);
             EXPECT_EQ(e->variantBits, 0u) << "and the sword back";
         }
     }
     ASSERT_EQ(landings, int(swords.size()));
     EXPECT_EQ(cueAnywhere("spel_end_eld_swordfall.anm"), 1) << "once";
-    EXPECT_GE(cueAnywhere("spel_hit_eld_swordfall.anm"), 3) << "the later ones on the floor";
+    EXPECT_EQ(cueAnywhere("spel_hit_eld_swordfall.anm"), int(swords.size()) - 1) << "each later one";
     for (EldrithSword* s : objectsOf<EldrithSword>()) delete s;
 
     // A floor 13 off her height takes no sword.

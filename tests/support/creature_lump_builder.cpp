@@ -32,7 +32,7 @@ std::vector<uint8_t> model(const std::string& name, const CreatureLumpDesc& d) {
     }
     for (const VifAttachment& a : d.attachments) b.attachment(a);
     for (const VifPoint& p : d.points) b.point(p);
-    if (d.figureHeight > 0 && partCount > 0) b.figure(0, d.figureHeight, std::max(8, d.figureHeight / 5));
+    if (d.figureHeight > 0 && partCount > 0) addFigureBody(b, 0, figureOf(d));
     return b.build();
 }
 
@@ -41,6 +41,7 @@ std::vector<uint8_t> clip(const std::string& name, const CreatureLumpDesc& d) {
     if (auto it = d.clips.find(name); it != d.clips.end()) c = it->second;
     if (auto it = d.clipLengths.find(name); it != d.clipLengths.end()) c.length = it->second;
     else if (d.clips.find(name) == d.clips.end()) c.length = d.clipLength;
+    if (d.figureHeight > 0 && c.bones.empty()) c.bones = figureBones(figureOf(d), figureMotionOf(name), c.length);
     std::vector<uint8_t> bytes = buildAnmCue(c);
     if (auto it = d.shortClips.find(name); it != d.shortClips.end() && it->second < bytes.size())
         bytes.resize(it->second);
@@ -48,6 +49,14 @@ std::vector<uint8_t> clip(const std::string& name, const CreatureLumpDesc& d) {
 }
 
 } // namespace
+
+FigureDesc figureOf(const CreatureLumpDesc& d) {
+    FigureDesc f;
+    f.height = d.figureHeight;
+    f.colour = d.figureColour;
+    f.bulk = d.figureBulk;
+    return f;
+}
 
 std::vector<VifVariant> CreatureLumpDesc::defaultVariants() {
     std::vector<VifVariant> v;
@@ -333,7 +342,7 @@ void addCreatureEntries(LumpBuilder& lump, const AssetTableRow* table, const Cre
         } else if (endsWith(name, ".vif")) {
             lump.add(name, model(name, d));
         } else if (endsWith(name, ".tex")) {
-            lump.add(name, solidTexImage(4, 4, d.figureHeight > 0 ? d.figureColour : 0xFF8080FFu));
+            lump.add(name, d.figureHeight > 0 ? figureTexture(figureOf(d)) : solidTexImage(4, 4, 0xFF8080FFu));
         } else if (endsWith(name, ".anm")) {
             lump.add(name, clip(name, d));
         }

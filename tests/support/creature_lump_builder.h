@@ -4,6 +4,7 @@
 // ".anm" (".vag" rows are left out unless given bytes). Knobs: clip lengths, timed events and
 // sound events, part boxes and variants, attachments, missing entries, short (damaged) clips.
 #include "tests/support/anm_cue_builder.h"
+#include "tests/support/figure_rig.h"
 #include "tests/support/lump_builder.h"
 #include "tests/support/vif_builder.h"
 
@@ -32,10 +33,12 @@ struct CreatureLumpDesc {
     std::set<std::string> missing;                    // entries left out
     std::map<std::string, size_t> shortClips;         // clips cut to this many bytes
     std::map<std::string, std::vector<uint8_t>> extra;  // entries added as given
-    // Models that a person can see: a box figure of this height (units, 0: none) on part 0,
-    // and textures of figureColour (red in the low byte).
+    // Models that a person can see: a figure of this height (units, 0: none) skinned to six
+    // bones on part 0 (figure_rig.h), textures of figureColour (red in the low byte) and
+    // clips (but those given whole bytes in `extra`) that move the figure as their names say.
     int figureHeight = 0;
     uint32_t figureColour = 0xFF8080FFu;
+    float figureBulk = 1.0f;
 
     // Variant bit i shows part i + 1 and nothing else.
     static std::vector<VifVariant> defaultVariants();
@@ -128,6 +131,9 @@ CreatureLumpDesc wispLumpDesc(CreatureLumpDesc base = {});
 // "spel_orb_floatup.anm", "spel_orb_floatdown.anm", "spel_orb_sparkle.anm",
 // "spel_orb_explode.anm").
 CreatureLumpDesc orbLumpDesc(CreatureLumpDesc base = {});
+
+// The figure the description asks for (figureHeight, figureColour, figureBulk).
+FigureDesc figureOf(const CreatureLumpDesc& desc);
 
 // The rows after row 0 (the lump) up to the null row.
 LumpBuilder creatureLump(const AssetTableRow* table, const CreatureLumpDesc& desc = {});

@@ -34,10 +34,27 @@ std::vector<uint8_t> heroBodyModel(const HeroLumpDesc& desc) {
     VifBuilder b;
     for (int i = 0; i < desc.entries.partCount; ++i) b.cubePart(int8_t(-4 - i), int8_t(4 + i));
     b.hiddenMask(desc.entries.hiddenMask);
-    for (const VifAttachment& a : desc.bodyAttachments) b.attachment(a);
+    const bool figure = desc.entries.figureHeight > 0 && desc.entries.partCount > 0;
+    for (size_t i = 0; i < desc.bodyAttachments.size(); ++i) {
+        VifAttachment a = desc.bodyAttachments[i];
+        if (figure && i < 2) {
+            // The hands in the figure's hands, on the arms' bones.
+            const FigureDesc f = figureOf(desc.entries);
+            const std::array<float, 3> hand = figureHand(f, int(i));
+            a.bone = i == 0 ? kFigureRightArm : kFigureLeftArm;
+            a.matrix[9] = hand[0], a.matrix[10] = hand[1], a.matrix[11] = hand[2];
+        }
+        b.attachment(a);
+    }
     for (const VifPoint& p : desc.bodyPoints) b.point(p);
-    if (desc.entries.figureHeight > 0 && desc.entries.partCount > 0)
-        b.figure(0, desc.entries.figureHeight, std::max(8, desc.entries.figureHeight / 5));
+    if (figure) addFigureBody(b, 0, figureOf(desc.entries));
+    return b.build();
+}
+
+std::vector<uint8_t> heroHairModel(const HeroLumpDesc& desc) {
+    VifBuilder b;
+    b.attachIndex(-1).solidPart(kFigureTorso);
+    addFigureHair(b, 0, figureOf(desc.entries));
     return b.build();
 }
 
@@ -46,6 +63,9 @@ LumpBuilder heroLump(int heroClass, const HeroLumpDesc& desc) {
     CreatureLumpDesc entries = desc.entries;
     const char* body = table[3].name;
     if (!entries.missing.count(body) && !entries.extra.count(body)) entries.extra[body] = heroBodyModel(desc);
+    const char* hair = table[kHeroHairRow].name;
+    if (entries.figureHeight > 0 && std::strcmp(hair, body) != 0 && !entries.missing.count(hair) && !entries.extra.count(hair))
+        entries.extra[hair] = heroHairModel(desc);
     LumpBuilder lump;
     addCreatureEntries(lump, table, entries);
     return lump;
@@ -69,6 +89,11 @@ LumpBuilder heroPreviewLump(int heroClass, const HeroLumpDesc& desc) {
         {"man.vif", "man.tex"}, {"elf.vif", "elf.tex"}, {"dwarf.vif", "dwarf.tex"}, {"morvan.vif", "morvan.tex"}};
     HeroLumpDesc d = desc;
     const int cls = heroClass < 0 ? 0 : heroClass > 3 ? 3 : heroClass;
+    if (d.entries.figureHeight > 0) {
+        // The figure is the body, in the level and on the stage alike; its idles move it.
+        for (const char* idle : kPreviewIdles) d.entries.clipLengths[idle] = previewIdleLength(idle);
+        return heroLump(cls, d);
+    }
     // A model that draws (the hero's own body model has no strips).
     d.entries.extra[models[cls][0]] = skinnedBoxModel().build();
     TexDesc tex;

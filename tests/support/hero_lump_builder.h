@@ -24,12 +24,16 @@ struct HeroLumpDesc {
     static std::vector<VifPoint> defaultPoints();
 };
 
-// The body model alone.
+// The body model alone. With a figure (entries.figureHeight) the body is that figure, the
+// hands (attachments 0 and 1) in its hands on the arms' bones.
 std::vector<uint8_t> heroBodyModel(const HeroLumpDesc& desc = {});
+// With a figure: the hair, a cap skinned to the figure's head (attach index -1).
+std::vector<uint8_t> heroHairModel(const HeroLumpDesc& desc);
 LumpBuilder heroLump(int heroClass, const HeroLumpDesc& desc = {});
 // The same with what the inventory stage shows of the class: its preview model ("man.vif",
 // "elf.vif", "dwarf.vif", "morvan.vif": the builder's skinned box, with its texture) and its idle clips by weapon stance,
 // each of its own length (the stance's clip lengths differ, so a test can tell them apart).
+// With a figure the preview is the figure body itself, and its idles move it.
 LumpBuilder heroPreviewLump(int heroClass, const HeroLumpDesc& desc = {});
 // The idle clip lengths heroPreviewLump gives ("dhs_idleb.anm" 41, "dha_idleb.anm" 42,
 // "l_idleb.anm" 43, "nw_idleb.anm" 44, "b_idlea.anm" 45, "ohw_idlea.anm" 46, "mv_idle1.anm" 47).

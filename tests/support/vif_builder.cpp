@@ -2,6 +2,7 @@
 #include "tests/support/vif_builder.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <cstring>
 #include <stdexcept>
@@ -75,42 +76,82 @@ VifBuilder& VifBuilder::quadStrip(int part) {
     return strip(part, 0, {first, uint16_t(first + 1), uint16_t(first + 2), uint16_t(first + 3)});
 }
 
-VifBuilder& VifBuilder::figure(int part, int height, int halfWidth) {
-    std::vector<uint16_t> strip;
-    const auto box = [&](int x0, int y0, int z0, int x1, int y1, int z1) {
-        // Faces as (axis, side): each face's four corners in strip order.
-        for (int axis = 0; axis < 3; ++axis)
-            for (int side = 0; side < 2; ++side) {
-                const uint16_t first = uint16_t(vertices_.size());
-                for (int k = 0; k < 4; ++k) {
-                    int c[3];
-                    const int u = k & 1, v = (k >> 1) & 1;
-                    c[axis] = side;
-                    c[(axis + 1) % 3] = u;
-                    c[(axis + 2) % 3] = v;
-                    VifVertex vx;
-                    vx.position = {int16_t(16 * (c[0] ? x1 : x0)), int16_t(16 * (c[1] ? y1 : y0)),
-                                   int16_t(16 * (c[2] ? z1 : z0))};
-                    vx.normal = {0, 0, 0};
-                    vx.normal[size_t(axis)] = int16_t(side ? 32767 : -32767);
-                    vx.uv = {int16_t(u * 32767), int16_t(v * 32767)};
-                    vertices_.push_back(vx);
-                }
-                if (!strip.empty()) strip.insert(strip.end(), {strip.back(), first});
-                for (uint16_t k = 0; k < 4; ++k) strip.push_back(uint16_t(first + k));
-            }
-    };
-    const int shoulders = height * 3 / 4, head = std::max(2, halfWidth * 3 / 5);
-    box(-halfWidth * 2 / 3, -halfWidth, 0, halfWidth * 2 / 3, halfWidth, shoulders);
-    box(-head, -head, shoulders + 1, head, head, height);
-    palette(0, 0, 0);
-    if (parts_.size() > size_t(part)) {
-        VifPart& p = parts_[size_t(part)];
-        const int8_t w = int8_t(std::min(127, halfWidth)), h = int8_t(std::min(127, height));
-        p.min = {int8_t(std::min<int>(p.min[0], -w)), int8_t(std::min<int>(p.min[1], -w)), int8_t(std::min<int>(p.min[2], 0))};
-        p.max = {int8_t(std::max<int>(p.max[0], w)), int8_t(std::max<int>(p.max[1], w)), int8_t(std::max<int>(p.max[2], h))};
+VifBuilder& VifBuilder::solidQuad(int part, const std::array<std::array<float, 3>, 4>& c, int slot,
+                                  std::array<int16_t, 2> uv) {
+    if (parts_.size() <= size_t(part)) throw std::logic_error("solid face on a part not given");
+    // The normal of the first triangle, made a unit vector (a degenerate face gets +z).
+    float e1[3], e2[3], n[3];
+    for (int a = 0; a < 3; ++a) e1[a] = c[1][a] - c[0][a], e2[a] = c[2][a] - c[0][a];
+    n[0] = e1[1] * e2[2] - e1[2] * e2[1];
+    n[1] = e1[2] * e2[0] - e1[0] * e2[2];
+    n[2] = e1[0] * e2[1] - e1[1] * e2[0];
+    const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    const float unit[3] = {length > 0 ? n[0] / length : 0, length > 0 ? n[1] / length : 0, length > 0 ? n[2] / length : 1};
+    if (strips_.size() <= size_t(part)) strips_.resize(size_t(part) + 1);
+    std::vector<uint16_t>& strip = strips_[size_t(part)][0];
+    const uint16_t first = uint16_t(vertices_.size());
+    VifPart& box = parts_[size_t(part)];
+    const bool empty = strip.empty();
+    for (const auto& corner : c) {
+        VifVertex v;
+        for (size_t a = 0; a < 3; ++a) {
+            v.position[a] = int16_t(std::lround(std::clamp(corner[a] * 16.0f, -32768.0f, 32767.0f)));
+            v.normal[a] = int16_t(std::lround(unit[a] * 32767.0f));
+            const int lo = int(std::floor(corner[a])), hi = int(std::ceil(corner[a]));
+            box.min[a] = int8_t(std::clamp(std::min<int>(box.min[a], lo), -128, 127));
+            box.max[a] = int8_t(std::clamp(std::max<int>(box.max[a], hi), -128, 127));
+        }
+        v.uv = uv;
+        v.skin = {1.0f, 0.0f, float(10 + 4 * slot), float(10 + 4 * slot)};
+        vertices_.push_back(v);
     }
-    return this->strip(part, 0, strip);
+    if (!empty) strip.insert(strip.end(), {strip.back(), first});
+    for (uint16_t k = 0; k < 4; ++k) strip.push_back(uint16_t(first + k));
+    return *this;
+}
+
+VifBuilder& VifBuilder::solidBox(int part, std::array<float, 3> lo, std::array<float, 3> hi, int slot,
+                                 std::array<int16_t, 2> uv) {
+    // Faces as (axis, side): each face's four corners in strip order.
+    for (int axis = 0; axis < 3; ++axis)
+        for (int side = 0; side < 2; ++side) {
+            std::array<std::array<float, 3>, 4> corners;
+            for (int k = 0; k < 4; ++k) {
+                const int u = k & 1, v = (k >> 1) & 1;
+                int bit[3];
+                bit[axis] = side;
+                // The near side runs its corners the other way, so that each face's first
+                // triangle (and so its normal) turns out of the box.
+                bit[(axis + 1) % 3] = side ? u : v;
+                bit[(axis + 2) % 3] = side ? v : u;
+                for (int a = 0; a < 3; ++a) corners[size_t(k)][size_t(a)] = bit[a] ? hi[size_t(a)] : lo[size_t(a)];
+            }
+            solidQuad(part, corners, slot, uv);
+        }
+    return *this;
+}
+
+VifBuilder& VifBuilder::solidPrism(int part, float x, float y, float radius, float z0, float z1, int sides, int slot,
+                                   std::array<int16_t, 2> uv, float turn) {
+    sides = std::clamp(sides, 3, 32);
+    const auto at = [&](int i) {
+        const double a = 2.0 * M_PI * (double(turn) + double(i) / sides);
+        return std::array<float, 2>{x + radius * float(std::cos(a)), y + radius * float(std::sin(a))};
+    };
+    for (int i = 0; i < sides; ++i) {
+        const auto p = at(i), q = at(i + 1);
+        solidQuad(part, {{{p[0], p[1], z0}, {q[0], q[1], z0}, {p[0], p[1], z1}, {q[0], q[1], z1}}}, slot, uv);
+    }
+    // The caps: a fan as quads around the middle (each quad the middle, two corners and the
+    // middle again, so that its second triangle is empty).
+    for (int cap = 0; cap < 2; ++cap) {
+        const float z = cap ? z1 : z0;
+        for (int i = 0; i < sides; ++i) {
+            const auto p = at(cap ? i : i + 1), q = at(cap ? i + 1 : i);
+            solidQuad(part, {{{x, y, z}, {p[0], p[1], z}, {q[0], q[1], z}, {q[0], q[1], z}}}, slot, uv);
+        }
+    }
+    return *this;
 }
 
 VifBuilder& VifBuilder::strip(int part, int pass, std::vector<uint16_t> indices) {

@@ -75,12 +75,24 @@ public:
     VifBuilder& vertex(const VifVertex& v) { vertices_.push_back(v); return *this; }
     // Four new vertices on slot 0 (bone 0) as the part's first-pass strip: a model that draws.
     VifBuilder& quadStrip(int part);
-    // A figure a person can see on a part: a body box from the ground to three quarters of
-    // `height` and a narrower head box above it (units, the model standing on z = 0, facing
-    // +x), 24 vertices a box with face normals and whole-texture coordinates, on bone 0
-    // (palette 0 slot 0), as one first-pass strip joined by repeated indices. The part's box
-    // grows to hold it.
-    VifBuilder& figure(int part, int height, int halfWidth);
+    // Models of coloured solids (units, the model's own space: +z up, -y forward): each face
+    // of four new vertices with its face normal and every texture coordinate at `uv` (a cell
+    // of tex_builder's colour atlas), skinned whole to palette slot `slot` (set the palette's
+    // bone for it), joined into the part's first-pass strip by repeated indices; the part's
+    // box grows to hold it.
+    // A part for solids: its box starts empty and grows with them.
+    VifBuilder& solidPart(uint8_t bone = 0) { return part({{127, 127, 127}, {-128, -128, -128}, bone}); }
+    // A box between two corners.
+    VifBuilder& solidBox(int part, std::array<float, 3> lo, std::array<float, 3> hi, int slot,
+                         std::array<int16_t, 2> uv);
+    // An upright prism of `sides` sides (3..32) around (x, y), from z0 to z1, its corners on a
+    // circle of `radius` (the first at angle `turn`, in turns), with both caps.
+    VifBuilder& solidPrism(int part, float x, float y, float radius, float z0, float z1, int sides, int slot,
+                           std::array<int16_t, 2> uv, float turn = 0);
+    // One four-sided face of given corners in strip order (a, b, c, d: a-b-c and b-c-d the two
+    // triangles), its normal from them.
+    VifBuilder& solidQuad(int part, const std::array<std::array<float, 3>, 4>& corners, int slot,
+                          std::array<int16_t, 2> uv);
     // The strip of a part in the first (pass 0) or second pass.
     VifBuilder& strip(int part, int pass, std::vector<uint16_t> indices);
     // Palette 0 or 1, slot 0..63; every slot is -1 (no bone) unless set.

@@ -2,7 +2,8 @@
 // plain clips long enough for every marker the classes write; the frost giant's and the
 // dragon's (its wound groups, mouth and wound points, the boulder and its breath's cast cue). The umberhulk's three attack
 // clips sound a swing (a 660 Hz tone, "hulk_swing.vag") on frame 12; the skeleton's death cue
-// sounds a 330 Hz tone ("skeleton_death.vag") from its first frame.
+// sounds a 330 Hz tone ("skeleton_death.vag") from its first frame. The yard's bugbear, gnoll
+// and umberhulk are figures whose clips move them as their state asks (figure_rig.h).
 #include "creatures/ambient_rat.h"
 #include "creatures/beholder.h"
 #include "creatures/bugbear.h"
@@ -59,11 +60,13 @@ void addLaterClassEntries(testsupport::LumpBuilder& lump, AssetTable* table) {
     testsupport::addCreatureEntries(lump, table, testsupport::drowGolemLumpDesc(table[0].name, sampleCreature()));
 }
 
-// A creature a person can see: a box figure of its own height and colour (red low byte).
-void addFigureEntries(testsupport::LumpBuilder& lump, AssetTable* table, int height, uint32_t colour) {
+// A creature a person can see: a figure of its own height, colour (red low byte) and bulk,
+// whose clips move it as their names say.
+void addFigureEntries(testsupport::LumpBuilder& lump, AssetTable* table, int height, uint32_t colour, float bulk) {
     testsupport::CreatureLumpDesc d = sampleCreature();
     d.figureHeight = height;
     d.figureColour = colour;
+    d.figureBulk = bulk;
     testsupport::addCreatureEntries(lump, table, d);
 }
 
@@ -71,8 +74,8 @@ void addFigureEntries(testsupport::LumpBuilder& lump, AssetTable* table, int hei
 
 // The three kinds the new game's level holds are seen: a brown bugbear, a yellow gnoll, a
 // dark green umberhulk.
-KRUX_SAMPLE_LUMP(bugbear, "bugbear.lmp") { addFigureEntries(lump, BugBear::classAssets(), 80, 0xFF2050A0u); }
-KRUX_SAMPLE_LUMP(gnoll, "gnoll.lmp") { addFigureEntries(lump, Gnoll::classAssets(), 70, 0xFF30C0D0u); }
+KRUX_SAMPLE_LUMP(bugbear, "bugbear.lmp") { addFigureEntries(lump, BugBear::classAssets(), 80, 0xFF2050A0u, 1.2f); }
+KRUX_SAMPLE_LUMP(gnoll, "gnoll.lmp") { addFigureEntries(lump, Gnoll::classAssets(), 70, 0xFF30C0D0u, 0.9f); }
 KRUX_SAMPLE_LUMP(minotaur, "minotaur.lmp") { addClassEntries(lump, Minotaur::classAssets()); }
 KRUX_SAMPLE_LUMP(spider, "spider.lmp") { addClassEntries(lump, Spider::classAssets()); }
 KRUX_SAMPLE_LUMP(yeti, "yeti.lmp") { addClassEntries(lump, Yeti::classAssets()); }
@@ -162,6 +165,7 @@ KRUX_SAMPLE_LUMP(umberhulk, "uhulk.lmp") {
     d.extra["hulk_swing.vag"] = testsupport::toneWaveItem(testsupport::kSampleHulkSwingHertz, 22050, 0.25);
     d.figureHeight = 100;
     d.figureColour = 0xFF305020u;
+    d.figureBulk = 1.4f;
     testsupport::addCreatureEntries(lump, Umberhulk::classAssets(), d);
 }
 KRUX_SAMPLE_LUMP(frost_giant, "fgiant.lmp") {

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 namespace testsupport {
 
@@ -390,14 +389,20 @@ std::vector<uint8_t> itemModel(const std::string& modelName) {
 
 std::vector<uint8_t> itemTexture(const std::string& textureName) { return colourAtlasImage(itemColours(textureName)); }
 
-LumpBuilder itemModelLump() {
-    LumpBuilder lump;
-    std::set<std::string> added;
+void addItemModels(LumpBuilder& lump) {
     for (const EquipmentModelRow* row = equipmentModelTable; row->model; ++row) {
-        if (added.insert(row->model).second) lump.add(row->model, itemModel(row->model));
-        if (added.insert(row->texture).second) lump.add(row->texture, itemTexture(row->texture));
+        if (lump.rowIndex(row->model) < 0) lump.add(row->model, itemModel(row->model));
+        if (lump.rowIndex(row->texture) < 0) lump.add(row->texture, itemTexture(row->texture));
     }
-    return lump;
+    if (lump.rowIndex("boulder.vif") < 0) {
+        VifBuilder rock;
+        rock.solidPart();
+        rock.palette(0, 0, 0);
+        rock.solidPrism(0, 0, 0, 2, -2, 1, 7, 0, cell(kMain));
+        rock.solidPrism(0, 0.3f, -0.2f, 1.4f, 1, 2, 5, 0, cell(kMain), 0.1f);
+        lump.add("boulder.vif", rock.build());
+        lump.add("boulder.tex", colourAtlasImage({0xFF707880u}));
+    }
 }
 
 } // namespace testsupport

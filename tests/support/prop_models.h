@@ -40,8 +40,9 @@ std::vector<uint8_t> goldPileModel();
 std::vector<uint8_t> goldPileTexture();
 std::vector<uint8_t> goldPileFallClip(int32_t length = 24);
 
-// "equipmnt.lmp": a model and texture for every row of the equipment model table.
-LumpBuilder itemModelLump();
+// "equipmnt.lmp": a model and texture for every row of the equipment model table (each name
+// once), and the meteor's boulder, a rough rock of 4 units.
+void addItemModels(LumpBuilder& lump);
 // One item model and its texture by entry name ("long_sword1.vif", "potionmana.tex" ...).
 std::vector<uint8_t> itemModel(const std::string& modelName);
 std::vector<uint8_t> itemTexture(const std::string& textureName);

@@ -1,6 +1,5 @@
-// The items' models: the gold pile with its fall ("inventry.lmp", beside the inventory's
-// pictures) and every item model of the equipment table ("equipmnt.lmp": weapons in the
-// heroes' hands and items lying in the levels).
+// The gold pile with its fall ("inventry.lmp", beside the inventory's pictures): a coin a
+// part, so that more gold shows more coins.
 #include "tests/support/prop_models.h"
 #include "tests/support/sample_lumps.h"
 
@@ -9,4 +8,3 @@ KRUX_SAMPLE_LUMP(gold_pile, "inventry.lmp") {
     lump.add("goldpile.tex", testsupport::goldPileTexture());
     lump.add("goldpile_fall.anm", testsupport::goldPileFallClip());
 }
-KRUX_SAMPLE_LUMP(item_models, "equipmnt.lmp") { lump = testsupport::itemModelLump(); }

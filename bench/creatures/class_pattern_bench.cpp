@@ -2,13 +2,13 @@
 // Ogre, Yeti, Skeleton, Slime, Spider, SmallSpider, AmbientRat, GiantRat, GelCube, DisplacerBeast,
 // Cat, FrostGiant, Bulette, DrowFemale, DrowMale, DrowRider, the five golems, GhostMale, Kobold,
 // KoboldShaman, Lizardman, FireElemental, Gargoyle, Beholder, Thief, Karne, the crypt Orb, GasSpore,
-// Wisp, Wolf and Zombie in turn, with their class lumps: models, clips and clip markers), a Dragon with its four segments in the middle, and two scripted
-// heroes walking an
-// octagon among them and striking the nearest monster every 20 frames, over a builder level,
-// 600 frames a run: prints the mean, p99 and max time of a frame, its share of the 16.7 ms
-// frame, max/mean (max_over_mean, a figure that no goal judges), and pass_vs_sweeps, the mean
-// frame over the time of 200 sweepWorld calls in the same run. Goal: a frame of 200 monsters
-// costs at most as much as 200 x 12 world sweeps.
+// Wisp, Wolf and Zombie in turn, with their class lumps: models, clips and clip markers), a
+// Dragon with its four segments in the middle, and two scripted heroes walking an octagon among
+// them and striking the nearest monster every 20 frames, over a builder level, 600 frames a run:
+// prints the mean, p99 and max time of a frame, its share of the 16.7 ms frame, max/mean
+// (max_over_mean, a figure that no goal judges), and pass_vs_sweeps, the mean frame over the
+// time of 200 sweepWorld calls in the same run. Goal: a frame of 200 monsters costs at most as
+// much as 200 x 12 world sweeps.
 #include "audio/anim_sounds.h"
 #include "bench/support/fx_install.h"
 #include "bench/support/monster_lumps.h"

@@ -9,6 +9,7 @@
 
 #include "engine/text_table.h"
 #include "frontend/button_maps.h"
+#include "frontend/controller_config.h"
 #include "frontend/front_end_flags.h"
 #include "frontend/hero_export.h"
 #include "frontend/hero_import.h"
@@ -20,12 +21,14 @@
 #include "frontend/save_list.h"
 #include "frontend/storage_devices.h"
 #include "level/level_markers.h"
+#include "level/level_params.h"
 #include "play/front_end_state.h"
 #include "play/pause.h"
 #include "player/feats.h"
 #include "player/items.h"
 #include "player/new_game.h"
 #include "player/pad_state.h"
+#include "player/recall.h"
 #include "port/file/fault_seam.h"
 #include "tests/support/files.h"
 #include "tests/support/player_record_builder.h"
@@ -437,7 +440,13 @@ class HeroImportScriptTest : public HeroImportTest, public ::testing::WithParamI
 protected:
     void SetUp() override {
         HeroImportTest::SetUp();
+        // The pause menu at rest: it opens, and its "menu_changeplayers" row is offered (no
+        // fight's save lock, no no-save zone, no recall counting down, no controller screen).
+        resetControllerConfig();
         resetPauseMenu();
+        combatLockFrames = 0;
+        levelFlags = 0;
+        recallCountdown = 0;
         // Each text is its key, so a key on screen is found by name.
         std::vector<std::pair<std::string, std::u16string>> keys;
         for (const char* key : {"menu_changeplayers", "MemcardImportRaceTakenPost", "MemcardNewRaceTakenPost",

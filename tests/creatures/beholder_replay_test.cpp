@@ -70,20 +70,6 @@ protected:
         script.strikes = {{60, kFrames, 12 + 3 * index, 260.0f, 6, 14, 400, 0, 8}};
         return script;
     }
-    template <class T>
-    static T* first() {
-        T* found = nullptr;
-        forEachObject([](GameObject* o, void* c) {
-            if (auto* t = dynamic_cast<T*>(o); t && !*static_cast<T**>(c)) *static_cast<T**>(c) = t;
-        }, &found);
-        return found;
-    }
-    template <class T>
-    static int count() {
-        int n = 0;
-        forEachObject([](GameObject* o, void* c) { *static_cast<int*>(c) += dynamic_cast<T*>(o) != nullptr; }, &n);
-        return n;
-    }
     static bool holdsQuest(const PlayerRecord& r) {
         for (int i = 0; i < r.questCount && i < kQuestCapacity; ++i)
             if (std::strcmp(r.quests[i].titleKey, kQuest) == 0) return true;
@@ -108,11 +94,11 @@ TEST_F(BeholderReplayTest, TwoHeroesKillDaviviOnHisThrone) {
     ASSERT_NE(spawnScriptedActor(0, {140, 300, 0}, 16384, scripts[0]), nullptr);
     ASSERT_NE(spawnScriptedActor(1, {260, 300, 0}, 16384, scripts[1]), nullptr);
 
-    Beholder* beholder = first<Beholder>();
+    Beholder* beholder = firstOf<Beholder>();
     ASSERT_NE(beholder, nullptr);
-    ASSERT_NE(first<Bulette>(), nullptr);
-    ASSERT_NE(first<GelCube>(), nullptr);
-    EXPECT_EQ(count<BuletteBody>(), 1);
+    ASSERT_NE(firstOf<Bulette>(), nullptr);
+    ASSERT_NE(firstOf<GelCube>(), nullptr);
+    EXPECT_EQ(countOf<BuletteBody>(), 1);
     EXPECT_EQ(beholder->mode, 1) << "placed held";
     // The trigger: its conversation (from its own lump); then released into the fight.
     beholder->trigger(1);
@@ -131,7 +117,7 @@ TEST_F(BeholderReplayTest, TwoHeroesKillDaviviOnHisThrone) {
     for (int32_t f = 0; f < kFrames; ++f) {
         runReplayFrame();
         cameraEye = beholder->position;
-        if (firstFire < 0 && first<FireTrailMaker>()) firstFire = f;
+        if (firstFire < 0 && firstOf<FireTrailMaker>()) firstFire = f;
         auto* b = static_cast<Beholder*>(held.get());
         named |= std::strcmp(bossMeterName, "Davivi") == 0;
         metered |= b && bossMeterHealth == b->hitPoints && bossMeterHealth > 0;
@@ -162,7 +148,7 @@ TEST_F(BeholderReplayTest, TwoHeroesKillDaviviOnHisThrone) {
     // cube corpse.
     const int16_t hp = beholder->hitPoints;
     const uint32_t stalks = beholder->variantBits;
-    const bool cubeDead = first<GelCube>() == nullptr || first<GelCube>()->hitPoints <= 0;
+    const bool cubeDead = firstOf<GelCube>() == nullptr || firstOf<GelCube>()->hitPoints <= 0;
     static std::vector<uint8_t> block;  // the restored objects read their parameters from it
     block.assign(1 << 17, 0);
     recordBudget = int32_t(block.size()) - 256;
@@ -175,15 +161,15 @@ TEST_F(BeholderReplayTest, TwoHeroesKillDaviviOnHisThrone) {
             static_cast<std::vector<GameObject*>*>(c)->push_back(o);
     }, &gone);
     for (GameObject* o : gone) delete o;
-    ASSERT_EQ(count<BuletteBody>(), 0) << "the body went with its head";
+    ASSERT_EQ(countOf<BuletteBody>(), 0) << "the body went with its head";
     ASSERT_GT(loadObjectBlock(block.data(), block.size()), 0);
-    Beholder* back = first<Beholder>();
+    Beholder* back = firstOf<Beholder>();
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->hitPoints, hp);
     EXPECT_EQ(back->variantBits, stalks);
-    EXPECT_EQ(count<Bulette>(), 1);
-    EXPECT_EQ(count<BuletteBody>(), 1);
-    if (cubeDead) EXPECT_EQ(first<GelCube>(), nullptr) << "the cube's corpse is not saved";
+    EXPECT_EQ(countOf<Bulette>(), 1);
+    EXPECT_EQ(countOf<BuletteBody>(), 1);
+    if (cubeDead) EXPECT_EQ(firstOf<GelCube>(), nullptr) << "the cube's corpse is not saved";
 }
 
 } // namespace

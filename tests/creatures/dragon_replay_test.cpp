@@ -105,14 +105,6 @@ protected:
             .record(placed("FrostGiant", 300, 80, int16_t(16384)));
         return level;
     }
-    template <class T>
-    static T* first() {
-        T* found = nullptr;
-        forEachObject([](GameObject* o, void* c) {
-            if (auto* t = dynamic_cast<T*>(o); t && !*static_cast<T**>(c)) *static_cast<T**>(c) = t;
-        }, &found);
-        return found;
-    }
     // The music channel's queue ends with an end entry.
     static bool musicEndQueued() {
         const StreamChannel& ch = streamChannels[2];
@@ -132,10 +124,10 @@ TEST_F(DragonReplayTest, TheSorceressKillsZuvarevInTheIceCave) {
     ASSERT_TRUE(enterReplayLevel(level.name, seams, ReplayHeroes::Placed));
     Player* hero = playerRecords[0].player;
     ASSERT_NE(hero, nullptr);
-    Dragon* dragon = first<Dragon>();
+    Dragon* dragon = firstOf<Dragon>();
     ASSERT_NE(dragon, nullptr);
     EXPECT_FLOAT_EQ(dragon->drawScale, 0.8f) << "the ice cave's dragon";
-    ASSERT_NE(first<FrostGiant>(), nullptr);
+    ASSERT_NE(firstOf<FrostGiant>(), nullptr);
     // The fight is joined with the dragon worn down, so that her missiles end it in the run.
     dragon->hitPoints = kDragonPointsLeft;
     ObjectRef held;
@@ -158,7 +150,7 @@ TEST_F(DragonReplayTest, TheSorceressKillsZuvarevInTheIceCave) {
         }
         runReplayFrame();
         cameraEye = hero->position;
-        if (firstThrow < 0 && first<DragonProjectile>()) firstThrow = f;
+        if (firstThrow < 0 && firstOf<DragonProjectile>()) firstThrow = f;
         named |= std::strcmp(bossMeterName, "Zuvarev") == 0;
         auto* d = static_cast<Dragon*>(held.get());
         if (killFrame < 0 && d && d->aiState == AiDying) {
@@ -198,9 +190,9 @@ TEST_F(DragonReplayTest, TheSorceressKillsZuvarevInTheIceCave) {
     ASSERT_GT(written, 0);
     block.resize(size_t(written));
     delete dragon;
-    ASSERT_EQ(first<DragonBody>(), nullptr);
+    ASSERT_EQ(firstOf<DragonBody>(), nullptr);
     ASSERT_GT(loadObjectBlock(block.data(), block.size()), 0);
-    Dragon* back = first<Dragon>();
+    Dragon* back = firstOf<Dragon>();
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->hitPoints, hp);
     EXPECT_EQ(back->variantBits, wounds);

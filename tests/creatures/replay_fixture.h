@@ -33,6 +33,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 class CreatureReplayFixture : public ::testing::Test {
 protected:
@@ -143,6 +144,15 @@ protected:
         int n = 0;
         forEachObject([](GameObject* o, void* c) { *static_cast<int*>(c) += dynamic_cast<T*>(o) != nullptr; }, &n);
         return n;
+    }
+    // Every object of class T.
+    template <class T>
+    static std::vector<T*> allOf() {
+        std::vector<T*> out;
+        forEachObject([](GameObject* o, void* c) {
+            if (auto* t = dynamic_cast<T*>(o)) static_cast<std::vector<T*>*>(c)->push_back(t);
+        }, &out);
+        return out;
     }
 
     std::unique_ptr<testsupport::LumpInstall> install;

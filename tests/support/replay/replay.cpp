@@ -4,6 +4,7 @@
 #include "creatures/creature.h"
 #include "engine/demon.h"
 #include "engine/math/gamerandom.h"
+#include "frontend/load_save_task.h"
 #include "play/front_end_state.h"
 #include "game/loading_screen.h"
 #include "game/play_loop.h"
@@ -140,9 +141,20 @@ bool enterReplayLevel(const std::string& name, const ReplaySeams& seams, ReplayH
     // Replays draw nothing: a movie of the level change (the act's into "cuttown") shows no
     // frame, as when the game is quitting, and the rest of the change runs as in play.
     const uint8_t running = runningFlag.exchange(0);
+    const int32_t operation = loadSaveState, step = loadSaveStep, player = requestingPlayer, chosen = browserDone;
     const bool ok = changeLevel();
     runningFlag = running;
     stopLoadingScreen();
+    // The camera settles on a level without heroes when they are scripted: its death
+    // countdown runs out and opens the death menu, which a replay's game has no use for.
+    // The operation that ran before (a load that asked for this level) goes on.
+    if (heroes == ReplayHeroes::Scripted && loadSaveState == kLoadSaveDeathMenu && operation != kLoadSaveDeathMenu) {
+        loadSaveState = operation;
+        loadSaveStep = step;
+        requestingPlayer = player;
+        browserDone = chosen;
+        deathCountdown = kDeathCountdownFrames;
+    }
     for (int i = 0; i < 2; ++i) playerRecords[i].hitPoints = hitPoints[i];
     gameTick = 0;
     return ok;

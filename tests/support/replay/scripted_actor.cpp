@@ -11,6 +11,7 @@
 #include "player/player_record.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace testsupport::replay {
 
@@ -19,20 +20,24 @@ namespace {
 struct Nearest {
     const GameObject* from;
     float reach;
-    Creature* best = nullptr;
+    const char* alsoClass = nullptr;
+    GameObject* best = nullptr;
     float bestGap = 0;
 };
 
 void considerTarget(GameObject* o, void* context) {
     auto& n = *static_cast<Nearest*>(context);
-    if (o == n.from || !(o->flags & IsCreature) || (o->flags & (IsHero | NotAlive))) return;
-    auto* c = static_cast<Creature*>(o);
-    if (c->hitPoints <= 0) return;
+    if (o == n.from || (o->flags & (IsHero | NotAlive))) return;
+    if (o->flags & IsCreature) {
+        if (static_cast<Creature*>(o)->hitPoints <= 0) return;
+    } else if (!n.alsoClass || (o->flags & Hidden) || std::strcmp(o->className(), n.alsoClass) != 0) {
+        return;
+    }
     const float dx = o->position.x - n.from->position.x, dy = o->position.y - n.from->position.y;
     const float gap = std::sqrt(dx * dx + dy * dy) - o->radius - n.from->radius;
     if (gap > n.reach) return;
     if (!n.best || gap < n.bestGap) {
-        n.best = c;
+        n.best = o;
         n.bestGap = gap;
     }
 }
@@ -62,7 +67,7 @@ void ScriptedActor::update() {
     }
     for (const ActorStrike& s : script_->strikes) {
         if (frame < s.from || frame > s.until || s.every <= 0 || (frame - s.from) % s.every != 0) continue;
-        Nearest n{this, s.reach};
+        Nearest n{this, s.reach, s.alsoClass};
         forEachObject(considerTarget, &n);
         if (!n.best) continue;
         strikesLanded += resolveHit(n.best, this, s.minDamage, s.maxDamage, s.attack, 0, s.weaponFlags,

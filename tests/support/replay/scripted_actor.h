@@ -17,12 +17,14 @@ struct ActorMove {
     float speed;
 };
 // Strikes on frames from, from + every, ... up to `until`: the nearest living creature that is
-// not a hero within `reach` (beyond both radii), if any.
+// not a hero within `reach` (beyond both radii), if any. With `alsoClass`, objects of that
+// class that are not creatures (the crypt orb) are struck too while they are alive and drawn.
 struct ActorStrike {
     int32_t from, until, every;
     float reach;
     int minDamage, maxDamage, attack;
     uint32_t weaponFlags = 0, hitFlags = 1;
+    const char* alsoClass = nullptr;
 };
 // Shots on frames from, from + every, ... up to `until`: an arrow (a plain missile weapon owned
 // by the actor, so the monsters that dodge missiles see one) from 48 above the actor's feet

@@ -307,6 +307,9 @@ int Orb::restoreState(const void* record, size_t size) {
     // Only the eight states are taken back; anything else leaves the orb asleep.
     state = s >= OrbAsleep && s <= OrbGone ? s : OrbAsleep;
     counter = 0;
+    // Past its rise the orb has risen: without this it came back dark, still and without its
+    // glow (the rise is not saved; the saved position already holds the risen height).
+    rise = state >= OrbCharging && state <= OrbBursting ? 1.0f : 0.0f;
     return kOrbStateSize;
 }
 

@@ -199,8 +199,14 @@ TEST_F(CryptOrbReplayTest, AGameSavedWhileTheOrbSummonsLoadsWithTheOrbSummoningA
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->state, OrbSummoning);
     EXPECT_EQ(back->counter, 0);
+    EXPECT_EQ(back->rise, 1.0f) << "risen, it spins and glows";
     EXPECT_EQ(countOf<Skeleton>(), raised) << "its skeletons came back with it";
     for (Skeleton* s : allOf<Skeleton>()) EXPECT_EQ(s->getIntParam("orbs"), 1);
+    // It summons on from its saved height (its first update within 60 frames, then 181):
+    // more skeletons climb out over the lower floor.
+    for (int i = 0; i < 300 && back->state == OrbSummoning; ++i) frame();
+    EXPECT_EQ(back->state, OrbHovering);
+    EXPECT_GT(countOf<Skeleton>(), raised);
 }
 
 } // namespace

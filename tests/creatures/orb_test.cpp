@@ -105,6 +105,27 @@ TEST_F(OrbTest, AFatalBlowBurstsAndExplodesTheUndeadAway) {
     EXPECT_EQ(back->counter, 0);
 }
 
+TEST_F(OrbTest, AnOrbRestoredPastItsRiseSpinsAndGlowsAsRisen) {
+    // The saved state alone; states 2 to 6 come after the rise.
+    const struct {
+        int16_t state;
+        float rise;
+    } kCases[] = {{OrbAsleep, 0}, {OrbRising, 0}, {OrbCharging, 1}, {OrbSummoning, 1},
+                  {OrbHovering, 1}, {OrbComingDown, 1}, {OrbBursting, 1}, {OrbGone, 0}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.state);
+        uint8_t record[2] = {uint8_t(c.state), 0};
+        Orb* o = orb(13);
+        ASSERT_EQ(o->restoreState(record, 2), 2);
+        EXPECT_EQ(o->state, c.state);
+        EXPECT_EQ(o->rise, c.rise);
+        const int16_t before = o->heading;
+        run(o, 1);
+        EXPECT_EQ(int16_t(o->heading - before), int16_t(200 * c.rise)) << "the spin";
+        delete o;
+    }
+}
+
 TEST_F(OrbTest, ADeletedBurstingOrbGivesItsRibbonsBack) {
     Orb* o = orb(13);
     o->state = OrbBursting;

@@ -153,6 +153,22 @@ testsupport::ObjectBlockRecord stateRecord(const char* name, float x,
     return r;
 }
 
+// The crypt orb in each of its eight states, in states that are none of them (past 7,
+// negative, the int16 edges) and with its 2-byte state cut short.
+testsupport::ObjectBlockBuilder cryptOrbs() {
+    testsupport::ObjectBlockBuilder b;
+    b.withState(true);
+    for (uint8_t state = 0; state <= 7; ++state)
+        b.record(stateRecord("Orb", 110 + state, {"callName=orb"}, {state, 0}));
+    b.record(stateRecord("Orb", 118, {}, {8, 0}))
+        .record(stateRecord("Orb", 119, {}, {0xFF, 0xFF}))
+        .record(stateRecord("Orb", 120, {}, {0xFF, 0x7F}))
+        .record(stateRecord("Orb", 121, {}, {0x00, 0x80}))
+        .record(stateRecord("Orb", 122, {"callName=orbBlocker"}, {3}))
+        .record(stateRecord("Orb", 123, {}, {}));
+    return b;
+}
+
 // The placed level props with their saved states, hostile ones among them: part indexes out
 // of every table, non-finite speeds, a lever's flag word naming a creature and a hero in the
 // prop grid, counts at the int32 edges, reflectors naming reflectors.
@@ -306,6 +322,7 @@ KRUX_FUZZ_SEEDS(object_block) {
     sink.add("creature-faults", creatureFaults().build());
     sink.add("creature-classes", creatureClasses().build());
     sink.add("crypt-creatures", cryptCreatures().build());
+    sink.add("crypt-orbs", cryptOrbs().build());
     sink.add("level-logic", levelLogic().build());
     sink.add("level-logic-short", levelLogicShortStates().build());
     sink.add("traps", traps().build());

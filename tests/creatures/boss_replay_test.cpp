@@ -50,14 +50,6 @@ protected:
         CreatureReplayFixture::TearDown();
         resetConversation();
     }
-    template <class T>
-    static T* first() {
-        T* found = nullptr;
-        forEachObject([](GameObject* o, void* c) {
-            if (auto* t = dynamic_cast<T*>(o); t && !*static_cast<T**>(c)) *static_cast<T**>(c) = t;
-        }, &found);
-        return found;
-    }
     // The actor walks up to the boss's place and strikes every 15 frames.
     static ActorScript fighter(const Vec3& to) {
         ActorScript script;
@@ -75,7 +67,7 @@ TEST_F(BossReplayTest, TheKingIsReleasedFoughtAndKilled) {
     ReplaySeams seams;
     seams.seed = 11;
     enter(level, seams);
-    Sessth* king = first<Sessth>();
+    Sessth* king = firstOf<Sessth>();
     ASSERT_NE(king, nullptr);
     EXPECT_EQ(king->hitPoints, 2500);
     // Worn down, so that the run ends the fight with armour breaking on the way.
@@ -120,7 +112,7 @@ TEST_F(BossReplayTest, TheKingIsReleasedFoughtAndKilled) {
     block.resize(size_t(written));
     delete king;
     ASSERT_GT(loadObjectBlock(block.data(), block.size()), 0);
-    Sessth* back = first<Sessth>();
+    Sessth* back = firstOf<Sessth>();
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->drawRadius, 60);
     ASSERT_EQ(back->anim.count, 1);
@@ -174,7 +166,7 @@ TEST_F(BossReplayTest, TheSorceressFightsAndDestroysHerself) {
     ReplaySeams seams;
     seams.seed = 5;
     enter(level, seams);
-    Lroderora* lili = first<Lroderora>();
+    Lroderora* lili = firstOf<Lroderora>();
     ASSERT_NE(lili, nullptr);
     ObjectRef held;
     held.set(lili);
@@ -244,7 +236,7 @@ TEST_F(BossReplayTest, TheArmouredBossGrowsDiesAndShrinks) {
     ASSERT_TRUE(audio->open());
     enter(level, seams);
     EXPECT_EQ(zapPointTotal, 3) << "the level's Zap points, the ring emptied first";
-    Eldrith* eld = first<Eldrith>();
+    Eldrith* eld = firstOf<Eldrith>();
     ASSERT_NE(eld, nullptr);
     // Just above two thirds: the actor's first hits grow her.
     eld->hitPoints = 1010;
@@ -311,7 +303,7 @@ TEST_F(BossReplayTest, EldrithSavedAt800ComesBackInHerSecondStage) {
     ReplaySeams seams;
     seams.seed = 9;
     enter(level, seams);
-    Eldrith* eld = first<Eldrith>();
+    Eldrith* eld = firstOf<Eldrith>();
     ASSERT_NE(eld, nullptr);
     EXPECT_EQ(eld->stage, 0);
     eld->hitPoints = 800;
@@ -329,7 +321,7 @@ TEST_F(BossReplayTest, EldrithSavedAt800ComesBackInHerSecondStage) {
     level.name = "replaye2";
     level.savedObjects = block;
     enter(level, seams);
-    Eldrith* back = first<Eldrith>();
+    Eldrith* back = firstOf<Eldrith>();
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->hitPoints, 800);
     EXPECT_EQ(back->maxHitPoints, 1500);

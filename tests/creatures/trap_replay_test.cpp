@@ -75,14 +75,6 @@ protected:
         script.moves = {{10, {kSwitch.x + 30, kSwitch.y, 0}, 2.0f}, {kUseFrame + 10, {300, 80, 0}, 2.0f}};
         return script;
     }
-    template <class T>
-    static std::vector<T*> all() {
-        std::vector<T*> out;
-        forEachObject([](GameObject* o, void* c) {
-            if (auto* t = dynamic_cast<T*>(o)) static_cast<std::vector<T*>*>(c)->push_back(t);
-        }, &out);
-        return out;
-    }
     // The hero presses the action button at what it stands by.
     static void pressAction(Player* hero) {
         if (!padActionMasks[0][ActAction]) padActionMasks[0][ActAction] = 0x8;
@@ -100,8 +92,8 @@ TEST_F(TrapReplayTest, TheSwitchStartsTheTrapAndTheWatcherShootsTheHero) {
     const ActorScript script = heroScript();
     ScriptedActor* hero = spawnScriptedActor(0, {60, 80, 0}, 0, script, kHeroPoints);
     ASSERT_NE(hero, nullptr);
-    ASSERT_EQ(all<Watcher>().size(), 1u);
-    Watcher* watcher = all<Watcher>()[0];
+    ASSERT_EQ(allOf<Watcher>().size(), 1u);
+    Watcher* watcher = allOf<Watcher>()[0];
     EXPECT_EQ(watcher->state, WatcherWaking);
 
     ReplayRecorder recorder;
@@ -113,13 +105,13 @@ TEST_F(TrapReplayTest, TheSwitchStartsTheTrapAndTheWatcherShootsTheHero) {
         runReplayFrame();
         recorder.afterFrame(frame);
         if (!firstBlow && playerRecords[0].hitPoints < before) firstBlow = before - playerRecords[0].hitPoints;
-        arrows |= !all<MissileWeapon>().empty();
+        arrows |= !allOf<MissileWeapon>().empty();
     }
     EXPECT_TRUE(arrows) << "the switch started the trap";
     EXPECT_EQ(firstBlow, 1000000.0f) << "a ball was the first thing to hit the hero";
     EXPECT_NE(watcher->state, WatcherAsleep);
-    ASSERT_EQ(all<CryptPall>().size(), 1u);
-    EXPECT_EQ(all<CryptPall>()[0]->opened, 1);
+    ASSERT_EQ(allOf<CryptPall>().size(), 1u);
+    EXPECT_EQ(allOf<CryptPall>()[0]->opened, 1);
     const std::string diff = checkGolden("traps", recorder.hashes());
     EXPECT_TRUE(diff.empty()) << diff;
 }
@@ -136,11 +128,11 @@ TEST_F(TrapReplayTest, SavedAndEnteredAgain) {
         if (frame == kUseFrame) pressAction(hero);
         runReplayFrame();
     }
-    ASSERT_EQ(all<CryptPall>().size(), 1u);
-    const float slid = all<CryptPall>()[0]->position.y;
+    ASSERT_EQ(allOf<CryptPall>().size(), 1u);
+    const float slid = allOf<CryptPall>()[0]->position.y;
     EXPECT_EQ(slid, kCover.y + 84.0f) << "the cover slid open";
-    ASSERT_EQ(all<Watcher>().size(), 1u);
-    EXPECT_GE(all<Watcher>()[0]->state, WatcherScanning);
+    ASSERT_EQ(allOf<Watcher>().size(), 1u);
+    EXPECT_GE(allOf<Watcher>()[0]->state, WatcherScanning);
 
     std::vector<uint8_t> block(1 << 16);
     recordBudget = int32_t(block.size()) - 256;
@@ -154,14 +146,14 @@ TEST_F(TrapReplayTest, SavedAndEnteredAgain) {
     level.name = "traps2";
     level.savedObjects = block;
     enter(level, seams);
-    ASSERT_EQ(all<Watcher>().size(), 1u);
-    Watcher* watcher = all<Watcher>()[0];
+    ASSERT_EQ(allOf<Watcher>().size(), 1u);
+    Watcher* watcher = allOf<Watcher>()[0];
     EXPECT_EQ(watcher->state, WatcherWaking) << "awake when saved: it wakes again";
     ASSERT_GT(watcher->animation.count, 0);
     EXPECT_EQ(watcher->animation.channels[watcher->animation.count - 1].clip,
               requireLumpEntry("watcher.lmp", "watcher_on.anm"));
-    ASSERT_EQ(all<ForceField>().size(), 1u);
-    ForceField* field = all<ForceField>()[0];
+    ASSERT_EQ(allOf<ForceField>().size(), 1u);
+    ForceField* field = allOf<ForceField>()[0];
     EXPECT_EQ(field->on, 1);
     EXPECT_EQ(field->flags & NotSolid, 0u);
     const Vec3 from{kField.x - 36, kField.y - 100, 10};
@@ -169,8 +161,8 @@ TEST_F(TrapReplayTest, SavedAndEnteredAgain) {
     GameObject* hit = nullptr;
     sweepWorldAndObjects(currentWorld, &from, &along, 1.0f, nullptr, &hit, 3);
     EXPECT_EQ(hit, field) << "a sweep through the field stops at it";
-    ASSERT_EQ(all<CryptPall>().size(), 1u);
-    CryptPall* cover = all<CryptPall>()[0];
+    ASSERT_EQ(allOf<CryptPall>().size(), 1u);
+    CryptPall* cover = allOf<CryptPall>()[0];
     EXPECT_EQ(cover->opened, 1);
     EXPECT_EQ(cover->position.y, slid) << "open where it was saved";
     cover->trigger(1);

@@ -10,6 +10,7 @@ static_assert(std::endian::native == std::endian::little,
               "texts are handed out in place as little-endian UTF-16");
 
 const char* textTable[kTextTableSlots];
+void (*missingTextHook)(const char* key) = nullptr;
 
 namespace {
 
@@ -110,6 +111,7 @@ const char16_t* findText(const char* key) {
 
 const char16_t* lookupText(const char* key) {
     if (const char16_t* text = findText(key)) return text;
+    if (missingTextHook) missingTextHook(key ? key : "");
     fallbackIndex = (fallbackIndex + 1) % kFallbackBuffers;
     char16_t* out = fallbackTexts[fallbackIndex];
     std::memset(out, 0, sizeof fallbackTexts[0]);

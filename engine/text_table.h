@@ -29,5 +29,10 @@ const char16_t* lookupText(const char* key);
 // The same probe without the fallback: null when the key is missing.
 const char16_t* findText(const char* key);
 
+// Told the key each time lookupText falls back to the "NF:" text (null: nobody). The krux
+// program logs missing keys through it while an input script plays, so a test run shows which
+// texts an installation lacks; the player sees only the "NF:" text.
+extern void (*missingTextHook)(const char* key);
+
 // Empties every slot and resets the fallback ring.
 void clearTextTable();

@@ -13,6 +13,7 @@
 #include "engine/disc/disc_reader.h"
 #include "engine/engine_hooks.h"
 #include "engine/engine_state.h"
+#include "engine/text_table.h"
 #include "engine/lumps/lump_fixup.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/gamerandom.h"
@@ -72,6 +73,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <string>
 
 uint8_t* gameFonts[3] = {};
 uint8_t* haloTextures[3] = {};
@@ -89,6 +92,13 @@ int8_t languageOfStoreCode(int code) {
     case 5: return kLanguageItalian;
     default: return kLanguageEnglish;
     }
+}
+
+// A test run (an input script plays) logs each missing text key once; a player sees only the
+// "NF:" text.
+void logMissingText(const char* key) {
+    static std::set<std::string> logged;
+    if (inputScriptLoaded() && logged.insert(key).second) reportMilestone("text \"%s\" missing", key);
 }
 
 bool acceptPressed() {
@@ -132,6 +142,7 @@ int32_t readArmorTable() {
 void gameStartUp() {
     gameSeed = 0;
     currentLanguage = kLanguageEnglish;
+    missingTextHook = logMissingText;
     // A missing or oversized shader text has been named on stderr: nothing can be drawn.
     if (!initRenderer()) std::exit(1);
     for (int i = 0; i < kPadCount; ++i) {

@@ -130,7 +130,8 @@ const uint8_t* entryData(const char* name) {
 } // namespace
 
 void bindEquipmentModels() {
-    requireLump("equipmnt.lmp");
+    // Without it no item in the world is drawn: named on stderr once.
+    requireNeededLump("equipmnt.lmp");
     for (EquipmentModelRow* row = equipmentModelTable; row->model; ++row) {
         row->modelData = entryData(row->model);
         row->textureData = entryData(row->texture);

@@ -66,4 +66,6 @@ void reportMilestone(const char* format, ...) {
     }
 }
 
+bool inputScriptLoaded() { return run.player != nullptr; }
+
 void endInputScript() { run = ScriptRun{}; }

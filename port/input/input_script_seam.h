@@ -14,5 +14,7 @@ void playInputScriptFrame();
 // Prints "krux: <text>" on stderr (the program's milestones); a script waiting for a milestone
 // that the text contains starts its next part.
 void reportMilestone(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Whether a script was loaded (a test run: the program logs more, e.g. missing texts).
+bool inputScriptLoaded();
 // Drops the script (tests; the controllers it attached are detached).
 void endInputScript();

@@ -68,6 +68,23 @@ TEST_F(TextTableTest, FallbackKeepsSixteenCharacters) {
     EXPECT_EQ(lookupText("\xE9")[3], char16_t(0xFFE9));
 }
 
+std::vector<std::string> missingKeysSeen;
+
+TEST_F(TextTableTest, OnlyTheFallbackTellsTheMissingTextHook) {
+    missingKeysSeen.clear();
+    missingTextHook = [](const char* key) { missingKeysSeen.emplace_back(key); };
+    auto entry = UniBuilder().add("Hello", "Hallo").build();
+    insert(entry);
+    lookupText("Hello");
+    EXPECT_EQ(findText("absent"), nullptr);
+    lookupText("absentKeyLongerThanSixteen");
+    lookupText(nullptr);
+    missingTextHook = nullptr;
+    lookupText("unheard");
+    // The whole key, not the shortened fallback text.
+    EXPECT_EQ(missingKeysSeen, (std::vector<std::string>{"absentKeyLongerThanSixteen", ""}));
+}
+
 TEST_F(TextTableTest, CollidingKeySurvivesTheLaterLumpsUnload) {
     auto [k1, k2] = collidingKeys();
     auto permanent = UniBuilder().add(k1, "first").build();

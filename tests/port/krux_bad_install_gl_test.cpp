@@ -92,6 +92,9 @@ const BadInstall kCases[] = {
      "krux: needed file \"res/gtext.lmp\" is missing"},
     {"missing_effects", [](const Paths& p) { removeFile(p.install / "res" / "fx.lmp"); }, {}, "krux: start-up done", 0,
      "krux: needed file \"res/fx.lmp\" is missing"},
+    {"missing_equipment", [](const Paths& p) { removeFile(p.install / "res" / "equipmnt.lmp"); },
+     {{"KRUX_START_LEVEL", "cuttown"}}, "krux: level \"cuttown\" ready", 0,
+     "krux: needed file \"res/equipmnt.lmp\" is missing"},
     {"missing_legal_screen", [](const Paths& p) { removeFile(p.install / "res" / "plegal.lmp"); }, {},
      "krux: legal screen done", 0, "krux: needed file \"res/plegal.lmp\" is missing"},
     {"missing_shader_include_folder", [](const Paths& p) { removeFile(p.install / "xdk" / "glsl"); }, {}, nullptr, 1,
@@ -148,6 +151,8 @@ TEST_P(KruxBadInstall, EndsInItsBehaviourWithOneClearLine) {
     EXPECT_EQ(countOf(o.err, rooted(c.said)), 1u) << o.err;
     EXPECT_EQ(o.err.find("Sanitizer"), std::string::npos) << o.err;
     EXPECT_EQ(o.err.find("runtime error"), std::string::npos) << o.err;
+    // A scripted case (a test run logs missing texts) finds every text it shows.
+    EXPECT_EQ(o.err.find("krux: text \""), std::string::npos) << o.err;
     if (c.stopAt) EXPECT_NE(o.err.find(c.stopAt), std::string::npos) << o.err;
 }
 

@@ -128,6 +128,10 @@ TEST(KruxSampleGame, FromTheMainMenuToASavedGameAndBack) {
     EXPECT_EQ(o.exitCode, 0) << o.err;
     EXPECT_EQ(o.err.find("Sanitizer"), std::string::npos) << o.err;
     EXPECT_EQ(o.err.find("runtime error"), std::string::npos) << o.err;
+    // Every lump the play needs is in the sample installation, and every text it looks up
+    // (the program logs a missing key while a script plays).
+    EXPECT_EQ(o.err.find("is missing"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("krux: text \""), std::string::npos) << o.err;
 
     // The milestones, in order.
     size_t at = 0;

@@ -44,7 +44,9 @@ const std::map<std::string, std::vector<std::string>>& table() {
     return t;
 }
 
-// The menus' texts: English, the same in every language of the sample.
+// The menus' texts and every text the game looks up while the sample is played (prompts,
+// messages, the save browser, the inventory, item names): English; each other language holds
+// the same text with the language's name in front, so a wrong language is seen at once.
 const std::vector<std::pair<std::string, std::string>>& menuTexts() {
     static const std::vector<std::pair<std::string, std::string>> t = {
         {"menu_startnewgame", "Start new game"},
@@ -155,7 +157,205 @@ const std::vector<std::pair<std::string, std::string>>& menuTexts() {
         {"XLoadError", "Load error"},
         {"MemcardCantLoad", "The save could not be loaded."},
         {"MemcardContinue", "%c Continue"},
+        // In play: the use prompts, the info box and the HUD's messages.
+        {"OpenChest", "Open the chest"},
+        {"PickUpGold", "Pick up %d gold"},
+        {"PickUp", "Pick up"},
+        {"SaveGame", "Save the game"},
+        {"SaveInactive", "The crystal is dark: no saving here now."},
+        {"OpenDoor", "Open the door"},
+        {"DoorLocked", "The door is locked."},
+        {"PullLever", "Pull the lever"},
+        {"PushLever", "Push the lever"},
+        {"FlipSwitch", "Flip the switch"},
+        {"SearchWeaponRack", "Search the weapon rack"},
+        {"Ignite", "Light the fuse"},
+        {"PlayerIndex", "P%d"},
+        {"ErrorBlocking", "Not while blocking."},
+        {"LevelUpMessage2", "You have gained a level! Open the level-up screen to raise your hero."},
+        {"LevelUpMessage3", "You have gained a level! Press L to raise your hero."},
+        {"HelpfulHint", "Hint"},
+        {"TutRecallUseBody", "A recall potion takes you back to town: drink it from the pause menu."},
+        {"Affirmation", "Go on"},
+        {"dialogMore", "More..."},
+        // Saving and loading.
+        {"MemcardSave", "Save game"},
+        {"MemcardSaveGood", "Game saved."},
+        {"MemcardProgress1", "Saving. Do not close the game."},
+        {"MemcardChangePlayers", "Change heroes"},
+        {"XHardDisk", "Hard disk"},
+        {"XUnusable", "Unusable"},
+        {"XLoadingMessage2a", "Reading the saved games."},
+        {"XLoadingMessage2b", "Please wait."},
+        {"XLoadingDelete", "Deleting the saved game. Please wait."},
+        {"X50kFree", "More than 50,000 blocks free"},
+        {"XBlocksFree", "%d blocks free"},
+        {"MemcardNoDevice", "No place to save to"},
+        {"MemcardPickDeviceRevised", "Choose where to save"},
+        {"MemcardPickMemoryUnit", "Choose a memory unit"},
+        {"MemcardBack", "%c Back"},
+        {"MemcardSelectBack", "%c Select  %c Back"},
+        {"MemcardSelectDeleteBack", "%c Select  %c Delete  %c Back"},
+        {"XMemcardDeleteBack", "%c Delete  %c Back"},
+        {"XSelectStartBack2", "%c Select  %c Back"},
+        {"AcceptExit2", "%c Accept  %c Back"},
+        {"MemcardNewSave", "New saved game"},
+        {"MemcardCreateNewExport2", "New exported hero"},
+        {"XCorruptedName", "Damaged save"},
+        {"XBadSave", "This saved game is damaged and cannot be loaded."},
+        {"MemcardNoPlayer", "No heroes to bring in"},
+        {"MemcardNoSave", "No saved games"},
+        {"XMore", "More "},
+        {"MemcardSaveTime", "Play time"},
+        {"MemcardSaveStarted", "Started"},
+        {"MemcardSavePlayers", "Heroes"},
+        {"MemcardDifficulty", "Difficulty"},
+        {"MemcardBrowseHours", ":  %d hour%s %d minute%s"},
+        {"MemcardBrowseMinutes", ":  %d minute%s"},
+        {"MemcardDifficultyEasy", ":  Easy"},
+        {"MemcardDifficultyNormal", ":  Normal"},
+        {"MemcardDifficultyHard", ":  Hard"},
+        {"MemcardDifficultyExtreme", ":  Extreme"},
+        {"ImportHuman", "Archer"},
+        {"ImportElf", "Sorceress"},
+        {"ImportDwarf", "Fighter"},
+        {"ImportMorvan", "Drow"},
+        {"town", "The sample yard"},
+        {"MemcardConfirmOverwrite2", "Save over saved game %d?"},
+        {"MemcardConfirmOverwriteExport2", "Export over hero %d?"},
+        {"MemcardConfirmLoad", "Load saved game %d? Progress since the last save is lost."},
+        {"MemcardConfirmDelete", "Delete this saved game?"},
+        {"MemcardDeleteSlot", "Saved game %d is deleted for good."},
+        {"MemcardDeleteExport2", "Exported hero %d is deleted for good."},
+        {"XCantSaveHD", "The hard disk is too full to save."},
+        {"XCantSaveMemoryCard", "The memory unit is too full to save."},
+        {"MemcardCantCreateNew", "%d more blocks are needed."},
+        {"XCantCreateNew2", "Free some room to make a new save."},
+        {"XCantCreatePlayer", "Free some room to export the hero."},
+        {"TooManySaves2", "There are too many saved games. Delete one first."},
+        {"XDeleteError1", "The saved game could not be deleted."},
+        {"XDeleteError2", "Check the per-user folder."},
+        {"XSaveError", "Save error"},
+        {"XSaveErrorAll", "The game could not be saved."},
+        {"XSaveConfigTitle", "Settings"},
+        {"XSaveConfigBody", "The settings could not be saved."},
+        {"XGauntletSaveTitle", "Gauntlet"},
+        {"XGauntletSaveBody", "The gauntlet cannot be saved."},
+        {"MemcardNoMorvan1", "This save holds a drow hero,"},
+        {"MemcardNoMorvan2", "who is not free to play yet."},
+        {"InsaneWrongPlayerCount1", "This save holds one hero;"},
+        {"InsaneWrongPlayerCount2", "This save holds two heroes;"},
+        {"InsaneWrongPlayerCount3", "the party's heroes will change."},
+        {"MemcardNeedControllerRevised", "Two heroes need two controllers."},
+        {"MemcardError", "Storage error"},
+        {"MemcardExport", "Export a hero"},
+        {"MemcardExportComplete", "The hero was exported."},
+        // The inventory and the character sheet.
+        {"EquipDropBack", "%c Equip  %c Drop  %c Back"},
+        {"UnequipDropBack", "%c Take off  %c Drop  %c Back"},
+        {"AcceptExit", "%c Accept  %c Exit"},
+        {"BuyBack", "%c Buy  %c Back"},
+        {"SellBack", "%c Sell  %c Back"},
+        {"Choose", "%c Choose"},
+        {"ChooseDone", "%c Choose  %c Done"},
+        {"Player1Enter", "Player one: press Enter to join"},
+        {"Player2Enter", "Player two: press Enter to join"},
+        {"NoWeapons", "No weapons"},
+        {"NoArmor", "No armour"},
+        {"NoMagic", "No magic items"},
+        {"NoQuests", "No quests yet"},
+        {"AreYouSure", "Are you sure?"},
+        {"CantDropTitle", "Cannot drop"},
+        {"CantDrop", "This cannot be dropped here."},
+        {"CantHoldTitle", "Too heavy"},
+        {"CantHold", "You cannot carry any more."},
+        {"CantBuyTitle", "Not enough gold"},
+        {"CantBuy", "You cannot afford that."},
+        {"CantSellTitle", "Cannot sell"},
+        {"DrowNoSell", "The drow will not part with it."},
+        {"DrowNoDrop", "The drow will not part with it."},
+        {"DrowNoEquip", "The drow keeps her own blades."},
+        {"ElfNoBigTitle", "Too big"},
+        {"ElfNoBigBody", "This is too big for the sorceress."},
+        {"Buy", "Buy"},
+        {"Sell", "Sell"},
+        {"PressEnterShop", "Press Enter to shop"},
+        {"WaitingForPlayer", "Waiting for player %d"},
+        {"StatLevelDescription", "Level %s"},
+        {"StatExperience", "Experience"},
+        {"StatNextLevel", "Next level"},
+        {"StatHealth", "Health"},
+        {"StatEnergy", "Energy"},
+        {"StatArmor", "Armour"},
+        {"StatBaseAttack", "Attack"},
+        {"StatDamage", "Damage"},
+        {"StatStrength", "Strength"},
+        {"StatIntelligence", "Intelligence"},
+        {"StatWisdom", "Wisdom"},
+        {"StatDexterity", "Dexterity"},
+        {"StatConstitution", "Constitution"},
+        {"StatCharisma", "Charisma"},
+        {"LevelUp", "Level up"},
+        {"SpellEnergyFloat", "%f energy a second"},
+        {"SpellEnergyInt", "%d energy"},
     };
+    return t;
+}
+
+// Item nouns ("<type>_name") and the words of item names, English.
+const std::vector<std::pair<std::string, std::string>>& itemTexts() {
+    static const std::vector<std::pair<std::string, std::string>> t = [] {
+        const std::pair<const char*, const char*> nouns[] = {
+            {"shortbow", "short bow"}, {"arrows", "arrows"}, {"club", "club"}, {"dagger", "dagger"},
+            {"staff", "staff"}, {"morningstar", "morning star"}, {"warhammer", "war hammer"},
+            {"handaxe", "hand axe"}, {"battleaxe", "battle axe"}, {"greataxe", "great axe"},
+            {"shortsword", "short sword"}, {"longsword", "long sword"}, {"scimitar", "scimitar"},
+            {"bastardsword", "bastard sword"}, {"greatsword", "great sword"}, {"onyxsword", "onyx sword"},
+            {"halberd", "halberd"}, {"spear", "spear"}, {"icing", "Icing"}, {"twinkle", "Twinkle"},
+            {"woodenshield", "wooden shield"}, {"steelshield", "steel shield"},
+            {"clothesbody", "clothes"}, {"clothesboots", "shoes"}, {"clothesgloves", "gloves"},
+            {"paddedarmor", "padded armour"}, {"paddedboots", "padded boots"},
+            {"paddedgloves", "padded gloves"}, {"paddedhelmet", "padded cap"},
+            {"leatherarmor", "leather armour"}, {"leatherboots", "leather boots"},
+            {"leathergloves", "leather gloves"}, {"leatherhelmet", "leather cap"},
+            {"sleatherarmor", "studded leather armour"}, {"sleatherboots", "studded leather boots"},
+            {"sleathergloves", "studded leather gloves"}, {"sleatherhelmet", "studded leather cap"},
+            {"scalemail", "scale mail"}, {"scaleboots", "scale boots"}, {"scalegloves", "scale gloves"},
+            {"scalehelmet", "scale helmet"}, {"chainmail", "chain mail"}, {"chainboots", "chain boots"},
+            {"chaingloves", "chain gloves"}, {"chainhelmet", "chain helmet"},
+            {"hplatemail", "half plate"}, {"hplateboots", "half plate boots"},
+            {"hplategloves", "half plate gauntlets"}, {"hplatehelmet", "half plate helmet"},
+            {"platemail", "plate mail"}, {"plateboots", "plate boots"}, {"plategloves", "gauntlets"},
+            {"platehelmet", "plate helmet"}, {"burninghands", "scroll of burning hands"},
+            {"frostmere", "scroll of cone of cold"}, {"circleofprotection", "scroll of protection"},
+            {"meteorswarm", "scroll of meteor swarm"}, {"curelightwounds", "scroll of healing"},
+            {"fireball", "scroll of fireball"}, {"acidarrow", "scroll of acid arrow"},
+            {"magicmissile", "scroll of magic missile"}, {"leshealingpotion", "small healing potion"},
+            {"healingpotion", "healing potion"}, {"exhealingpotion", "large healing potion"},
+            {"lesrejuvpotion", "small mana potion"}, {"rejuvpotion", "mana potion"},
+            {"exrejuvpotion", "large mana potion"}, {"ring", "ring"}, {"amulet", "amulet"},
+            {"recallpotion", "recall potion"}, {"gemred", "ruby"}, {"gemgreen", "emerald"},
+            {"gemblue", "sapphire"}, {"gemwhite", "diamond"}, {"morvanchain", "drow chain mail"},
+        };
+        std::vector<std::pair<std::string, std::string>> v;
+        for (const auto& [type, noun] : nouns) v.emplace_back(std::string(type) + "_name", noun);
+        const std::pair<const char*, const char*> words[] = {
+            {"it_keen", "keen"}, {"it_elven", "elven"}, {"it_jeweled", "jewelled"},
+            {"it_flaming", "flaming"}, {"it_flameburst", "flame burst"}, {"it_frost", "frost"},
+            {"it_frostburst", "frost burst"}, {"it_shock", "shock"}, {"it_shockburst", "shock burst"},
+            {"it_wounding", "wounding"}, {"it_serrated", "serrated"}, {"it_spiked", "spiked"},
+            {"it_fine", "fine"}, {"it_rusty", "rusty"}, {"it_worn", "worn"},
+            {"it_masterwork", "masterwork"}, {"it_adamantine", "adamantine"}, {"it_oak", "oak"},
+            {"it_mithral", "mithral"}, {"it_darkwood", "darkwood"}, {"it_speed", "of speed"},
+            {"it_superhaste", "of haste"}, {"it_disruption", "of disruption"},
+            {"it_defense", "of defence"}, {"it_protection", "of protection"},
+            {"it_dexterity", "of dexterity"}, {"it_constitution", "of constitution"},
+            {"it_strength", "of strength"}, {"it_intellect", "of intellect"},
+            {"it_health", "of health"}, {"it_mana", "of mana"},
+        };
+        for (const auto& [key, word] : words) v.emplace_back(key, word);
+        return v;
+    }();
     return t;
 }
 
@@ -166,6 +366,7 @@ const std::map<std::string, std::vector<std::string>>& keysByLump() {
             {"add_text", {"loadingText", "gauntletMinLeft", "gauntletSecLeft"}},
         };
         for (const auto& [key, text] : menuTexts()) m["gtext"].push_back(key);
+        for (const auto& [key, text] : itemTexts()) m["gtext"].push_back(key);
         return m;
     }();
     return k;
@@ -180,8 +381,15 @@ const std::vector<SampleLanguage>& sampleLanguages() {
 }
 
 std::string sampleText(const std::string& key, const char* suffix) {
-    for (const auto& [menuKey, text] : menuTexts())
-        if (menuKey == key) return text;
+    const std::pair<const char*, const char*> prefixes[] = {
+        {"", ""}, {"_ge", "German: "}, {"_fr", "French: "}, {"_sp", "Spanish: "}, {"_it", "Italian: "}, {"_ja", "Japanese: "}};
+    for (const auto* list : {&menuTexts(), &itemTexts()})
+        for (const auto& [englishKey, text] : *list) {
+            if (englishKey != key) continue;
+            for (const auto& [languageSuffix, prefix] : prefixes)
+                if (std::string(languageSuffix) == suffix) return prefix + text;
+            throw std::logic_error("no sample language " + std::string(suffix));
+        }
     const auto& langs = sampleLanguages();
     for (size_t i = 0; i < langs.size(); ++i)
         if (std::string(langs[i].suffix) == suffix) return table().at(key).at(i);

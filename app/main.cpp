@@ -4,6 +4,8 @@
 #include "port/input/input_script_seam.h"
 #include "port/startup/port_startup.h"
 
+#include <cstdlib>
+
 int main(int argc, char** argv) {
     if (portStartup() != 0) return 1;
     if (!loadInputScriptFromEnvironment()) return 1;
@@ -13,5 +15,8 @@ int main(int argc, char** argv) {
     // The render thread stops before the exit handlers run: a frame it is still drawing may
     // have the OpenGL driver compile a shader while the driver's libraries are torn down.
     stopDeviceThread(gDevice);
+    // A test seam: the shader cache's counters of the run (the warm start's check).
+    if (const char* report = std::getenv("KRUX_SHADER_CACHE_REPORT"); report && *report)
+        printShaderCacheCounts(gDevice);
     return 0;
 }

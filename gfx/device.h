@@ -44,6 +44,11 @@ void destroyDevice(GlDevice* device);
 // its objects stay, the context comes back to the calling thread. The exit handlers then never
 // run beside a thread that is drawing (the OpenGL driver's libraries are torn down by them).
 void stopDeviceThread(GlDevice* device);
+// One line on stderr with the fixed-function shader cache's counters of this run: "krux: shader
+// cache: warm-up compiled C, linked L, refused R; draws generated G, linked N" (the krux
+// program prints it at exit under KRUX_SHADER_CACHE_REPORT; a warm start generates nothing).
+// Read after stopDeviceThread, when no thread draws.
+void printShaderCacheCounts(const GlDevice* device);
 
 // True when the device draws into a window (not the window-less core of some tests).
 bool deviceHasWindow(const GlDevice* device);

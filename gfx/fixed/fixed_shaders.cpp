@@ -8,6 +8,7 @@
 #include "gfx/shader/stage_shader.h"
 #include "port/mem/heap.h"
 
+#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -16,7 +17,9 @@ struct FixedShaderMaps {
     std::unordered_map<uint32_t, FixedVertexEntry*> vertex;
     std::unordered_map<uint32_t, PixelShaderRecord*> pixel;
     std::unordered_set<uint32_t> linkedPairs;
-    uint32_t generated = 0;
+    uint32_t generated = 0;  // texts generated on a miss (each compiled by the driver)
+    uint32_t linkFiles = 0;  // pairs first linked at a draw (each wrote its ".lnk")
+    FixedCacheCounts warmUp; // what the warm-up read from the cache folders
 };
 
 namespace {
@@ -91,6 +94,29 @@ uint32_t fixedPixelShaderCount(const GlDevice* d) {
     return mapsOf(d) ? uint32_t(mapsOf(d)->pixel.size()) : 0;
 }
 uint32_t fixedShadersGenerated(const GlDevice* d) { return mapsOf(d) ? mapsOf(d)->generated : 0; }
+
+FixedCacheCounts fixedCacheCounts(const GlDevice* d) {
+    FixedShaderMaps* maps = mapsOf(d);
+    if (!maps) return {};
+    FixedCacheCounts counts = maps->warmUp;
+    counts.generated = maps->generated;
+    counts.linkFilesWritten = maps->linkFiles;
+    return counts;
+}
+
+void printShaderCacheCounts(const GlDevice* d) {
+    const FixedCacheCounts c = fixedCacheCounts(d);
+    std::fprintf(stderr,
+                 "krux: shader cache: warm-up compiled %u, linked %u, refused %u; draws generated %u, linked %u\n",
+                 c.warmUpCompiled, c.warmUpLinked, c.warmUpRejected, c.generated, c.linkFilesWritten);
+}
+
+void noteWarmUpCounts(GlDevice* d, uint32_t compiled, uint32_t linked, uint32_t rejected) {
+    setupFixedShaders(d);
+    d->fixedShaders->warmUp.warmUpCompiled = compiled;
+    d->fixedShaders->warmUp.warmUpLinked = linked;
+    d->fixedShaders->warmUp.warmUpRejected = rejected;
+}
 
 FixedVertexEntry* storeVertexShader(GlDevice* d, const char* text, uint32_t outputMask, uint32_t key,
                                     bool onlyCompiled, bool* compiled) {
@@ -194,4 +220,5 @@ void recordFixedProgramLink(GlDevice* d, uint32_t vertexKey, uint32_t pixelKey) 
     if (isFixedPairLinked(d, pair)) return;
     writeShaderLinkFile(pair, vertexKey, pixelKey);
     noteFixedPairLinked(d, pair); // also when writing failed
+    ++d->fixedShaders->linkFiles;
 }

@@ -40,6 +40,19 @@ PixelShaderRecord* getPixelShaderBlob(GlDevice* device, uint32_t vertexOutputMas
 // Counts of texts generated in this run (tests, the warm-up's second-run check).
 uint32_t fixedShadersGenerated(const GlDevice* device);
 
+// The cache's counters for this run: what the warm-up compiled and linked from the cache
+// folders, and what the draws had to generate and link anew (a warm start has none).
+struct FixedCacheCounts {
+    uint32_t warmUpCompiled = 0;   // vertex and pixel texts read and compiled by the warm-up
+    uint32_t warmUpLinked = 0;     // pairs linked by the warm-up from ".lnk" files
+    uint32_t warmUpRejected = 0;   // names, files or texts the warm-up refused
+    uint32_t generated = 0;        // texts generated and compiled on a miss at a draw
+    uint32_t linkFilesWritten = 0; // pairs first linked at a draw
+};
+FixedCacheCounts fixedCacheCounts(const GlDevice* device);
+// The warm-up's totals, kept for fixedCacheCounts.
+void noteWarmUpCounts(GlDevice* device, uint32_t compiled, uint32_t linked, uint32_t rejected);
+
 // The pair of keys has a linked program: true when it was new (and its link file was
 // written by the draw set-up, or noted by the warm-up without writing).
 bool isFixedPairLinked(const GlDevice* device, uint32_t pairKey);

@@ -332,6 +332,8 @@ void drawWarmUpFrameForTests(GlDevice* device, uint64_t done, uint64_t total) {
 
 void warmShaderCache(GlDevice* device, WarmUpReport* report) {
     WarmUpReport local;
-    WarmUp warmUp(device, report ? *report : local);
+    WarmUpReport& kept = report ? *report : local;
+    WarmUp warmUp(device, kept);
     warmUp.run();
+    noteWarmUpCounts(device, kept.vertexStored + kept.pixelStored, kept.pairsLinked, kept.rejected);
 }

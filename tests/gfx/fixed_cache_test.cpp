@@ -112,6 +112,10 @@ TEST(FixedShaderCache, SecondRunCompilesEverythingInTheWarmUpAndGeneratesNothing
         EXPECT_EQ(withExtension(firstFiles, "xvu").size(), n);
         EXPECT_EQ(withExtension(firstFiles, "xpu").size(), m);
         EXPECT_EQ(withExtension(firstFiles, "lnk").size(), std::size(kStates));
+        const FixedCacheCounts counts = fixedCacheCounts(run1.get());
+        EXPECT_EQ(counts.generated, n + m);
+        EXPECT_EQ(counts.linkFilesWritten, std::size(kStates));
+        EXPECT_EQ(counts.warmUpCompiled, 0u);
     }
     // Every file's time: neither a shader nor a link linked in the warm-up is written again.
     std::vector<std::filesystem::file_time_type> stamps;
@@ -129,6 +133,14 @@ TEST(FixedShaderCache, SecondRunCompilesEverythingInTheWarmUpAndGeneratesNothing
         EXPECT_EQ(eventListenerCount(), 0) << "the warm-up's quit listener is removed again";
         drawAll(run2.get());
         EXPECT_EQ(fixedShadersGenerated(run2.get()), 0u);
+        // The counters the krux program prints at exit for its warm-start check.
+        const FixedCacheCounts counts = fixedCacheCounts(run2.get());
+        EXPECT_EQ(counts.warmUpCompiled, report.vertexStored + report.pixelStored);
+        EXPECT_EQ(counts.warmUpCompiled, withExtension(firstFiles, "xvu").size() + withExtension(firstFiles, "xpu").size());
+        EXPECT_EQ(counts.warmUpLinked, std::size(kStates));
+        EXPECT_EQ(counts.warmUpRejected, 0u);
+        EXPECT_EQ(counts.generated, 0u);
+        EXPECT_EQ(counts.linkFilesWritten, 0u);
     }
     EXPECT_EQ(listCacheFolder(folder), firstFiles);
     for (size_t i = 0; i < firstFiles.size(); ++i)

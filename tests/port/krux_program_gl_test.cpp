@@ -332,3 +332,73 @@ TEST_F(KruxProgram, EndsWithZeroWhenItsWindowIsClosedDuringPlay) {
 }
 
 } // namespace
+
+// The shader cache's counters a run prints at exit (KRUX_SHADER_CACHE_REPORT).
+struct ShaderCacheLine {
+    int warmUpCompiled = -1, warmUpLinked = -1, refused = -1, generated = -1, linked = -1;
+};
+ShaderCacheLine shaderCacheLine(const std::string& err) {
+    ShaderCacheLine c;
+    const size_t at = err.find("krux: shader cache: ");
+    if (at != std::string::npos)
+        std::sscanf(err.c_str() + at,
+                    "krux: shader cache: warm-up compiled %d, linked %d, refused %d; draws generated %d, linked %d",
+                    &c.warmUpCompiled, &c.warmUpLinked, &c.refused, &c.generated, &c.linked);
+    return c;
+}
+
+// A warm start compiles nothing new: the sample installation's level is entered twice on one
+// per-user folder. Whatever fixed-function shaders and links the first start's draws generate
+// go to the per-user cache; the second start compiles and links exactly those in the warm-up,
+// and its draws (fewer frames of the same level) generate and link nothing. The cache folder
+// keeps the first start's files, none written again. (The sample installation's draws use the
+// game's own shaders today, so its first start may generate none: the counts then stay 0.)
+TEST_F(KruxProgram, ASecondStartCompilesNoShaderTheFirstStartCached) {
+    const std::string command =
+        std::string(KRUX_SAMPLE_DATA_PATH) + " '" + install.install().string() + "' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const fs::path local = install.root() / "appdata";
+    const fs::path cache = local / "krux" / "xdk_fixedfunc_gen_1";
+    const auto runFor = [&](int levelFrames) {
+        const fs::path script = install.root() / ("warm" + std::to_string(levelFrames) + ".script");
+        const std::string lines = "wait level \"cuttown\" ready\n" + std::to_string(levelFrames) + " say drawn\n";
+        testsupport::writeFile(script, std::vector<uint8_t>(lines.begin(), lines.end()));
+        KruxProcess krux({{"LOCALAPPDATA", local.string()}, {"KRUX_START_LEVEL", "cuttown"},
+                          {"KRUX_INPUT_SCRIPT", script.string()}, {"KRUX_SHADER_CACHE_REPORT", "1"}});
+        krux.stopMarker = "krux: drawn";
+        return krux.run(true);
+    };
+    std::map<std::string, fs::file_time_type> written;
+    const auto listCache = [&] {
+        std::map<std::string, fs::file_time_type> files;
+        if (fs::is_directory(cache))
+            for (const fs::directory_entry& e : fs::directory_iterator(cache)) files[e.path().filename()] = e.last_write_time();
+        return files;
+    };
+
+    const Outcome first = runFor(90);
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const ShaderCacheLine cold = shaderCacheLine(first.err);
+    ASSERT_GE(cold.generated, 0) << first.err;
+    EXPECT_EQ(cold.warmUpCompiled, 0) << first.err;
+    EXPECT_EQ(cold.refused, 0) << first.err;
+    written = listCache();
+    int texts = 0, links = 0;
+    for (const auto& [name, time] : written) {
+        (void)time;
+        texts += name.ends_with(".xvu") || name.ends_with(".xpu");
+        links += name.ends_with(".lnk");
+    }
+    EXPECT_EQ(texts, cold.generated);
+    EXPECT_EQ(links, cold.linked);
+
+    const Outcome second = runFor(45);
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    const ShaderCacheLine warm = shaderCacheLine(second.err);
+    EXPECT_EQ(warm.generated, 0) << second.err;
+    EXPECT_EQ(warm.linked, 0) << second.err;
+    EXPECT_EQ(warm.warmUpCompiled, cold.generated) << second.err;
+    EXPECT_EQ(warm.warmUpLinked, cold.linked) << second.err;
+    EXPECT_EQ(warm.refused, 0) << second.err;
+    EXPECT_EQ(listCache(), written) << "the cache holds the first run's files, none written again";
+}

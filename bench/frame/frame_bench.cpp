@@ -1,15 +1,19 @@
 // The busy frame: a builder level with 900 placed objects (200 monsters of the pattern's
-// classes with their class lumps, every model a skinned box, and 700 physics props) and two scripted
+// classes with their class lumps, every model a skinned box, 660 physics props, and 40 torches,
+// camp fires, fire pots and oil lamps with their lights and flame particles) and two scripted
 // heroes walking among the monsters and striking them, drawn through the renderer started for
 // real (its render thread executes the frames handed over with OpenGL current). After 300
 // settle frames the game thread's work of a frame is timed: the frame's tasks in their order
 // (the follow camera, the logic pass with runObjects and the path searches, the world, the
 // object grid walk, the held-back draws) up to the last command written to the ring. The
 // present that hands a frame over is outside the timing (it may wait for the render thread).
-// Prints the mean, p99 and max frame in µs, the share of the 16.7 ms frame and the ring bytes
-// a frame wrote (ring_bytes); frame_vs_budget is the mean frame over the game thread's budget
-// of 1 ms. Goal: at most 1.
-// Not yet in it: lights and particle emitters placed on purpose (only what the fights spawn).
+// Prints the mean, median, p99 and max frame in µs, the share of the 16.7 ms frame and the
+// ring bytes a frame wrote (ring_bytes); frame_vs_budget is the mean frame over the game
+// thread's budget of 1 ms. Goal: at most 1.
+// The sample installation's levels ("tutor", the level of every pattern class, and "cuttown",
+// where a new game starts) are the second input: written by the sample-data program, entered
+// through the real level change on the same renderer, every creature set chasing the nearer of
+// two scripted heroes, then timed the same way.
 #include "anim/anim_pose.h"
 #include "audio/anim_sounds.h"
 #include "bench/support/fx_install.h"
@@ -28,6 +32,12 @@
 #include "creatures/spider.h"
 #include "creatures/umberhulk.h"
 #include "creatures/yeti.h"
+#include "engine/disc/disc_reader.h"
+#include "engine/lumps/lump_manager.h"
+#include "play/front_end_state.h"
+#include "play/play_state.h"
+#include "level/level_params.h"
+#include "objects/object_flags.h"
 #include "gfx/device.h"
 #include "gfx/device_core.h"
 #include "gfx/gl_device.h"
@@ -41,23 +51,30 @@
 #include "port/thread/main_thread.h"
 #include "port/window/platform_window.h"
 #include "props/ph_prop.h"
+#include "props/light_props.h"
+#include "render/floor_sprites.h"
 #include "render/model_shadow.h"
 #include "render/renderer.h"
 #include "render/vif_model.h"
 #include "render/world_draw.h"
+#include "script/game_vars.h"
 #include "tests/support/creature_lump_builder.h"
+#include "tests/support/level_load_state.h"
 #include "tests/support/replay/replay.h"
 #include "tests/support/replay/scripted_actor.h"
 #include "tests/support/shader_texts.h"
 #include "tests/support/vif_builder.h"
 #include "tests/support/world_builder.h"
 #include "world/path_search.h"
+#include "world/world_block.h"
 
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -69,7 +86,8 @@ using namespace testsupport;
 namespace {
 
 constexpr int kMonsters = 200;
-constexpr int kProps = 700;
+constexpr int kProps = 660; // with the monsters and lights, as many objects as the pools take
+constexpr int kLightProps = 40;
 constexpr int kSettleFrames = 300;
 constexpr int kFrames = 300;
 constexpr double kBudgetSeconds = 0.001;
@@ -121,6 +139,35 @@ int countObjects() {
     return n;
 }
 
+// The draw pass's command bytes over the frames that did not wrap the ring.
+struct RingBytes {
+    double bytes = 0, frames = 0;
+    double perFrame() const { return frames > 0 ? bytes / frames : 0; }
+};
+
+// One frame of the game thread, timed, then its hand-off to the render thread.
+double timedFrame(GlDevice* device, RingBytes& ring) {
+    for (PlayerRecord& r : playerRecords) r.hitPoints = 30000;
+    const uint32_t* before = device->ring.writePos.load();
+    const double seconds = benchSeconds([&] {
+        // The frame's tasks in their order: the follow camera on the heroes, the logic
+        // pass, the world, the objects, the held-back draws.
+        camera();
+        replay::runReplayFrame();
+        drawWorld();
+        drawObjects();
+        drawDeferredObjects();
+        flushDeferredWorldObjects();
+    });
+    const uint32_t* after = device->ring.writePos.load();
+    if (after >= before) {
+        ring.bytes += double(after - before) * 4;
+        ++ring.frames;
+    }
+    presentFrame(kPresentNoSwap | kPresentNoEvents);
+    return seconds;
+}
+
 struct Scene {
     Scene() : install("krux_frame_bench") {
         device = startRenderer(install.root);
@@ -163,35 +210,22 @@ struct Scene {
             p->modelSize = int32_t(model.size());
             p->initPhysics(PropCreate::Burst);
         }
+        // Flames with their lights among the props, drawn and animated while in view.
+        const char* lights[] = {"Torch", "Campfire", "Firepot", "OilLamp", "Lantern"};
+        for (int i = 0; i < kLightProps; ++i) {
+            const Vec3 at{float(100 + (i % 8) * 220), float(100 + (i / 8) * 360), 60};
+            createObjectByClass(lights[i % 5], at, 0, nullptr);
+        }
         resetCamera();
         for (int f = 0; f < kSettleFrames; ++f) frame();
     }
 
-    // One frame of the game thread, then its hand-off to the render thread.
-    double frame() {
-        for (PlayerRecord& r : playerRecords) r.hitPoints = 30000;
-        const uint32_t* before = device->ring.writePos.load();
-        const double seconds = benchSeconds([&] {
-            // The frame's tasks in their order: the follow camera on the heroes, the logic
-            // pass, the world, the objects, the held-back draws.
-            camera();
-            replay::runReplayFrame();
-            drawWorld();
-            drawObjects();
-            drawDeferredObjects();
-            flushDeferredWorldObjects();
-        });
-        const uint32_t* after = device->ring.writePos.load();
-        if (after >= before) ringBytes += double(after - before) * 4;
-        ++frames;
-        presentFrame(kPresentNoSwap | kPresentNoEvents);
-        return seconds;
-    }
+    double frame() { return timedFrame(device, ring); }
 
     // First member: the installation outlives the objects and lumps.
     benchsupport::FxInstall install;
     GlDevice* device = nullptr;
-    double ringBytes = 0, frames = 0; // the draw pass's commands, frames that did not wrap
+    RingBytes ring;
     std::vector<uint8_t> world, model;
     replay::ActorScript scripts[2];
 };
@@ -201,29 +235,173 @@ Scene& scene() {
     return s;
 }
 
+// Times kFrames frames per iteration and reports them against the 1 ms budget.
+template <class Frame>
+void timeFrames(benchmark::State& state, RingBytes& ring, Frame&& frame) {
+    std::vector<double> frames;
+    ring = RingBytes{};
+    for (auto _ : state)
+        for (int f = 0; f < kFrames; ++f) frames.push_back(frame());
+    std::sort(frames.begin(), frames.end());
+    double total = 0;
+    for (double f : frames) total += f;
+    const double mean = frames.empty() ? 0 : total / double(frames.size());
+    const auto at = [&](double q) { return frames.empty() ? 0 : frames[size_t(double(frames.size() - 1) * q)] * 1e6; };
+    state.counters["frame_mean_us"] = mean * 1e6;
+    state.counters["frame_p50_us"] = at(0.5);
+    state.counters["frame_p99_us"] = at(0.99);
+    state.counters["frame_max_us"] = frames.empty() ? 0 : frames.back() * 1e6;
+    state.counters["frame_share"] = mean * 60.0;
+    state.counters["ring_bytes"] = ring.perFrame();
+    state.counters["objects"] = double(countObjects());
+    reportRatio(state, double(frames.size()), PerUnit::Microseconds, "frame", total, "budget",
+                kBudgetSeconds * double(frames.size()), 1.0);
+}
+
 void BM_BusyFrame(benchmark::State& state) {
     Scene& s = scene();
     if (!s.device) {
         state.SkipWithError("no OpenGL window");
         return;
     }
-    std::vector<double> frames;
-    s.ringBytes = s.frames = 0;
-    for (auto _ : state)
-        for (int f = 0; f < kFrames; ++f) frames.push_back(s.frame());
-    std::sort(frames.begin(), frames.end());
-    double total = 0;
-    for (double f : frames) total += f;
-    const double mean = frames.empty() ? 0 : total / double(frames.size());
-    state.counters["frame_mean_us"] = mean * 1e6;
-    state.counters["frame_p99_us"] = frames.empty() ? 0 : frames[size_t(double(frames.size() - 1) * 0.99)] * 1e6;
-    state.counters["frame_max_us"] = frames.empty() ? 0 : frames.back() * 1e6;
-    state.counters["frame_share"] = mean * 60.0;
-    state.counters["ring_bytes"] = s.frames > 0 ? s.ringBytes / s.frames : 0;
-    state.counters["objects"] = double(countObjects());
-    reportRatio(state, double(frames.size()), PerUnit::Microseconds, "frame", total, "budget",
-                kBudgetSeconds * double(frames.size()), 1.0);
+    timeFrames(state, s.ring, [&] { return s.frame(); });
 }
 BENCHMARK(BM_BusyFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Every creature that is not a hero.
+template <class F> void eachCreature(F f) {
+    forEachObject(
+        [](GameObject* o, void* context) {
+            if ((o->flags & IsCreature) && !(o->flags & IsHero)) (*static_cast<F*>(context))(static_cast<Creature*>(o));
+        },
+        &f);
+}
+
+// The sample installation on the busy scene's renderer: its levels entered in turn through the
+// real level change, the creatures chasing two scripted heroes who walk from creature to
+// creature striking.
+struct SampleScene {
+    SampleScene() {
+        Scene& busy = scene(); // the renderer, the pools and the particle store
+        device = busy.device;
+        if (!device) return;
+        // The busy level's objects and lumps go: the sample's lumps of the same names load anew.
+        destroyAllObjects();
+        resetPathSearches();
+        unloadAllLumps();
+        loadedLumps = LoadedLumpTable{};
+        resetDiscReader();
+        root = std::filesystem::temp_directory_path() / ("krux_frame_sample_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(root);
+        const std::string command = std::string(KRUX_SAMPLE_DATA_PATH) + " '" + root.string() + "' > /dev/null";
+        if (std::system(command.c_str()) != 0) {
+            device = nullptr;
+            return;
+        }
+        std::filesystem::current_path(root);
+        installWorldHooks();
+        installModelHooks();
+        installAnimationClipHooks();
+        prepareLevelLoad();
+        currentLevelName[0] = previousLevelName[0] = nextLevelName[0] = 0;
+        resetGameVarsForNewGame();
+        initFloorSprites();
+    }
+    ~SampleScene() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+
+    // Enters the level (leaving the one before), sets every creature chasing and settles.
+    bool enter(const char* level) {
+        if (!device) return false;
+        replay::ReplaySeams seams;
+        const LevelParams& row = findLevelParams(level);
+        seams.levelGrade = row.levelGrade;
+        seams.levelFlags = row.levelFlags;
+        seams.playerCount = 2;
+        for (PlayerRecord& r : playerRecords) {
+            r.level = 1;
+            r.hitPoints = 30000;
+        }
+        if (!replay::enterReplayLevel(level, seams, replay::ReplayHeroes::Scripted)) return false;
+        resetPathSearches();
+        // The heroes walk together from creature to creature (the follow camera frames both),
+        // the second 60 units beside the first.
+        std::vector<Vec3> places;
+        eachCreature([&](Creature* c) { places.push_back(c->position); });
+        if (places.empty()) return false;
+        for (int i = 0; i < 2; ++i) {
+            scripts[i] = replay::ActorScript{};
+            for (size_t k = 0; k < places.size(); ++k)
+                scripts[i].moves.push_back({int32_t(k) * 60, Vec3{places[k].x + 60.0f * float(i), places[k].y + 40.0f, 0}, 6.0f});
+            scripts[i].strikes = {{10 + 5 * i, 1 << 30, 20, 30.0f, 1, 3, 20}};
+            replay::spawnScriptedActor(i, Vec3{places[0].x + 60.0f * float(i), places[0].y + 40.0f, 0}, 0, scripts[i], 30000.0f);
+        }
+        wake();
+        resetCamera();
+        for (int f = 0; f < kSettleFrames; ++f) {
+            timedFrame(device, ring);
+            if (f % 60 == 0) wake();
+        }
+        return true;
+    }
+
+    // Every creature not fighting already chases the nearer hero.
+    void wake() {
+        eachCreature([](Creature* c) {
+            if (c->hitPoints <= 0 || c->aiState >= AiChase) return;
+            GameObject* nearest = nullptr;
+            float best = 0;
+            for (const PlayerRecord& r : playerRecords) {
+                GameObject* hero = r.player;
+                if (!hero) continue;
+                const float dx = hero->position.x - c->position.x, dy = hero->position.y - c->position.y;
+                if (!nearest || dx * dx + dy * dy < best) nearest = hero, best = dx * dx + dy * dy;
+            }
+            if (!nearest) return;
+            c->target.set(nearest);
+            c->setState(AiChase);
+        });
+    }
+
+    int chasing() {
+        int n = 0;
+        eachCreature([&](Creature* c) { n += c->hitPoints > 0 && c->aiState != AiIdle && c->aiState != AiWander; });
+        return n;
+    }
+    int creatures() {
+        int n = 0;
+        eachCreature([&](Creature*) { ++n; });
+        return n;
+    }
+
+    GlDevice* device = nullptr;
+    std::filesystem::path root;
+    RingBytes ring;
+    replay::ActorScript scripts[2];
+};
+
+void BM_SampleLevelFrame(benchmark::State& state, const char* level) {
+    static SampleScene s;
+    if (!s.device) {
+        state.SkipWithError("no OpenGL window or no sample installation");
+        return;
+    }
+    if (!s.enter(level)) {
+        state.SkipWithError("the sample level did not load");
+        return;
+    }
+    int chasing = 0;
+    timeFrames(state, s.ring, [&] {
+        const double seconds = timedFrame(s.device, s.ring);
+        chasing += s.chasing();
+        return seconds;
+    });
+    state.counters["creatures"] = double(s.creatures());
+    state.counters["creatures_awake"] = double(chasing) / double(kFrames * std::max<int64_t>(1, state.iterations()));
+}
+BENCHMARK_CAPTURE(BM_SampleLevelFrame, tutor, "tutor")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_SampleLevelFrame, cuttown, "cuttown")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -78,6 +78,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -312,9 +313,15 @@ struct SampleScene {
         std::filesystem::remove_all(root, ignored);
     }
 
-    // Enters the level (leaving the one before), sets every creature chasing and settles.
+    // Enters the level (leaving the one before), sets every creature chasing and settles. A
+    // repetition goes on in the level it is in, its creatures set chasing again.
     bool enter(const char* level) {
         if (!device) return false;
+        if (entered == level) {
+            wake();
+            return true;
+        }
+        entered = level;
         replay::ReplaySeams seams;
         const LevelParams& row = findLevelParams(level);
         seams.levelGrade = row.levelGrade;
@@ -378,6 +385,7 @@ struct SampleScene {
 
     GlDevice* device = nullptr;
     std::filesystem::path root;
+    std::string entered;
     RingBytes ring;
     replay::ActorScript scripts[2];
 };

@@ -139,11 +139,20 @@ int32_t floorSpriteCell(const Vec3& p) {
 
 void initFloorSprites() {
     FloorSprites& s = floorSprites;
-    std::memset(&s, 0, sizeof s);
+    // An entry is written when it is added and read only below its block's count: the blocks'
+    // counts and ranges are cleared, not their entries (every level load cleared 87 KB).
+    s.freeBlocks = nullptr;
     for (int32_t i = kFloorSpriteBlocks - 1; i >= 0; --i) {
-        s.blocks[i].nextFree = s.freeBlocks;
-        s.freeBlocks = &s.blocks[i];
+        FloorSpriteBlock& block = s.blocks[i];
+        block.lowZ = block.highZ = 0;
+        block.count = block.thinnableCount = 0;
+        block.nextFree = s.freeBlocks;
+        s.freeBlocks = &block;
     }
+    std::fill(std::begin(s.cells), std::end(s.cells), nullptr);
+    s.total = 0;
+    s.fadeTarget = nullptr;
+    for (ExpandingPoolSlot& slot : s.slots) slot = ExpandingPoolSlot{};
 }
 
 void addFloorSprite(const Vec3& p, Angle16 angle, float size, int32_t kind, int32_t grow) {

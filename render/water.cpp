@@ -185,12 +185,17 @@ void allocWaterPatches(int32_t n) {
         std::fprintf(stderr, "krux: no memory for %d water patches: no water is drawn\n", n);
         return;
     }
-    std::memset(patches, 0, sizeof(WaterPatch) * size_t(n));
     WaterPool& pool = waterPool;
     pool.patches = patches;
     pool.count = n;
+    // A patch's grid is seeded whole when a water object takes it (seedPatchHeights writes
+    // every cell that its steps, edge exchanges and draws read), so only the record around it
+    // is cleared: clearing every grid wrote 4 KB a patch at every level change.
     for (int32_t i = 0; i < n; ++i) {
         WaterPatch& p = patches[i];
+        p.buffers[0] = p.buffers[1] = nullptr;
+        p.world = nullptr;
+        p.owner = nullptr;
         p.lastDrawn = kNeverDrawn;
         p.prev = i > 0 ? &patches[i - 1] : nullptr;
         p.next = i + 1 < n ? &patches[i + 1] : nullptr;

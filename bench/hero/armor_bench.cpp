@@ -2,9 +2,9 @@
 // 1,024 vertices and its 256 x 256 texture) under the render lock, as the armour streaming
 // does on the main thread when a piece has arrived, against a memcpy of the same bytes in the
 // same run: the hitch a streamed piece puts into a frame. The device's commands run on a
-// hidden window's context between the timings. Goal: at most 25 times the copy (2.3 in the
-// sanitizer build, where the copy is slower). Also the share of the 16.7 ms frame one fix-up
-// takes.
+// hidden window's context between the timings. Goal: at most the copy's time (about 0.4 in a
+// release build: the fix-up queues the texture's upload and does not copy its bytes). Also the
+// share of the 16.7 ms frame one fix-up takes.
 #include "bench/support/gl_bench.h"
 #include "engine/render_lock.h"
 #include "gfx/command_ring.h"
@@ -96,7 +96,7 @@ void BM_ArmorPieceFixUpVsMemcpy(benchmark::State& state) {
     }
     state.counters["frame_share_percent"] = pieces > 0 ? ours / pieces / (1.0 / 60.0) * 100.0 : 0;
     reportRatio(state, pieces, PerUnit::Microseconds, "armorFixUp", ours,
-                              "memcpy", bare, 25.0);
+                              "memcpy", bare, 1.0);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // World drawing and water: one ripple step of a 32 x 32 patch against a memcpy of the patch's
 // 4 KiB in the same run (goal 100: the step reads nine cells and writes two per cell), and the
 // world walk of a 2,000-object builder world, all visible, against a plain walk of the same
-// tree that only collects the object indexes (goal 20), with the walk's share of a 16.7 ms
-// frame. The walk runs without a device: the commands a visible mesh writes are the draw
+// tree that only collects the object indexes (goal 2: about 1 in a release build, the walk's
+// own culling and bookkeeping at most as much again), with the walk's share of a 16.7 ms frame. The walk runs without a device: the commands a visible mesh writes are the draw
 // benchmarks' subject.
 #include "bench/support/bench_timing.h"
 #include "gfx/device.h"
@@ -82,7 +82,7 @@ void BM_RenderWorldTreeVsPlainWalk(benchmark::State& state) {
     state.counters["walk_per_frame_ms"] = ours / frames * 1e3;
     state.counters["walk_per_object_ns"] = ours / frames / kObjects * 1e9;
     state.counters["frame_share_percent"] = ours / frames / (1.0 / 60.0) * 100.0;
-    reportRatio(state, frames, PerUnit::Microseconds, "worldWalk", ours, "plainTreeWalk", reference, 20.0);
+    reportRatio(state, frames, PerUnit::Microseconds, "worldWalk", ours, "plainTreeWalk", reference, 2.0);
     resetViewFrustum();
     world.unload();
     gDevice = keptDevice;

@@ -32,7 +32,9 @@
 #include "creatures/spider.h"
 #include "creatures/umberhulk.h"
 #include "creatures/yeti.h"
+#include "audio/sound_system.h"
 #include "engine/disc/disc_reader.h"
+#include "engine/engine_hooks.h"
 #include "engine/lumps/lump_manager.h"
 #include "play/front_end_state.h"
 #include "play/play_state.h"
@@ -173,6 +175,11 @@ struct Scene {
     Scene() : install("krux_frame_bench") {
         device = startRenderer(install.root);
         if (!device) return;
+        // "fx.lmp" went into the installation's arena before the renderer made the block heap
+        // every later lump takes: loaded again there, so that freeing it frees it where it is.
+        loadedLumps = LoadedLumpTable{};
+        resetDiscReader();
+        requireLump("fx.lmp");
         benchsupport::writeMonsterClassLumps(install.root, true);
         installModelHooks();
         installAnimationClipHooks();
@@ -286,6 +293,9 @@ struct SampleScene {
         Scene& busy = scene(); // the renderer, the pools and the particle store
         device = busy.device;
         if (!device) return;
+        // Freeing lumps ends the sounds and effects that play their clips, as in the game (the
+        // sound layer's hook; the benchmark plays no sound).
+        engineHooks.stopAllSounds = &stopAllSounds;
         // The busy level's objects and lumps go: the sample's lumps of the same names load anew.
         destroyAllObjects();
         resetPathSearches();

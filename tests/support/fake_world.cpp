@@ -88,8 +88,10 @@ void takeWaterPatches() {
 
 int64_t waterVelocitySum() {
     int64_t sum = 0;
+    // Only a patch that a water object holds has a grid (a free one's is seeded when taken).
     for (int32_t i = 0; i < waterPool.count; ++i)
-        for (int16_t v : waterPool.patches[i].grid.velocities) sum += v;
+        if (waterPool.patches[i].owner)
+            for (int16_t v : waterPool.patches[i].grid.velocities) sum += v;
     return sum;
 }
 

@@ -88,7 +88,7 @@ private:
 // Every water object of currentWorld takes a patch of the water pool (when there is one), as
 // its first drawing does.
 void takeWaterPatches();
-// The sum of the velocities of every patch of the water pool: a push shows as a change of it.
+// The sum of the velocities of every patch a water object holds: a push shows as a change of it.
 int64_t waterVelocitySum();
 
 // Sets the six view planes to the axis-aligned box min..max (inside is inside the box) and

@@ -305,7 +305,7 @@ int Orb::restoreState(const void* record, size_t size) {
     if (!record || size < size_t(kOrbStateSize)) return 0;
     const int16_t s = int16_t(KOT::loadU16LE(static_cast<const uint8_t*>(record)));
     // Only the eight states are taken back; anything else leaves the orb asleep.
-    state = s >= OrbAsleep && s <= OrbGone ? s : OrbAsleep;
+    state = s >= OrbAsleep && s <= OrbGone ? s : int16_t(OrbAsleep);
     counter = 0;
     // Past its rise the orb has risen: without this it came back dark, still and without its
     // glow (the rise is not saved; the saved position already holds the risen height).

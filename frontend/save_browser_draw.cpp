@@ -179,7 +179,7 @@ void listRows(const SaveBrowserState& s) {
         const int32_t index = s.scrollTop + r;
         if (index >= rows || index > kMaxListedIndex) break;
         const int32_t y = kBrowserRowTop + kBrowserRowHeight * r;
-        char number[8];
+        char number[16];
         std::snprintf(number, sizeof number, "%d.", index + 1);
         narrowText(50, y, number, kTextColour);
         if (index >= saveList.count) {
@@ -402,7 +402,7 @@ void drawSaveBrowser(const char16_t* title) {
         loadingBox(s.deleting != 0);
     } else if (s.step == kBrowseDeviceChoice) {
         deviceChoice(s);
-    } else if (s.step >= kBrowseList && s.step <= kBrowseRedraw || s.step == kBrowseTooMany ||
+    } else if ((s.step >= kBrowseList && s.step <= kBrowseRedraw) || s.step == kBrowseTooMany ||
                s.step == kBrowseDeleteError || s.step == kBrowseChosen) {
         queueWindowFrame(38, 141, 562, 97, kBucket, kBoxColour, frameLump(), 0, 0);
         const bool notice = stepTexts(s);

@@ -515,7 +515,7 @@ void startAnimationViewer(int32_t mode, char** argv) {
         while (discBusy()) pollDisc(0);
         lump = findLoadedLump(v.lumpName);
     }
-    std::snprintf(v.shown.title, sizeof v.shown.title, "%s", v.lumpName);
+    std::snprintf(v.shown.title, sizeof v.shown.title, "%.47s", v.lumpName); // the title holds 47
     emptyStack(viewerStack());
     emptyStack(previewStack());
     buildLists(lump);

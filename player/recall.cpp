@@ -83,7 +83,8 @@ void updateRecall() {
     }
     first.recallPosition = returnPoint(0);
     if (players == 2) playerRecords[1].recallPosition = returnPoint(1);
-    std::snprintf(first.recallLevelName, sizeof first.recallLevelName, "%s", currentLevelName);
+    // The record keeps 31 characters of the name (its saved size); level names are shorter.
+    std::snprintf(first.recallLevelName, sizeof first.recallLevelName, "%.31s", currentLevelName);
     recallSecondFlag = 1;
     const uint32_t flags = heroWorld().levelFlags ? heroWorld().levelFlags() : 0;
     if (flags & kActOneFlag) {

@@ -19,7 +19,7 @@ struct BoxQuery {
 uint32_t boxFilter(const WorldTreeSplit& s, void* context) {
     const BoxQuery& q = *static_cast<BoxQuery*>(context);
     if (q.max[2] < s.minZ || q.min[2] > s.maxZ) return 0;
-    return (q.min[s.axis] <= s.lowMax ? kVisitLow : 0) | (q.max[s.axis] >= s.highMin ? kVisitHigh : 0);
+    return (q.min[s.axis] <= s.lowMax ? uint32_t(kVisitLow) : 0u) | (q.max[s.axis] >= s.highMin ? uint32_t(kVisitHigh) : 0u);
 }
 
 void boxVisit(int32_t index, void* context) {

@@ -1,4 +1,5 @@
 #include "audio/sound_options.h"
+#include "frontend/button_maps.h"
 #include "frontend/config_file.h"
 #include "frontend/load_save_task.h"
 #include "frontend/live_options.h"
@@ -34,6 +35,11 @@ class ConfigFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         currentLevelName[0] = '\0';
+        nextLevelName[0] = '\0';
+        // Saved and live options alike at their defaults: a map edited by an earlier test
+        // would otherwise count as one more change.
+        setDefaultOptions(-1);
+        applyButtonMaps();
         keyBindingsChanged = 0;
         playEndCode = 0;
         resetLoadSaveTask();

@@ -66,6 +66,9 @@ void FrontEndTest::SetUp() {
     for (int i = 0; i < kPadCount; ++i) padStates[i].port = i;
     resetPadBuilder();
     copyPadBindings(false);
+    // Options as saved: a key rebound by an earlier test would otherwise be saved at the next
+    // menu close, pausing the game for the write.
+    keyBindingsChanged = 0;
     installPadInputHooks();
     mouseKeyboardActive = 1;
     controllerActive = 0;

@@ -12,6 +12,7 @@
 #include "anim/anim_clip.h"
 #include "audio/anim_sounds.h"
 #include "tests/support/loopback_audio.h"
+#include "tests/support/testing/sound_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -55,11 +56,7 @@ protected:
     }
     // Runs n game frames: the sound update, then one frame of rendering.
     void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            updateSound();
-            ++frameCounter;
-            audio.renderGameFrame();
-        }
+        for (int i = 0; i < n; ++i) testsupport::mixGameFrame(audio);
     }
     bool voicePlaying(int v) {
         return v >= 0 && soundBufferOfVoice(v) && soundBufferOfVoice(v)->sourceState() == AL_PLAYING;

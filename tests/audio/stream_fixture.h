@@ -10,6 +10,7 @@
 #include "render/texture_cache.h"
 #include "sound_fixture.h"
 #include "tests/support/testing/lump_install.h"
+#include "tests/support/testing/sound_frame.h"
 
 #include <cstdio>
 #include <memory>
@@ -35,9 +36,7 @@ protected:
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
             pollDisc(0);
-            updateSound();
-            ++frameCounter;
-            audio.renderGameFrame();
+            testsupport::mixGameFrame(audio);
         }
     }
     // Runs frames until the channel has no current clip bytes, no packets and no queue.

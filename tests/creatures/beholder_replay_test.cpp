@@ -25,6 +25,7 @@
 #include "script/conversation.h"
 #include "tests/support/loopback_audio.h"
 #include "tests/support/replay/scripted_actor.h"
+#include "tests/support/testing/saved_objects.h"
 
 #include <cstring>
 #include <string>
@@ -81,10 +82,7 @@ protected:
 TEST_F(BeholderReplayTest, TwoHeroesKillDaviviOnHisThrone) {
     ASSERT_TRUE(audio->open());
     ReplayLevel level = throneLevel();
-    ReplaySeams seams;
-    seams.seed = 47;
-    seams.playerCount = 2;
-    enter(level, seams);
+    enter(level, {.playerCount = 2, .seed = 47});
     for (PlayerRecord& r : playerRecords) {
         std::snprintf(r.quests[0].titleKey, sizeof r.quests[0].titleKey, "%s", kQuest);
         std::snprintf(r.quests[0].bodyKey, sizeof r.quests[0].bodyKey, "%s", "ThievesQuestText");
@@ -150,11 +148,8 @@ TEST_F(BeholderReplayTest, TwoHeroesKillDaviviOnHisThrone) {
     const uint32_t stalks = beholder->variantBits;
     const bool cubeDead = firstOf<GelCube>() == nullptr || firstOf<GelCube>()->hitPoints <= 0;
     static std::vector<uint8_t> block;  // the restored objects read their parameters from it
-    block.assign(1 << 17, 0);
-    recordBudget = int32_t(block.size()) - 256;
-    const int written = saveObjectBlock(block.data(), int32_t(block.size()));
-    ASSERT_GT(written, 0);
-    block.resize(size_t(written));
+    block = savedObjectBlock(1 << 17);
+    ASSERT_FALSE(block.empty());
     std::vector<GameObject*> gone;
     forEachObject([](GameObject* o, void* c) {
         if ((o->flags & IsCreature) && !(o->flags & IsHero) && !dynamic_cast<BuletteBody*>(o))

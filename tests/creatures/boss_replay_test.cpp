@@ -25,6 +25,7 @@
 #include "script/script_threads.h"
 #include "tests/support/replay/scripted_actor.h"
 #include "tests/support/script_assembler.h"
+#include "tests/support/testing/saved_objects.h"
 
 #include <cmath>
 #include <cstring>
@@ -64,9 +65,7 @@ TEST_F(BossReplayTest, TheKingIsReleasedFoughtAndKilled) {
     ReplayLevel level;
     level.name = "replayks";
     level.objects.record(placed("Sessth", 300, 80, int16_t(-32768), {"wait=1", "callName=king"}));
-    ReplaySeams seams;
-    seams.seed = 11;
-    enter(level, seams);
+    enter(level, {.seed = 11});
     Sessth* king = firstOf<Sessth>();
     ASSERT_NE(king, nullptr);
     EXPECT_EQ(king->hitPoints, 2500);
@@ -105,11 +104,8 @@ TEST_F(BossReplayTest, TheKingIsReleasedFoughtAndKilled) {
     uint8_t record[16];
     EXPECT_EQ(king->saveState(record), 12);
     static std::vector<uint8_t> block;  // the restored objects read their parameters from it
-    block.assign(1 << 16, 0);
-    recordBudget = int32_t(block.size()) - 256;
-    const int written = saveObjectBlock(block.data(), int32_t(block.size()));
-    ASSERT_GT(written, 0);
-    block.resize(size_t(written));
+    block = savedObjectBlock();
+    ASSERT_FALSE(block.empty());
     delete king;
     ASSERT_GT(loadObjectBlock(block.data(), block.size()), 0);
     Sessth* back = firstOf<Sessth>();
@@ -163,9 +159,7 @@ TEST_F(BossReplayTest, TheSorceressFightsAndDestroysHerself) {
     level.objects.record(placed("Lroderora", 300, 80, int16_t(-32768), {"wait=1", "dialogScript=liliTalk", "callName=lili"}))
         .record(placed("Prop", 100, 500, 0, {"callName=hornAndKey"}));
     level.extra.push_back({"script.scr", liliTalkScript()});
-    ReplaySeams seams;
-    seams.seed = 5;
-    enter(level, seams);
+    enter(level, {.seed = 5});
     Lroderora* lili = firstOf<Lroderora>();
     ASSERT_NE(lili, nullptr);
     ObjectRef held;
@@ -309,11 +303,8 @@ TEST_F(BossReplayTest, EldrithSavedAt800ComesBackInHerSecondStage) {
     eld->hitPoints = 800;
     for (int frame = 1; frame <= 10; ++frame) runReplayFrame();
 
-    std::vector<uint8_t> block(1 << 16);
-    recordBudget = int32_t(block.size()) - 256;
-    const int written = saveObjectBlock(block.data(), int32_t(block.size()));
-    ASSERT_GT(written, 0);
-    block.resize(size_t(written));
+    std::vector<uint8_t> block = savedObjectBlock();
+    ASSERT_FALSE(block.empty());
     leaveReplayLevel();
     destroyAllObjects();
 

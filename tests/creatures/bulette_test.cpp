@@ -11,6 +11,7 @@
 #include "objects/hit.h"
 #include "props/gut_chunk.h"
 #include "tests/support/testing/pool_filler.h"
+#include "tests/support/testing/saved_objects.h"
 
 #include <cmath>
 
@@ -266,11 +267,8 @@ TEST_F(BuletteTest, ASaveBringsBackExactlyOneBody) {
     Bulette* b = bulette(1, v3(200, 0));
     b->hitPoints = 77;
     static std::vector<uint8_t> block;
-    block.assign(1 << 16, 0);
-    recordBudget = int32_t(block.size()) - 256;
-    const int written = saveObjectBlock(block.data(), int32_t(block.size()));
-    ASSERT_GT(written, 0);
-    block.resize(size_t(written));
+    block = savedObjectBlock();
+    ASSERT_FALSE(block.empty());
     destroyAllObjects();
     ASSERT_GE(loadObjectBlock(block.data(), block.size()), 0);
     ASSERT_EQ(objectsOf<Bulette>().size(), 1u);

@@ -31,6 +31,7 @@
 #include "script/conversation.h"
 #include "tests/support/creature_lump_builder.h"
 #include "tests/support/fake_world.h"
+#include "tests/support/testing/saved_objects.h"
 
 #include <string>
 
@@ -488,11 +489,8 @@ TEST_F(CreatureClassTest, UmberhulkSavedDeadComesBackHoldingItsDeathClip) {
 
     // Through the object block, as a level left and entered again restores it.
     static std::vector<uint8_t> block;  // the restored object reads its parameters from it
-    block.assign(1 << 16, 0);
-    recordBudget = int32_t(block.size()) - 256;
-    const int written = saveObjectBlock(block.data(), int32_t(block.size()));
-    ASSERT_GT(written, 0);
-    block.resize(size_t(written));
+    block = savedObjectBlock();
+    ASSERT_FALSE(block.empty());
     destroyAllObjects();
     ASSERT_GT(loadObjectBlock(block.data(), block.size()), 0);
     const std::vector<Umberhulk*> back = objectsOf<Umberhulk>();

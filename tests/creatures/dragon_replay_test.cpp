@@ -30,6 +30,7 @@
 #include "tests/support/hero_lump_builder.h"
 #include "tests/support/input_script.h"
 #include "tests/support/loopback_audio.h"
+#include "tests/support/testing/saved_objects.h"
 
 #include <cstring>
 #include <string>
@@ -184,11 +185,8 @@ TEST_F(DragonReplayTest, TheSorceressKillsZuvarevInTheIceCave) {
     const uint32_t wounds = dragon->variantBits;
     EXPECT_EQ(wounds, 0x1FFu) << "every wound open";
     static std::vector<uint8_t> block;  // the restored objects read their parameters from it
-    block.assign(1 << 16, 0);
-    recordBudget = int32_t(block.size()) - 256;
-    const int written = saveObjectBlock(block.data(), int32_t(block.size()));
-    ASSERT_GT(written, 0);
-    block.resize(size_t(written));
+    block = savedObjectBlock();
+    ASSERT_FALSE(block.empty());
     delete dragon;
     ASSERT_EQ(firstOf<DragonBody>(), nullptr);
     ASSERT_GT(loadObjectBlock(block.data(), block.size()), 0);

@@ -13,6 +13,7 @@
 #include "play/play_state.h"
 #include "script/game_vars.h"
 #include "tests/support/testing/pool_filler.h"
+#include "tests/support/testing/saved_objects.h"
 
 #include <cmath>
 #include <cstring>
@@ -189,11 +190,8 @@ TEST_F(DragonTest, SavedWithItsWoundsAndMadeAgainWithFourSegments) {
     d->hitPoints = 230;
     d->takeDamage(35, nullptr, 0);  // 195: three wounds
     static std::vector<uint8_t> block;  // the restored objects read their parameters from it
-    block.assign(1 << 16, 0);
-    recordBudget = int32_t(block.size()) - 256;
-    const int written = saveObjectBlock(block.data(), int32_t(block.size()));
-    ASSERT_GT(written, 0);
-    block.resize(size_t(written));
+    block = savedObjectBlock();
+    ASSERT_FALSE(block.empty());
     delete d;
     ASSERT_EQ(objectsOf<DragonBody>().size(), 0u);
     ASSERT_GT(loadObjectBlock(block.data(), block.size()), 0);

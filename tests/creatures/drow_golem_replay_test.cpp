@@ -17,6 +17,7 @@
 #include "player/equipment_models.h"
 #include "tests/creatures/replay_fixture.h"
 #include "tests/support/replay/scripted_actor.h"
+#include "tests/support/testing/saved_objects.h"
 
 #include <gtest/gtest.h>
 
@@ -72,9 +73,7 @@ protected:
 
 TEST_F(DrowGolemReplayTest, AScriptedHeroFightsTheDrowAndTheGolems) {
     ReplayLevel level = drowGolemLevel();
-    ReplaySeams seams;
-    seams.seed = 23;
-    enter(level, seams);
+    enter(level, {.seed = 23});
     const ActorScript script = fightScript();
     ScriptedActor* actor = spawnScriptedActor(0, {60, 80, 0}, 0, script);
     ASSERT_NE(actor, nullptr);
@@ -116,11 +115,8 @@ TEST_F(DrowGolemReplayTest, AScriptedHeroFightsTheDrowAndTheGolems) {
     std::multimap<std::string, Kept> before;
     eachCreature([&](Creature* c) { before.insert({c->className(), {c->hitPoints, c->variantBits}}); });
     static std::vector<uint8_t> block;  // the restored objects read their parameters from it
-    block.assign(1 << 16, 0);
-    recordBudget = int32_t(block.size()) - 256;
-    const int written = saveObjectBlock(block.data(), int32_t(block.size()));
-    ASSERT_GT(written, 0);
-    block.resize(size_t(written));
+    block = savedObjectBlock();
+    ASSERT_FALSE(block.empty());
     std::vector<Creature*> gone;
     eachCreature([&](Creature* c) { gone.push_back(c); });
     for (Creature* c : gone) delete c;

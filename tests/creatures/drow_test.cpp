@@ -22,6 +22,7 @@
 #include "play/pause.h"
 #include "tests/support/fx_sound_cues.h"
 #include "tests/support/loopback_audio.h"
+#include "tests/support/testing/sound_frame.h"
 
 #include <cmath>
 #include <set>
@@ -423,11 +424,7 @@ TEST_F(DrowTest, TheBoltsSwooshSoundsOnTheLoopbackDevice) {
     const auto cues = playing({"swsh_arrow1.anm", "swsh_arrow2.anm", "swsh_arrow3.anm", "swsh_arrow4.anm"});
     ASSERT_EQ(cues.size(), 1u);
     EXPECT_EQ(cues[0].second, m) << "played on him";
-    for (int i = 0; i < 6; ++i) {
-        updateSound();
-        ++frameCounter;
-        audio.renderGameFrame();
-    }
+    for (int i = 0; i < 6; ++i) mixGameFrame(audio);
     const size_t tenth = size_t(audio.rate() / 10);
     EXPECT_GT(channelRms(audio.samples(), 0, tenth, 0), 300.0);
     const double hz = channelFrequency(audio.samples(), 0, tenth, 0, audio.rate());

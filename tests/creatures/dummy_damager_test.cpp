@@ -17,6 +17,7 @@
 #include "tests/support/lump_builder.h"
 #include "tests/support/testing/lump_install.h"
 #include "tests/support/testing/particle_store.h"
+#include "tests/support/testing/sound_frame.h"
 
 #include <cmath>
 #include <cstring>
@@ -264,14 +265,9 @@ protected:
     // One game frame: objects, the sound update, a frame of mix.
     void frame() {
         runFrames(1);
-        updateSound();
-        ++frameCounter;
-        audio->renderGameFrame();
+        mixGameFrame(*audio);
     }
-    double lastFrameRms() {
-        const size_t n = size_t(audio->rate() / 60);
-        return channelRms(audio->samples(), audio->frames() - n, n, 0);
-    }
+    double lastFrameRms() { return lastGameFrameRms(*audio); }
 
     std::unique_ptr<LoopbackAudio> audio;
     std::unique_ptr<LumpInstall> install;

@@ -20,6 +20,8 @@
 #include "render/trails.h"
 #include "audio/sound_system.h"
 #include "tests/support/loopback_audio.h"
+#include "tests/support/testing/saved_objects.h"
+#include "tests/support/testing/sound_frame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -557,11 +559,8 @@ TEST_F(EldrithTest, TheZapStrikeComesOnlyFromPointsOfThisLevel) {
 TEST_F(EldrithTest, SavedAfterHerDissolveSheComesBackGone) {
     Eldrith* e = eldrith();
     e->hitPoints = 0;
-    std::vector<uint8_t> block(1 << 16, 0);
-    recordBudget = int32_t(block.size()) - 256;
-    const int size = saveObjectBlock(block.data(), int32_t(block.size()));
-    ASSERT_GT(size, 0);
-    block.resize(size_t(size));
+    std::vector<uint8_t> block = savedObjectBlock();
+    ASSERT_FALSE(block.empty());
     destroyAllObjects();
     loadObjectBlock(levelObjectClasses(), block.data(), block.size());
     const auto all = objectsOf<Eldrith>();
@@ -591,10 +590,8 @@ protected:
     // One frame of her and the sound; the frame's samples.
     size_t frame(Eldrith* e) {
         step(e);
-        updateSound();
-        ++frameCounter;
-        audio->renderGameFrame();
-        return audio->frames() - size_t(audio->rate() / 60);
+        mixGameFrame(*audio);
+        return audio->frames() - audio->gameFrameLength();
     }
     std::unique_ptr<LoopbackAudio> audio;
 };

@@ -10,6 +10,7 @@
 #include "objects/object_flags.h"
 #include "props/container.h"
 #include "tests/render/drawn_model.h"
+#include "tests/support/testing/saved_objects.h"
 
 namespace {
 
@@ -208,11 +209,8 @@ TEST_F(GelCubeTest, TheCorpseSinksStopsAndIsNotSaved) {
     EXPECT_LT(c->drawScale, 1.0f);
 
     static std::vector<uint8_t> block;
-    block.assign(1 << 16, 0);
-    recordBudget = int32_t(block.size()) - 256;
-    const int written = saveObjectBlock(block.data(), int32_t(block.size()));
-    ASSERT_GT(written, 0);
-    block.resize(size_t(written));
+    block = savedObjectBlock();
+    ASSERT_FALSE(block.empty());
     destroyAllObjects();
     ASSERT_GE(loadObjectBlock(block.data(), block.size()), 0);
     EXPECT_TRUE(objectsOf<GelCube>().empty());

@@ -19,6 +19,7 @@
 #include "tests/support/loopback_audio.h"
 #include "tests/support/player_record_builder.h"
 #include "tests/support/wave_item_builder.h"
+#include "tests/support/testing/sound_frame.h"
 
 #include <climits>
 #include <cstdio>
@@ -587,11 +588,7 @@ TEST_F(HitTest, ALeatherSlashSoundsOnTheLoopbackDevice) {
     ASSERT_NE(findSoundSample("hit_lthr_tone.vag"), nullptr);
     ASSERT_EQ(playing({"hit_lthr_slsh1.anm", "hit_lthr_slsh2.anm", "hit_lthr_slsh3.anm",
                        "hit_lthr_slsh4.anm"}).size(), 1u);
-    for (int i = 0; i < 20; ++i) {
-        updateSound();
-        ++frameCounter;
-        audio.renderGameFrame();
-    }
+    for (int i = 0; i < 20; ++i) mixGameFrame(audio);
     // Heard within the first game frame of the hit, and loud for the tone's length.
     EXPECT_LT(firstLoudFrame(audio.samples(), 0, 1000), size_t(audio.rate() / 60));
     EXPECT_GT(channelRms(audio.samples(), 0, size_t(audio.rate() / 5), 0), 1000.0);

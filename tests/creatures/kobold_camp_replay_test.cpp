@@ -24,6 +24,7 @@
 #include "tests/support/level_prop_lumps.h"
 #include "tests/support/loopback_audio.h"
 #include "tests/support/replay/scripted_actor.h"
+#include "tests/support/testing/saved_objects.h"
 
 #include <gtest/gtest.h>
 
@@ -81,9 +82,7 @@ protected:
 
 TEST_F(KoboldCampReplayTest, TheCampFightsAScriptedHero) {
     ReplayLevel level = campLevel();
-    ReplaySeams seams;
-    seams.seed = 11;
-    enter(level, seams);
+    enter(level, {.seed = 11});
     const ActorScript script = campScript();
     ASSERT_NE(spawnScriptedActor(0, {60, 100, 0}, 0, script), nullptr);
 
@@ -118,9 +117,7 @@ TEST_F(KoboldCampReplayTest, TheCampFightsAScriptedHero) {
 
 TEST_F(KoboldCampReplayTest, SavedAndLoadedTheirLooksComeBack) {
     ReplayLevel level = campLevel();
-    ReplaySeams seams;
-    seams.seed = 11;
-    enter(level, seams);
+    enter(level, {.seed = 11});
     const ActorScript script;  // a hero who only stands far off
     ASSERT_NE(spawnScriptedActor(0, {60, 900, 0}, 0, script), nullptr);
     for (int frame = 1; frame <= 30; ++frame) runReplayFrame();
@@ -164,11 +161,8 @@ TEST_F(KoboldCampReplayTest, SavedAndLoadedTheirLooksComeBack) {
     ASSERT_EQ(before.size(), 7u);
 
     static std::vector<uint8_t> block;  // the restored objects read their parameters from it
-    block.assign(1 << 16, 0);
-    recordBudget = int32_t(block.size()) - 256;
-    const int written = saveObjectBlock(block.data(), int32_t(block.size()));
-    ASSERT_GT(written, 0);
-    block.resize(size_t(written));
+    block = savedObjectBlock();
+    ASSERT_FALSE(block.empty());
     std::vector<Creature*> gone;
     eachObject([&](GameObject* o) {
         if ((o->flags & IsCreature) && !(o->flags & IsHero)) gone.push_back(static_cast<Creature*>(o));
@@ -209,9 +203,7 @@ TEST_F(KoboldCampReplayTest, TheFuseAndTheFirebombSoundOnTheLoopbackDevice) {
     for (float& g : groupVolumes) g = 1.0f;
     ASSERT_TRUE(audio.open());
     ReplayLevel level = campLevel();
-    ReplaySeams seams;
-    seams.seed = 11;
-    enter(level, seams);
+    enter(level, {.seed = 11});
     const ActorScript script = campScript();
     ScriptedActor* hero = spawnScriptedActor(0, {60, 100, 0}, 0, script);
     ASSERT_NE(hero, nullptr);

@@ -15,6 +15,7 @@
 #include "render/particles.h"
 #include "render/trails.h"
 #include "tests/support/loopback_audio.h"
+#include "tests/support/testing/sound_frame.h"
 
 #include <cmath>
 #include <vector>
@@ -350,11 +351,7 @@ protected:
     }
     double frameRms(GameObject* o) {
         if (o) step(o);
-        updateSound();
-        ++frameCounter;
-        audio->renderGameFrame();
-        const size_t n = size_t(audio->rate() / 60);
-        return channelRms(audio->samples(), audio->frames() - n, n, 0);
+        return mixGameFrame(*audio);
     }
     std::unique_ptr<LoopbackAudio> audio;
 };

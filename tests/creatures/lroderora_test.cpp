@@ -20,6 +20,7 @@
 #include "render/emitter_defs.h"
 #include "render/glow_sprites.h"
 #include "script/script_threads.h"
+#include "tests/support/testing/saved_objects.h"
 
 #include <array>
 #include <cmath>
@@ -277,11 +278,8 @@ TEST_F(LroderoraTest, HerSelfDestruction) {
     EXPECT_FALSE(l->schedule);
 
     // A save holds no record of her.
-    std::vector<uint8_t> block(1 << 16, 0);
-    recordBudget = int32_t(block.size()) - 256;
-    const int size = saveObjectBlock(block.data(), int32_t(block.size()));
-    ASSERT_GT(size, 0);
-    block.resize(size_t(size));
+    std::vector<uint8_t> block = savedObjectBlock();
+    ASSERT_FALSE(block.empty());
     destroyAllObjects();
     clearNameTable();
     loadObjectBlock(levelObjectClasses(), block.data(), block.size());

@@ -23,6 +23,7 @@
 #include "tests/render/drawn_model.h"
 #include "tests/support/object_block_builder.h"
 #include "tests/support/vif_builder.h"
+#include "tests/support/testing/saved_objects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -347,11 +348,8 @@ TEST_F(NpcTest, ANamedCharacterComesBackThroughItsState) {
     NPC* v = npc("Vavidiv", v3(40, 50), params, 0x1000);
     v->lowDetailKind = 1;
     v->moveSpeed = 90.0f;
-    std::vector<uint8_t> block(1 << 16);
-    recordBudget = int32_t(block.size()) - 256;
-    const int written = saveObjectBlock(block.data(), int32_t(block.size()));
-    ASSERT_GT(written, 0);
-    block.resize(size_t(written));
+    std::vector<uint8_t> block = savedObjectBlock();
+    ASSERT_FALSE(block.empty());
     destroyAllObjects();
     keledonStingPlayed = true;
     ASSERT_GT(loadObjectBlock(block.data(), block.size()), 0);

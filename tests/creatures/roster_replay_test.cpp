@@ -35,6 +35,7 @@
 #include "tests/support/replay/scripted_actor.h"
 #include "tests/support/testing/lump_install.h"
 #include "tests/support/testing/particle_store.h"
+#include "tests/support/testing/saved_objects.h"
 #include "world/path_search.h"
 #include "world/world_block.h"
 #include "objects/object_grid.h"
@@ -91,9 +92,7 @@ protected:
 
 TEST_F(RosterReplayTest, TheLaterClassesFightAScriptedHero) {
     ReplayLevel level = rosterLevel();
-    ReplaySeams seams;
-    seams.seed = 4;
-    enter(level, seams);
+    enter(level, {.seed = 4});
     const ActorScript script = rosterScript();
     ASSERT_NE(spawnScriptedActor(0, {60, 80, 0}, 0, script), nullptr);
 
@@ -118,9 +117,7 @@ TEST_F(RosterReplayTest, TheLaterClassesFightAScriptedHero) {
 
 TEST_F(RosterReplayTest, SavedAndLoadedMidFight) {
     ReplayLevel level = rosterLevel();
-    ReplaySeams seams;
-    seams.seed = 4;
-    enter(level, seams);
+    enter(level, {.seed = 4});
     const ActorScript script = rosterScript();
     ASSERT_NE(spawnScriptedActor(0, {60, 80, 0}, 0, script), nullptr);
     for (int frame = 1; frame <= 900; ++frame) runReplayFrame();
@@ -137,11 +134,8 @@ TEST_F(RosterReplayTest, SavedAndLoadedMidFight) {
     EXPECT_LE(before.find("Ogre")->second.hp, 0);
 
     static std::vector<uint8_t> block;  // the restored objects read their parameters from it
-    block.assign(1 << 16, 0);
-    recordBudget = int32_t(block.size()) - 256;
-    const int written = saveObjectBlock(block.data(), int32_t(block.size()));
-    ASSERT_GT(written, 0);
-    block.resize(size_t(written));
+    block = savedObjectBlock();
+    ASSERT_FALSE(block.empty());
     std::vector<Creature*> gone;
     eachCreature([&](Creature* c) { gone.push_back(c); });
     for (Creature* c : gone) delete c;
@@ -175,9 +169,7 @@ TEST_F(RosterReplayTest, SkeletonsASlimeAndARat) {
         .record(placed("Skeleton", 300, 520, int16_t(-32768), {"type=2"}))
         .record(placed("Slime", 140, 430, 0))
         .record(placed("AmbientRat", 200, 200, 0));
-    ReplaySeams seams;
-    seams.seed = 9;
-    enter(level, seams);
+    enter(level, {.seed = 9});
     ActorScript script;
     script.moves = {{60, {180, 80, 0}, 2.0f}, {500, {200, 300, 0}, 2.0f}, {900, {180, 460, 0}, 2.0f}};
     script.strikes = {{200, 1800, 15, 70.0f, 3, 7, 200, 0, 1}};
@@ -214,9 +206,7 @@ TEST_F(RosterReplayTest, GiantRatsBiteSwimFleeAndAreCut) {
         .record(placed("GiantRat", 320, 300, int16_t(-32768), {"type=1"}))
         .record(placed("GiantRat", 560, 560, 0))
         .record(placed("GiantRat", 80, 320, 0, {"caged=1"}));
-    ReplaySeams seams;
-    seams.seed = 12;
-    enter(level, seams);
+    enter(level, {.seed = 12});
     ActorScript script;
     script.moves = {{60, {200, 160, 0}, 2.0f}, {600, {300, 300, 0}, 2.0f}, {1100, {540, 470, 0}, 2.0f}};
     script.strikes = {{100, 1800, 10, 70.0f, 1, 2, 200, 0, 8}};
@@ -256,11 +246,8 @@ TEST_F(RosterReplayTest, GiantRatsBiteSwimFleeAndAreCut) {
     std::vector<Kept> before;
     eachCreature([&](Creature* c) { before.push_back({c->hitPoints, c->variantBits}); });
     static std::vector<uint8_t> block;  // the restored objects read their parameters from it
-    block.assign(1 << 16, 0);
-    recordBudget = int32_t(block.size()) - 256;
-    const int written = saveObjectBlock(block.data(), int32_t(block.size()));
-    ASSERT_GT(written, 0);
-    block.resize(size_t(written));
+    block = savedObjectBlock();
+    ASSERT_FALSE(block.empty());
     // Every rat goes, the caged one (no creature flag) too.
     std::vector<GameObject*> gone;
     forEachObject([](GameObject* o, void* v) {

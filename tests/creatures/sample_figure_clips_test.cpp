@@ -10,10 +10,10 @@
 #include "class_test_fixture.h"
 #include "player/hero_assets.h"
 #include "tests/support/figure_rig.h"
+#include "tests/support/testing/sample_installation.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -60,8 +60,7 @@ protected:
         CreatureClassTest::SetUp();
         // The sample installation's lumps take the place of the class tests' own.
         sample = std::make_unique<TempInstall>();
-        const std::string command = std::string(KRUX_SAMPLE_DATA_PATH) + " '" + sample->install().string() + "' > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(writeSampleInstallation(sample->install()));
         for (const char* lump : {"bugbear.lmp", "gnoll.lmp", "uhulk.lmp", "human.lmp", "elf.lmp", "dwarf.lmp", "morva.lmp"})
             fs::copy_file(sample->install() / "res" / lump, install->install() / "res" / lump,
                           fs::copy_options::overwrite_existing);

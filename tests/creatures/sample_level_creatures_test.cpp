@@ -43,7 +43,7 @@ class SampleLevelCreaturesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         static int32_t generation = 7500;
-        level = std::make_unique<SampleLevel>(KRUX_SAMPLE_DATA_PATH, ++generation);
+        level = std::make_unique<SampleLevel>(++generation);
     }
     void TearDown() override { level.reset(); }
     std::unique_ptr<SampleLevel> level;

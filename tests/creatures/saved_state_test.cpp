@@ -12,6 +12,7 @@
 #include "render/vif_model.h"
 #include "tests/support/object_block_builder.h"
 #include "tests/support/vif_builder.h"
+#include "tests/support/testing/saved_objects.h"
 
 using namespace testsupport;
 
@@ -83,11 +84,8 @@ protected:
     // Writes every object into a block, destroys them and reads the block back (the block
     // stays: the objects keep their parameters in it).
     void saveAndReload() {
-        block.assign(1 << 16, 0);
-        recordBudget = int32_t(block.size()) - 256;
-        const int size = saveObjectBlock(block.data(), int32_t(block.size()));
-        EXPECT_GT(size, 0);
-        block.resize(size_t(size > 0 ? size : 0));
+        block = savedObjectBlock();
+        EXPECT_FALSE(block.empty());
         destroyAllObjects();
         loadObjectBlock(registry(), block.data(), block.size());
     }

@@ -11,6 +11,7 @@
 #include "props/ph_prop.h"
 #include "props/item_prop.h"
 #include "props/loot.h"
+#include "tests/support/testing/saved_objects.h"
 
 #include <cstring>
 #include <set>
@@ -192,11 +193,8 @@ TEST_F(SessthTest, ASavedCorpseReturnsHeldAtTheEndOfItsDeathClip) {
     Sessth* s = king();
     s->hitPoints = 0;
     s->setState(AiDying);
-    std::vector<uint8_t> block(1 << 16, 0);
-    recordBudget = int32_t(block.size()) - 256;
-    const int size = saveObjectBlock(block.data(), int32_t(block.size()));
-    ASSERT_GT(size, 0);
-    block.resize(size_t(size));
+    std::vector<uint8_t> block = savedObjectBlock();
+    ASSERT_FALSE(block.empty());
     destroyAllObjects();
     loadObjectBlock(levelObjectClasses(), block.data(), block.size());
     const auto all = objectsOf<Sessth>();

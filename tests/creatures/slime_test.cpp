@@ -7,6 +7,7 @@
 #include "objects/object_block.h"
 #include "objects/object_flags.h"
 #include "tests/render/drawn_model.h"
+#include "tests/support/testing/saved_objects.h"
 
 namespace {
 
@@ -116,11 +117,8 @@ TEST_F(SlimeTest, ADeadSlimeShrinksSinksStopsAndIsNotSaved) {
     EXPECT_LT(s->position.z, -100.0f + 5.0f + 0.2f) << "sunk until its top is below the floor";
 
     static std::vector<uint8_t> block;
-    block.assign(1 << 16, 0);
-    recordBudget = int32_t(block.size()) - 256;
-    const int written = saveObjectBlock(block.data(), int32_t(block.size()));
-    ASSERT_GT(written, 0);
-    block.resize(size_t(written));
+    block = savedObjectBlock();
+    ASSERT_FALSE(block.empty());
     destroyAllObjects();
     ASSERT_GE(loadObjectBlock(block.data(), block.size()), 0);
     EXPECT_TRUE(objectsOf<Slime>().empty());

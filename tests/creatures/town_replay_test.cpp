@@ -44,6 +44,7 @@
 #include "tests/support/script_assembler.h"
 #include "tests/support/testing/lump_install.h"
 #include "tests/support/testing/particle_store.h"
+#include "tests/support/testing/saved_objects.h"
 #include "world/path_search.h"
 #include "world/world_block.h"
 
@@ -219,11 +220,8 @@ TEST_F(TownReplayTest, SavedAndReadAgainTheTownKeepsItsPeople) {
     gorm->moveSpeed = 45.0f;
 
     static std::vector<uint8_t> block;
-    block.assign(1 << 16, 0);
-    recordBudget = int32_t(block.size()) - 256;
-    const int written = saveObjectBlock(block.data(), int32_t(block.size()));
-    ASSERT_GT(written, 0);
-    block.resize(size_t(written));
+    block = savedObjectBlock();
+    ASSERT_FALSE(block.empty());
     std::vector<GameObject*> gone;
     forEachObject([](GameObject* o, void* c) {
         if ((o->flags & IsCreature) && !(o->flags & IsHero)) static_cast<std::vector<GameObject*>*>(c)->push_back(o);

@@ -23,6 +23,7 @@
 #include "tests/creatures/replay_fixture.h"
 #include "tests/support/replay/scripted_actor.h"
 #include "tests/support/trap_lumps.h"
+#include "tests/support/testing/saved_objects.h"
 
 #include <gtest/gtest.h>
 
@@ -86,9 +87,7 @@ protected:
 
 TEST_F(TrapReplayTest, TheSwitchStartsTheTrapAndTheWatcherShootsTheHero) {
     ReplayLevel level = trapLevel();
-    ReplaySeams seams;
-    seams.seed = 12;
-    enter(level, seams);
+    enter(level, {.seed = 12});
     const ActorScript script = heroScript();
     ScriptedActor* hero = spawnScriptedActor(0, {60, 80, 0}, 0, script, kHeroPoints);
     ASSERT_NE(hero, nullptr);
@@ -134,11 +133,8 @@ TEST_F(TrapReplayTest, SavedAndEnteredAgain) {
     ASSERT_EQ(allOf<Watcher>().size(), 1u);
     EXPECT_GE(allOf<Watcher>()[0]->state, WatcherScanning);
 
-    std::vector<uint8_t> block(1 << 16);
-    recordBudget = int32_t(block.size()) - 256;
-    const int written = saveObjectBlock(block.data(), int32_t(block.size()));
-    ASSERT_GT(written, 0);
-    block.resize(size_t(written));
+    std::vector<uint8_t> block = savedObjectBlock();
+    ASSERT_FALSE(block.empty());
     leaveReplayLevel();
     for (PlayerRecord& r : playerRecords) r.player = nullptr;
     destroyAllObjects();

@@ -13,6 +13,7 @@
 #include "render/emitter_defs.h"
 #include "tests/support/fx_sound_cues.h"
 #include "tests/support/loopback_audio.h"
+#include "tests/support/testing/sound_frame.h"
 
 #include <cmath>
 #include <functional>
@@ -29,6 +30,18 @@ protected:
     Wisp* wisp(const Vec3& at = v3(0, 0)) {
         Wisp* w = make<Wisp>("Wisp", at);
         w->active = 1;
+        return w;
+    }
+    // A wisp at full charge hunting a hero 60 away, its wander goal far off (the wander steps
+    // of its discharge do not arrive).
+    Wisp* chargedNearHero(Player** heroOut = nullptr) {
+        Wisp* w = wisp();
+        Player* h = hero(0, v3(60, 0));
+        if (heroOut) *heroOut = h;
+        w->glowSize = kWispFullCharge;
+        w->target.set(h);
+        w->setState(AiChase);
+        w->goalPoint = v3(0, 5000);
         return w;
     }
     EffectSlot* slotPlaying(const char* name) {
@@ -58,12 +71,8 @@ TEST_F(WispTest, TheLightFollowsTheGlowAndIdlingChargesItInAHundredUpdates) {
 }
 
 TEST_F(WispTest, AtFullChargeNearAHeroItDischargesThroughItsArcs) {
-    Wisp* w = wisp();
-    Player* h = hero(0, v3(60, 0));
-    w->glowSize = kWispFullCharge;
-    w->target.set(h);
-    w->setState(AiChase);
-    w->goalPoint = v3(0, 5000);  // far: the wander steps of the discharge do not arrive
+    Player* h = nullptr;
+    Wisp* w = chargedNearHero(&h);
     step(w);
     ASSERT_EQ(w->aiState, AiMelee);
     ASSERT_NE(slotPlaying("spel_cas_lightloop.anm"), nullptr);
@@ -177,11 +186,7 @@ protected:
     // One update of the wisp and one frame of sound: the frame's loudness.
     double frame(Wisp* w) {
         if (w) step(w);
-        updateSound();
-        ++frameCounter;
-        audio->renderGameFrame();
-        const size_t n = size_t(audio->rate() / 60);
-        return channelRms(audio->samples(), audio->frames() - n, n, 0);
+        return mixGameFrame(*audio);
     }
     std::unique_ptr<LoopbackAudio> audio;
 };
@@ -196,12 +201,8 @@ TEST_F(WispSoundTest, TheCrackleSoundsThroughADischargeAndStopsWithIt) {
     } cases[] = {{"runs out", 0, AiChase}, {"target lost", 120, AiIdle}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ending);
-        Wisp* w = wisp();
-        Player* h = hero(0, v3(60, 0));
-        w->glowSize = kWispFullCharge;
-        w->target.set(h);
-        w->setState(AiChase);
-        w->goalPoint = v3(0, 5000);  // far: the wander steps of the discharge do not arrive
+        Player* h = nullptr;
+        Wisp* w = chargedNearHero(&h);
         std::vector<double> loud{frame(w)};
         ASSERT_EQ(w->aiState, AiMelee) << "at full charge within 100 of the hero";
         while (w->aiState == AiMelee && loud.size() < 400) {

@@ -18,6 +18,7 @@
 #include "player/feats.h"
 #include "player/hero_stats.h"
 #include "tests/support/front_end_lumps.h"
+#include "tests/support/testing/sound_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -152,9 +153,7 @@ TEST_F(SpellScrollTest, TheStepsClickIsHeardOnTheLoopbackDeviceAsTheStepEnds) {
     // One HUD frame of the scroll, the sound update and a frame of the mix.
     const auto mixFrame = [&] {
         frame();
-        updateSound();
-        ++frameCounter;
-        audio.renderGameFrame();
+        testsupport::mixGameFrame(audio);
     };
     showFully();
     request(0, 1);

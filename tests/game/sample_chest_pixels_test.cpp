@@ -28,6 +28,7 @@
 #include "render/vif_model.h"
 #include "tests/render/started_renderer.h"
 #include "tests/support/testing/lump_install.h"
+#include "tests/support/testing/sample_installation.h"
 
 #include <gtest/gtest.h>
 
@@ -51,8 +52,7 @@ class SampleChestPixels : public ::testing::Test {
 protected:
     void SetUp() override {
         install = std::make_unique<testsupport::LumpInstall>(16 << 20);
-        const std::string command = std::string(KRUX_SAMPLE_DATA_PATH) + " '" + install->install().string() + "' > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(testsupport::writeSampleInstallation(install->install()));
         ASSERT_TRUE(window.open(install->install(), 640, 480));
         ASSERT_TRUE(initRenderer());
         installModelHooks();
@@ -76,27 +76,6 @@ protected:
     rendertest::RendererWindow window;
 };
 
-// The eye 200 above a point looking down, world y up the screen.
-void lookDownAt(float x, float y) {
-    const Vec3 eye{x, y, 200};
-    const float rows[3][3] = {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}};
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) cameraMatrix.m[r][c] = rows[r][c];
-    for (int c = 0; c < 3; ++c) cameraMatrix.m[3][c] = -(eye.x * rows[0][c] + eye.y * rows[1][c] + eye.z * rows[2][c]);
-    mulMatrix43by44(viewProjection, cameraMatrix, projectionMatrix);
-    viewProjectionCopy = viewProjection;
-    cameraEye = eye;
-    for (int i = 0; i < 6; ++i) setViewPlane(i, 0, 0, 0, 1);
-}
-
-std::array<int32_t, 2> screenPoint(float x, float y, float z) {
-    const float p[4] = {x, y, z, 1};
-    float out[4] = {};
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r) out[c] += p[r] * viewProjection.m[r][c];
-    return {int32_t(320 + out[0] / out[3]), int32_t(240 + out[1] / out[3])};
-}
-
 // The cleared grey ground, darkened or not by the chest's shadow.
 bool ground(const std::array<uint8_t, 4>& p) {
     return std::abs(p[0] - p[1]) < 6 && std::abs(p[1] - p[2]) < 6 && p[0] <= 132;
@@ -119,7 +98,8 @@ TEST_F(SampleChestPixels, TheYardsChestIsDrawnWhereItStandsAndShowsItsGoldOpen) 
     Chest* chest = madeChests[0];
     ASSERT_GT(chest->gold, 0);
 
-    lookDownAt(chest->position.x, chest->position.y);
+    // The eye 200 above the chest.
+    rendertest::lookStraightDown(Vec3{chest->position.x, chest->position.y, 200});
     Vec3 down{0, 0, -1};
     setSceneLight(&down, 60, 60, 60, 60, 60, 60);
     sceneLight.lightSet = 0;
@@ -130,7 +110,7 @@ TEST_F(SampleChestPixels, TheYardsChestIsDrawnWhereItStandsAndShowsItsGoldOpen) 
     const float c = cosAngle16(Angle16(chest->heading + 0x4000)), s = cosAngle16(chest->heading);
     const Vec3 at = chest->position;
     const auto along = [&](float u, float v, float z) {
-        return screenPoint(at.x + u * c - v * s, at.y + u * s + v * c, at.z + z);
+        return rendertest::virtualPixelOf(Vec3{at.x + u * c - v * s, at.y + u * s + v * c, at.z + z});
     };
     FramePixels shut;
     shut.points = {along(0, 0, 24), along(14, 0, 24), along(-14, 0, 24), along(0, 22, 0), along(0, -22, 0),

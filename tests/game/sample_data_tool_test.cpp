@@ -1,4 +1,8 @@
-// The sample-data tool's command line: an option prints the usage and writes nothing.
+// The sample-data tool's command line: an option prints the usage and writes nothing; the
+// tests' writer of the sample installation passes any folder name as it is and reports the
+// tool's refusal.
+#include "tests/support/testing/sample_installation.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -46,6 +50,18 @@ TEST(SampleDataTool, AnOptionPrintsTheUsageAndWritesNoFolder) {
     }
     EXPECT_TRUE(fs::is_empty(dir));
     fs::remove_all(dir);
+}
+
+TEST(SampleDataTool, TheWriterPassesAFolderNameAsItIsAndReportsARefusal) {
+    const fs::path dir = fs::temp_directory_path() /
+                         ("sample-data-it's \"a\" $HOME `x` folder-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    ASSERT_TRUE(testsupport::writeSampleInstallation(dir));
+    EXPECT_TRUE(fs::is_regular_file(dir / "res" / "fx.lmp"));
+    fs::remove_all(dir);
+    // An option for a folder: the tool refuses it (status 2) and writes nothing.
+    EXPECT_FALSE(testsupport::writeSampleInstallation("-x"));
+    EXPECT_FALSE(fs::exists("-x"));
 }
 
 } // namespace

@@ -30,6 +30,7 @@
 #include "render/renderer.h"
 #include "tests/support/level_load_state.h"
 #include "tests/support/shader_texts.h"
+#include "tests/support/testing/sample_installation.h"
 #include "tests/support/testing/test_window.h"
 #include "tests/support/testing/temp_install.h"
 #include "world/collision_queries.h"
@@ -49,9 +50,7 @@ class SampleLevelPropsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         install = std::make_unique<testsupport::TempInstall>();
-        const std::string command =
-            std::string(KRUX_SAMPLE_DATA_PATH) + " '" + install->install().string() + "' > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(testsupport::writeSampleInstallation(install->install()));
         testsupport::writeShaderFiles(install->install());
         window = std::make_unique<testsupport::TestPlatformWindow>();
         resetEngineHooks();

@@ -43,6 +43,7 @@
 #include "tests/support/testing/input_fixture.h"
 #include "tests/support/testing/lump_install.h"
 #include "tests/support/testing/particle_store.h"
+#include "tests/support/testing/saved_objects.h"
 #include "world/path_search.h"
 #include "world/world_block.h"
 
@@ -205,9 +206,7 @@ TEST_F(HeroInputReplayTest, ArcherWalksJumpsIntoTheWaterDrinksAndUsesAThing) {
     ReplayLevel level;
     level.name = "replayaw";
     level.objects.record(placed("Player1", 300, 320, 0));
-    ReplaySeams seams;
-    seams.seed = 11;
-    enter(level, seams);
+    enter(level, {.seed = 11});
     Player* archer = playerRecords[0].player;
     ASSERT_NE(archer, nullptr);
     const Vec3 leverAt{550, 450, 0};
@@ -255,9 +254,7 @@ TEST_F(HeroInputReplayTest, DwarfStandsUnderScriptedBlowsUntilHeFalls) {
     ReplayLevel level;
     level.name = "replaydw";
     level.objects.record(placed("Player1", 120, 440, 0));
-    ReplaySeams seams;
-    seams.seed = 5;
-    enter(level, seams);
+    enter(level, {.seed = 5});
     Player* dwarf = playerRecords[0].player;
     ASSERT_NE(dwarf, nullptr);
     EXPECT_EQ(dwarf->anim.count, 4);
@@ -304,9 +301,7 @@ TEST_F(HeroInputReplayTest, AMageCastsHerSpellsAtTestCreatures) {
     ReplayLevel level;
     level.name = "replaysp";
     level.objects.record(placed("Player1", 120, 320, 0));
-    ReplaySeams seams;
-    seams.seed = 23;
-    enter(level, seams);
+    enter(level, {.seed = 23});
     Player* mage = playerRecords[0].player;
     ASSERT_NE(mage, nullptr);
     // Test creatures ahead of her (she faces +x).
@@ -350,11 +345,9 @@ TEST_F(HeroInputReplayTest, AMageCastsHerSpellsAtTestCreatures) {
             forEachObject([](GameObject* o, void* c) { *static_cast<bool*>(c) |= dynamic_cast<QuilletBlade*>(o) != nullptr; },
                           &bladeAlive);
             ASSERT_TRUE(bladeAlive);
-            std::vector<uint8_t> block(1 << 16);
-            recordBudget = int32_t(block.size()) - 256;
-            const int n = saveObjectBlock(block.data(), int32_t(block.size()));
-            ASSERT_GT(n, 0);
-            const std::string bytes(block.begin(), block.begin() + n);
+            const std::vector<uint8_t> block = testsupport::savedObjectBlock();
+            ASSERT_FALSE(block.empty());
+            const std::string bytes(block.begin(), block.end());
             EXPECT_NE(bytes.find("GameObject"), std::string::npos) << "the test creatures are saved";
             for (const char* name : {"BallLightning", "MagicMissile", "FireTrail", "QuilletBlade"})
                 savedNone = savedNone && bytes.find(name) == std::string::npos;

@@ -10,6 +10,7 @@
 #include "camera/view.h"
 #include "game/pad_hooks.h"
 #include "tests/support/loopback_audio.h"
+#include "tests/support/testing/sound_frame.h"
 
 #include <memory>
 
@@ -38,11 +39,7 @@ protected:
     // One hero frame, the sound update and a frame of mix; the frame's loudness.
     double mixFrame(Player* h, uint32_t held, uint32_t pressed = 0) {
         frame(h, held, pressed);
-        updateSound();
-        ++frameCounter;
-        audio->renderGameFrame();
-        const size_t n = size_t(audio->rate() / 60);
-        return testsupport::channelRms(audio->samples(), audio->frames() - n, n, 0);
+        return testsupport::mixGameFrame(*audio);
     }
 
     // Voices whose sources play now.

@@ -6,6 +6,7 @@
 #include "tests/support/files.h"
 #include "tests/support/lump_builder.h"
 #include "tests/support/save_file_builder.h"
+#include "tests/support/testing/sample_installation.h"
 #include "tests/support/testing/temp_install.h"
 
 #include <gtest/gtest.h>
@@ -32,8 +33,7 @@ const fs::path& sampleInstallation() {
     std::call_once(made, [] {
         folder = fs::temp_directory_path() / ("krux-bad-install-" + std::to_string(getpid()));
         fs::remove_all(folder);
-        const std::string command = std::string(KRUX_SAMPLE_DATA_PATH) + " '" + folder.string() + "' > /dev/null";
-        if (std::system(command.c_str()) != 0) folder.clear();
+        if (!testsupport::writeSampleInstallation(folder)) folder.clear();
         std::atexit([] { fs::remove_all(folder); });
     });
     return folder;

@@ -9,11 +9,11 @@
 #include "tests/port/krux_process.h"
 #include "tests/port/own_display.h"
 #include "tests/support/files.h"
+#include "tests/support/testing/sample_installation.h"
 #include "tests/support/testing/temp_install.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -142,9 +142,7 @@ TEST(KruxHeroImport, AHeroSavedByOneGameIsImportedIntoAnotherAndSavedAgain) {
     OwnDisplay display(1280, 720);
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     testsupport::TempInstall install;
-    const std::string command =
-        std::string(KRUX_SAMPLE_DATA_PATH) + " '" + install.install().string() + "' > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(testsupport::writeSampleInstallation(install.install()));
     const fs::path local = install.root() / "appdata";
     const fs::path savedata = local / "krux" / "savedata";
 

@@ -5,6 +5,7 @@
 #include "tests/support/level_builder.h"
 #include "tests/support/png_builder.h"
 #include "tests/support/shader_texts.h"
+#include "tests/support/testing/sample_installation.h"
 #include "tests/support/testing/temp_install.h"
 #include "tests/port/krux_process.h"
 #include "tests/port/window_closer.h"
@@ -16,7 +17,6 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -166,8 +166,7 @@ TEST_F(KruxProgram, AQuitOnTheDiskErrorScreenEndsTheProcessOnceWithStatusOne) {
 // The sample installation with the sample level "tutor" started at once: its ambience loop
 // and entry music stream from their banks through OpenAL's wave writer into a file.
 TEST_F(KruxProgram, TheSampleLevelsAmbienceReachesTheWaveWriter) {
-    const std::string sampleData = KRUX_SAMPLE_DATA_PATH;
-    ASSERT_EQ(std::system((sampleData + " " + install.install().string() + " >/dev/null").c_str()), 0);
+    ASSERT_TRUE(testsupport::writeSampleInstallation(install.install()));
     const fs::path wav = install.root() / "out.wav";
     const fs::path conf = install.root() / "alsoft.conf";
     testsupport::writeText(conf, "[general]\nsample-type = int16\nchannels = stereo\nfrequency = 48000\n"
@@ -244,9 +243,7 @@ TEST_F(KruxProgram, TheSampleLevelsAmbienceReachesTheWaveWriter) {
 }
 
 TEST_F(KruxProgram, PlaysTheMenuMovieOfTheSampleInstallation) {
-    const std::string command =
-        std::string(KRUX_SAMPLE_DATA_PATH) + " '" + install.install().string() + "' > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(testsupport::writeSampleInstallation(install.install()));
     KruxProcess krux({{"LOCALAPPDATA", (install.root() / "appdata").string()}});
     krux.stopMarker = "krux: movie \"empty.xmv\" 320x240";
     Outcome o = krux.run(true);
@@ -261,9 +258,7 @@ TEST_F(KruxProgram, PlaysTheMenuMovieOfTheSampleInstallation) {
 // whose "menu_exittomenu" answered yes returns to the main menu; "menu_quittodesktop" ends the
 // program with 0. The configuration file keeps the bytes it had at start-up.
 TEST_F(KruxProgram, TheMainMenuStartsANewGameAndThePauseMenuLeadsBackAndOut) {
-    const std::string command =
-        std::string(KRUX_SAMPLE_DATA_PATH) + " '" + install.install().string() + "' > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(testsupport::writeSampleInstallation(install.install()));
     const fs::path script = install.root() / "menu.script";
     std::string lines = "wait menu entered\n";
     auto keyAt = [&lines](int frame, const char* key) {
@@ -354,9 +349,7 @@ ShaderCacheLine shaderCacheLine(const std::string& err) {
 // keeps the first start's files, none written again. (The sample installation's draws use the
 // game's own shaders today, so its first start may generate none: the counts then stay 0.)
 TEST_F(KruxProgram, ASecondStartCompilesNoShaderTheFirstStartCached) {
-    const std::string command =
-        std::string(KRUX_SAMPLE_DATA_PATH) + " '" + install.install().string() + "' > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(testsupport::writeSampleInstallation(install.install()));
     const fs::path local = install.root() / "appdata";
     const fs::path cache = local / "krux" / "xdk_fixedfunc_gen_1";
     const auto runFor = [&](int levelFrames) {

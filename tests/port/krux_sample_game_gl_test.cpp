@@ -11,6 +11,7 @@
 #include "tests/port/own_display.h"
 #include "tests/support/files.h"
 #include "tests/support/png_builder.h"
+#include "tests/support/testing/sample_installation.h"
 #include "tests/support/testing/temp_install.h"
 
 #include <gtest/gtest.h>
@@ -97,9 +98,7 @@ TEST(KruxSampleGame, FromTheMainMenuToASavedGameAndBack) {
     OwnDisplay display(1280, 720);
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     testsupport::TempInstall install;
-    const std::string command =
-        std::string(KRUX_SAMPLE_DATA_PATH) + " '" + install.install().string() + "' > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(testsupport::writeSampleInstallation(install.install()));
     // The play through (tests/data/sample-game.script), also what the README's picture shows.
     const fs::path script = KRUX_SAMPLE_GAME_SCRIPT;
     const fs::path local = install.root() / "appdata";

@@ -9,6 +9,7 @@
 #include "props/level_logic.h"
 #include "props/plates_levers.h"
 #include "tests/support/object_block_builder.h"
+#include "tests/support/testing/saved_objects.h"
 
 #include <cmath>
 #include <limits>
@@ -105,11 +106,8 @@ TEST_F(LevelLogicBlockTest, ALevelWrittenAndReadBackKeepsItsProps) {
     const int16_t angle = swing->angle;
     const float travel = lever->travel;
 
-    block.assign(1 << 16, 0);
-    recordBudget = int32_t(block.size()) - 256;
-    const int size = saveObjectBlock(block.data(), int32_t(block.size()));
-    ASSERT_GT(size, 0);
-    block.resize(size_t(size));
+    block = savedObjectBlock();
+    ASSERT_FALSE(block.empty());
     destroyAllObjects();
     ASSERT_EQ(loadObjectBlock(block.data(), block.size()), 8);
 

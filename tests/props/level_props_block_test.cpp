@@ -15,6 +15,7 @@
 #include "props/trigger.h"
 #include "tests/support/anm_cue_builder.h"
 #include "tests/support/object_block_builder.h"
+#include "tests/support/testing/saved_objects.h"
 
 #include <cstring>
 #include <vector>
@@ -55,11 +56,8 @@ protected:
         PropTest::TearDown(); // the objects go before their block
     }
     void saveAndReload() {
-        block.assign(1 << 16, 0);
-        recordBudget = int32_t(block.size()) - 256;
-        const int size = saveObjectBlock(block.data(), int32_t(block.size()));
-        ASSERT_GT(size, 0);
-        block.resize(size_t(size));
+        block = savedObjectBlock();
+        ASSERT_FALSE(block.empty());
         destroyAllObjects();
         loadObjectBlock(block.data(), block.size());
     }

@@ -29,6 +29,7 @@
 #include "tests/support/replay/replay.h"
 #include "tests/support/testing/lump_install.h"
 #include "tests/support/testing/particle_store.h"
+#include "tests/support/testing/saved_objects.h"
 #include "world/path_search.h"
 #include "world/world_block.h"
 
@@ -144,11 +145,8 @@ TEST_F(LightLevelTest, TheTownRainsItsLightsBurnAndARevisitRebuildsThem) {
 
     // Left and entered again: the level's objects written into a block and read back.
     static std::vector<uint8_t> block; // the restored objects read their parameters from it
-    block.assign(1 << 16, 0);
-    recordBudget = int32_t(block.size()) - 256;
-    const int written = saveObjectBlock(block.data(), int32_t(block.size()));
-    ASSERT_GT(written, 0);
-    block.resize(size_t(written));
+    block = savedObjectBlock();
+    ASSERT_FALSE(block.empty());
     destroyAllObjects();
     ASSERT_GT(loadObjectBlock(block.data(), block.size()), 0);
     std::vector<int> kinds;

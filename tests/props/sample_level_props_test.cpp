@@ -9,6 +9,7 @@
 #include "props/container.h"
 #include "tests/support/fx_sound_cues.h"
 #include "tests/support/testing/sample_level.h"
+#include "tests/support/testing/saved_objects.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ class SampleLevelPropsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         static int32_t generation = 7700;
-        level = std::make_unique<SampleLevel>(KRUX_SAMPLE_DATA_PATH, ++generation);
+        level = std::make_unique<SampleLevel>(++generation);
     }
     void TearDown() override { level.reset(); }
     std::unique_ptr<SampleLevel> level;
@@ -87,11 +88,8 @@ TEST_F(SampleLevelPropsTest, PropsRoundTripAndTheLitKegHissesUntilItExplodes) {
     // Saved and read back as a level left and entered again: the same states.
     const std::vector<std::string> before = propStates();
     static std::vector<uint8_t> block;  // the restored objects read their parameters from it
-    block.assign(1 << 16, 0);
-    recordBudget = int32_t(block.size()) - 256;
-    const int written = saveObjectBlock(block.data(), int32_t(block.size()));
-    ASSERT_GT(written, 0);
-    block.resize(size_t(written));
+    block = savedObjectBlock();
+    ASSERT_FALSE(block.empty());
     destroyAllObjects();
     ASSERT_GT(loadObjectBlock(block.data(), block.size()), 0);
     EXPECT_EQ(propStates(), before);

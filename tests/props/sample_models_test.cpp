@@ -13,8 +13,8 @@
 #include "player/equipment_models.h"
 #include "props/gold.h"
 #include "tests/support/prop_models.h"
+#include "tests/support/testing/sample_installation.h"
 
-#include <cstdlib>
 
 namespace {
 
@@ -25,8 +25,7 @@ protected:
     void SetUp() override {
         PropTest::SetUp();
         installAnimationClipHooks(); // clips are fixed up as their lumps load
-        const std::string command = std::string(KRUX_SAMPLE_DATA_PATH) + " '" + install->install().string() + "' > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(testsupport::writeSampleInstallation(install->install()));
         useIdentityViewProjection();
     }
 

@@ -36,24 +36,12 @@ EmitterDef redSpark, greenUntextured;
 // The camera 400 behind and 400 above the origin, looking along +y and 45 degrees down.
 void placeCamera() {
     const float s = std::sqrt(0.5f);
-    const Vec3 eye{0, -400, 400};
     const float rows[3][3] = {{1, 0, 0}, {0, -s, s}, {0, -s, -s}};
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) cameraMatrix.m[r][c] = rows[r][c];
-    for (int c = 0; c < 3; ++c)
-        cameraMatrix.m[3][c] = -(eye.x * rows[0][c] + eye.y * rows[1][c] + eye.z * rows[2][c]);
-    mulMatrix43by44(viewProjection, cameraMatrix, projectionMatrix);
-    cameraEye = eye;
+    rendertest::placeCamera(Vec3{0, -400, 400}, rows);
     for (int i = 0; i < 6; ++i) setViewPlane(i, 0, 0, 0, 1); // every cell in view
 }
 
-// The virtual-screen point of a world point: (X / W + 320, Y / W + 240).
-std::array<float, 3> screenOf(float x, float y, float z) {
-    const auto& m = viewProjection.m;
-    float v[4];
-    for (int c = 0; c < 4; ++c) v[c] = x * m[0][c] + y * m[1][c] + z * m[2][c] + m[3][c];
-    return {v[0] / v[3] + 320.0f, v[1] / v[3] + 240.0f, v[3]};
-}
+std::array<float, 3> screenOf(float x, float y, float z) { return rendertest::virtualScreenOf(Vec3{x, y, z}); }
 
 struct Probe {
     float x, y;

@@ -49,14 +49,8 @@ protected:
 TEST_F(ExplosionPixels, TheBurstLightsAroundItsPointAndNothingFarAway) {
     // The eye 300 units behind the origin looking along +y, z up: the origin projects onto
     // the middle of the screen.
-    const Vec3 eye{0, -300, 0};
     const float rows[3][3] = {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}};
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) cameraMatrix.m[r][c] = rows[r][c];
-    for (int c = 0; c < 3; ++c)
-        cameraMatrix.m[3][c] = -(eye.x * rows[0][c] + eye.y * rows[1][c] + eye.z * rows[2][c]);
-    mulMatrix43by44(viewProjection, cameraMatrix, projectionMatrix);
-    cameraEye = eye;
+    rendertest::placeCamera(Vec3{0, -300, 0}, rows);
     for (int i = 0; i < 6; ++i) setViewPlane(i, 0, 0, 0, 1);
 
     gameSeed = 31337;

@@ -87,31 +87,16 @@ protected:
 
 // The eye 300 above the origin looking down, world y up the screen, everything in view.
 void lookDownFromAbove() {
-    const Vec3 eye{0, 0, 300};
-    const float rows[3][3] = {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}};
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) cameraMatrix.m[r][c] = rows[r][c];
-    for (int c = 0; c < 3; ++c)
-        cameraMatrix.m[3][c] = -(eye.x * rows[0][c] + eye.y * rows[1][c] + eye.z * rows[2][c]);
-    mulMatrix43by44(viewProjection, cameraMatrix, projectionMatrix);
-    viewProjectionCopy = viewProjection;
+    rendertest::lookStraightDown(Vec3{0, 0, 300});
     // The world's meshes stand in quarter units.
     Matrix43 quarter = cameraMatrix;
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) quarter.m[r][c] *= 0.25f;
     mulMatrix43by44(quarterViewProjection, quarter, projectionMatrix);
-    cameraEye = eye;
-    for (int i = 0; i < 6; ++i) setViewPlane(i, 0, 0, 0, 1);
 }
 
 // The pixel of world (x, y, z) on the 640 x 480 virtual screen.
-std::array<int32_t, 2> screenPoint(float x, float y, float z) {
-    const float p[4] = {x, y, z, 1};
-    float out[4] = {};
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r) out[c] += p[r] * viewProjection.m[r][c];
-    return std::array<int32_t, 2>{int32_t(320 + out[0] / out[3]), int32_t(240 + out[1] / out[3])};
-}
+std::array<int32_t, 2> screenPoint(float x, float y, float z) { return rendertest::virtualPixelOf(Vec3{x, y, z}); }
 
 TEST_F(ModelPixels, TheLitHalfIsBrighterAndTheShadowDarkensTheGround) {
     lookDownFromAbove();

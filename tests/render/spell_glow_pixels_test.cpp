@@ -63,29 +63,6 @@ std::vector<uint8_t> haloBox() {
     return b.build();
 }
 
-// The eye 300 above the origin looking down, world y up the screen, everything in view.
-void lookDownFromAbove() {
-    const Vec3 eye{0, 0, 300};
-    const float rows[3][3] = {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}};
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) cameraMatrix.m[r][c] = rows[r][c];
-    for (int c = 0; c < 3; ++c)
-        cameraMatrix.m[3][c] = -(eye.x * rows[0][c] + eye.y * rows[1][c] + eye.z * rows[2][c]);
-    mulMatrix43by44(viewProjection, cameraMatrix, projectionMatrix);
-    viewProjectionCopy = viewProjection;
-    cameraEye = eye;
-    for (int i = 0; i < 6; ++i) setViewPlane(i, 0, 0, 0, 1);
-}
-
-// The pixel of a world point on the 640 x 480 virtual screen.
-std::array<int32_t, 2> screenPoint(const Vec3& p) {
-    const float v[4] = {p.x, p.y, p.z, 1};
-    float out[4] = {};
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r) out[c] += v[r] * viewProjection.m[r][c];
-    return std::array<int32_t, 2>{int32_t(320 + out[0] / out[3]), int32_t(240 + out[1] / out[3])};
-}
-
 class SpellGlowPixels : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -112,7 +89,7 @@ protected:
         sceneLight.lightSet = 0;
         for (float& f : sceneLight.factors) f = 1.0f;
         for (float& a : sceneLight.axisScale) a = 1.0f;
-        lookDownFromAbove();
+        rendertest::lookStraightDown(Vec3{0, 0, 300});  // everything in view
         gameTick = 0;
     }
     void TearDown() override {
@@ -143,8 +120,8 @@ TEST_F(SpellGlowPixels, TheBladesHaloLiesBlueAroundItsWeapon) {
     row.modelData = box;
     row.textureData = white;
     // Beside the weapon (its corners reach 14 from its middle), inside its halo.
-    const auto near = screenPoint(Vec3{20, 0, 20});
-    const auto far = screenPoint(Vec3{150, 0, 20});
+    const auto near = rendertest::virtualPixelOf(Vec3{20, 0, 20});
+    const auto far = rendertest::virtualPixelOf(Vec3{150, 0, 20});
 
     clearTarget(0, nullptr, 0xF3, 0xFF404040u, 1.0f);
     b->draw();
@@ -173,7 +150,7 @@ TEST_F(SpellGlowPixels, TheBallsGlowIsBrighterAtItsPoint) {
     ASSERT_NE(ball, nullptr);
     ball->draw();
     ASSERT_EQ(glowSpriteCount, 1);
-    const auto centre = screenPoint(at);
+    const auto centre = rendertest::virtualPixelOf(at);
     clearTarget(0, nullptr, 0xF3, 0xFF101040u, 1.0f);
     lockParticleBuffer();
     drawParticles();

@@ -1,11 +1,14 @@
 #include "tests/render/started_renderer.h"
 
+#include "camera/view.h"
+#include "engine/math/matrix.h"
 #include "gfx/executor.h"
 #include "gfx/gl.h"
 #include "gfx/render_thread.h"
 #include "port/window/platform_window.h"
 #include "render/draw2d.h"
 #include "render/renderer.h"
+#include "render/view_frustum.h"
 #include "tests/gfx/device_fixture.h"
 #include "tests/support/shader_texts.h"
 #include "tests/support/testing/gl_test_context.h"
@@ -14,6 +17,34 @@
 #include <filesystem>
 
 namespace rendertest {
+
+void placeCamera(const Vec3& eye, const float rows[3][3]) {
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) cameraMatrix.m[r][c] = rows[r][c];
+    for (int c = 0; c < 3; ++c)
+        cameraMatrix.m[3][c] = -(eye.x * rows[0][c] + eye.y * rows[1][c] + eye.z * rows[2][c]);
+    mulMatrix43by44(viewProjection, cameraMatrix, projectionMatrix);
+    cameraEye = eye;
+}
+
+void lookStraightDown(const Vec3& eye) {
+    const float rows[3][3] = {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}};
+    placeCamera(eye, rows);
+    viewProjectionCopy = viewProjection;
+    for (int i = 0; i < 6; ++i) setViewPlane(i, 0, 0, 0, 1);
+}
+
+std::array<float, 3> virtualScreenOf(const Vec3& p) {
+    const auto& m = viewProjection.m;
+    float v[4];
+    for (int c = 0; c < 4; ++c) v[c] = p.x * m[0][c] + p.y * m[1][c] + p.z * m[2][c] + m[3][c];
+    return {v[0] / v[3] + 320.0f, v[1] / v[3] + 240.0f, v[3]};
+}
+
+std::array<int32_t, 2> virtualPixelOf(const Vec3& p) {
+    const std::array<float, 3> at = virtualScreenOf(p);
+    return {int32_t(at[0]), int32_t(at[1])};
+}
 
 bool RendererWindow::open(const std::filesystem::path& installFolder, int width, int height) {
     close();

@@ -3,6 +3,7 @@
 // temporary installation, and points of the virtual screen read back from the frame's target
 // on the render thread (before a present blits it away).
 #include "engine/block_heap.h"
+#include "engine/math/vector.h"
 #include "tests/support/testing/temp_install.h"
 #include "tests/support/testing/test_window.h"
 
@@ -52,6 +53,17 @@ protected:
     std::unique_ptr<testsupport::TempInstall> install;
     RendererWindow rendererWindow;
 };
+
+// The camera at `eye` turned by `rows` (the view matrix's rows: each world axis in the camera's
+// axes, screen right, screen down and depth), and the view projection made from it.
+void placeCamera(const Vec3& eye, const float rows[3][3]);
+// The camera at `eye` looking straight down, world y up the screen, its copy of the view
+// projection kept and every cell in view.
+void lookStraightDown(const Vec3& eye);
+// Where a world point projects onto the 640 x 480 virtual screen: x, y and the depth w.
+std::array<float, 3> virtualScreenOf(const Vec3& p);
+// The same point as a pixel.
+std::array<int32_t, 2> virtualPixelOf(const Vec3& p);
 
 // The virtual screen (width x 480) is centred on the window and scaled to the target's
 // viewport.

@@ -29,21 +29,8 @@ namespace {
 // The camera 400 behind and 400 above the origin, looking along +y and 45 degrees down.
 void placeCamera() {
     const float s = std::sqrt(0.5f);
-    const Vec3 eye{0, -400, 400};
     const float rows[3][3] = {{1, 0, 0}, {0, -s, s}, {0, -s, -s}};
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) cameraMatrix.m[r][c] = rows[r][c];
-    for (int c = 0; c < 3; ++c)
-        cameraMatrix.m[3][c] = -(eye.x * rows[0][c] + eye.y * rows[1][c] + eye.z * rows[2][c]);
-    mulMatrix43by44(viewProjection, cameraMatrix, projectionMatrix);
-    cameraEye = eye;
-}
-
-std::array<float, 3> screenOf(const Vec3& p) {
-    const auto& m = viewProjection.m;
-    float v[4];
-    for (int c = 0; c < 4; ++c) v[c] = p.x * m[0][c] + p.y * m[1][c] + p.z * m[2][c] + m[3][c];
-    return {v[0] / v[3] + 320.0f, v[1] / v[3] + 240.0f, v[3]};
+    rendertest::placeCamera(Vec3{0, -400, 400}, rows);
 }
 
 class TorchHaloPixels : public ::testing::Test {
@@ -80,7 +67,7 @@ TEST_F(TorchHaloPixels, TheHaloIsBrighterThanTheBackgroundAtTheTorchsPoint) {
     ASSERT_NE(torch, nullptr);
     torch->draw();
     ASSERT_EQ(glowSpriteCount, 1);
-    const auto centre = screenOf(Vec3{0, 0, 54}); // the glow sits 6 below a wall torch
+    const auto centre = rendertest::virtualScreenOf(Vec3{0, 0, 54}); // the glow sits 6 below a wall torch
     // Background: a dark blue clear.
     clearTarget(0, nullptr, 0xF3, 0xFF101040u, 1.0f);
     lockParticleBuffer();

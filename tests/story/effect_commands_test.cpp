@@ -20,6 +20,7 @@
 #include "tests/support/testing/lump_install.h"
 #include "tests/support/testing/particle_store.h"
 #include "tests/support/wave_item_builder.h"
+#include "tests/support/testing/sound_frame.h"
 
 #include <initializer_list>
 #include <memory>
@@ -110,11 +111,7 @@ protected:
     }
     double loudness(int frames) {
         audio->clear();
-        for (int i = 0; i < frames; ++i) {
-            updateSound();
-            ++frameCounter;
-            audio->renderGameFrame();
-        }
+        for (int i = 0; i < frames; ++i) testsupport::mixGameFrame(*audio);
         return testsupport::channelRms(audio->samples(), 0, audio->frames(), 0);
     }
     std::unique_ptr<testsupport::LoopbackAudio> audio;

@@ -21,7 +21,8 @@ public:
     // Renders `frames` stereo frames and appends them to samples().
     void render(size_t frames);
     // One game frame of audio (rate / 60 frames).
-    void renderGameFrame() { render(size_t(rate_ / 60)); }
+    size_t gameFrameLength() const { return size_t(rate_ / 60); }
+    void renderGameFrame() { render(gameFrameLength()); }
     const std::vector<int16_t>& samples() const { return samples_; }
     size_t frames() const { return samples_.size() / 2; }
     void clear() { samples_.clear(); }

@@ -19,16 +19,17 @@
 #include "script/game_vars.h"
 #include "tests/support/level_load_state.h"
 #include "tests/support/replay/replay.h"
+#include "tests/support/testing/sample_installation.h"
+#include "tests/support/testing/sound_frame.h"
 #include "world/path_search.h"
 #include "world/world_block.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <cstring>
 
 namespace testsupport {
 
-SampleLevel::SampleLevel(const std::string& sampleData, int32_t generation) : sampleData_(sampleData) {
+SampleLevel::SampleLevel(int32_t generation) {
     install_ = std::make_unique<LumpInstall>(16 << 20, generation);
     resetEngineHooks();
     installWorldHooks();
@@ -74,8 +75,7 @@ SampleLevel::~SampleLevel() {
 }
 
 bool SampleLevel::enter(const char* level) {
-    const std::string command = sampleData_ + " '" + install_->install().string() + "' > /dev/null";
-    if (std::system(command.c_str()) != 0) return false;
+    if (!writeSampleInstallation(install_->install())) return false;
     // Nothing is drawn here: without its movies, a level change that plays one (the act's
     // into "cuttown") opens none.
     std::error_code error;
@@ -90,9 +90,7 @@ bool SampleLevel::enter(const char* level) {
 
 void SampleLevel::frame() {
     replay::runReplayFrame();
-    updateSound();
-    ++frameCounter;
-    audio_->renderGameFrame();
+    mixGameFrame(*audio_);
 }
 
 double SampleLevel::frameRms(size_t gameFrame) const {

@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 class GameObject;
@@ -19,8 +18,8 @@ namespace testsupport {
 
 class SampleLevel {
 public:
-    // sampleData: the sample-data program. generation: a lump generation of the test's own.
-    SampleLevel(const std::string& sampleData, int32_t generation);
+    // generation: a lump generation of the test's own.
+    explicit SampleLevel(int32_t generation);
     ~SampleLevel();
     SampleLevel(const SampleLevel&) = delete;
     SampleLevel& operator=(const SampleLevel&) = delete;
@@ -37,7 +36,6 @@ public:
     static std::vector<GameObject*> objectsNamed(const char* className);
 
 private:
-    std::string sampleData_;
     std::unique_ptr<LumpInstall> install_;
     std::unique_ptr<ParticleStore> particles_;
     std::unique_ptr<LoopbackAudio> audio_;

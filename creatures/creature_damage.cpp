@@ -10,6 +10,7 @@
 #include "objects/area_queries.h"
 #include "objects/object_flags.h"
 #include "play/play_state.h"
+#include "port/input/input_script_seam.h"
 #include "player/experience.h"
 #include "player/player.h"
 #include "player/player_record.h"
@@ -208,6 +209,10 @@ void Creature::die(const uint8_t* model) {
         flags |= Hidden | NotSaved;
     }
     knockbackSpeed = pushSpeed(damageKinds, 100, 150, 200, knockbackSpeed);
+    // A test's milestone: which creature fell, and where.
+    if (inputScriptLoaded())
+        reportMilestone("creature \"%s\" died at (%.2f, %.2f, %.2f)", className(), double(position.x),
+                        double(position.y), double(position.z));
     setState(AiDying);
     flags |= Leftover;
     awardExperience();

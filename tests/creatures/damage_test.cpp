@@ -12,6 +12,12 @@
 #include "render/vif_model.h"
 #include "tests/support/testing/particle_store.h"
 #include "tests/support/vif_builder.h"
+#include "port/input/input_script_seam.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 using namespace testsupport;
 
@@ -408,6 +414,42 @@ TEST_F(DamageTest, ShockArcsLetGoWhenTheShockEnds) {
     c->updateAfflictions(pointModel.data()); // the last frame of the shock
     for (const ModelShockArc& arc : c->modelEffectState.shockArcs.arcs)
         EXPECT_EQ(arc.bolt, BoltRef::None);
+}
+
+
+// While an input script plays (a test run of the krux program), a death is reported as a
+// milestone with the class name and the place; an ordinary play prints nothing.
+TEST_F(DamageTest, ADeathIsAMilestoneWhileAnInputScriptPlays) {
+    const std::filesystem::path script = std::filesystem::temp_directory_path() / "krux-death-milestone.script";
+    {
+        std::ofstream out(script);
+        out << "# nothing to play\n";
+    }
+    const char* before = std::getenv("KRUX_INPUT_SCRIPT");
+    const std::string saved = before ? before : "";
+    for (const bool scripted : {false, true}) {
+        SCOPED_TRACE(scripted ? "scripted" : "plain");
+        destroyAllObjects();
+        if (scripted) {
+            setenv("KRUX_INPUT_SCRIPT", script.c_str(), 1);
+            ASSERT_TRUE(loadInputScriptFromEnvironment());
+        }
+        NamedCreature* c = named("Kobold", v3(120.5f, -40.25f, 8), 10);
+        testing::internal::CaptureStderr();
+        hurt(c, 4, HitSlashing);
+        const std::string hurtOnly = testing::internal::GetCapturedStderr();
+        testing::internal::CaptureStderr();
+        hurt(c, 12, HitSlashing);
+        const std::string died = testing::internal::GetCapturedStderr();
+        endInputScript();
+        EXPECT_EQ(hurtOnly, "") << "a hit that leaves it alive is no milestone";
+        EXPECT_EQ(died, scripted ? "krux: creature \"Kobold\" died at (120.50, -40.25, 8.00)\n" : "");
+    }
+    if (before)
+        setenv("KRUX_INPUT_SCRIPT", saved.c_str(), 1);
+    else
+        unsetenv("KRUX_INPUT_SCRIPT");
+    std::filesystem::remove(script);
 }
 
 } // namespace

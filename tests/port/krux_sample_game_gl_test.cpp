@@ -1,8 +1,9 @@
 // The sample installation played end to end by the real krux program on a display of its own,
 // driven by an input script through real SDL events as a newcomer would play it: the main menu,
 // a new one-player game, the class screen, the loading screen, the new game's level; the hero
-// walks to the chest and opens it, picks up the gold on the way to the save crystal and saves
-// there; the pause menu leads out to the main menu, the save is loaded, and the hero stands
+// walks to the chest and opens it, lights the powder keg beside it whose blast runs up a row of
+// kegs and kills the bugbear on the terrace, picks up the gold on the way to the save crystal
+// and saves there; the pause menu leads out to the main menu, the save is loaded, and the hero stands
 // where it was saved with the same gold, hit points and inventory. A picture of the window is
 // taken at each milestone the script names, kept in the build folder and checked.
 #include "frontend/save_format.h"
@@ -136,7 +137,8 @@ TEST(KruxSampleGame, FromTheMainMenuToASavedGameAndBack) {
     size_t at = 0;
     for (const char* milestone :
          {"krux: menu entered", "krux: new game: players 1, difficulty 1, classes 0 2, level cuttown",
-          "krux: level \"cuttown\" ready", "krux: game saved to", "krux: menu entered", "krux: level \"cuttown\" ready",
+          "krux: level \"cuttown\" ready", "krux: shot chest", "krux: creature \"BugBear\" died at",
+          "krux: game saved to", "krux: menu entered", "krux: level \"cuttown\" ready",
           "krux: menu entered"}) {
         const size_t found = o.err.find(milestone, at);
         ASSERT_NE(found, std::string::npos) << milestone << "\n" << o.err;
@@ -162,7 +164,7 @@ TEST(KruxSampleGame, FromTheMainMenuToASavedGameAndBack) {
         EXPECT_GT(countIn(w, 0.0, 0.0, 0.3, 0.2, healthRed), 200) << name << ": no health bar";
     }
 
-    // The gold on the way was picked up; after the load the hero stands where it was saved
+    // The gold on the way (after the kill) was picked up; after the load the hero stands where it was saved
     // (within a unit), with the same gold, hit points and items.
     const HeroLine start = heroLineAfter(o.err, "krux: level \"cuttown\" ready");
     const HeroLine saved = heroLineAfter(o.err, "krux: game saved to");

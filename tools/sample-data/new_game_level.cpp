@@ -7,7 +7,10 @@
 // barrels to the east, a sign (a trigger with a message) east of the start, a lever that
 // opens a swinging door on the ramp, and a bugbear, a gnoll and an umberhulk on the terrace,
 // with a wolf lying at its east end (it rises when it sees a hero) and a zombie buried in it
-// (it climbs out when a hero comes within 150).
+// (it climbs out when a hero comes within 150). The yard is peaceful (heroes may not attack
+// in "cuttown"): a row of powder kegs, each within a blast of the next, runs from beside the
+// chest up the ramp to a group around the bugbear's corner of the terrace, so that a hero who
+// lights the first one and steps away brings the bugbear down.
 #include "tests/support/files.h"
 #include "tests/support/gob_builder.h"
 #include "tests/support/level_builder.h"
@@ -206,7 +209,15 @@ std::vector<uint8_t> yardObjects() {
         .record(placed("Gnoll", 300, 740, float(kTerrace), -16384, {"type=1"}))
         .record(placed("Umberhulk", 720, 720, float(kTerrace), -24576))
         .record(placed("Wolf", 640, 780, float(kTerrace), 16384, {"start=1"}))
-        .record(placed("Zombie", 480, 760, float(kTerrace), -16384, {"buried=1"}));
+        .record(placed("Zombie", 480, 760, float(kTerrace), -16384, {"buried=1"}))
+        .record(placed("PowderKeg", 315, 110, 0, 0))
+        .record(placed("PowderKeg", 260, 250, 0, 0))
+        .record(placed("PowderKeg", 200, 390, 0, 0))
+        .record(placed("PowderKeg", 120, 520, 0, 0))
+        .record(placed("PowderKeg", 60, 640, float(kTerrace), 0))
+        .record(placed("PowderKeg", 55, 705, float(kTerrace), 0))
+        .record(placed("PowderKeg", 25, 690, float(kTerrace), 0))
+        .record(placed("PowderKeg", 75, 750, float(kTerrace), 0));
     return b.build();
 }
 

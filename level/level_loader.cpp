@@ -292,8 +292,7 @@ bool loadLevel() {
     if (changed) {
         // A level without an archive may still have its lump file.
         std::snprintf(name, sizeof name, "%s.gob", currentLevelName);
-        waitForDiscIdle();
-        if (WINEMU::isHandle(openDiscFile(name))) loadGobArchive(name);
+        loadGobArchiveIfPresent(name);
     }
     std::snprintf(name, sizeof name, "%s.lmp", currentLevelName);
     uint8_t* lump = requireLump(name);

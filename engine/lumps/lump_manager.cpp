@@ -75,11 +75,12 @@ void completePendingLump() {
 }
 
 void loadGobArchive(const char* name) {
+    if (!loadGobArchiveIfPresent(name)) readError(name, "archive cannot be opened");
+}
+
+bool loadGobArchiveIfPresent(const char* name) {
     claimDiscFile();
-    if (!WINEMU::isHandle(openDiscFile(name))) {
-        readError(name, "archive cannot be opened");
-        return;
-    }
+    if (!WINEMU::isHandle(openDiscFile(name))) return false;
     int64_t archiveSize = currentDiscSize;
     archiveOpen = 1;
     archiveReopen = 0;
@@ -87,13 +88,17 @@ void loadGobArchive(const char* name) {
     std::snprintf(archiveName, sizeof archiveName, "%s", name);
 
     uint8_t directory[kGobDirectorySize] = {}; // a short archive leaves the rest empty
-    if (!continueDiscRead(directory, kGobDirectorySize)) return endArchive();
+    if (!continueDiscRead(directory, kGobDirectorySize)) {
+        endArchive();
+        return true;
+    }
     GobEntry rows[kGobMaxEntries];
     char why[160];
     int32_t n = parseGobDirectory(directory, archiveSize, rows, why, sizeof why);
     if (n < 0) {
         readError(name, why);
-        return endArchive();
+        endArchive();
+        return true;
     }
     const int32_t firstRow = loadedLumps.count;
     for (int32_t i = 0; i < n; ++i) {
@@ -123,6 +128,7 @@ void loadGobArchive(const char* name) {
         }
     }
     endArchive();
+    return true;
 }
 
 void loadLumpFile(const char* name) {

@@ -46,6 +46,9 @@ struct LumpEntryRef {
 // Reads a whole ".gob" archive: each lump is fixed up and added at level 0. A damaged archive
 // or lump takes the read-error path and leaves nothing of the archive loaded.
 void loadGobArchive(const char* name);
+// loadGobArchive of an archive that may be absent: false (nothing reported) when it cannot be
+// opened. The archive is opened once, for the read.
+bool loadGobArchiveIfPresent(const char* name);
 // Starts loading a lump file unless it is loaded; pollDisc completes it. A missing file is
 // ignored.
 void loadLumpFile(const char* name);

@@ -33,11 +33,15 @@ FfmpegAdpcmDecoder::~FfmpegAdpcmDecoder() {
 }
 
 bool FfmpegAdpcmDecoder::decode(const uint8_t* data, size_t bytes, std::vector<int16_t>& out) {
-    out.clear();
-    if (!ctx_) return false;
+    if (!ctx_) {
+        out.clear();
+        return false;
+    }
     const size_t channels = size_t(channels_);
     const size_t block = 36 * channels;
     const size_t blocks = bytes / block;
+    // Every sample is written below: an output of this size already is taken as it is (no
+    // clearing), so a caller that keeps it pays no fill.
     out.resize(blocks * 65 * channels);
     if (blocks == 0) return true;
     if (av_new_packet(pkt_, int(blocks * block)) < 0) return false;

@@ -6,6 +6,7 @@
 //   "background_threads"), as on a player's machine busy with other work; goal at most 2.
 #include "bench/support/bench_timing.h"
 #include "engine/block_heap.h"
+#include "engine/lumps/lump_manager.h"
 #include "engine/render_lock.h"
 #include "game/loading_screen.h"
 #include "level/level_loader.h"
@@ -53,8 +54,15 @@ struct Installation {
         const std::vector<uint8_t> hero = testsupport::plainLump({"human.vif"});
         std::ofstream(root / "res" / "human.lmp", std::ios::binary)
             .write(reinterpret_cast<const char*>(hero.data()), std::streamsize(hero.size()));
+        // The automap's icons, loaded by the play loop's set-up and kept for the play, as in the
+        // game: the level's icon lookups find them loaded.
+        const std::vector<uint8_t> icons = testsupport::plainLump({"player1.tex", "player2.tex"});
+        std::ofstream(root / "res" / "mapicons.lmp", std::ios::binary)
+            .write(reinterpret_cast<const char*>(icons.data()), std::streamsize(icons.size()));
         arena = static_cast<uint8_t*>(std::aligned_alloc(64, kArenaBytes));
         initBlockHeap(arena, kArenaBytes);
+        requireLump("mapicons.lmp");
+        raiseLumpLevels(kLumpLevelPlay);
         installWorldHooks();
         initObjectPools();
         initLinkPool();

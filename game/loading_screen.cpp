@@ -178,6 +178,9 @@ void showLoadingScreen() {
 } // namespace
 
 uint32_t loadingScreenThread(void*) {
+    // Started by the level load on the main thread, which works on meanwhile: on a busy
+    // machine each start (and each frame's wake-up) took the main thread's processor.
+    WINEMU::runAsBackgroundThread();
     for (;;) {
         WINEMU::waitHandle(loadingGo, 0xFFFFFFFFu);
         if (loadingQuit.load()) return 0;

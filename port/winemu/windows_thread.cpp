@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 #include <pthread.h>
+#include <sched.h>
 #include <time.h>
 
 namespace WINEMU {
@@ -62,6 +63,12 @@ void Sleep(uint32_t milliseconds) {
                   static_cast<long>(milliseconds % 1000) * 1000000L};
     while (nanosleep(&left, &left) != 0 && errno == EINTR) {
     }
+}
+
+bool runAsBackgroundThread() {
+    sched_param param{};
+    param.sched_priority = 0;
+    return pthread_setschedparam(pthread_self(), SCHED_BATCH, &param) == 0;
 }
 
 } // namespace WINEMU

@@ -33,4 +33,10 @@ WindowsThread* createThread(void* security, uint32_t stackSize, ThreadRoutine ro
 // Console-style sleep.
 void Sleep(uint32_t milliseconds);
 
+// For a helper thread that another thread wakes in the middle of its work: the calling
+// thread keeps the normal priority and its share of the processors, but its wake-ups no
+// longer preempt a running thread (Linux's batch policy), so waking it does not take the
+// waker's processor away. False when the platform refuses (the thread runs on as it was).
+bool runAsBackgroundThread();
+
 } // namespace WINEMU

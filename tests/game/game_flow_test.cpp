@@ -53,6 +53,8 @@
 #include <memory>
 #include <string>
 
+#include <sched.h>
+
 namespace {
 
 TEST(LegalScreenTest, TextWidthAndFontFollowTheVirtualScreen) {
@@ -115,6 +117,30 @@ TEST_F(GameFlowTest, AStopRequestGivesExactlyTwentyNineFadingFrames) {
         EXPECT_EQ(loadFadeFrames.load(), 30);
         EXPECT_EQ(loadingScreenActive.load(), 0);
     }
+}
+
+std::atomic<int> loadingThreadPolicy{-1};
+
+int32_t notePolicy(const uint8_t*, const LoadingVertex** out) {
+    *out = nullptr;
+    loadingThreadPolicy.store(sched_getscheduler(0));
+    return 0;
+}
+
+// Started by a level load while the main thread loads on: its wake-ups must not take the main
+// thread's processor (on a busy machine each start and frame did).
+TEST_F(GameFlowTest, TheLoadingScreenThreadRunsInTheBackgroundAndTheMainThreadAsItWas) {
+    const int mainPolicy = sched_getscheduler(0);
+    uint8_t model[16] = {};
+    loadingModel = model;
+    loadingModelVertices = notePolicy;
+    startLoadingScreen();
+    while (loadingThreadPolicy.load() < 0) WINEMU::Sleep(1);
+    stopLoadingScreen();
+    loadingModelVertices = [](const uint8_t*, const LoadingVertex**) { return int32_t(0); };
+    loadingModel = nullptr;
+    EXPECT_EQ(loadingThreadPolicy.load(), SCHED_BATCH);
+    EXPECT_EQ(sched_getscheduler(0), mainPolicy);
 }
 
 TEST_F(GameFlowTest, TheLegalScreenLastsThreeHundredAndOneFrames) {

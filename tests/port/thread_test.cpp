@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cerrno>
 #include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -273,4 +275,28 @@ TEST(ThreadList, WalksStayValidWhileThreadsComeAndGo) {
     stop = true;
     for (auto& w : walkers) w.join();
     EXPECT_EQ(found, 0);
+}
+
+// A background thread keeps the normal priority (nice value) and share of the processors;
+// only the wake-up rule changes (the batch policy), and only for that thread.
+TEST(BackgroundThread, KeepsItsPriorityAndLeavesOtherThreadsAsTheyWere) {
+    const int mainPolicy = sched_getscheduler(0);
+    errno = 0;
+    const int niceBefore = getpriority(PRIO_PROCESS, 0);
+    ASSERT_EQ(errno, 0);
+    int policy = -1, nice = -100, niceErrno = -1;
+    bool accepted = false;
+    std::thread helper([&] {
+        accepted = runAsBackgroundThread();
+        policy = sched_getscheduler(0);
+        errno = 0;
+        nice = getpriority(PRIO_PROCESS, 0); // a Linux thread's own nice value
+        niceErrno = errno;
+    });
+    helper.join();
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(policy, SCHED_BATCH);
+    EXPECT_EQ(niceErrno, 0);
+    EXPECT_EQ(nice, niceBefore);
+    EXPECT_EQ(sched_getscheduler(0), mainPolicy) << "the calling thread only";
 }

@@ -8,7 +8,7 @@
 // prints the mean, p99 and max time of a frame, its share of the 16.7 ms frame, max/mean
 // (max_over_mean, a figure that no goal judges), and pass_vs_sweeps, the mean frame over the
 // time of 200 sweepWorld calls in the same run. Goal: a frame of 200 monsters costs at most as
-// much as 200 x 12 world sweeps.
+// much as 200 x 6 world sweeps (about 2.6 in a release build).
 #include "audio/anim_sounds.h"
 #include "bench/support/fx_install.h"
 #include "bench/support/monster_lumps.h"
@@ -54,7 +54,7 @@ namespace {
 
 constexpr int kMonsters = 200;
 constexpr int kFrames = 600;
-constexpr double kGoal = 12.0;
+constexpr double kGoal = 6.0;
 
 // An octagon of radius 500 around (900, 900), one side every 75 frames, starting at corner k.
 replay::ActorScript heroWalk(int k) {

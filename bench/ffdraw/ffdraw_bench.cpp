@@ -4,7 +4,7 @@
 //   lookups, the link-pair check, the program found and its upload's early-out, the deferred
 //   states) and its glDrawArrays; goal at most 2;
 // - the draw set-up alone: prepareDraw without the command and without the GL draw; goal at
-//   most 0.5.
+//   most 0.25 (about 0.12 in a release build).
 // Both fail (skipped with the reason) when a draw generated a shader again or was dropped.
 #include "bench/support/gl_bench.h"
 #include "gfx/capabilities.h"
@@ -119,7 +119,7 @@ void BM_FixedFunctionDrawVsDrawArrays(benchmark::State& state) {
 BENCHMARK(BM_FixedFunctionDrawVsDrawArrays)->Unit(benchmark::kMicrosecond);
 
 void BM_FixedFunctionSetUpVsDrawArrays(benchmark::State& state) {
-    oursVsDrawArrays(state, "prepareDraw", 0.5, [](GlDevice* d) {
+    oursVsDrawArrays(state, "prepareDraw", 0.25, [](GlDevice* d) {
         benchmark::DoNotOptimize(prepareDraw(d));
     });
 }

@@ -28,9 +28,9 @@
 namespace {
 
 constexpr int kObjects = 900;
-// A props' block costs at most this many times the props' own saveState calls (about 30 in a
+// A props' block costs at most this many times the props' own saveState calls (about 13 in a
 // release build: the writer's measuring passes and its linear string interning dominate).
-constexpr double kPropsGoal = 60.0;
+constexpr double kPropsGoal = 25.0;
 
 class SavedThing : public GameObject {
 public:

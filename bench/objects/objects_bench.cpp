@@ -2,7 +2,8 @@
 // objects doing the same work, measured alternately in one run; each ratio is the object
 // model's time over the vector loop's. Goals: runObjects at most 3 times the loop (the kill
 // list, the cursor nodes of the walk and the update flags around the same calls), drawObjects
-// at most 1.25 times, the grid's box query at most a quarter of a scan over every object.
+// at most 1.25 times, the grid's box query at most an eighth of a scan over every object
+// (about a sixteenth in a release build).
 #include "bench/support/bench_timing.h"
 #include "camera/view.h"
 #include "objects/game_object.h"
@@ -126,7 +127,7 @@ void BM_DrawObjectsVsVector(benchmark::State& state) {
 void BM_QueryObjectsInBoxVsVector(benchmark::State& state) {
     World& w = world();
     int found = 0;
-    modelVsVector(state, "gridQuery", 0.25, [&] { found += gridQuery(); },
+    modelVsVector(state, "gridQuery", 0.125, [&] { found += gridQuery(); },
                   [&] { found -= vectorQuery(w.objects); });
     benchmark::DoNotOptimize(found);
 }

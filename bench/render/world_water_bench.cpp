@@ -1,9 +1,10 @@
 // World drawing and water: one ripple step of a 32 x 32 patch against a memcpy of the patch's
-// 4 KiB in the same run (goal 100: the step reads nine cells and writes two per cell), and the
-// world walk of a 2,000-object builder world, all visible, against a plain walk of the same
-// tree that only collects the object indexes (goal 2: about 1 in a release build, the walk's
-// own culling and bookkeeping at most as much again), with the walk's share of a 16.7 ms frame. The walk runs without a device: the commands a visible mesh writes are the draw
-// benchmarks' subject.
+// 4 KiB in the same run (goal 32, about 16 in a release build: the step reads nine cells and
+// writes two per cell), and the world walk of a 2,000-object builder world, all visible,
+// against a plain walk of the same tree that only collects the object indexes (goal 2: about 1
+// in a release build, the walk's own culling and bookkeeping at most as much again), with the
+// walk's share of a 16.7 ms frame. The walk runs without a device: the commands a visible mesh
+// writes are the draw benchmarks' subject.
 #include "bench/support/bench_timing.h"
 #include "gfx/device.h"
 #include "render/view_frustum.h"
@@ -40,7 +41,7 @@ void BM_StepWaterGridVsMemcpy(benchmark::State& state) {
         });
     }
     reportRatio(state, double(state.iterations()) * kSteps, PerUnit::Nanoseconds, "waterStep", ours,
-                "memcpy4KiB", reference, 100.0);
+                "memcpy4KiB", reference, 32.0);
 }
 BENCHMARK(BM_StepWaterGridVsMemcpy)->Unit(benchmark::kMicrosecond);
 

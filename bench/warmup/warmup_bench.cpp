@@ -1,7 +1,7 @@
 // The warm-up's text work per cache file (validation, preprocessing, vertex scan) against
-// glCompileShader of the same text (goal: at most a quarter of it), and a fixed-function
-// draw's key work (both CRC keys and the map lookups) against a bare glDrawArrays (goal: at
-// most a quarter of one).
+// glCompileShader of the same text (goal: at most an eighth of it; about 0.06 in a release
+// build), and a fixed-function draw's key work (both CRC keys and the map lookups) against a
+// bare glDrawArrays (goal: at most an eighth of one; about 0.05).
 #include "bench/support/gl_bench.h"
 #include "gfx/fixed/fixed_shaders.h"
 #include "gfx/fixed/fixed_state.h"
@@ -55,7 +55,7 @@ void BM_WarmUpFileTextVsGlCompile(benchmark::State& state) {
     const std::vector<uint8_t> file = testsupport::vertexShaderFile(text, mask);
     testsupport::TestShaderContext shaders;
     ShaderTextContext& context = shaders.context;
-    benchsupport::textVsGlCompile(state, GL_VERTEX_SHADER, 0.25, [&] {
+    benchsupport::textVsGlCompile(state, GL_VERTEX_SHADER, 0.125, [&] {
         FixedShaderFile cached;
         readVertexShaderFile(file.data(), file.size(), &cached);
         char* pre = preprocessShaderSource(cached.text, kVertexStage, kShaderFixedFunctionFlag, true, context);
@@ -91,7 +91,7 @@ void BM_FixedDrawKeysVsDrawArrays(benchmark::State& state) {
     }
     glDisableVertexAttribArray(0);
     reportRatio(state, double(state.iterations()) * kDraws, PerUnit::Nanoseconds, "keys", keys,
-                "glDrawArrays", draws, 0.25);
+                "glDrawArrays", draws, 0.125);
 }
 BENCHMARK(BM_FixedDrawKeysVsDrawArrays)->Unit(benchmark::kMicrosecond);
 

@@ -2,7 +2,8 @@
 // movers make three queries each ("frame_share"); the path searches of a full ring on a
 // 64 x 64 maze as a share of the frame; and a plain loop reading as many height samples as
 // one floor query reads, for reference, and the floor query against that loop in one run
-// (goal: at most 8 times; the query finds its tile and cells around the same reads).
+// (goal: at most 5 times, about 2.3 in a release build; the query finds its tile and cells
+// around the same reads).
 #include "bench/support/bench_timing.h"
 #include "objects/game_object.h"
 #include "objects/object_grid.h"
@@ -167,7 +168,7 @@ void BM_FindFloorBelowVsSampleLoop(benchmark::State& state) {
         });
     }
     reportRatio(state, double(state.iterations()) * kCalls, PerUnit::Nanoseconds, "findFloorBelow",
-                query, "sampleLoop", loop, 8.0);
+                query, "sampleLoop", loop, 5.0);
 }
 BENCHMARK(BM_FindFloorBelowVsSampleLoop);
 

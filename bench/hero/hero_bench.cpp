@@ -115,11 +115,11 @@ BENCHMARK(BM_HealShimmerVsBareEmits)->Unit(benchmark::kMicrosecond);
 // ---- Combat ----
 // One frame of the channelled lightning (five sweeps across the heading, the bolt, the spark
 // and the chain arcs, inside the hero's whole update) against five bare sweepWorldAndObjects
-// over the same rays (goal: at most 4 times); one whirlwind frame that lists 60 objects
-// around the hero and sweeps them against one bare queryObjectsInBox over the same box (goal:
-// at most 32 times: on top of the query the frame makes 60 memberships and a world sweep and a
-// hit for each of the fifteen objects its first frame strikes). Each also reports its share of
-// the 16.7 ms frame.
+// over the same rays (goal: at most 2 times, about 1.0 in a release build: the sweeps are most
+// of the frame); one whirlwind frame that lists 60 objects around the hero and sweeps them
+// against one bare queryObjectsInBox over the same box (goal: at most 32 times: on top of the
+// query the frame makes 60 memberships and a world sweep and a hit for each of the fifteen
+// objects its first frame strikes). Each also reports its share of the 16.7 ms frame.
 namespace {
 
 constexpr int kListed = 60;
@@ -213,7 +213,7 @@ void BM_LightningFrameVsFiveSweeps(benchmark::State& state) {
     }
     clearParticles();
     state.counters["frame_share_percent"] = frames > 0 ? ours / frames / (1.0 / 60.0) * 100.0 : 0;
-    reportRatio(state, frames, PerUnit::Microseconds, "lightningFrame", ours, "fiveSweeps", bare, 4.0);
+    reportRatio(state, frames, PerUnit::Microseconds, "lightningFrame", ours, "fiveSweeps", bare, 2.0);
 }
 
 void BM_WhirlwindFrameVsQuery(benchmark::State& state) {

@@ -8,6 +8,42 @@
 #include <bit>
 #include <cstring>
 
+namespace {
+
+// The mask's bits from the third lowest up, as a step: adding it to a masked coordinate
+// advances that coordinate by 4 (0 when the mask has no third bit).
+uint32_t stepOfFour(uint32_t mask) {
+    mask &= mask - 1;
+    mask &= mask - 1;
+    return mask & (~mask + 1);
+}
+
+// A level of at least 4 x 4 texels in 4 x 4 tiles: a tile is 16 consecutive texels (the
+// index's low bits are x0 y0 x1 y1), and each of its rows two pairs of neighbours, at tile
+// indices 2y0 + 8y1 and 4 more. The tiles' origins advance as the texels do, four at a time.
+template <uint32_t B>
+void unswizzleTiles(const uint8_t* src, uint32_t width, uint32_t height, uint8_t* dst,
+                    uint32_t dstPitch, uint32_t xMask, uint32_t yMask) {
+    const uint32_t xStep = stepOfFour(xMask), yStep = stepOfFour(yMask);
+    uint32_t y = 0;
+    for (uint32_t row = 0; row < height; row += 4) {
+        uint32_t x = 0;
+        for (uint32_t col = 0; col < width; col += 4) {
+            const uint8_t* tile = src + size_t(x | y) * B;
+            uint8_t* out = dst + size_t(row) * dstPitch + size_t(col) * B;
+            for (uint32_t r = 0; r < 4; ++r) {
+                const uint32_t first = ((r & 1) << 1) | ((r & 2) << 2);
+                std::memcpy(out + size_t(r) * dstPitch, tile + first * B, 2 * B);
+                std::memcpy(out + size_t(r) * dstPitch + 2 * B, tile + (first + 4) * B, 2 * B);
+            }
+            x = ((x | ~xMask) + xStep) & xMask;
+        }
+        y = ((y | ~yMask) + yStep) & yMask;
+    }
+}
+
+} // namespace
+
 void unswizzle(const uint8_t* src, uint32_t width, uint32_t height, uint8_t* dst,
                uint32_t dstPitch, uint32_t bytesPerTexel) {
     KOT_ASSERT_TEXT(std::has_single_bit(width) && std::has_single_bit(height),
@@ -16,6 +52,14 @@ void unswizzle(const uint8_t* src, uint32_t width, uint32_t height, uint8_t* dst
     for (uint32_t i = 1; i < width || i < height; i <<= 1) {
         if (i < width) xMask |= bit, bit <<= 1;
         if (i < height) yMask |= bit, bit <<= 1;
+    }
+    if (width >= 4 && height >= 4) {
+        switch (bytesPerTexel) {
+        case 1: return unswizzleTiles<1>(src, width, height, dst, dstPitch, xMask, yMask);
+        case 2: return unswizzleTiles<2>(src, width, height, dst, dstPitch, xMask, yMask);
+        case 4: return unswizzleTiles<4>(src, width, height, dst, dstPitch, xMask, yMask);
+        default: break;
+        }
     }
     uint32_t y = 0;
     for (uint32_t row = 0; row < height; ++row) {

@@ -48,7 +48,8 @@ void kernelVsMemcpy(benchmark::State& state, size_t referenceBytes, double goal,
 void BM_Unswizzle32VsMemcpy(benchmark::State& state) {
     const std::vector<uint8_t> src(kSide * kSide * 4, 7);
     std::vector<uint8_t> dst(src.size());
-    kernelVsMemcpy(state, src.size(), 5.0, [&] {
+    // About 2 in a release build: a 4 x 4 tile's rows are eight 8-byte copies.
+    kernelVsMemcpy(state, src.size(), 4.0, [&] {
         unswizzle(src.data(), kSide, kSide, dst.data(), kSide * 4, 4);
         benchmark::DoNotOptimize(dst.data());
     });
@@ -58,7 +59,8 @@ BENCHMARK(BM_Unswizzle32VsMemcpy);
 void BM_Unswizzle8VsMemcpy(benchmark::State& state) {
     const std::vector<uint8_t> src(kSide * kSide, 7);
     std::vector<uint8_t> dst(src.size());
-    kernelVsMemcpy(state, src.size(), 32.0, [&] {
+    // About 7 in a release build: eight 2-byte copies a tile against memcpy's wide moves.
+    kernelVsMemcpy(state, src.size(), 12.0, [&] {
         unswizzle(src.data(), kSide, kSide, dst.data(), kSide, 1);
         benchmark::DoNotOptimize(dst.data());
     });

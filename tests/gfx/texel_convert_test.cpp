@@ -28,7 +28,7 @@ TEST(TexelConvert, UnswizzleUndoesTheBuilderSwizzle) {
     struct Case {
         uint32_t width, height, bpt;
     } cases[] = {{1, 1, 4}, {2, 8, 1}, {8, 2, 2}, {16, 16, 4}, {32, 4, 1}, {4, 64, 2},
-                 {128, 1, 4}};
+                 {128, 1, 4}, {64, 16, 4}, {8, 32, 1}, {4, 4, 2}, {16, 16, 3}};
     for (const Case& c : cases) {
         std::vector<uint8_t> rows(size_t(c.width) * c.height * c.bpt);
         for (size_t i = 0; i < rows.size(); ++i) rows[i] = uint8_t(i * 7 + i / 251);

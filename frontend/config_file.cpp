@@ -38,9 +38,18 @@ float defaultBrightness() {
 } // namespace
 
 void computeLaneChecksum(const void* data, size_t length, uint8_t out[kLaneCount]) {
-    std::memset(out, 0, kLaneCount);
+    // Byte sums wrap modulo 256 in any order, so whole blocks of 80 bytes (four turns of the
+    // lanes, five 16-byte vectors) are summed column by column and folded into the lanes after.
+    constexpr size_t kBlock = 4 * kLaneCount;
     const uint8_t* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < length; ++i) out[i % kLaneCount] = uint8_t(out[i % kLaneCount] + p[i]);
+    uint8_t columns[kBlock] = {};
+    size_t i = 0;
+    for (; i + kBlock <= length; i += kBlock)
+        for (size_t j = 0; j < kBlock; ++j) columns[j] = uint8_t(columns[j] + p[i + j]);
+    std::memset(out, 0, kLaneCount);
+    for (size_t j = 0; j < kBlock; ++j)
+        out[j % kLaneCount] = uint8_t(out[j % kLaneCount] + columns[j]);
+    for (; i < length; ++i) out[i % kLaneCount] = uint8_t(out[i % kLaneCount] + p[i]);
 }
 
 void encodeConfigFile(const ConfigFile& r, uint8_t out[kConfigFileSize]) {

@@ -43,8 +43,8 @@ HANDLE* findFirstFile(const char* pattern, FindData* data) {
     char folder[sizeof(WindowsFind::folder)];
     std::memcpy(folder, mapped, folderLength);
     folder[folderLength] = '\0';
-    if (folder[0] && !KOT::isDirectory(folder)) return kInvalidHandle;
-
+    // No folder check of its own: a folder that is missing or not a folder gives no listing,
+    // and so no first match, below.
     auto* find = new (std::nothrow) WindowsFind;
     if (!find) return kInvalidHandle;
     std::memcpy(find->folder, folder, folderLength + 1);

@@ -66,6 +66,19 @@ TEST(LaneChecksum, LanesWrapPerPosition) {
     EXPECT_EQ(lanes[5], uint8_t(300));
 }
 
+TEST(LaneChecksum, EveryLengthAroundTheBlocksSumsEachByteIntoItsLane) {
+    std::vector<uint8_t> bytes(237516);
+    uint32_t x = 12345;
+    for (uint8_t& b : bytes) b = uint8_t((x = x * 1103515245u + 12345u) >> 24);
+    for (size_t length : {0, 1, 19, 79, 80, 81, 159, 160, 161, 1001, 237516}) {
+        uint8_t expected[kLaneCount] = {};
+        for (size_t i = 0; i < length; ++i) expected[i % kLaneCount] += bytes[i];
+        uint8_t lanes[kLaneCount];
+        computeLaneChecksum(bytes.data(), length, lanes);
+        for (size_t k = 0; k < kLaneCount; ++k) EXPECT_EQ(lanes[k], expected[k]) << length << " lane " << k;
+    }
+}
+
 TEST_F(ConfigFileTest, AWholeFileIsTakenAsItIs) {
     ConfigImage c;
     c.progressFlags = 5;

@@ -78,6 +78,19 @@ TEST(GameRandomTest, UnitSphereDrawsTriplesInside) {
         while (s != gameSeed && triples < 1000) s = GameRandom::step3(s), ++triples;
         EXPECT_EQ(s, gameSeed);
         EXPECT_GE(triples, 1);
+        // The point is the first triple of draws inside, each value / 65536 * 2 - 1.
+        const uint32_t after = gameSeed;
+        gameSeed = before;
+        float x, y, z;
+        do {
+            x = float(gameRandom()) / 65536.0f * 2.0f - 1.0f;
+            y = float(gameRandom()) / 65536.0f * 2.0f - 1.0f;
+            z = float(gameRandom()) / 65536.0f * 2.0f - 1.0f;
+        } while (x * x + y * y + z * z > 1.0f);
+        EXPECT_EQ(gameSeed, after);
+        EXPECT_EQ(p.x, x);
+        EXPECT_EQ(p.y, y);
+        EXPECT_EQ(p.z, z);
     }
 }
 

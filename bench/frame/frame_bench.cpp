@@ -64,6 +64,7 @@
 #include "tests/support/level_load_state.h"
 #include "tests/support/replay/replay.h"
 #include "tests/support/replay/scripted_actor.h"
+#include "tests/support/testing/sample_installation.h"
 #include "tests/support/shader_texts.h"
 #include "tests/support/vif_builder.h"
 #include "tests/support/world_builder.h"
@@ -304,8 +305,7 @@ struct SampleScene {
         resetDiscReader();
         root = std::filesystem::temp_directory_path() / ("krux_frame_sample_" + std::to_string(::getpid()));
         std::filesystem::create_directories(root);
-        const std::string command = std::string(KRUX_SAMPLE_DATA_PATH) + " '" + root.string() + "' > /dev/null";
-        if (std::system(command.c_str()) != 0) {
+        if (!testsupport::writeSampleInstallation(root)) {
             device = nullptr;
             return;
         }

@@ -6,17 +6,15 @@
 #include "tests/support/files.h"
 #include "tests/support/lump_builder.h"
 #include "tests/support/save_file_builder.h"
-#include "tests/support/testing/sample_installation.h"
-#include "tests/support/testing/temp_install.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -26,19 +24,6 @@ namespace {
 using kruxtest::KruxProcess;
 using kruxtest::Outcome;
 
-// One sample installation for the whole program, copied for each case.
-const fs::path& sampleInstallation() {
-    static std::once_flag made;
-    static fs::path folder;
-    std::call_once(made, [] {
-        folder = fs::temp_directory_path() / ("krux-bad-install-" + std::to_string(getpid()));
-        fs::remove_all(folder);
-        if (!testsupport::writeSampleInstallation(folder)) folder.clear();
-        std::atexit([] { fs::remove_all(folder); });
-    });
-    return folder;
-}
-
 size_t countOf(const std::string& text, const std::string& part) {
     size_t n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
@@ -46,13 +31,13 @@ size_t countOf(const std::string& text, const std::string& part) {
 }
 
 struct Paths {
-    fs::path install, root;
+    fs::path install, root, local;
 };
 
 struct BadInstall {
     const char* name;
     std::function<void(const Paths&)> damage;
-    std::map<std::string, std::string> env; // beside LOCALAPPDATA; "{root}" is the case's root
+    std::map<std::string, std::string> env; // beside LOCALAPPDATA; "{root}", "{local}" the case's folders
     const char* stopAt;                      // stopped with SIGTERM after this; null: ends itself
     int exitCode;
     const char* said; // on stderr exactly once
@@ -106,7 +91,7 @@ const BadInstall kCases[] = {
          // Whole and listed, but a byte of its level states changed: the load refuses it.
          testsupport::SaveFileImage image = testsupport::sampleSaveImage();
          image.damage = testsupport::SaveDamage::BlockChecksum;
-         testsupport::writeFile(p.root / "local" / "krux" / "savedata" / "save0000" / "krux.sav",
+         testsupport::writeFile(p.local / "krux" / "savedata" / "save0000" / "krux.sav",
                                 testsupport::buildSaveFile(image));
          // The main menu's "Load saved game", the save.
          testsupport::writeText(p.root / "load.script", "wait menu entered\n140 key Down down\n141 key Down up\n"
@@ -115,11 +100,11 @@ const BadInstall kCases[] = {
                                                          "360 key Return down\n361 key Return up\n");
      },
      {{"KRUX_INPUT_SCRIPT", "{root}/load.script"}}, "refused (block checksum", 0,
-     "krux: save \"{root}/local/krux/savedata/save0000/krux.sav\" refused (block checksum at byte 20)"},
+     "krux: save \"{local}/krux/savedata/save0000/krux.sav\" refused (block checksum at byte 20)"},
     {"per_user_folder_not_creatable",
      [](const Paths& p) {
-         fs::remove_all(p.root / "local");
-         testsupport::writeText(p.root / "local", "a file where the folder would go");
+         fs::remove_all(p.local);
+         testsupport::writeText(p.local, "a file where the folder would go");
      },
      {},
      "krux: start-up done", 0, "krux: cannot create the per-user folder"},
@@ -129,31 +114,29 @@ class KruxBadInstall : public ::testing::TestWithParam<BadInstall> {};
 
 TEST_P(KruxBadInstall, EndsInItsBehaviourWithOneClearLine) {
     const BadInstall& c = GetParam();
-    ASSERT_FALSE(sampleInstallation().empty());
-    testsupport::TempInstall temp; // the working directory
-    Paths p{temp.install(), temp.root()};
-    fs::remove_all(p.root / "local");
-    fs::create_directories(p.root / "local");
-    fs::copy(sampleInstallation(), p.install, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const kruxtest::KruxSetUp setUp({.sampleInstallation = true});
+    ASSERT_TRUE(setUp.ready());
+    const Paths p{setUp.install(), setUp.root(), setUp.local()};
+    fs::create_directories(p.local);
     c.damage(p);
     const auto rooted = [&](std::string text) {
-        for (size_t at = text.find("{root}"); at != std::string::npos; at = text.find("{root}"))
-            text.replace(at, 6, p.root.string());
+        for (const auto& [name, folder] : {std::pair{"{root}", &p.root}, std::pair{"{local}", &p.local}})
+            for (size_t at = text.find(name); at != std::string::npos; at = text.find(name))
+                text.replace(at, std::strlen(name), folder->string());
         return text;
     };
     std::map<std::string, std::string> env;
     for (const auto& [name, value] : c.env) env[name] = rooted(value);
-    env["LOCALAPPDATA"] = (p.root / "local").string();
-    KruxProcess krux(env);
+    KruxProcess krux = setUp.krux(env);
     if (c.stopAt) krux.stopMarker = c.stopAt;
     const Outcome o = krux.run(c.stopAt != nullptr);
-    EXPECT_EQ(o.exitCode, c.exitCode) << o.err;
+    EXPECT_TRUE(kruxtest::endedCleanly(o, c.exitCode));
     EXPECT_EQ(countOf(o.err, rooted(c.said)), 1u) << o.err;
-    EXPECT_EQ(o.err.find("Sanitizer"), std::string::npos) << o.err;
-    EXPECT_EQ(o.err.find("runtime error"), std::string::npos) << o.err;
     // A scripted case (a test run logs missing texts) finds every text it shows.
     EXPECT_EQ(o.err.find("krux: text \""), std::string::npos) << o.err;
-    if (c.stopAt) EXPECT_NE(o.err.find(c.stopAt), std::string::npos) << o.err;
+    if (c.stopAt) {
+        EXPECT_NE(o.err.find(c.stopAt), std::string::npos) << o.err;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KruxBadInstall, ::testing::ValuesIn(kCases),

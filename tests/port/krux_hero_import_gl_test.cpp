@@ -7,10 +7,7 @@
 #include "frontend/save_format.h"
 #include "player/player_record.h"
 #include "tests/port/krux_process.h"
-#include "tests/port/own_display.h"
 #include "tests/support/files.h"
-#include "tests/support/testing/sample_installation.h"
-#include "tests/support/testing/temp_install.h"
 
 #include <gtest/gtest.h>
 
@@ -99,16 +96,9 @@ wait game saved to
 10 say done
 )";
 
-Outcome play(const OwnDisplay& display, const testsupport::TempInstall& install, const fs::path& local,
-             const char* name, const char* script, bool startAtLevel) {
-    const fs::path file = install.root() / name;
-    testsupport::writeFile(file, std::vector<uint8_t>(script, script + std::strlen(script)));
-    KruxProcess krux({{"LOCALAPPDATA", local.string()},
-                      {"KRUX_INPUT_SCRIPT", file.string()},
-                      {"KRUX_START_LEVEL", startAtLevel ? "cuttown" : ""},
-                      {"DISPLAY", display.name()},
-                      {"WAYLAND_DISPLAY", ""},
-                      {"SDL_VIDEODRIVER", ""}});
+Outcome play(const kruxtest::KruxSetUp& setUp, const char* name, const char* script, bool startAtLevel) {
+    KruxProcess krux = setUp.krux({{"KRUX_INPUT_SCRIPT", setUp.writeScript(name, script).string()},
+                                   {"KRUX_START_LEVEL", startAtLevel ? "cuttown" : ""}});
     krux.stopMarker = "krux: done";
     return krux.run(true);
 }
@@ -129,25 +119,16 @@ std::vector<uint8_t> image(const PlayerRecord& r) {
     return bytes;
 }
 
-void expectSound(const Outcome& o) {
-    EXPECT_EQ(o.exitCode, 0) << o.err;
-    EXPECT_EQ(o.err.find("Sanitizer"), std::string::npos) << o.err;
-    EXPECT_EQ(o.err.find("runtime error"), std::string::npos) << o.err;
-}
-
 TEST(KruxHeroImport, AHeroSavedByOneGameIsImportedIntoAnotherAndSavedAgain) {
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "two plays through: the AddressSanitizer and optimised builds'";
 #endif
-    OwnDisplay display(1280, 720);
-    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-    testsupport::TempInstall install;
-    ASSERT_TRUE(testsupport::writeSampleInstallation(install.install()));
-    const fs::path local = install.root() / "appdata";
-    const fs::path savedata = local / "krux" / "savedata";
+    const kruxtest::KruxSetUp setUp({.sampleInstallation = true, .ownDisplay = true});
+    ASSERT_TRUE(setUp.ready());
+    const fs::path savedata = setUp.local() / "krux" / "savedata";
 
-    const Outcome first = play(display, install, local, "save.script", kSaveScript, false);
-    expectSound(first);
+    const Outcome first = play(setUp, "save.script", kSaveScript, false);
+    EXPECT_TRUE(kruxtest::endedCleanly(first));
     ASSERT_NE(first.err.find("classes 2 2, level cuttown"), std::string::npos) << first.err;
     ASSERT_NE(first.err.find("krux: game saved to \"" + (savedata / "save0000" / "krux.sav").string() + "\""),
               std::string::npos)
@@ -156,8 +137,8 @@ TEST(KruxHeroImport, AHeroSavedByOneGameIsImportedIntoAnotherAndSavedAgain) {
     // Read now: the second game's save may take the place of this one.
     const std::vector<uint8_t> before = testsupport::readFileBytes(savedata / "save0000" / "krux.sav");
 
-    const Outcome second = play(display, install, local, "import.script", kImportScript, true);
-    expectSound(second);
+    const Outcome second = play(setUp, "import.script", kImportScript, true);
+    EXPECT_TRUE(kruxtest::endedCleanly(second));
     // The level loads, reloads with two heroes, and the crystal saves: the changer went idle.
     size_t at = 0;
     for (const char* milestone : {"krux: new game: players 1, difficulty 1, classes 0 2", "krux: level \"cuttown\" ready",

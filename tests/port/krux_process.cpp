@@ -1,5 +1,8 @@
 #include "tests/port/krux_process.h"
 
+#include "tests/support/files.h"
+#include "tests/support/testing/sample_installation.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -100,6 +103,48 @@ Outcome KruxProcess::run(bool stopAfterStart) {
     }
     o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return o;
+}
+
+testing::AssertionResult endedCleanly(const Outcome& o, int exitCode) {
+    if (o.exitCode != exitCode)
+        return testing::AssertionFailure() << "krux ended with " << o.exitCode << ", not " << exitCode << "\n" << o.err;
+    for (const char* report : {"Sanitizer", "runtime error"})
+        if (o.err.find(report) != std::string::npos)
+            return testing::AssertionFailure() << "krux's output holds \"" << report << "\"\n" << o.err;
+    return testing::AssertionSuccess();
+}
+
+KruxSetUp::KruxSetUp(Options options) : local_(temp_.root() / "appdata"), sampleAsked_(options.sampleInstallation) {
+    if (options.ownDisplay) display_ = std::make_unique<OwnDisplay>(1280, 720);
+    if (sampleAsked_) sampleWritten_ = testsupport::writeSampleInstallation(temp_.install());
+}
+
+KruxSetUp::~KruxSetUp() = default;
+
+testing::AssertionResult KruxSetUp::ready() const {
+    if (display_ && display_->name().empty()) return testing::AssertionFailure() << "Xvfb did not start";
+    if (sampleAsked_ && !sampleWritten_)
+        return testing::AssertionFailure() << "the sample installation was not written";
+    return testing::AssertionSuccess();
+}
+
+std::string KruxSetUp::displayName() const { return display_ ? display_->name() : std::string(); }
+
+KruxProcess KruxSetUp::krux(const std::map<std::string, std::string>& env) const {
+    std::map<std::string, std::string> all{{"LOCALAPPDATA", local_.string()}};
+    if (display_) {
+        all["DISPLAY"] = display_->name();
+        all["WAYLAND_DISPLAY"] = "";
+        all["SDL_VIDEODRIVER"] = "";
+    }
+    for (const auto& [name, value] : env) all[name] = value;
+    return KruxProcess(std::move(all));
+}
+
+std::filesystem::path KruxSetUp::writeScript(const std::string& name, const std::string& text) const {
+    const std::filesystem::path file = temp_.root() / name;
+    testsupport::writeText(file, text);
+    return file;
 }
 
 } // namespace kruxtest

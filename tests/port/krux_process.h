@@ -1,10 +1,16 @@
 #pragma once
 // The krux program run as a child process in the working directory with its own environment
 // changes, its standard output and error collected.
+#include "tests/port/own_display.h"
+#include "tests/support/testing/temp_install.h"
+
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace kruxtest {
@@ -39,6 +45,47 @@ public:
 
 private:
     std::map<std::string, std::string> env_;
+};
+
+// Success when krux ended with `exitCode` and its output holds no sanitizer report and no
+// runtime error; else the failure with its standard error.
+testing::AssertionResult endedCleanly(const Outcome& o, int exitCode = 0);
+
+// What a run of krux starts from: a temporary installation (the working directory, left with
+// the set-up), a per-user folder for LOCALAPPDATA (root()/"appdata", not made), the sample
+// installation written into the installation when asked, and a virtual display of the test's
+// own when asked (else the one the test runs on).
+class KruxSetUp {
+public:
+    struct Options {
+        bool sampleInstallation = false;
+        bool ownDisplay = false;
+    };
+    explicit KruxSetUp(Options options);
+    ~KruxSetUp();
+
+    // Success when everything asked for is there; else what is missing.
+    testing::AssertionResult ready() const;
+
+    const testsupport::TempInstall& temp() const { return temp_; }
+    const std::filesystem::path& install() const { return temp_.install(); }
+    const std::filesystem::path& root() const { return temp_.root(); }
+    const std::filesystem::path& local() const { return local_; }
+    // ":N" of the own display, empty without one.
+    std::string displayName() const;
+
+    // krux in this set-up: LOCALAPPDATA the per-user folder and, with an own display, DISPLAY
+    // set to it (Wayland and a chosen video driver unset); `env` is applied over those.
+    KruxProcess krux(const std::map<std::string, std::string>& env = {}) const;
+
+    // Writes an input script (or any text) under root() and returns its path.
+    std::filesystem::path writeScript(const std::string& name, const std::string& text) const;
+
+private:
+    testsupport::TempInstall temp_;
+    std::filesystem::path local_;
+    std::unique_ptr<OwnDisplay> display_;
+    bool sampleAsked_ = false, sampleWritten_ = false;
 };
 
 } // namespace kruxtest

@@ -51,29 +51,30 @@ protected:
         for (auto& [path, text] : testsupport::dataShaderFiles()) install.writeInstallText(path, text);
         for (auto& [name, text] : testsupport::gameShaderFiles()) install.writeInstallText(name, text);
     }
-    testsupport::TempInstall install; // the working directory: a builder installation folder
+    kruxtest::KruxSetUp setUp{{}};
+    const testsupport::TempInstall& install = setUp.temp(); // the working directory: a builder installation folder
 };
 
 TEST_F(KruxProgram, MakesThePerUserFolderAndEndsWithZeroOnSigterm) {
-    fs::path local = install.root() / "appdata";
+    const fs::path& local = setUp.local();
     fs::create_directories(local);
-    KruxProcess krux({{"LOCALAPPDATA", local.string()}});
+    KruxProcess krux = setUp.krux();
     bool seen = false;
     krux.checkBeforeStop = [&] { seen = fs::is_directory(local / "krux"); };
     Outcome o = krux.run(true);
     EXPECT_TRUE(seen);
-    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_TRUE(kruxtest::endedCleanly(o));
     EXPECT_EQ(modeOf(local / "krux"), 0700u);
 }
 
 TEST_F(KruxProgram, LeavesAnExistingPerUserFolderAlone) {
-    fs::path local = install.root() / "appdata";
+    const fs::path& local = setUp.local();
     fs::create_directories(local / "krux");
     chmod((local / "krux").c_str(), 0755);
     testsupport::writeText(local / "krux" / "keep.txt", "kept");
-    KruxProcess krux({{"LOCALAPPDATA", local.string()}});
+    KruxProcess krux = setUp.krux();
     Outcome o = krux.run(true);
-    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_TRUE(kruxtest::endedCleanly(o));
     EXPECT_EQ(modeOf(local / "krux"), 0755u);
     auto bytes = testsupport::readFileBytes(local / "krux" / "keep.txt");
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "kept");
@@ -81,9 +82,9 @@ TEST_F(KruxProgram, LeavesAnExistingPerUserFolderAlone) {
 
 TEST_F(KruxProgram, WithoutLocalAppDataUsesXdgDataHomeAndMakesItsParents) {
     fs::path xdg = install.root() / "xdg" / "deep" / "share";
-    KruxProcess krux({{"LOCALAPPDATA", ""}, {"XDG_DATA_HOME", xdg.string()}});
+    KruxProcess krux = setUp.krux({{"LOCALAPPDATA", ""}, {"XDG_DATA_HOME", xdg.string()}});
     Outcome o = krux.run(true);
-    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_TRUE(kruxtest::endedCleanly(o));
     EXPECT_TRUE(fs::is_directory(xdg / "krux"));
     EXPECT_EQ(modeOf(install.root() / "xdg"), 0700u);
 }
@@ -91,17 +92,17 @@ TEST_F(KruxProgram, WithoutLocalAppDataUsesXdgDataHomeAndMakesItsParents) {
 TEST_F(KruxProgram, WithNeitherItUsesTheHomeDataFolderOfAFreshAccount) {
     fs::path home = install.root() / "home";
     fs::create_directories(home); // no .local yet
-    KruxProcess krux({{"LOCALAPPDATA", ""}, {"XDG_DATA_HOME", ""}, {"HOME", home.string()}});
+    KruxProcess krux = setUp.krux({{"LOCALAPPDATA", ""}, {"XDG_DATA_HOME", ""}, {"HOME", home.string()}});
     Outcome o = krux.run(true);
-    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_TRUE(kruxtest::endedCleanly(o));
     EXPECT_TRUE(fs::is_directory(home / ".local" / "share" / "krux"));
 }
 
 TEST_F(KruxProgram, ADriverWithoutOpenGlEndsWithAMessageAndCodeOne) {
-    fs::path local = install.root() / "appdata";
-    KruxProcess krux({{"LOCALAPPDATA", local.string()}, {"SDL_VIDEODRIVER", "dummy"}});
+    const fs::path& local = setUp.local();
+    KruxProcess krux = setUp.krux({{"SDL_VIDEODRIVER", "dummy"}});
     Outcome o = krux.run(false);
-    EXPECT_EQ(o.exitCode, 1) << o.err;
+    EXPECT_TRUE(kruxtest::endedCleanly(o, 1));
     EXPECT_NE(o.err.find("krux: cannot open the window"), std::string::npos) << o.err;
     EXPECT_EQ(o.err.find("krux: start-up done"), std::string::npos);
     // The per-user folder comes before the window.
@@ -111,20 +112,20 @@ TEST_F(KruxProgram, ADriverWithoutOpenGlEndsWithAMessageAndCodeOne) {
 TEST_F(KruxProgram, ShowsTheSplashThenRunsAndStops) {
     install.writeInstall("Default.png", testsupport::buildPng(testsupport::patternPng(6, 8, 64, 32)));
     install.writeInstallText("kotappinfo", "info\r\nkrux test\r\n");
-    KruxProcess krux({{"LOCALAPPDATA", (install.root() / "appdata").string()}});
+    KruxProcess krux = setUp.krux();
     Outcome o = krux.run(true);
-    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_TRUE(kruxtest::endedCleanly(o));
     EXPECT_EQ(o.err.find("splash"), std::string::npos) << o.err; // decoded without complaint
 }
 
 TEST_F(KruxProgram, EntersTheStartLevelWithItsMilestonesInOrder) {
-    fs::path local = install.root() / "appdata";
+    const fs::path& local = setUp.local();
     fs::create_directories(local);
     install.writeInstall("res/sample.gob", testsupport::levelGob("sample", testsupport::smallWorld()));
-    KruxProcess krux({{"LOCALAPPDATA", local.string()}, {"KRUX_START_LEVEL", "sample"}});
+    KruxProcess krux = setUp.krux({{"KRUX_START_LEVEL", "sample"}});
     krux.stopMarker = "krux: level \"sample\" ready";
     Outcome o = krux.run(true);
-    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_TRUE(kruxtest::endedCleanly(o));
     size_t at = 0;
     for (const char* milestone : {"krux: start-up done", "krux: legal screen done", "krux: menu entered",
                                   "krux: level \"sample\" ready"}) {
@@ -138,7 +139,7 @@ TEST_F(KruxProgram, EntersTheStartLevelWithItsMilestonesInOrder) {
 // the main thread waits; a quit then ends the process once, with status 1 and no sanitizer
 // report, however the two threads meet it (ten runs, side by side).
 TEST_F(KruxProgram, AQuitOnTheDiskErrorScreenEndsTheProcessOnceWithStatusOne) {
-    const fs::path local = install.root() / "appdata";
+    const fs::path& local = setUp.local();
     fs::create_directories(local);
     std::vector<uint8_t> gob = testsupport::levelGob("sample", testsupport::smallWorld());
     gob.resize(gob.size() / 2);
@@ -148,18 +149,16 @@ TEST_F(KruxProgram, AQuitOnTheDiskErrorScreenEndsTheProcessOnceWithStatusOne) {
     std::vector<std::thread> runs;
     for (int i = 0; i < kRuns; ++i)
         runs.emplace_back([&, i] {
-            KruxProcess krux({{"LOCALAPPDATA", (local / std::to_string(i)).string()},
-                              {"KRUX_START_LEVEL", "sample"}});
+            KruxProcess krux = setUp.krux({{"LOCALAPPDATA", (local / std::to_string(i)).string()},
+                                           {"KRUX_START_LEVEL", "sample"}});
             krux.stopMarker = "krux: disc read error";
             outcomes[size_t(i)] = krux.run(true);
         });
     for (std::thread& t : runs) t.join();
     for (int i = 0; i < kRuns; ++i) {
         const Outcome& o = outcomes[size_t(i)];
-        EXPECT_EQ(o.exitCode, 1) << "run " << i << "\n" << o.err;
+        EXPECT_TRUE(kruxtest::endedCleanly(o, 1)) << "run " << i;
         EXPECT_NE(o.err.find("krux: disc read error"), std::string::npos) << "run " << i;
-        EXPECT_EQ(o.err.find("Sanitizer"), std::string::npos) << "run " << i << "\n" << o.err;
-        EXPECT_EQ(o.err.find("runtime error"), std::string::npos) << "run " << i << "\n" << o.err;
     }
 }
 
@@ -171,9 +170,7 @@ TEST_F(KruxProgram, TheSampleLevelsAmbienceReachesTheWaveWriter) {
     const fs::path conf = install.root() / "alsoft.conf";
     testsupport::writeText(conf, "[general]\nsample-type = int16\nchannels = stereo\nfrequency = 48000\n"
                                  "[wave]\nfile = " + wav.string() + "\n");
-    const fs::path local = install.root() / "appdata";
-    KruxProcess krux({{"LOCALAPPDATA", local.string()}, {"KRUX_START_LEVEL", "tutor"},
-                      {"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", conf.string()}});
+    KruxProcess krux = setUp.krux({{"KRUX_START_LEVEL", "tutor"}, {"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", conf.string()}});
     krux.stopMarker = "krux: level \"tutor\" ready";
 
     // The writer runs in real time, but the game feeds its streams a read every fourth frame:
@@ -232,7 +229,7 @@ TEST_F(KruxProgram, TheSampleLevelsAmbienceReachesTheWaveWriter) {
         }
     };
     Outcome o = krux.run(true);
-    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_TRUE(kruxtest::endedCleanly(o));
 
     readBlocks();
     std::string shape; // a letter per block: loop, music, both or silence
@@ -244,10 +241,10 @@ TEST_F(KruxProgram, TheSampleLevelsAmbienceReachesTheWaveWriter) {
 
 TEST_F(KruxProgram, PlaysTheMenuMovieOfTheSampleInstallation) {
     ASSERT_TRUE(testsupport::writeSampleInstallation(install.install()));
-    KruxProcess krux({{"LOCALAPPDATA", (install.root() / "appdata").string()}});
+    KruxProcess krux = setUp.krux();
     krux.stopMarker = "krux: movie \"empty.xmv\" 320x240";
     Outcome o = krux.run(true);
-    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_TRUE(kruxtest::endedCleanly(o));
     const size_t menu = o.err.find("krux: menu entered");
     ASSERT_NE(menu, std::string::npos) << o.err;
     EXPECT_NE(o.err.find(krux.stopMarker, menu), std::string::npos) << o.err;
@@ -259,7 +256,6 @@ TEST_F(KruxProgram, PlaysTheMenuMovieOfTheSampleInstallation) {
 // program with 0. The configuration file keeps the bytes it had at start-up.
 TEST_F(KruxProgram, TheMainMenuStartsANewGameAndThePauseMenuLeadsBackAndOut) {
     ASSERT_TRUE(testsupport::writeSampleInstallation(install.install()));
-    const fs::path script = install.root() / "menu.script";
     std::string lines = "wait menu entered\n";
     auto keyAt = [&lines](int frame, const char* key) {
         lines += std::to_string(frame) + " key " + key + " down\n";
@@ -275,15 +271,15 @@ TEST_F(KruxProgram, TheMainMenuStartsANewGameAndThePauseMenuLeadsBackAndOut) {
     lines += "wait menu entered\n";
     for (int i = 0; i < 4; ++i) keyAt(140 + 6 * i, "Down"); // to "menu_quittodesktop"
     keyAt(170, "Return");
-    testsupport::writeFile(script, std::vector<uint8_t>(lines.begin(), lines.end()));
+    const fs::path script = setUp.writeScript("menu.script", lines);
 
-    const fs::path local = install.root() / "appdata";
-    KruxProcess krux({{"LOCALAPPDATA", local.string()}, {"KRUX_INPUT_SCRIPT", script.string()}});
+    const fs::path& local = setUp.local();
+    KruxProcess krux = setUp.krux({{"KRUX_INPUT_SCRIPT", script.string()}});
     std::vector<uint8_t> configAtStart;
     krux.checkBeforeStop = [&] { configAtStart = testsupport::readFileBytes(local / "krux" / "krux.cfg"); };
     krux.stop = [](pid_t) {}; // the script ends the program
     Outcome o = krux.run(true);
-    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_TRUE(kruxtest::endedCleanly(o));
     size_t at = 0;
     for (const char* milestone :
          {"krux: menu entered", "krux: new game: players 1, difficulty 1, classes 0 2, level cuttown",
@@ -297,13 +293,10 @@ TEST_F(KruxProgram, TheMainMenuStartsANewGameAndThePauseMenuLeadsBackAndOut) {
 }
 
 TEST_F(KruxProgram, ABadInputScriptLineStopsStartUpWithItsLine) {
-    const fs::path script = install.root() / "bad.script";
-    const std::string lines = "wait menu entered\n3 key NoSuchKey down\n";
-    testsupport::writeFile(script, std::vector<uint8_t>(lines.begin(), lines.end()));
-    KruxProcess krux({{"LOCALAPPDATA", (install.root() / "appdata").string()},
-                      {"KRUX_INPUT_SCRIPT", script.string()}});
+    const fs::path script = setUp.writeScript("bad.script", "wait menu entered\n3 key NoSuchKey down\n");
+    KruxProcess krux = setUp.krux({{"KRUX_INPUT_SCRIPT", script.string()}});
     Outcome o = krux.run(false);
-    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_TRUE(kruxtest::endedCleanly(o, 1));
     EXPECT_NE(o.err.find("line 2: no key named \"NoSuchKey\""), std::string::npos) << o.err;
     EXPECT_EQ(o.err.find("krux: menu entered"), std::string::npos);
 }
@@ -313,8 +306,7 @@ TEST_F(KruxProgram, ABadInputScriptLineStopsStartUpWithItsLine) {
 // thread still drawing during the exit shows as a report and code 66).
 TEST_F(KruxProgram, EndsWithZeroWhenItsWindowIsClosedDuringPlay) {
     install.writeInstall("res/sample.gob", testsupport::levelGob("sample", testsupport::smallWorld()));
-    KruxProcess krux({{"LOCALAPPDATA", (install.root() / "appdata").string()},
-                      {"KRUX_START_LEVEL", "sample"}});
+    KruxProcess krux = setUp.krux({{"KRUX_START_LEVEL", "sample"}});
     krux.stopMarker = "krux: level \"sample\" ready";
     bool closed = false;
     krux.stop = [&](pid_t pid) {
@@ -323,7 +315,7 @@ TEST_F(KruxProgram, EndsWithZeroWhenItsWindowIsClosedDuringPlay) {
     };
     Outcome o = krux.run(true);
     EXPECT_TRUE(closed);
-    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_TRUE(kruxtest::endedCleanly(o));
 }
 
 } // namespace
@@ -350,14 +342,14 @@ ShaderCacheLine shaderCacheLine(const std::string& err) {
 // game's own shaders today, so its first start may generate none: the counts then stay 0.)
 TEST_F(KruxProgram, ASecondStartCompilesNoShaderTheFirstStartCached) {
     ASSERT_TRUE(testsupport::writeSampleInstallation(install.install()));
-    const fs::path local = install.root() / "appdata";
+    const fs::path& local = setUp.local();
     const fs::path cache = local / "krux" / "xdk_fixedfunc_gen_1";
     const auto runFor = [&](int levelFrames) {
-        const fs::path script = install.root() / ("warm" + std::to_string(levelFrames) + ".script");
-        const std::string lines = "wait level \"cuttown\" ready\n" + std::to_string(levelFrames) + " say drawn\n";
-        testsupport::writeFile(script, std::vector<uint8_t>(lines.begin(), lines.end()));
-        KruxProcess krux({{"LOCALAPPDATA", local.string()}, {"KRUX_START_LEVEL", "cuttown"},
-                          {"KRUX_INPUT_SCRIPT", script.string()}, {"KRUX_SHADER_CACHE_REPORT", "1"}});
+        const fs::path script = setUp.writeScript("warm" + std::to_string(levelFrames) + ".script",
+                                                  "wait level \"cuttown\" ready\n" + std::to_string(levelFrames) + " say drawn\n");
+        KruxProcess krux = setUp.krux({{"KRUX_START_LEVEL", "cuttown"},
+                                       {"KRUX_INPUT_SCRIPT", script.string()},
+                                       {"KRUX_SHADER_CACHE_REPORT", "1"}});
         krux.stopMarker = "krux: drawn";
         return krux.run(true);
     };
@@ -370,7 +362,7 @@ TEST_F(KruxProgram, ASecondStartCompilesNoShaderTheFirstStartCached) {
     };
 
     const Outcome first = runFor(90);
-    ASSERT_EQ(first.exitCode, 0) << first.err;
+    ASSERT_TRUE(kruxtest::endedCleanly(first));
     const ShaderCacheLine cold = shaderCacheLine(first.err);
     ASSERT_GE(cold.generated, 0) << first.err;
     EXPECT_EQ(cold.warmUpCompiled, 0) << first.err;
@@ -386,7 +378,7 @@ TEST_F(KruxProgram, ASecondStartCompilesNoShaderTheFirstStartCached) {
     EXPECT_EQ(links, cold.linked);
 
     const Outcome second = runFor(45);
-    ASSERT_EQ(second.exitCode, 0) << second.err;
+    ASSERT_TRUE(kruxtest::endedCleanly(second));
     const ShaderCacheLine warm = shaderCacheLine(second.err);
     EXPECT_EQ(warm.generated, 0) << second.err;
     EXPECT_EQ(warm.linked, 0) << second.err;

@@ -12,8 +12,6 @@
 #include "tests/port/own_display.h"
 #include "tests/support/files.h"
 #include "tests/support/png_builder.h"
-#include "tests/support/testing/sample_installation.h"
-#include "tests/support/testing/temp_install.h"
 
 #include <gtest/gtest.h>
 
@@ -96,19 +94,13 @@ TEST(KruxSampleGame, FromTheMainMenuToASavedGameAndBack) {
     // optimised builds' (the krux program's threads are the other port tests' there).
     GTEST_SKIP() << "played by the AddressSanitizer and optimised builds";
 #endif
-    OwnDisplay display(1280, 720);
-    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-    testsupport::TempInstall install;
-    ASSERT_TRUE(testsupport::writeSampleInstallation(install.install()));
+    const kruxtest::KruxSetUp setUp({.sampleInstallation = true, .ownDisplay = true});
+    ASSERT_TRUE(setUp.ready());
     // The play through (tests/data/sample-game.script), also what the README's picture shows.
     const fs::path script = KRUX_SAMPLE_GAME_SCRIPT;
-    const fs::path local = install.root() / "appdata";
+    const fs::path& local = setUp.local();
 
-    KruxProcess krux({{"LOCALAPPDATA", local.string()},
-                      {"KRUX_INPUT_SCRIPT", script.string()},
-                      {"DISPLAY", display.name()},
-                      {"WAYLAND_DISPLAY", ""},
-                      {"SDL_VIDEODRIVER", ""}});
+    KruxProcess krux = setUp.krux({{"KRUX_INPUT_SCRIPT", script.string()}});
     std::vector<Picture> pictures;
     std::set<std::string> taken;
     krux.progress = [&](pid_t pid, const std::string& err) {
@@ -119,15 +111,13 @@ TEST(KruxSampleGame, FromTheMainMenuToASavedGameAndBack) {
             if (!taken.insert(name).second) continue;
             Picture p;
             p.name = name;
-            EXPECT_TRUE(windowPictureOf(display.name(), pid, p.window)) << name;
+            EXPECT_TRUE(windowPictureOf(setUp.displayName(), pid, p.window)) << name;
             pictures.push_back(std::move(p));
         }
     };
     krux.stop = [](pid_t) {}; // the script ends the program
     const Outcome o = krux.run(false);
-    EXPECT_EQ(o.exitCode, 0) << o.err;
-    EXPECT_EQ(o.err.find("Sanitizer"), std::string::npos) << o.err;
-    EXPECT_EQ(o.err.find("runtime error"), std::string::npos) << o.err;
+    EXPECT_TRUE(kruxtest::endedCleanly(o));
     // Every lump the play needs is in the sample installation, and every text it looks up
     // (the program logs a missing key while a script plays).
     EXPECT_EQ(o.err.find("is missing"), std::string::npos) << o.err;

@@ -139,7 +139,9 @@ TEST_F(Registry, DamagedItemsAreRefusedOrClamped) {
         clearSoundRegistry();
         EXPECT_EQ(add("x.wav", c.item, c.size), c.result) << c.what;
         EXPECT_EQ(soundRegistry.count, c.count) << c.what;
-        if (c.count) EXPECT_EQ(soundRegistry.length[0], c.length) << c.what;
+        if (c.count) {
+            EXPECT_EQ(soundRegistry.length[0], c.length) << c.what;
+        }
     }
 }
 

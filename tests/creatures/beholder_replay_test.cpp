@@ -82,7 +82,7 @@ protected:
 TEST_F(BeholderReplayTest, TwoHeroesKillDaviviOnHisThrone) {
     ASSERT_TRUE(audio->open());
     ReplayLevel level = throneLevel();
-    enter(level, {.playerCount = 2, .seed = 47});
+    ASSERT_TRUE(enter(level, {.playerCount = 2, .seed = 47}));
     for (PlayerRecord& r : playerRecords) {
         std::snprintf(r.quests[0].titleKey, sizeof r.quests[0].titleKey, "%s", kQuest);
         std::snprintf(r.quests[0].bodyKey, sizeof r.quests[0].bodyKey, "%s", "ThievesQuestText");
@@ -164,7 +164,9 @@ TEST_F(BeholderReplayTest, TwoHeroesKillDaviviOnHisThrone) {
     EXPECT_EQ(back->variantBits, stalks);
     EXPECT_EQ(countOf<Bulette>(), 1);
     EXPECT_EQ(countOf<BuletteBody>(), 1);
-    if (cubeDead) EXPECT_EQ(firstOf<GelCube>(), nullptr) << "the cube's corpse is not saved";
+    if (cubeDead) {
+        EXPECT_EQ(firstOf<GelCube>(), nullptr) << "the cube's corpse is not saved";
+    }
 }
 
 } // namespace

@@ -65,7 +65,7 @@ TEST_F(BossReplayTest, TheKingIsReleasedFoughtAndKilled) {
     ReplayLevel level;
     level.name = "replayks";
     level.objects.record(placed("Sessth", 300, 80, int16_t(-32768), {"wait=1", "callName=king"}));
-    enter(level, {.seed = 11});
+    ASSERT_TRUE(enter(level, {.seed = 11}));
     Sessth* king = firstOf<Sessth>();
     ASSERT_NE(king, nullptr);
     EXPECT_EQ(king->hitPoints, 2500);
@@ -159,7 +159,7 @@ TEST_F(BossReplayTest, TheSorceressFightsAndDestroysHerself) {
     level.objects.record(placed("Lroderora", 300, 80, int16_t(-32768), {"wait=1", "dialogScript=liliTalk", "callName=lili"}))
         .record(placed("Prop", 100, 500, 0, {"callName=hornAndKey"}));
     level.extra.push_back({"script.scr", liliTalkScript()});
-    enter(level, {.seed = 5});
+    ASSERT_TRUE(enter(level, {.seed = 5}));
     Lroderora* lili = firstOf<Lroderora>();
     ASSERT_NE(lili, nullptr);
     ObjectRef held;
@@ -228,7 +228,7 @@ TEST_F(BossReplayTest, TheArmouredBossGrowsDiesAndShrinks) {
     seams.seed = 9;
     startReplaySound();
     ASSERT_TRUE(audio->open());
-    enter(level, seams);
+    ASSERT_TRUE(enter(level, seams));
     EXPECT_EQ(zapPointTotal, 3) << "the level's Zap points, the ring emptied first";
     Eldrith* eld = firstOf<Eldrith>();
     ASSERT_NE(eld, nullptr);
@@ -281,7 +281,9 @@ TEST_F(BossReplayTest, TheArmouredBossGrowsDiesAndShrinks) {
         }
     EXPECT_GE(endFrames, 5) << "the end cue alone";
     for (int f = growthTo + 10; f < growthTo + 120; ++f)
-        if (pitched(f)) EXPECT_GT(std::fabs(pitch(f) - kSampleEldrithGrowHertz), 30.0) << "the loop at frame " << f;
+        if (pitched(f)) {
+            EXPECT_GT(std::fabs(pitch(f) - kSampleEldrithGrowHertz), 30.0) << "the loop at frame " << f;
+        }
     EXPECT_TRUE(grew) << "she grew at two thirds";
     ASSERT_GT(deathFrame, 0);
     EXPECT_EQ(getGameVar("SLEY_EldrithDead"), 1);
@@ -296,7 +298,7 @@ TEST_F(BossReplayTest, EldrithSavedAt800ComesBackInHerSecondStage) {
     level.objects.record(placed("Eldrith", 300, 80, int16_t(-32768), {"wait=1"}));
     ReplaySeams seams;
     seams.seed = 9;
-    enter(level, seams);
+    ASSERT_TRUE(enter(level, seams));
     Eldrith* eld = firstOf<Eldrith>();
     ASSERT_NE(eld, nullptr);
     EXPECT_EQ(eld->stage, 0);
@@ -311,7 +313,7 @@ TEST_F(BossReplayTest, EldrithSavedAt800ComesBackInHerSecondStage) {
     // Entered again from the saved block through the level loader.
     level.name = "replaye2";
     level.savedObjects = block;
-    enter(level, seams);
+    ASSERT_TRUE(enter(level, seams));
     Eldrith* back = firstOf<Eldrith>();
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->hitPoints, 800);

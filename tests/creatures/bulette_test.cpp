@@ -119,7 +119,9 @@ TEST_F(BuletteTest, AHitWhileDiggingOutReactsOnlyInState0) {
     EXPECT_GT(b->damageTaken, 0);
     for (int i = 0; i < 200 && b->aiState == kBuletteDigOut; ++i) {
         step(b);
-        if (b->aiState == kBuletteDigOut) ASSERT_GT(b->damageTaken, 0) << "no reaction yet";
+        if (b->aiState == kBuletteDigOut) {
+            ASSERT_GT(b->damageTaken, 0) << "no reaction yet";
+        }
     }
     ASSERT_EQ(b->aiState, AiIdle);
     ASSERT_EQ(b->anim.count, 4) << "idle base, walk layer and its two turn layers";

@@ -138,7 +138,9 @@ TEST_F(CreatureClassTest, NewCreaturesJoinSlowBucketsInTurn) {
         ASSERT_NE(o, nullptr);
         int bucket = -1;
         ASSERT_TRUE(inSlowBucket(o, &bucket));
-        if (previous >= 0) EXPECT_EQ(bucket, (previous + 1) % kSlowBuckets);
+        if (previous >= 0) {
+            EXPECT_EQ(bucket, (previous + 1) % kSlowBuckets);
+        }
         previous = bucket;
     }
 }

@@ -69,7 +69,7 @@ TEST_F(CreatureReplayTest, BugbearKill) {
     ReplayLevel level;
     level.name = "replaybb";
     level.objects.record(placed("BugBear", 520, 80, int16_t(-32768)));
-    enter(level, {.seed = 7});  // grade 1, flags 0, difficulty 1, one player
+    ASSERT_TRUE(enter(level, {.seed = 7}));  // grade 1, flags 0, difficulty 1, one player
     BugBear* bugbear = only<BugBear>("BugBear");
     ASSERT_NE(bugbear, nullptr);
     EXPECT_EQ(bugbear->type(), 0);
@@ -122,7 +122,7 @@ TEST_F(CreatureReplayTest, UmberhulkAndGnoll) {
     level.name = "replayug";
     level.objects.record(placed("Umberhulk", 540, 80, int16_t(-32768)))
         .record(placed("Gnoll", 300, 470, int16_t(-16384)));
-    enter(level, {.seed = 2});
+    ASSERT_TRUE(enter(level, {.seed = 2}));
     Umberhulk* hulk = only<Umberhulk>("Umberhulk");
     Gnoll* gnoll = only<Gnoll>("Gnoll");
     ASSERT_NE(hulk, nullptr);

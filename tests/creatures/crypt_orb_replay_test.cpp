@@ -97,7 +97,7 @@ protected:
 
 TEST_F(CryptOrbReplayTest, TheActorWakesTheOrbStrikesDownItsSkeletonsAndBreaksIt) {
     ReplayLevel level = cryptLevel();
-    enter(level, seams());
+    ASSERT_TRUE(enter(level, seams()));
     Orb* orb = firstOf<Orb>();
     ASSERT_NE(orb, nullptr);
     EXPECT_EQ(orb->position.z, kCryptOrbRest.z);
@@ -147,7 +147,7 @@ TEST_F(CryptOrbReplayTest, TheActorWakesTheOrbStrikesDownItsSkeletonsAndBreaksIt
 
 TEST_F(CryptOrbReplayTest, AGameSavedWhileTheOrbSummonsLoadsWithTheOrbSummoningAgain) {
     ReplayLevel level = cryptLevel();
-    enter(level, seams());
+    ASSERT_TRUE(enter(level, seams()));
     Orb* orb = firstOf<Orb>();
     ASSERT_NE(orb, nullptr);
     const ActorScript script = orbFighter();

@@ -360,7 +360,9 @@ TEST_F(DamageTest, BurningTicksThreeOrFourTimesByPhase) {
         clearParticles();
         for (gameTick = phase; c->burnTime > 0; ++gameTick, ++frames) {
             c->updateAfflictions(pointModel.data());
-            if (frames == 0) EXPECT_EQ(burningBodyEmitter.liveCount, 113) << "flames on the model";
+            if (frames == 0) {
+                EXPECT_EQ(burningBodyEmitter.liveCount, 113) << "flames on the model";
+            }
         }
         EXPECT_EQ(100 - c->hitPoints, ticks) << "phase " << phase;
         EXPECT_GE(frames, 120);

@@ -73,7 +73,7 @@ protected:
 
 TEST_F(DrowGolemReplayTest, AScriptedHeroFightsTheDrowAndTheGolems) {
     ReplayLevel level = drowGolemLevel();
-    enter(level, {.seed = 23});
+    ASSERT_TRUE(enter(level, {.seed = 23}));
     const ActorScript script = fightScript();
     ScriptedActor* actor = spawnScriptedActor(0, {60, 80, 0}, 0, script);
     ASSERT_NE(actor, nullptr);
@@ -97,7 +97,9 @@ TEST_F(DrowGolemReplayTest, AScriptedHeroFightsTheDrowAndTheGolems) {
     EXPECT_TRUE(states.count({"DrowMale", kDrowDodge})) << "the warrior sidestepped an arrow";
     EXPECT_TRUE(states.count({"OnyxGolem", kOnyxFireBreath})) << "the onyx golem breathed fire";
     eachCreature([&](Creature* c) {
-        if (auto* g = dynamic_cast<BlackSteelGolem*>(c)) EXPECT_NE(g->variantBits, 0u) << "plates came off";
+        if (auto* g = dynamic_cast<BlackSteelGolem*>(c)) {
+            EXPECT_NE(g->variantBits, 0u) << "plates came off";
+        }
     });
     EXPECT_LT(playerRecords[0].hitPoints, 1000.0f) << "their blows landed";
     std::map<std::string, int> dead;

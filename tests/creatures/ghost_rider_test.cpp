@@ -117,7 +117,9 @@ TEST_F(GhostRiderTest, GhostWalksStraightToItsGoalAndStands) {
     while (g->aiState == AiWander && frames < 3000) {
         step(g);
         const float moved = std::hypot(g->position.x - last.x, g->position.y - last.y);
-        if (g->aiState == AiWander) EXPECT_NEAR(moved, 50.0f / 60.0f, 1e-3f);
+        if (g->aiState == AiWander) {
+            EXPECT_NEAR(moved, 50.0f / 60.0f, 1e-3f);
+        }
         last = g->position;
         ++frames;
     }
@@ -197,8 +199,9 @@ TEST_F(GhostRiderTest, ASecondRiderAtTheTargetMakesTheFirstWait) {
         const int before = first->aiState;
         step(first);
         if (first->aiState == kRiderWaitTurn && before != kRiderWaitTurn) waitFrom = first->clock;
-        if (before == kRiderWaitTurn && first->aiState == AiChase)
+        if (before == kRiderWaitTurn && first->aiState == AiChase) {
             EXPECT_GE(first->clock - waitFrom, 300) << "charged again early";
+        }
         ASSERT_NE(first->aiState, AiMelee) << "struck while the lane was taken";
     }
     // Once the other is dead the lane is clear and the charge goes on to the strike.

@@ -89,7 +89,7 @@ protected:
 
 TEST_F(KarneReplayTest, TheActorTriggersKarneAndFightsHimToHisDeath) {
     ReplayLevel level = cutTown();
-    enter(level, {.seed = 23});
+    ASSERT_TRUE(enter(level, {.seed = 23}));
     ASSERT_NE(currentScript, nullptr) << "the level's script is bound";
     Karne* k = firstOf<Karne>();
     ASSERT_NE(k, nullptr);

@@ -82,7 +82,7 @@ protected:
 
 TEST_F(KoboldCampReplayTest, TheCampFightsAScriptedHero) {
     ReplayLevel level = campLevel();
-    enter(level, {.seed = 11});
+    ASSERT_TRUE(enter(level, {.seed = 11}));
     const ActorScript script = campScript();
     ASSERT_NE(spawnScriptedActor(0, {60, 100, 0}, 0, script), nullptr);
 
@@ -117,7 +117,7 @@ TEST_F(KoboldCampReplayTest, TheCampFightsAScriptedHero) {
 
 TEST_F(KoboldCampReplayTest, SavedAndLoadedTheirLooksComeBack) {
     ReplayLevel level = campLevel();
-    enter(level, {.seed = 11});
+    ASSERT_TRUE(enter(level, {.seed = 11}));
     const ActorScript script;  // a hero who only stands far off
     ASSERT_NE(spawnScriptedActor(0, {60, 900, 0}, 0, script), nullptr);
     for (int frame = 1; frame <= 30; ++frame) runReplayFrame();
@@ -184,9 +184,12 @@ TEST_F(KoboldCampReplayTest, SavedAndLoadedTheirLooksComeBack) {
             EXPECT_EQ(l->holdingFirebomb, 1);
             EXPECT_NE(l->variantBits & 0x1EE0, 0u) << "its broken pieces";
         }
-        if (auto* k = dynamic_cast<Kobold*>(c); k && k->koboldType == 0)
+        if (auto* k = dynamic_cast<Kobold*>(c); k && k->koboldType == 0) {
             EXPECT_EQ(k->variantBits, koboldBits) << "its lost parts stay lost";
-        if (dynamic_cast<Gargoyle*>(c)) EXPECT_TRUE(c->flags & Hidden) << "crumbled, not drawn";
+        }
+        if (dynamic_cast<Gargoyle*>(c)) {
+            EXPECT_TRUE(c->flags & Hidden) << "crumbled, not drawn";
+        }
     });
     EXPECT_EQ(restored, 7);
 }
@@ -203,7 +206,7 @@ TEST_F(KoboldCampReplayTest, TheFuseAndTheFirebombSoundOnTheLoopbackDevice) {
     for (float& g : groupVolumes) g = 1.0f;
     ASSERT_TRUE(audio.open());
     ReplayLevel level = campLevel();
-    enter(level, {.seed = 11});
+    ASSERT_TRUE(enter(level, {.seed = 11}));
     const ActorScript script = campScript();
     ScriptedActor* hero = spawnScriptedActor(0, {60, 100, 0}, 0, script);
     ASSERT_NE(hero, nullptr);

@@ -42,7 +42,9 @@ TEST_F(BladeTest, MobbedCasterMakesItWhirlOtherwiseTheNearestIsSlashed) {
         step(b);
         EXPECT_EQ(b->state, k.want);
         EXPECT_EQ(playing("spel_whirl_mord.anm"), k.want == QuilletBlade::Whirl ? 1 : 0);
-        if (k.enemies == 0) EXPECT_EQ(b->targetLink.get(), far);
+        if (k.enemies == 0) {
+            EXPECT_EQ(b->targetLink.get(), far);
+        }
         destroyAllObjects();
         endAllEffects();
     }

@@ -115,10 +115,15 @@ protected:
         cameraEye = {0, 0, 0};
     }
 
-    void enter(testsupport::replay::ReplayLevel& level, const testsupport::replay::ReplaySeams& seams) {
+    // Writes the level and enters it; called as ASSERT_TRUE(enter(...)) so that a level that
+    // did not load ends the test there.
+    [[nodiscard]] testing::AssertionResult enter(testsupport::replay::ReplayLevel& level,
+                                                 const testsupport::replay::ReplaySeams& seams) {
         using namespace testsupport::replay;
         install->writeInstall("res/" + level.name + ".gob", replayArchive(level));
-        ASSERT_TRUE(enterReplayLevel(level.name, seams, ReplayHeroes::Scripted));
+        if (!enterReplayLevel(level.name, seams, ReplayHeroes::Scripted))
+            return testing::AssertionFailure() << "the level \"" << level.name << "\" did not load";
+        return testing::AssertionSuccess();
     }
 
     // Calls f with every creature that is not a hero.

@@ -92,7 +92,7 @@ protected:
 
 TEST_F(RosterReplayTest, TheLaterClassesFightAScriptedHero) {
     ReplayLevel level = rosterLevel();
-    enter(level, {.seed = 4});
+    ASSERT_TRUE(enter(level, {.seed = 4}));
     const ActorScript script = rosterScript();
     ASSERT_NE(spawnScriptedActor(0, {60, 80, 0}, 0, script), nullptr);
 
@@ -117,7 +117,7 @@ TEST_F(RosterReplayTest, TheLaterClassesFightAScriptedHero) {
 
 TEST_F(RosterReplayTest, SavedAndLoadedMidFight) {
     ReplayLevel level = rosterLevel();
-    enter(level, {.seed = 4});
+    ASSERT_TRUE(enter(level, {.seed = 4}));
     const ActorScript script = rosterScript();
     ASSERT_NE(spawnScriptedActor(0, {60, 80, 0}, 0, script), nullptr);
     for (int frame = 1; frame <= 900; ++frame) runReplayFrame();
@@ -155,8 +155,9 @@ TEST_F(RosterReplayTest, SavedAndLoadedMidFight) {
             ASSERT_GT(c->anim.count, 0);
             const AnimChannel& top = c->anim.channels[c->anim.count - 1];
             EXPECT_EQ(top.time, float(anmClipLength(top.clip))) << c->className() << " held at its end";
-            if (std::strcmp(c->className(), "Ogre") == 0)
+            if (std::strcmp(c->className(), "Ogre") == 0) {
                 EXPECT_EQ(top.clip, requireLumpEntry("ogre.lmp", "death2.anm"));
+            }
         }
     });
     EXPECT_EQ(restored, 5);
@@ -169,7 +170,7 @@ TEST_F(RosterReplayTest, SkeletonsASlimeAndARat) {
         .record(placed("Skeleton", 300, 520, int16_t(-32768), {"type=2"}))
         .record(placed("Slime", 140, 430, 0))
         .record(placed("AmbientRat", 200, 200, 0));
-    enter(level, {.seed = 9});
+    ASSERT_TRUE(enter(level, {.seed = 9}));
     ActorScript script;
     script.moves = {{60, {180, 80, 0}, 2.0f}, {500, {200, 300, 0}, 2.0f}, {900, {180, 460, 0}, 2.0f}};
     script.strikes = {{200, 1800, 15, 70.0f, 3, 7, 200, 0, 1}};
@@ -206,7 +207,7 @@ TEST_F(RosterReplayTest, GiantRatsBiteSwimFleeAndAreCut) {
         .record(placed("GiantRat", 320, 300, int16_t(-32768), {"type=1"}))
         .record(placed("GiantRat", 560, 560, 0))
         .record(placed("GiantRat", 80, 320, 0, {"caged=1"}));
-    enter(level, {.seed = 12});
+    ASSERT_TRUE(enter(level, {.seed = 12}));
     ActorScript script;
     script.moves = {{60, {200, 160, 0}, 2.0f}, {600, {300, 300, 0}, 2.0f}, {1100, {540, 470, 0}, 2.0f}};
     script.strikes = {{100, 1800, 10, 70.0f, 1, 2, 200, 0, 8}};

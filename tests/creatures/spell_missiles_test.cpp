@@ -435,8 +435,9 @@ TEST_F(SpellMissileTest, FlamesBurnOnEveryTwelfthTick) {
             EXPECT_EQ(h.maxDamage, k.damage);
             EXPECT_EQ(h.hitFlags, 0x30060u);
         }
-        if (k.hits && std::strcmp(k.victim, "monster") == 0)
+        if (k.hits && std::strcmp(k.victim, "monster") == 0) {
             EXPECT_EQ(static_cast<Creature*>(victim)->burnTime, 2.0f);
+        }
         destroyAllObjects();
         for (PlayerRecord& r : playerRecords) r.player = nullptr;
     }

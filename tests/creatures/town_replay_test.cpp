@@ -136,11 +136,13 @@ protected:
         level.extra.push_back({"gorm.dlg", buildDialogItem({{"", "", "hello", {{"yes", "", "", -1}}}})});
         return level;
     }
-    void enter(ReplayLevel& level) {
+    [[nodiscard]] testing::AssertionResult enter(ReplayLevel& level) {
         install->writeInstall("res/" + level.name + ".gob", replayArchive(level));
         ReplaySeams seams;
         seams.seed = 21;
-        ASSERT_TRUE(enterReplayLevel(level.name, seams, ReplayHeroes::Placed));
+        if (!enterReplayLevel(level.name, seams, ReplayHeroes::Placed))
+            return testing::AssertionFailure() << "the level \"" << level.name << "\" did not load";
+        return testing::AssertionSuccess();
     }
     // One frame as the play loop runs it without drawing: the logic pass, then the script
     // threads and the conversation of the draw pass.
@@ -165,7 +167,7 @@ protected:
 
 TEST_F(TownReplayTest, TheHeroTalksToTheBartenderToTheEnd) {
     ReplayLevel level = townLevel();
-    enter(level);
+    ASSERT_TRUE(enter(level));
     Player* hero = playerRecords[0].player;
     ASSERT_NE(hero, nullptr);
     NPC* gorm = bartender();
@@ -201,7 +203,7 @@ TEST_F(TownReplayTest, TheHeroTalksToTheBartenderToTheEnd) {
 
 TEST_F(TownReplayTest, SavedAndReadAgainTheTownKeepsItsPeople) {
     ReplayLevel level = townLevel();
-    enter(level);
+    ASSERT_TRUE(enter(level));
     for (int f = 1; f <= 300; ++f) frame();
     struct Kept {
         int16_t hp;

@@ -87,7 +87,7 @@ protected:
 
 TEST_F(TrapReplayTest, TheSwitchStartsTheTrapAndTheWatcherShootsTheHero) {
     ReplayLevel level = trapLevel();
-    enter(level, {.seed = 12});
+    ASSERT_TRUE(enter(level, {.seed = 12}));
     const ActorScript script = heroScript();
     ScriptedActor* hero = spawnScriptedActor(0, {60, 80, 0}, 0, script, kHeroPoints);
     ASSERT_NE(hero, nullptr);
@@ -119,7 +119,7 @@ TEST_F(TrapReplayTest, SavedAndEnteredAgain) {
     ReplayLevel level = trapLevel();
     ReplaySeams seams;
     seams.seed = 12;
-    enter(level, seams);
+    ASSERT_TRUE(enter(level, seams));
     const ActorScript script = heroScript();
     ScriptedActor* hero = spawnScriptedActor(0, {60, 80, 0}, 0, script, kHeroPoints);
     ASSERT_NE(hero, nullptr);
@@ -141,7 +141,7 @@ TEST_F(TrapReplayTest, SavedAndEnteredAgain) {
 
     level.name = "traps2";
     level.savedObjects = block;
-    enter(level, seams);
+    ASSERT_TRUE(enter(level, seams));
     ASSERT_EQ(allOf<Watcher>().size(), 1u);
     Watcher* watcher = allOf<Watcher>()[0];
     EXPECT_EQ(watcher->state, WatcherWaking) << "awake when saved: it wakes again";

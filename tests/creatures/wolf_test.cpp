@@ -126,8 +126,12 @@ TEST_F(WolfTest, OnlyTheWinterWolfBreathesTheConeOfCold) {
         step(w);
         ++frames;
         if (strikes.size() > before) strikeFrames.push_back(frames);
-        if (runs && (w->anim.flags & kAttackChannelRuns)) EXPECT_EQ(wolfBreathEmitter.liveCount - breath, 2);
-        if (w->aiState == kWolfCone) EXPECT_NE(coneSlot(), nullptr) << "loops to the end, frame " << frames;
+        if (runs && (w->anim.flags & kAttackChannelRuns)) {
+            EXPECT_EQ(wolfBreathEmitter.liveCount - breath, 2);
+        }
+        if (w->aiState == kWolfCone) {
+            EXPECT_NE(coneSlot(), nullptr) << "loops to the end, frame " << frames;
+        }
     }
     ASSERT_EQ(strikeFrames.size(), 2u);
     EXPECT_NEAR(strikeFrames[0], 30, 1) << "0.5 s";

@@ -59,7 +59,9 @@ protected:
             EXPECT_EQ(b->magic, kBlockMagic);
             EXPECT_EQ(b->next->previous, b);
             if (b->state == kBlockFree) freeTotal += b->size + kBlockHeaderSize;
-            if (i > 0) EXPECT_FALSE(b->state == kBlockFree && list[i - 1]->state == kBlockFree);
+            if (i > 0) {
+                EXPECT_FALSE(b->state == kBlockFree && list[i - 1]->state == kBlockFree);
+            }
             at += kBlockHeaderSize + b->size;
         }
         EXPECT_EQ(at, arena_ + kArenaBytes);

@@ -268,7 +268,9 @@ TEST_F(ControllerConfigInPlayTest, AMaskInNoGlyphRowDrawsNoGlyph) {
     }
     ASSERT_TRUE(drawn) << "the rows never showed";
     for (const PlacedText& t : placedTexts(6))
-        if (t.y == 100) EXPECT_EQ(t.text, u16(testsupport::sampleText("c_attack", "")));
+        if (t.y == 100) {
+            EXPECT_EQ(t.text, u16(testsupport::sampleText("c_attack", "")));
+        }
     // Binding works on the row as usual.
     padFrame(press(0, kAccept));
     padFrame(press(0, 4));

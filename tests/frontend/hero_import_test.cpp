@@ -500,8 +500,12 @@ protected:
             pauseMenuTask();
             for (const std::string& say : input.says(0, frame)) {
                 const std::string key = say.substr(say.find(' ') + 1);
-                if (say.rfind("shows ", 0) == 0) EXPECT_TRUE(shows(key.c_str())) << key << " at frame " << frame;
-                if (say.rfind("lacks ", 0) == 0) EXPECT_FALSE(shows(key.c_str())) << key << " at frame " << frame;
+                if (say.rfind("shows ", 0) == 0) {
+                    EXPECT_TRUE(shows(key.c_str())) << key << " at frame " << frame;
+                }
+                if (say.rfind("lacks ", 0) == 0) {
+                    EXPECT_FALSE(shows(key.c_str())) << key << " at frame " << frame;
+                }
             }
         }
     }
@@ -615,7 +619,9 @@ TEST_P(HeroImportScriptTest, ThePartyChangerPlayedFromThePauseMenuWithTwoControl
     for (int row = 0; row < playerCount; ++row) {
         SCOPED_TRACE(row);
         EXPECT_EQ(playerRecords[row].heroClass, c.classes[row]);
-        if (c.gold[row] >= 0) EXPECT_EQ(playerRecords[row].gold, c.gold[row]);
+        if (c.gold[row] >= 0) {
+            EXPECT_EQ(playerRecords[row].gold, c.gold[row]);
+        }
         if (c.reloads == 0) continue;
         // Every hero shares hero 0's quests and recall point.
         EXPECT_EQ(playerRecords[row].questCount, 1);

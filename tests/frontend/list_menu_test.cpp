@@ -138,7 +138,9 @@ TEST_F(ListMenuTest, ShadowsThenBarsThenSliderRectanglesThenTextsInFlashedColour
     int bar = 0;
     for (const DrawNode* n : nodes)
         if (n->type == kNodeSprite && n->colour != 0x3F000000u) {
-            if (bar != 1) EXPECT_EQ(n->colour, greys[bar]) << bar;
+            if (bar != 1) {
+                EXPECT_EQ(n->colour, greys[bar]) << bar;
+            }
             ++bar;
         }
     // The slider: frame, background, fill of 116 x 0.5 around the bar's centre.
@@ -164,7 +166,9 @@ TEST_F(ListMenuTest, ShadowsThenBarsThenSliderRectanglesThenTextsInFlashedColour
     std::u16string label = texts[0];
     const int width = textWidth16(label.data(), int32_t(label.size()));
     for (const DrawNode* n : nodes)
-        if (n->type == kNodeText16 && std::u16string(n->text16) == u"Music") EXPECT_EQ(n->x + width, c - 23);
+        if (n->type == kNodeText16 && std::u16string(n->text16) == u"Music") {
+            EXPECT_EQ(n->x + width, c - 23);
+        }
     // The slider's bar is a menu zone with its row.
     const HotZone& z = virtualControlsInstance()->menuZones.zones[0];
     EXPECT_EQ((std::array<int, 5>{z.x, z.y, z.width, z.height, z.id}),

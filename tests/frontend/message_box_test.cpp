@@ -54,7 +54,9 @@ TEST_F(MessageBoxTest, AMessagePausesObjectsAndParticlesUntilAcceptedAfter90Fram
     showHudMessage(u"Careful", u"A trap ahead.");
     EXPECT_EQ(effectsPlaying("butn_message.anm"), 1);
     for (const EffectSlot& slot : effectSlots)
-        if (slot.stack.count) EXPECT_TRUE(slot.keepsPlayingWhilePaused);
+        if (slot.stack.count) {
+            EXPECT_TRUE(slot.keepsPlayingWhilePaused);
+        }
     EXPECT_EQ(menuFlash(0), 2.0f);
     task();
     EXPECT_EQ(menuPaused, 1);
@@ -158,7 +160,9 @@ TEST_F(MessageBoxTest, EachPlayersMessageClosesWithItsOwnPad) {
     EXPECT_EQ(texts[0], u"Sold");
     int text = 0;
     for (const DrawNode* n : bucketNodes(6))
-        if (n->type == kNodeText16 && texts[size_t(text++)] == u"The sword is yours.") EXPECT_EQ(n->x, 480 - 124);
+        if (n->type == kNodeText16 && texts[size_t(text++)] == u"The sword is yours.") {
+            EXPECT_EQ(n->x, 480 - 124);
+        }
     task(0, 0x8);
     EXPECT_FALSE(playerMessageBox[1].showing);
     EXPECT_EQ(padStates[1].pressed, 0u);

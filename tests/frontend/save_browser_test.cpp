@@ -286,13 +286,17 @@ TEST_F(SaveBrowserTest, TheStorageMessageCentresItsBoxOnItsTexts) {
     const int32_t h = 16 + 16 + 75;
     bool frame = false;
     for (const DrawNode* n : bucketNodes(6))
-        if (n->type == kNodeTextBegin) EXPECT_EQ(n->colour, 0x801E6464u);
+        if (n->type == kNodeTextBegin) {
+            EXPECT_EQ(n->colour, 0x801E6464u);
+        }
     for (const DrawNode* n : bucketNodes(6))
-        if (n->type == kNodeText16 && std::u16string(n->text16) == u"Save error")
+        if (n->type == kNodeText16 && std::u16string(n->text16) == u"Save error") {
             EXPECT_EQ(n->y, 224 - h / 2);
+        }
     for (const DrawNode* n : bucketNodes(6))
-        if (n->type == kNodeText16 && std::u16string(n->text16) == u"Prompt")
+        if (n->type == kNodeText16 && std::u16string(n->text16) == u"Prompt") {
             EXPECT_EQ(n->y, h / 2 + 192);
+        }
     for (const DrawNode* n : bucketNodes(6))
         frame = frame || n->type == kNodeSprite;
     EXPECT_TRUE(frame);

@@ -114,7 +114,7 @@ TEST_F(SaveHeaderTest, TheWriterAndTheBuilderAgreeByteForByte) {
     for (int heroes : {1, 2}) {
         SCOPED_TRACE(heroes);
         const testsupport::SaveFileImage image = describe(heroes);
-        enter(image);
+        ASSERT_NO_FATAL_FAILURE(enter(image));
         const std::vector<uint8_t> expected = testsupport::buildSaveFile(image);
         std::vector<uint8_t> header(kSaveHeaderBytes);
         buildSaveHeader(header.data());
@@ -134,7 +134,7 @@ TEST_F(SaveHeaderTest, TheWriterAndTheBuilderAgreeByteForByte) {
 
 TEST_F(SaveHeaderTest, AHeroWithoutItsObjectTakesThePartnersPlacement) {
     testsupport::SaveFileImage image = describe(2);
-    enter(image);
+    ASSERT_NO_FATAL_FAILURE(enter(image));
     playerRecords[1].player = nullptr;
     std::vector<uint8_t> header(kSaveHeaderBytes);
     buildSaveHeader(header.data());
@@ -144,7 +144,7 @@ TEST_F(SaveHeaderTest, AHeroWithoutItsObjectTakesThePartnersPlacement) {
 
 TEST_F(SaveHeaderTest, RuntimeOnlyRecordFieldsAreWrittenAsZeros) {
     testsupport::SaveFileImage image = describe(1);
-    enter(image);
+    ASSERT_NO_FATAL_FAILURE(enter(image));
     std::memset(&playerRecords[0].weaponEffectState, 0x5A,
                 sizeof playerRecords[0].weaponEffectState);
     std::vector<uint8_t> header(kSaveHeaderBytes);

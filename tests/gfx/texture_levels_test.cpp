@@ -106,7 +106,9 @@ TEST(TextureLevels, SoftwareDxtFollowsTheAlphaRule) {
         const RgbaImage seen =
             throughPipeline(blocks, c.format, 8, 8, 0, caps, nullptr, false, true, &alpha);
         EXPECT_EQ(seen.rgba, testsupport::expectedSample(img, c.sixteenBit).rgba) << c.format;
-        if (c.format == 12) EXPECT_EQ(alpha.dxt1Format, c.sixteenBit);
+        if (c.format == 12) {
+            EXPECT_EQ(alpha.dxt1Format, c.sixteenBit);
+        }
     }
 }
 

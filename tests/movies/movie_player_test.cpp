@@ -77,7 +77,9 @@ TEST_F(MoviePlayer, TwelveFramesUploadInTwentyFourCallsAndTheNextEnds) {
         // Two calls decode one frame: the odd ones.
         EXPECT_EQ(uploads(log), call % 2) << call;
         uploaded += uploads(log);
-        if (call % 2) EXPECT_EQ(texturePixels(), reference[size_t(call / 2)]) << call;
+        if (call % 2) {
+            EXPECT_EQ(texturePixels(), reference[size_t(call / 2)]) << call;
+        }
     }
     EXPECT_EQ(uploaded, 12);
     std::vector<DecodedCommand> last;
@@ -299,7 +301,9 @@ TEST_P(MovieThatCannotPlay, EndsBeforeItsFirstFrameAndTriesTheQueuedMovie) {
         openMovie();
         EXPECT_EQ(movieDecoder != nullptr, u.opens);
         EXPECT_EQ(movieTexture != nullptr, u.opens);
-        if (!u.opens) EXPECT_EQ(freeHandles(), freeBefore);
+        if (!u.opens) {
+            EXPECT_EQ(freeHandles(), freeBefore);
+        }
         if (queued) {
             EXPECT_EQ(updateMovie(), 0);
             EXPECT_STREQ(currentMovie.entryName, "next.xmv");

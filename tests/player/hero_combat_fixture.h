@@ -68,7 +68,7 @@ protected:
         infoBoxLog().clear();
         resetPadBindings();
         for (PadState& p : padStates) p = PadState{};
-        heroReactionLog = {0, -1, -1};
+        heroReactionLog = {0, -1, -1, {}};
         std::memset(hudIndicatorTimers, 0, sizeof hudIndicatorTimers);
         clearGlowSpritesAndLines();
         for (int i = 0; i < 2; ++i) emptyRecord(i);

@@ -386,7 +386,7 @@ TEST_F(BowTest, ArrowAbilityDamageAndManaPaidWhenTheArrowFlies) {
         uint64_t feat;
         int level;
         int lo, hi;
-        uint32_t kinds;
+        uint32_t kinds = 0;
     };
     const Case cases[] = {
         {1, Feat::FlamingArrow, 2, 3 + 10, 9 + int(std::pow(10.0, 1.1))},
@@ -574,7 +574,7 @@ TEST_F(BlockTest, ARefusedBlockShowsTheErrorForThreeSeconds) {
     // A peaceful level refuses with the shout instead.
     levelFlagsValue() = kLevelPeaceful;
     wield(0, "longsword", 0);
-    heroReactionLog = {0, -1, -1};
+    heroReactionLog = {0, -1, -1, {}};
     frame(h, mask(ActBlock), mask(ActBlock));
     EXPECT_EQ(h->heroState, HeroReady);
     EXPECT_EQ(heroReactionLog.event, 5);

@@ -179,9 +179,11 @@ protected:
         return r;
     }
 
-    void enter(ReplayLevel& level, const ReplaySeams& seams) {
+    [[nodiscard]] testing::AssertionResult enter(ReplayLevel& level, const ReplaySeams& seams) {
         install->writeInstall("res/" + level.name + ".gob", replayArchive(level));
-        ASSERT_TRUE(enterReplayLevel(level.name, seams, ReplayHeroes::Placed));
+        if (!enterReplayLevel(level.name, seams, ReplayHeroes::Placed))
+            return testing::AssertionFailure() << "the level \"" << level.name << "\" did not load";
+        return testing::AssertionSuccess();
     }
 
     // One frame as the play loop runs it: the events in, the pad build, the logic.
@@ -206,7 +208,7 @@ TEST_F(HeroInputReplayTest, ArcherWalksJumpsIntoTheWaterDrinksAndUsesAThing) {
     ReplayLevel level;
     level.name = "replayaw";
     level.objects.record(placed("Player1", 300, 320, 0));
-    enter(level, {.seed = 11});
+    ASSERT_TRUE(enter(level, {.seed = 11}));
     Player* archer = playerRecords[0].player;
     ASSERT_NE(archer, nullptr);
     const Vec3 leverAt{550, 450, 0};
@@ -254,7 +256,7 @@ TEST_F(HeroInputReplayTest, DwarfStandsUnderScriptedBlowsUntilHeFalls) {
     ReplayLevel level;
     level.name = "replaydw";
     level.objects.record(placed("Player1", 120, 440, 0));
-    enter(level, {.seed = 5});
+    ASSERT_TRUE(enter(level, {.seed = 5}));
     Player* dwarf = playerRecords[0].player;
     ASSERT_NE(dwarf, nullptr);
     EXPECT_EQ(dwarf->anim.count, 4);
@@ -301,7 +303,7 @@ TEST_F(HeroInputReplayTest, AMageCastsHerSpellsAtTestCreatures) {
     ReplayLevel level;
     level.name = "replaysp";
     level.objects.record(placed("Player1", 120, 320, 0));
-    enter(level, {.seed = 23});
+    ASSERT_TRUE(enter(level, {.seed = 23}));
     Player* mage = playerRecords[0].player;
     ASSERT_NE(mage, nullptr);
     // Test creatures ahead of her (she faces +x).

@@ -97,7 +97,11 @@ protected:
         install->writeInstall("res/" + level.name + ".gob", replayArchive(level));
         ReplaySeams seams; // grade 1, flags 0, difficulty 1, one player
         seams.seed = seed;
-        EXPECT_TRUE(enterReplayLevel(level.name, seams, ReplayHeroes::Scripted));
+        // A level that did not load gives no hero, which ends the test at its call.
+        if (!enterReplayLevel(level.name, seams, ReplayHeroes::Scripted)) {
+            ADD_FAILURE() << "the level \"" << level.name << "\" did not load";
+            return nullptr;
+        }
         Player* hero = createPooledObject<Player>(&at, int16_t(0), 0);
         playerRecords[0].player = hero;
         // Updated every frame, as a placed hero is.

@@ -68,7 +68,9 @@ TEST_F(HeroSoundTest, SwooshesStartVoicesFourFramesBeforeEachBlow) {
         mixFrame(h, press ? attack : 0, press ? attack : 0);
         const int now = playingVoices();
         if (now > before) starts.push_back(gameTick - 1 - start);
-        if (now > before) EXPECT_EQ(now - before, 2) << "the medium and the metal swoosh";
+        if (now > before) {
+            EXPECT_EQ(now - before, 2) << "the medium and the metal swoosh";
+        }
         before = now;
     }
     EXPECT_EQ(starts, (std::vector<int>{12, 30}));

@@ -148,7 +148,7 @@ TEST_F(SpellTest, CastStartRefusals) {
         PlayerRecord& r = playerRecords[0];
         c.arrange(h, r);
         const float mana = r.mana;
-        heroReactionLog = {0, -1, -1};
+        heroReactionLog = {0, -1, -1, {}};
         const size_t cantdo = playing({"game_butn_cantdo.anm"}).size();
         frame(h, mask(ActMagic), mask(ActMagic));
         EXPECT_EQ(h->heroState, HeroReady);
@@ -206,7 +206,7 @@ TEST_F(SpellTest, LightningHurtsItsTargetEverySixthFrameAndPaysPerFrame) {
     // Dry: the hero says so and the channel ends although the button is held.
     h->castCooldown = 0;
     r.mana = 3 * cost + 1.5f;
-    heroReactionLog = {0, -1, -1};
+    heroReactionLog = {0, -1, -1, {}};
     frame(h, magic, magic);
     int frames = 0;
     while (h->heroState == HeroCast && frames < 100) {
@@ -561,7 +561,9 @@ TEST_F(SpellTest, TheQuakeShoutsAndShakesTheGround) {
         heroReactionLog.count = 0;
         frame(h, 0);
         if (heroReactionLog.count && heroReactionLog.event == 9) shouts.push_back(gameTick - 1 - start);
-        if (gameTick - 1 - start == 50) EXPECT_TRUE(dustBursts().empty());
+        if (gameTick - 1 - start == 50) {
+            EXPECT_TRUE(dustBursts().empty());
+        }
     }
     EXPECT_EQ(shouts, std::vector<int>{30});
     EXPECT_EQ(dustBursts().size(), 8u);

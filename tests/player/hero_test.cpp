@@ -54,7 +54,7 @@ protected:
         for (PadState& p : padStates) p = PadState{};
         heroOneShotFlag = 0;
         heroesInvulnerable = 0;
-        heroReactionLog = {0, -1, -1};
+        heroReactionLog = {0, -1, -1, {}};
         for (int i = 0; i < 2; ++i) {
             PlayerRecord& r = playerRecords[i];
             r = PlayerRecord{};
@@ -140,7 +140,9 @@ TEST_F(HeroTest, FullStickSpeedAccelerationLimitAndRelease) {
     // Released: the blend is gone in ten frames, and the hero stands.
     for (int f = 1; f <= 10; ++f) {
         run(h, 1, 0.0f, 0.0f);
-        if (f < 10) EXPECT_GT(h->locomotionBlend, 0.0f) << f;
+        if (f < 10) {
+            EXPECT_GT(h->locomotionBlend, 0.0f) << f;
+        }
     }
     EXPECT_NEAR(h->locomotionBlend, 0.0f, 1e-6);
     EXPECT_EQ(h->moveVelocity[0], 0.0f);
@@ -182,11 +184,13 @@ TEST_F(HeroTest, JumpLaunchesLandsAndIsRefusedInANoJumpLevel) {
     testLevelFlags = kLevelNoJumping;
     for (int cls : {0, 1}) {
         playerRecords[0].heroClass = cls;
-        heroReactionLog = {0, -1, -1};
+        heroReactionLog = {0, -1, -1, {}};
         run(h, 1, 0, 0, 0, jump);
         EXPECT_EQ(h->heroState, HeroReady);
         EXPECT_EQ(heroReactionLog.count, cls == 1 ? 0 : 1);
-        if (cls != 1) EXPECT_EQ(heroReactionLog.event, 5);
+        if (cls != 1) {
+            EXPECT_EQ(heroReactionLog.event, 5);
+        }
     }
 }
 
@@ -256,7 +260,7 @@ TEST_F(HeroTest, KnockbackStaggersWithoutDamageAndTheRandomStaggerFollowsTheSeed
             playerRecords[0].heroClass = cls;
             playerRecords[0].hitPoints = 100;
             gameSeed = s;
-            heroReactionLog = {0, -1, -1};
+            heroReactionLog = {0, -1, -1, {}};
             h->takeDamage(3, nullptr, 0x40);
             run(h, 1, 0, 0);
             EXPECT_EQ(heroReactionLog.event == 11, bool(want)) << "class " << cls << " seed " << s;
@@ -264,7 +268,7 @@ TEST_F(HeroTest, KnockbackStaggersWithoutDamageAndTheRandomStaggerFollowsTheSeed
             h->heroState = HeroReady;
             // 0x400000 suppresses it.
             gameSeed = s;
-            heroReactionLog = {0, -1, -1};
+            heroReactionLog = {0, -1, -1, {}};
             h->takeDamage(3, nullptr, 0x400040);
             run(h, 1, 0, 0);
             EXPECT_NE(heroReactionLog.event, 11);

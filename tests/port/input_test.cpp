@@ -204,7 +204,9 @@ TEST_F(Input, WheelNotchSetsItsKeyBitForOneSnapshot) {
         frame();
         EXPECT_TRUE(key(slot(0), n.bit)) << n.bit;
         for (int other = 128; other < 135; ++other)
-            if (other != n.bit) EXPECT_FALSE(key(slot(0), other)) << n.bit << " set " << other;
+            if (other != n.bit) {
+                EXPECT_FALSE(key(slot(0), other)) << n.bit << " set " << other;
+            }
         frame();
         EXPECT_FALSE(key(slot(0), n.bit)) << n.bit;
     }

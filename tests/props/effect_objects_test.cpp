@@ -177,7 +177,9 @@ TEST_F(EffectObjectTest, FireBurnsAHundredFramesWithOneFlameEach) {
         runFrames(1);
         EXPECT_EQ(fireFlameEmitter.liveCount, i) << "no particle update runs here";
         EXPECT_EQ(glowSpriteCount, 1);
-        if (i < 100) ASSERT_TRUE(alive(f)) << i;
+        if (i < 100) {
+            ASSERT_TRUE(alive(f)) << i;
+        }
     }
     EXPECT_FALSE(alive(f));
 

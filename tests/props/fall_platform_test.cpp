@@ -137,13 +137,17 @@ TEST_F(FallPlatformTest, AMazeStepKeepsOnlyTheRoutesFarthestNeighbours) {
         const bool stays = p->routeTick == tick && p->routeDepth == g;
         EXPECT_EQ(p->state == FallPlatform::Resting, stays);
         staying += stays;
-        if (!stays) EXPECT_GE(p->headStart, 16);
+        if (!stays) {
+            EXPECT_GE(p->headStart, 16);
+        }
     }
     EXPECT_GE(staying, 1);
     // The neighbours fall within 34 frames, the platform stepped on after 50.
     EXPECT_EQ(framesIn(centre, FallPlatform::Shaking, 100), 50);
     for (FallPlatform* p : ps)
-        if (p != centre && p->state != FallPlatform::Resting) EXPECT_EQ(p->state, FallPlatform::Falling);
+        if (p != centre && p->state != FallPlatform::Resting) {
+            EXPECT_EQ(p->state, FallPlatform::Falling);
+        }
 }
 
 TEST_F(FallPlatformTest, WithoutARouteEveryNeighbourFalls) {
@@ -198,7 +202,9 @@ TEST_F(FallPlatformTest, ALongChainIsSearchedWithoutDeepRecursion) {
     EXPECT_EQ(chain.back()->routeTick, gameTick);
     EXPECT_GT(chain.back()->routeDepth, 800) << "the route runs along the chain";
     for (FallPlatform* p : chain)
-        if (p->routeTick == gameTick) EXPECT_LE(p->routeDepth, chain.back()->routeDepth);
+        if (p->routeTick == gameTick) {
+            EXPECT_LE(p->routeDepth, chain.back()->routeDepth);
+        }
 }
 
 } // namespace

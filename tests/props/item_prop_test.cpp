@@ -69,8 +69,12 @@ TEST(PropStateRecordTest, MasksChooseTheLayoutAndComeBackAsKept) {
     for (const Case& c : cases) {
         const std::vector<uint8_t> bytes = recordFor(c.mask);
         ASSERT_EQ(bytes.size(), c.size) << std::hex << c.mask;
-        if (c.size == 24) EXPECT_EQ(bytes[12], uint8_t(__builtin_ctzll(c.mask)));
-        if (c.size == 32) EXPECT_EQ(bytes[12], 0xFF);
+        if (c.size == 24) {
+            EXPECT_EQ(bytes[12], uint8_t(__builtin_ctzll(c.mask)));
+        }
+        if (c.size == 32) {
+            EXPECT_EQ(bytes[12], 0xFF);
+        }
         PropStateRecord back;
         ASSERT_EQ(readPropStateRecord(bytes.data(), bytes.size(), &back), int(c.size));
         EXPECT_EQ(back.partMask, c.back) << std::hex << c.mask;

@@ -118,11 +118,6 @@ TEST_F(LevelPropsBlockTest, TriggerChestContainerAndPropsComeBackAsSaved) {
     EXPECT_TRUE(ib->flags & Transient);
 }
 
-ObjectBlockRecord withParams(ObjectBlockRecord r, std::vector<std::optional<std::string>> params) {
-    r.params = std::move(params);
-    return r;
-}
-
 ObjectBlockRecord stateRecord(const char* className, float x, std::vector<uint8_t> state,
                               std::vector<std::optional<std::string>> params = {}) {
     ObjectBlockRecord r;

@@ -245,7 +245,9 @@ TEST_F(LightPropTest, ACandleKeeps240ForFourUpdatesThenStepsEveryFifth) {
             EXPECT_GE(r, float(low)) << "update " << i;
             EXPECT_LE(r, float(low + 15)) << "update " << i;
             EXPECT_EQ(r, c->light.boxRadius);
-            if (i % 5 != 0) EXPECT_EQ(r, before) << "update " << i << ": only every fifth changes it";
+            if (i % 5 != 0) {
+                EXPECT_EQ(r, before) << "update " << i << ": only every fifth changes it";
+            }
             last = r;
         }
         EXPECT_NE(last, 0.0f);

@@ -202,7 +202,9 @@ TEST_F(ModelEmitterTest, ShockArcsJumpOrKeepTheirBolts) {
         for (const ModelShockArc& a : arcs.arcs) {
             LightningBolt* b = resolveBoltRef(a.bolt);
             ASSERT_NE(b, nullptr);
-            if (b->expiryTick == gameTick + 2) EXPECT_EQ(b->oddTrail->alpha, 47) << "refreshed";
+            if (b->expiryTick == gameTick + 2) {
+                EXPECT_EQ(b->oddTrail->alpha, 47) << "refreshed";
+            }
         }
     }
     EXPECT_NEAR(double(kept) / (3.0 * frames), 1.0 - 20000.0 / 65536.0, 0.03);

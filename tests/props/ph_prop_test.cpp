@@ -111,7 +111,7 @@ protected:
         initFeatTable();
         std::memset(playerRecords, 0, sizeof playerRecords);
         playerCount = 1;
-        heroReactionLog = HeroReactionLog{0, -1, -1};
+        heroReactionLog = HeroReactionLog{0, -1, -1, {}};
         daggerPickupAnnounced = 0;
         writeModels({{"rock.vif", threeParts().build()},
                      {"flat.vif", threeParts().hull(false).build()}});

@@ -211,7 +211,9 @@ TEST_F(ModelDrawTest, BlendingDepthWritesAndAlphaReference) {
         EXPECT_EQ(stateWritten(kRsDepthWrite, 0), k.depthOff);
         const bool opaque = !k.flags && !k.drawFlags;
         EXPECT_EQ(stateWritten(kRsAlphaRef, 64), opaque);
-        if (opaque) EXPECT_EQ(log.renderStates().back(), (std::pair<uint32_t, uint32_t>{kRsAlphaRef, 1}));
+        if (opaque) {
+            EXPECT_EQ(log.renderStates().back(), (std::pair<uint32_t, uint32_t>{kRsAlphaRef, 1}));
+        }
         resetModelDrawSettings();
     }
 }

@@ -167,7 +167,9 @@ TEST_F(PlayerCommands, DecayPlayerLights) {
         const float before = playerLightFactor;
         arrived = call("decayPlayerLights", {100, 50, -5});
         ++calls;
-        if (!arrived) EXPECT_NEAR(playerLightFactor, before - 0.05f, 1e-6f);
+        if (!arrived) {
+            EXPECT_NEAR(playerLightFactor, before - 0.05f, 1e-6f);
+        }
     }
     EXPECT_EQ(arrived, 1);
     EXPECT_EQ(playerLightFactor, 0.5f);

@@ -36,8 +36,6 @@ using testsupport::autolink;
 using testsupport::DialogChoiceDesc;
 using testsupport::DialogNodeDesc;
 
-std::u16string text16(const char16_t* t) { return t ? std::u16string(t) : std::u16string(); }
-
 class Conversations : public StoryTest {
 protected:
     void SetUp() override {

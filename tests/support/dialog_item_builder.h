@@ -22,7 +22,7 @@ struct DialogNodeDesc {
     std::string textKey;
     std::vector<DialogChoiceDesc> choices;  // at most 12 are written
     // Damage: the stored choice count (13, -1, ...) in place of the number of choices.
-    std::optional<int32_t> choiceCount;
+    std::optional<int32_t> choiceCount{};
     // Damage: every name field filled to its full size with no NUL (the text padded with 'x').
     bool unterminated = false;
 };

@@ -38,7 +38,7 @@ private:
     struct Row {
         std::string name;
         std::vector<uint8_t> lump;
-        std::optional<int32_t> size;
+        std::optional<int32_t> size{};
         bool unterminated = false;
     };
     std::vector<Row> rows_;

@@ -42,7 +42,7 @@ private:
     struct Entry {
         std::string name;
         size_t block; // index into blocks_
-        std::optional<int32_t> offset, size;
+        std::optional<int32_t> offset{}, size{};
         bool unterminated = false;
     };
     std::vector<Entry> rows() const;

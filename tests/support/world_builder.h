@@ -44,7 +44,7 @@ struct WorldMeshDesc {
     std::vector<uint16_t> indices{0, 1, 2, 3};
     int32_t marker = 1;
     // Vertices that draw; empty: vertexCount placeholder vertices along a line.
-    std::vector<WorldVertex> vertices;
+    std::vector<WorldVertex> vertices{};
 };
 
 // A textured quad (two triangles of one strip) from four corners in world units, in strip

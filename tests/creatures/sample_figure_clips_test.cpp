@@ -60,7 +60,7 @@ protected:
         CreatureClassTest::SetUp();
         // The sample installation's lumps take the place of the class tests' own.
         sample = std::make_unique<TempInstall>();
-        ASSERT_TRUE(writeSampleInstallation(sample->install()));
+        ASSERT_TRUE(copySampleInstallation(sample->install()));
         for (const char* lump : {"bugbear.lmp", "gnoll.lmp", "uhulk.lmp", "human.lmp", "elf.lmp", "dwarf.lmp", "morva.lmp"})
             fs::copy_file(sample->install() / "res" / lump, install->install() / "res" / lump,
                           fs::copy_options::overwrite_existing);

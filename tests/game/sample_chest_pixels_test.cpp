@@ -52,7 +52,7 @@ class SampleChestPixels : public ::testing::Test {
 protected:
     void SetUp() override {
         install = std::make_unique<testsupport::LumpInstall>(16 << 20);
-        ASSERT_TRUE(testsupport::writeSampleInstallation(install->install()));
+        ASSERT_TRUE(testsupport::copySampleInstallation(install->install()));
         ASSERT_TRUE(window.open(install->install(), 640, 480));
         ASSERT_TRUE(initRenderer());
         installModelHooks();

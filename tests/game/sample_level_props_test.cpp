@@ -50,7 +50,7 @@ class SampleLevelPropsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         install = std::make_unique<testsupport::TempInstall>();
-        ASSERT_TRUE(testsupport::writeSampleInstallation(install->install()));
+        ASSERT_TRUE(testsupport::copySampleInstallation(install->install()));
         testsupport::writeShaderFiles(install->install());
         window = std::make_unique<testsupport::TestPlatformWindow>();
         resetEngineHooks();

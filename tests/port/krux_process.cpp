@@ -116,7 +116,7 @@ testing::AssertionResult endedCleanly(const Outcome& o, int exitCode) {
 
 KruxSetUp::KruxSetUp(Options options) : local_(temp_.root() / "appdata"), sampleAsked_(options.sampleInstallation) {
     if (options.ownDisplay) display_ = std::make_unique<OwnDisplay>(1280, 720);
-    if (sampleAsked_) sampleWritten_ = testsupport::writeSampleInstallation(temp_.install());
+    if (sampleAsked_) sampleWritten_ = testsupport::copySampleInstallation(temp_.install());
 }
 
 KruxSetUp::~KruxSetUp() = default;

@@ -38,6 +38,10 @@ using kruxtest::Outcome;
 
 namespace {
 
+// The per-user folder is made before the window: a test of it stops the program once it has
+// started up, without waiting out the legal screen and the logos for the menu.
+constexpr const char* kStartUpDone = "krux: start-up done";
+
 mode_t modeOf(const fs::path& p) {
     struct stat st{};
     return stat(p.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;
@@ -73,6 +77,7 @@ TEST_F(KruxProgram, LeavesAnExistingPerUserFolderAlone) {
     chmod((local / "krux").c_str(), 0755);
     testsupport::writeText(local / "krux" / "keep.txt", "kept");
     KruxProcess krux = setUp.krux();
+    krux.stopMarker = kStartUpDone;
     Outcome o = krux.run(true);
     EXPECT_TRUE(kruxtest::endedCleanly(o));
     EXPECT_EQ(modeOf(local / "krux"), 0755u);
@@ -83,6 +88,7 @@ TEST_F(KruxProgram, LeavesAnExistingPerUserFolderAlone) {
 TEST_F(KruxProgram, WithoutLocalAppDataUsesXdgDataHomeAndMakesItsParents) {
     fs::path xdg = install.root() / "xdg" / "deep" / "share";
     KruxProcess krux = setUp.krux({{"LOCALAPPDATA", ""}, {"XDG_DATA_HOME", xdg.string()}});
+    krux.stopMarker = kStartUpDone;
     Outcome o = krux.run(true);
     EXPECT_TRUE(kruxtest::endedCleanly(o));
     EXPECT_TRUE(fs::is_directory(xdg / "krux"));
@@ -93,6 +99,7 @@ TEST_F(KruxProgram, WithNeitherItUsesTheHomeDataFolderOfAFreshAccount) {
     fs::path home = install.root() / "home";
     fs::create_directories(home); // no .local yet
     KruxProcess krux = setUp.krux({{"LOCALAPPDATA", ""}, {"XDG_DATA_HOME", ""}, {"HOME", home.string()}});
+    krux.stopMarker = kStartUpDone;
     Outcome o = krux.run(true);
     EXPECT_TRUE(kruxtest::endedCleanly(o));
     EXPECT_TRUE(fs::is_directory(home / ".local" / "share" / "krux"));
@@ -165,7 +172,7 @@ TEST_F(KruxProgram, AQuitOnTheDiskErrorScreenEndsTheProcessOnceWithStatusOne) {
 // The sample installation with the sample level "tutor" started at once: its ambience loop
 // and entry music stream from their banks through OpenAL's wave writer into a file.
 TEST_F(KruxProgram, TheSampleLevelsAmbienceReachesTheWaveWriter) {
-    ASSERT_TRUE(testsupport::writeSampleInstallation(install.install()));
+    ASSERT_TRUE(testsupport::copySampleInstallation(install.install()));
     const fs::path wav = install.root() / "out.wav";
     const fs::path conf = install.root() / "alsoft.conf";
     testsupport::writeText(conf, "[general]\nsample-type = int16\nchannels = stereo\nfrequency = 48000\n"
@@ -240,7 +247,7 @@ TEST_F(KruxProgram, TheSampleLevelsAmbienceReachesTheWaveWriter) {
 }
 
 TEST_F(KruxProgram, PlaysTheMenuMovieOfTheSampleInstallation) {
-    ASSERT_TRUE(testsupport::writeSampleInstallation(install.install()));
+    ASSERT_TRUE(testsupport::copySampleInstallation(install.install()));
     KruxProcess krux = setUp.krux();
     krux.stopMarker = "krux: movie \"empty.xmv\" 320x240";
     Outcome o = krux.run(true);
@@ -255,7 +262,7 @@ TEST_F(KruxProgram, PlaysTheMenuMovieOfTheSampleInstallation) {
 // whose "menu_exittomenu" answered yes returns to the main menu; "menu_quittodesktop" ends the
 // program with 0. The configuration file keeps the bytes it had at start-up.
 TEST_F(KruxProgram, TheMainMenuStartsANewGameAndThePauseMenuLeadsBackAndOut) {
-    ASSERT_TRUE(testsupport::writeSampleInstallation(install.install()));
+    ASSERT_TRUE(testsupport::copySampleInstallation(install.install()));
     std::string lines = "wait menu entered\n";
     auto keyAt = [&lines](int frame, const char* key) {
         lines += std::to_string(frame) + " key " + key + " down\n";
@@ -341,7 +348,7 @@ ShaderCacheLine shaderCacheLine(const std::string& err) {
 // keeps the first start's files, none written again. (The sample installation's draws use the
 // game's own shaders today, so its first start may generate none: the counts then stay 0.)
 TEST_F(KruxProgram, ASecondStartCompilesNoShaderTheFirstStartCached) {
-    ASSERT_TRUE(testsupport::writeSampleInstallation(install.install()));
+    ASSERT_TRUE(testsupport::copySampleInstallation(install.install()));
     const fs::path& local = setUp.local();
     const fs::path cache = local / "krux" / "xdk_fixedfunc_gen_1";
     const auto runFor = [&](int levelFrames) {

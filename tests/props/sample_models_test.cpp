@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         PropTest::SetUp();
         installAnimationClipHooks(); // clips are fixed up as their lumps load
-        ASSERT_TRUE(testsupport::writeSampleInstallation(install->install()));
+        ASSERT_TRUE(testsupport::copySampleInstallation(install->install()));
         useIdentityViewProjection();
     }
 

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
+#include <system_error>
 
 extern char** environ;
 
@@ -26,6 +28,40 @@ bool writeSampleInstallation(const std::filesystem::path& folder) {
     while (waitpid(pid, &status, 0) < 0)
         if (errno != EINTR) return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool copySampleInstallation(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path tool = KRUX_SAMPLE_DATA_PATH;
+    const auto size = fs::file_size(tool, error);
+    if (error) return false;
+    const auto time = fs::last_write_time(tool, error);
+    if (error) return false;
+    const fs::path cache = tool.parent_path() / "sample-installations";
+    const fs::path made =
+        cache / (std::to_string(size) + "-" + std::to_string(time.time_since_epoch().count()));
+    if (!fs::is_directory(made, error)) {
+        // Written aside and renamed into place whole: programs started side by side may each
+        // write one, the first rename wins and a half-written folder is never copied.
+        const fs::path aside = cache / ("writing-" + std::to_string(getpid()));
+        fs::create_directories(cache, error);
+        fs::remove_all(aside, error);
+        if (!writeSampleInstallation(aside)) {
+            fs::remove_all(aside, error);
+            return false;
+        }
+        fs::rename(aside, made, error);
+        if (error) fs::remove_all(aside, error);
+        if (!fs::is_directory(made, error)) return false;
+        // The installations of earlier builds of the tool go.
+        for (const fs::directory_entry& e : fs::directory_iterator(cache, error))
+            if (e.path() != made && e.path().filename().string().find("writing-") != 0)
+                fs::remove_all(e.path(), error);
+    }
+    fs::create_directories(folder, error);
+    fs::copy(made, folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+    return !error;
 }
 
 } // namespace testsupport

@@ -8,4 +8,9 @@ namespace testsupport {
 // standard output dropped; true when it ran and exited with 0.
 bool writeSampleInstallation(const std::filesystem::path& folder);
 
+// The same installation copied into the folder: the tool (seconds under the sanitizers)
+// writes it once for every test program of one build of the tool, into a folder beside the
+// tool named after the tool's size and time, and each call copies that. True when copied.
+bool copySampleInstallation(const std::filesystem::path& folder);
+
 } // namespace testsupport

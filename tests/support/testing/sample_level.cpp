@@ -75,7 +75,7 @@ SampleLevel::~SampleLevel() {
 }
 
 bool SampleLevel::enter(const char* level) {
-    if (!writeSampleInstallation(install_->install())) return false;
+    if (!copySampleInstallation(install_->install())) return false;
     // Nothing is drawn here: without its movies, a level change that plays one (the act's
     // into "cuttown") opens none.
     std::error_code error;

@@ -3,7 +3,8 @@
 # program and checking it for leaks at exit (about a second each, for tests that take
 # milliseconds). The suites named in `apart` (tests of minutes each) keep a process a test, so
 # that they spread over the jobs. Like gtest_discover_tests' PRE_TEST mode, the program is
-# listed when ctest starts and has been rebuilt since the last listing.
+# listed when ctest starts and has been rebuilt since the last listing. A ctest test is named
+# after its suite: suite names differ across the programs.
 function(krux_add_test_suites target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "APART")
   set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")

@@ -64,7 +64,7 @@ bool alive(const GameObject* object) {
     return false;
 }
 
-class SampleLevelPropsTest : public ::testing::Test {
+class SampleTutorPropsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         static int32_t generation = 7700;
@@ -74,7 +74,7 @@ protected:
     std::unique_ptr<SampleLevel> level;
 };
 
-TEST_F(SampleLevelPropsTest, PropsRoundTripAndTheLitKegHissesUntilItExplodes) {
+TEST_F(SampleTutorPropsTest, PropsRoundTripAndTheLitKegHissesUntilItExplodes) {
     ASSERT_TRUE(level->audio().open());
     ASSERT_TRUE(level->enter());
     EXPECT_EQ(SampleLevel::objectsNamed("Trigger").size(), 1u);

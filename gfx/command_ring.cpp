@@ -27,7 +27,7 @@ void setupCommandRing(CommandRing& ring, uint32_t bytes) {
     releaseCommandRing(ring);
     ring.writeLap = 0;
     ring.readLap.store(0, std::memory_order_relaxed);
-    ring.writeCursor = ring.readCursor = nullptr;
+    ring.readCursor = nullptr;
     ring.mainFrameParity = ring.renderFrameParity = 0;
     ring.readCommandWords = 0;
     ring.frameEndCount = 0;
@@ -77,7 +77,6 @@ uint32_t* reserveCommandSlow(CommandRing& ring, uint32_t opcode, uint32_t payloa
         pos = ring.ringStart;
         ring.writePos.store(pos, std::memory_order_release);
     }
-    ring.writeCursor = pos;
 
     if (ring.writeLap != ring.readLap.load(std::memory_order_acquire)) {
         auto inRange = [&](const uint32_t* p) { return p >= pos && p < pos + n; };
@@ -99,8 +98,6 @@ uint32_t* reserveCommandSlow(CommandRing& ring, uint32_t opcode, uint32_t payloa
         ring.writeLimit = reader > pos ? reader : pos;
     }
 
-    *pos = (opcode & 0xFF) | n << 8;
-    ring.writeCursor = pos + 1;
     return pos;
 }
 

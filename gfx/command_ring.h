@@ -1,7 +1,7 @@
 #pragma once
 // The command ring between the drawing thread (one writer) and the render thread (one
 // reader). A command is a header word (opcode in bits 0-7, words of the whole command in
-// bits 8-31) followed by payload words written in place at `writeCursor`.
+// bits 8-31) followed by payload words written in place at the write position.
 #include <atomic>
 #include <bit>
 #include <cstddef>
@@ -18,11 +18,14 @@ struct RingMark {
     uint32_t lap = 0;
 };
 
-// The committed write position. Only the writing thread reads or writes it: the reader never
-// looks at it (it runs as far as frames have been handed over, and the hand-off's semaphore
-// publishes every committed word), and writers take turns under the render lock. So it is a
-// plain pointer the compiler may keep in a register across a run of commands; `load` and
-// `store` read like the reader's atomic fields beside it.
+// The writer's position: between commands the committed write position (everything before it
+// is complete), while a command is written the place of its next payload word (the write
+// cursor). One pointer serves both, so a command costs one store of bookkeeping: the commit
+// itself stores nothing. Only the writing thread reads or writes it: the reader never looks at
+// it (it runs as far as frames have been handed over, and the hand-off's semaphore publishes
+// every committed word), and writers take turns under the render lock. So it is a plain
+// pointer the compiler may keep in a register across a run of commands; `load` and `store`
+// read like the reader's atomic fields beside it.
 struct WriterPosition {
     uint32_t* pos = nullptr;
     uint32_t* load(std::memory_order = std::memory_order_seq_cst) const { return pos; }
@@ -30,11 +33,10 @@ struct WriterPosition {
 };
 
 struct CommandRing {
-    WriterPosition writePos; // committed write position
+    WriterPosition writePos; // committed write position, or the cursor inside a command
     uint32_t writeLap = 0;
     std::atomic<uint32_t*> readPos{nullptr}; // next command to execute (release after each)
     std::atomic<uint32_t> readLap{0};
-    uint32_t* writeCursor = nullptr;
     uint32_t* readCursor = nullptr;
     uint16_t mainFrameParity = 0;
     uint16_t renderFrameParity = 0;
@@ -71,36 +73,36 @@ void releaseCommandRing(CommandRing& ring);
 inline constexpr uint32_t kCommandWordLimit = 1u << 24;
 
 // The reservation's slow road: a wrap, a reader still holding the room, or a command too long
-// for the ring.
+// for the ring. Gives where the command goes (the write position, moved to the ring's start by
+// a wrap); the caller writes the header.
 uint32_t* reserveCommandSlow(CommandRing& ring, uint32_t opcode, uint32_t payloadWords);
 
-// Reserves payloadWords + 1 words, writes the header and leaves `writeCursor` on the first
-// payload word. Sleeps 1 ms at a time while the reader still holds the room it needs.
-// Inline for the usual case, a command that fits below `writeLimit`: no look at the reader,
-// no atomic but the commit's store, so recording costs little more than its words do.
+// Reserves payloadWords + 1 words, writes the header and leaves the write position on the
+// first payload word; gives the header's address, which the commit takes back. Sleeps 1 ms at
+// a time while the reader still holds the room it needs. Inline for the usual case, a command
+// that fits below `writeLimit`: no look at the reader and no atomic, so recording costs
+// little more than its words do.
 inline uint32_t* reserveCommand(CommandRing& ring, uint32_t opcode, uint32_t payloadWords) {
     uint32_t* pos = ring.writePos.load(std::memory_order_relaxed);
     const uint32_t n = payloadWords + 1;
-    if (payloadWords < kCommandWordLimit - 1 && ring.writeLimit - pos >= ptrdiff_t(n)) [[likely]] {
-        *pos = (opcode & 0xFF) | n << 8;
-        ring.writeCursor = pos + 1;
-        return pos;
-    }
-    return reserveCommandSlow(ring, opcode, payloadWords);
+    if (payloadWords >= kCommandWordLimit - 1 || ring.writeLimit - pos < ptrdiff_t(n)) [[unlikely]]
+        pos = reserveCommandSlow(ring, opcode, payloadWords);
+    *pos = (opcode & 0xFF) | n << 8;
+    ring.writePos.store(pos + 1, std::memory_order_relaxed);
+    return pos;
 }
 
-// Publishes the command reserved last: the write position moves to the cursor, which stands
-// right behind the command its header counts. A writer that wrote another number of words has
-// its header made to count what was written, so the reader still finds the next command, and
-// is reported at the next frame end (no call here: the recording keeps its registers).
-inline void commitCommand(CommandRing& ring) {
-    uint32_t* header = ring.writePos.load(std::memory_order_relaxed);
-    uint32_t* end = ring.writeCursor;
+// Ends the command whose header `reserveCommand` gave: the write position, which the payload
+// stores moved word by word, already stands behind it. A writer that wrote another number of
+// words than it reserved has its header made to count what was written, so the reader still
+// finds the next command, and is reported at the next frame end (no call here: the recording
+// keeps its registers). Inlined after its reservation the check folds away.
+inline void commitCommand(CommandRing& ring, uint32_t* header) {
+    const uint32_t* end = ring.writePos.load(std::memory_order_relaxed);
     if (end != header + (*header >> 8)) [[unlikely]] {
         *header = (*header & 0xFF) | uint32_t(end - header) << 8;
         ++ring.payloadMismatches;
     }
-    ring.writePos.store(end, std::memory_order_release);
 }
 
 // Reports the payload mismatches committed since the last report (once per process, as an
@@ -108,15 +110,16 @@ inline void commitCommand(CommandRing& ring) {
 void reportPayloadMismatches(CommandRing& ring);
 
 // Payload stores: in place, no call per word once inlined.
-inline void putWord(CommandRing& ring, uint32_t value) { *ring.writeCursor++ = value; }
+inline void putWord(CommandRing& ring, uint32_t value) { *ring.writePos.pos++ = value; }
 inline void putInt(CommandRing& ring, int32_t value) { putWord(ring, uint32_t(value)); }
 inline void putFloat(CommandRing& ring, float value) {
     putWord(ring, std::bit_cast<uint32_t>(value));
 }
 inline void putU64(CommandRing& ring, uint64_t value) {
-    ring.writeCursor[0] = uint32_t(value);
-    ring.writeCursor[1] = uint32_t(value >> 32);
-    ring.writeCursor += 2;
+    uint32_t* to = ring.writePos.pos;
+    to[0] = uint32_t(value);
+    to[1] = uint32_t(value >> 32);
+    ring.writePos.pos = to + 2;
 }
 inline void putPointer(CommandRing& ring, const void* p) {
     putU64(ring, uint64_t(reinterpret_cast<uintptr_t>(p)));
@@ -143,18 +146,27 @@ uint32_t* postCommand(CommandRing& ring, uint32_t opcode, Fields... fields) {
     static_assert((kCommandField<Fields> && ...), "command fields are 32/64-bit values or pointers");
     uint32_t* header = reserveCommand(ring, opcode, (0u + ... + fieldWords<Fields>()));
     (putField(ring, fields), ...);
-    commitCommand(ring);
+    commitCommand(ring, header);
     return header;
 }
 
 // A block: one word of (length + 3) / 4, then the bytes; the pad bytes of the last word are
 // left as they were. Source and ring must not overlap. Inline: a block of a size known where
-// it is written is copied without a call.
+// it is written is copied without a call. Whole words are stored as the ring's own words, so
+// the compiler knows the copy leaves the ring's bookkeeping alone and keeps it in registers.
 inline void writeCommandBytes(CommandRing& ring, const void* bytes, uint32_t length) {
     const uint32_t words = (length + 3) / 4;
-    *ring.writeCursor = words;
-    if (length) std::memcpy(ring.writeCursor + 1, bytes, length);
-    ring.writeCursor += 1 + words;
+    const uint32_t whole = length / 4;
+    const auto* from = static_cast<const unsigned char*>(bytes);
+    uint32_t* to = ring.writePos.pos;
+    *to++ = words;
+    for (uint32_t i = 0; i < whole; ++i) {
+        uint32_t word;
+        std::memcpy(&word, from + size_t(i) * 4, 4);
+        to[i] = word;
+    }
+    if (length % 4) std::memcpy(to + whole, from + size_t(whole) * 4, length % 4);
+    ring.writePos.pos = to + words;
 }
 
 // Words a block of `length` bytes takes in a command, count word included.

@@ -299,12 +299,12 @@ void drawArraysInstanced(uint32_t primitive, uint32_t firstVertex, uint32_t vert
 void drawInline(uint32_t primitive, uint32_t count, const void* data, uint32_t stride) {
     GlDevice* d = gDevice;
     const uint32_t bytes = count * stride;
-    reserveCommand(d, CmdDrawInline, 3 + blockWords(bytes));
+    uint32_t* command = reserveCommand(d, CmdDrawInline, 3 + blockWords(bytes));
     putWord(d->ring, primitive);
     putWord(d->ring, count);
     writeCommandBytes(d, data, bytes);
     putWord(d->ring, stride);
-    commitCommand(d);
+    commitCommand(d, command);
 }
 
 void setVertexProgram(const VertexDeclaration* declaration, void* program) {

@@ -22,11 +22,27 @@ struct HandlerEntry {
     uint32_t minPayloadWords;
 };
 
-// Least payload of each layout; a handler of another part of the device is set later with
-// its own entry (the compile, present, blit and pixel-shader commands). CmdWrap never reaches
-// a handler.
-constexpr std::array<HandlerEntry, kHandledOpcodes> defaultHandlers() {
-    std::array<HandlerEntry, kHandledOpcodes> t{};
+// A command with no work here: a cancelled one, or an opcode whose handler is not set. Reading
+// goes on behind it.
+void skipCommand(GlDevice* d) { d->ring.readCursor = currentCommandEnd(d); }
+
+// An opcode without a handler (no writer of ours produces one): reported, its header's count
+// skipped.
+void unknownCommand(GlDevice* d) {
+    reportCommandFault(d, kFaultUnknownOpcode, "opcode with a handler");
+    skipCommand(d);
+}
+
+// One entry per opcode byte, so the dispatch needs no range test and no null test: opcodes
+// without a handler skip their words (those above the handled range are also reported), and
+// CmdSkip skips silently. Least payload of each layout; a handler of another part of the
+// device is set later with its own entry (the compile, present, blit and pixel-shader
+// commands). The wrap marker (CmdWrap with a count of 0) never reaches the table.
+constexpr std::array<HandlerEntry, 256> defaultHandlers() {
+    std::array<HandlerEntry, 256> t{};
+    for (uint32_t op = 0; op < t.size(); ++op)
+        t[op] = {op < kHandledOpcodes ? skipCommand : unknownCommand, 0};
+    t[CmdSkip] = {skipCommand, 0};
     t[CmdSetRenderTarget] = {handleSetRenderTarget, 4};
     t[CmdCreateTexture] = {handleCreateTexture, 8};
     t[CmdUploadTexture] = {handleUploadTexture, 7};
@@ -35,12 +51,12 @@ constexpr std::array<HandlerEntry, kHandledOpcodes> defaultHandlers() {
     t[CmdDeleteTexture] = {handleDeleteTexture, 3};
     t[CmdCreateSurface] = {handleCreateSurface, 5};
     t[CmdDeleteSurface] = {handleDeleteSurface, 3};
-    t[CmdCompileShader] = {nullptr, 4};
+    t[CmdCompileShader] = {skipCommand, 4};
     t[CmdSignalFence] = {handleSignalFence, 0};
-    t[CmdWrap] = {nullptr, 0};
+    t[CmdWrap] = {skipCommand, 0};
     t[CmdClear] = {handleClear, 7};
-    t[CmdPresent] = {nullptr, 1}; // set with the render thread
-    t[CmdBlit] = {nullptr, 1};    // set with the render thread
+    t[CmdPresent] = {skipCommand, 1}; // set with the render thread
+    t[CmdBlit] = {skipCommand, 1};    // set with the render thread
     t[CmdBegin] = {handleBegin, 1};
     t[CmdEnd] = {handleEnd, 0};
     t[CmdSetVertexData] = {handleSetVertexData, 5};
@@ -54,8 +70,8 @@ constexpr std::array<HandlerEntry, kHandledOpcodes> defaultHandlers() {
     t[CmdSetVertexShader] = {handleSetVertexShader, 3};
     t[CmdSetVertexShaderConstants] = {handleVsConstants, 3};
     t[CmdSetVertexShaderShort] = {handleSetVertexShaderShort, 2};
-    t[CmdSetPixelShaderProgram] = {nullptr, 3};
-    t[CmdSetPixelShaderConstants] = {nullptr, 3};
+    t[CmdSetPixelShaderProgram] = {skipCommand, 3};
+    t[CmdSetPixelShaderConstants] = {skipCommand, 3};
     t[CmdPrepareProgram] = {handlePrepareProgram, 4};
     t[CmdSetScissor] = {handleSetScissor, 3};
     t[CmdSetDepthParams] = {handleSetDepthParams, 3};
@@ -92,18 +108,19 @@ constexpr std::array<HandlerEntry, kHandledOpcodes> defaultHandlers() {
     return t;
 }
 
-constinit std::array<HandlerEntry, kHandledOpcodes> g_table = defaultHandlers();
+constinit std::array<HandlerEntry, 256> g_table = defaultHandlers();
 
 } // namespace
 
 void setCommandHandler(uint32_t opcode, CommandHandler handler, uint32_t minPayloadWords) {
     KOT_ASSERT_TEXT(opcode < kHandledOpcodes && opcode != CmdWrap, "settable opcode");
     if (opcode >= kHandledOpcodes || opcode == CmdWrap) return;
-    g_table[opcode] = {handler, minPayloadWords};
+    g_table[opcode] = {handler ? handler : skipCommand, minPayloadWords};
 }
 
 CommandHandler commandHandler(uint32_t opcode) {
-    return opcode < kHandledOpcodes ? g_table[opcode].handler : nullptr;
+    if (opcode >= kHandledOpcodes || g_table[opcode].handler == skipCommand) return nullptr;
+    return g_table[opcode].handler;
 }
 
 uint32_t commandLeastPayload(uint32_t opcode) {
@@ -142,47 +159,47 @@ const uint32_t* takeBlock(GlDevice* device, uint32_t* words) {
 
 namespace {
 
+// The wrap marker, or a header whose count leaves the ring. Only our own writers fill the
+// ring; a count that leaves it means the stream is lost, and guessing on would execute
+// garbage.
+[[gnu::noinline]] uint32_t* wrapOrCorrupt(GlDevice* device, uint32_t* at, uint32_t header) {
+    CommandRing& r = device->ring;
+    if (header != kWrapMarker)
+        gfxFatal("command ring corrupt: header 0x%08x at word %zu", header,
+                 size_t(at - r.ringStart));
+    r.readCommandWords = 0;
+    readWrap(r);
+    return r.ringStart;
+}
+
 // The command whose header is at `at` (the read position), inlined into the render thread's
 // loop: no call per command but the handler's, and the next position comes back in a
 // register rather than through a reload of the one just published.
 inline uint32_t* executeAt(GlDevice* device, uint32_t* at) {
     CommandRing& r = device->ring;
-    r.readCursor = at + 1;
     // A release on the drawing thread may mark this command cancelled right now (a plain
     // load on x86).
     const uint32_t header = std::atomic_ref<uint32_t>(*at).load(std::memory_order_relaxed);
-    r.readCommandWords = header >> 8;
-    const uint32_t opcode = header & 0xFF;
-    if (opcode == CmdWrap && r.readCommandWords == 0) {
-        readWrap(r);
-        return r.ringStart;
-    }
-    // Only our own writers fill the ring; a word count that leaves the ring means the
-    // stream is lost, and guessing on would execute garbage.
-    if (r.readCommandWords == 0 || r.readCommandWords > size_t(r.ringEnd - at))
-        gfxFatal("command ring corrupt: header 0x%08x at word %zu", header,
-                 size_t(at - r.ringStart));
-    uint32_t* end = at + r.readCommandWords;
+    const uint32_t words = header >> 8;
+    // One test for both the wrap marker's count of 0 and a count that runs past the ring.
+    if (size_t(words) - 1 >= size_t(r.ringEnd - at)) [[unlikely]]
+        return wrapOrCorrupt(device, at, header);
+    uint32_t* end = at + words;
+    r.readCursor = at + 1;
+    r.readCommandWords = words;
     // Reading goes on at `end` whatever happened; the cursor is put there only where a
     // handler did not leave it there itself (the usual handler does: one store less a command).
-    if (opcode < kHandledOpcodes) {
-        const HandlerEntry& entry = g_table[opcode];
-        if (r.readCommandWords - 1 < entry.minPayloadWords) {
-            reportCommandFault(device, kFaultShortPayload, "command payload fits its layout");
-            r.readCursor = end;
-        } else if (entry.handler) {
-            entry.handler(device);
-            if (r.readCursor != end) [[unlikely]] {
-                reportCommandFault(device, kFaultConsumedOtherwise,
-                                   "handler consumed its command's word count");
-                r.readCursor = end;
-            }
-        } else {
+    const HandlerEntry& entry = g_table[header & 0xFF];
+    if (words - 1 < entry.minPayloadWords) [[unlikely]] {
+        reportCommandFault(device, kFaultShortPayload, "command payload fits its layout");
+        r.readCursor = end;
+    } else {
+        entry.handler(device);
+        if (r.readCursor != end) [[unlikely]] {
+            reportCommandFault(device, kFaultConsumedOtherwise,
+                               "handler consumed its command's word count");
             r.readCursor = end;
         }
-    } else {
-        if (opcode != CmdSkip) reportCommandFault(device, kFaultUnknownOpcode, "opcode with a handler");
-        r.readCursor = end;
     }
     r.readPos.store(end, std::memory_order_release);
     return end;

@@ -279,7 +279,9 @@ struct GlDevice {
 inline uint32_t* reserveCommand(GlDevice* device, uint32_t opcode, uint32_t payloadWords) {
     return reserveCommand(device->ring, opcode, payloadWords);
 }
-inline void commitCommand(GlDevice* device) { commitCommand(device->ring); }
+inline void commitCommand(GlDevice* device, uint32_t* header) {
+    commitCommand(device->ring, header);
+}
 template <typename... Fields>
 uint32_t* postCommand(GlDevice* device, uint32_t opcode, Fields... fields) {
     return postCommand(device->ring, opcode, fields...);

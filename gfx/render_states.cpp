@@ -279,9 +279,9 @@ void setTextureStageState(uint32_t stage, uint32_t state, uint32_t value) {
 
 void setVertexShaderConstants(uint32_t first, const void* data, uint32_t count) {
     GlDevice* d = gDevice;
-    reserveCommand(d, CmdSetVertexShaderConstants, 4 * count + 3);
+    uint32_t* command = reserveCommand(d, CmdSetVertexShaderConstants, 4 * count + 3);
     putWord(d->ring, first);
     writeCommandBytes(d, data, count * 16);
     putWord(d->ring, count);
-    commitCommand(d);
+    commitCommand(d, command);
 }

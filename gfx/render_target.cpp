@@ -385,12 +385,12 @@ void setViewportRect(int32_t x, int32_t y, int32_t width, int32_t height, float 
 
 void setScissorRect(uint32_t enable, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     GlDevice* d = gDevice;
-    reserveCommand(d, CmdSetScissor, 2 + blockWords(16));
+    uint32_t* command = reserveCommand(d, CmdSetScissor, 2 + blockWords(16));
     putWord(d->ring, enable);
     putWord(d->ring, 0);
     const int32_t rect[4] = {left, top, right, bottom};
     writeCommandBytes(d, rect, sizeof rect);
-    commitCommand(d);
+    commitCommand(d, command);
 }
 
 void setDepthParameters(float a, float b, uint32_t mode) {

@@ -136,10 +136,10 @@ void handleColourFactors(GlDevice* d) {
 
 void setGammaRamp(uint32_t mode, const uint8_t* table768) {
     GlDevice* d = gDevice;
-    reserveCommand(d, CmdSetGammaRamp, 1 + blockWords(768));
+    uint32_t* command = reserveCommand(d, CmdSetGammaRamp, 1 + blockWords(768));
     putWord(d->ring, mode);
     writeCommandBytes(d->ring, table768, 768);
-    commitCommand(d);
+    commitCommand(d, command);
 }
 
 void handleGammaRamp(GlDevice* d) {

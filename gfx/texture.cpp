@@ -187,7 +187,7 @@ void createDeviceTexture(TextureHeader* header, uint8_t* pixels, size_t pixelByt
             putWord(d->ring, uint32_t(recreate));
             putWord(d->ring, uint32_t(allocateNow));
             putWord(d->ring, samples);
-            commitCommand(d);
+            commitCommand(d, command);
         } else {
             createTextureObjectNow(d, header, t, nullptr, allocateNow, samples);
         }
@@ -227,7 +227,7 @@ void unlockTexture(TextureHeader* header) {
         if (!t->pendingCommand) t->pendingCommand = command;
         putHeaderWords(d, header);
         putPointer(d->ring, nullptr);
-        commitCommand(d);
+        commitCommand(d, command);
     } else if (t) {
         KOT::ScopedLock lock(d->resourceLock);
         uploadTexture(d, header, t, nullptr, 0);

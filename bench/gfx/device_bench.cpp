@@ -38,39 +38,39 @@ const float kConstants[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 void recordFrame(CommandRing& r) {
     for (int g = 0; g < kDrawGroups; ++g) {
         const uint32_t v = uint32_t(g);
-        reserveCommand(r, CmdSetTexture, 3);
+        uint32_t* h = reserveCommand(r, CmdSetTexture, 3);
         putWord(r, 0);
         putPointer(r, nullptr);
-        commitCommand(r);
-        reserveCommand(r, CmdSetRenderState, 2);
+        commitCommand(r, h);
+        h = reserveCommand(r, CmdSetRenderState, 2);
         putWord(r, kRsBlendSrc);
         putWord(r, 5 - (v & 1));
-        commitCommand(r);
-        reserveCommand(r, CmdSetRenderState, 2);
+        commitCommand(r, h);
+        h = reserveCommand(r, CmdSetRenderState, 2);
         putWord(r, kRsBlendDst);
         putWord(r, 6 + (v & 1));
-        commitCommand(r);
-        reserveCommand(r, CmdSetRenderState, 2);
+        commitCommand(r, h);
+        h = reserveCommand(r, CmdSetRenderState, 2);
         putWord(r, kRsAlphaRef);
         putWord(r, v & 0xFF);
-        commitCommand(r);
+        commitCommand(r, h);
         for (uint32_t state = 1; state <= 2; ++state) {
-            reserveCommand(r, CmdSetTextureStageState, 3);
+            h = reserveCommand(r, CmdSetTextureStageState, 3);
             putWord(r, 0);
             putWord(r, state);
             putWord(r, v);
-            commitCommand(r);
+            commitCommand(r, h);
         }
-        reserveCommand(r, CmdSetVertexShaderConstants, blockWords(sizeof kConstants) + 2);
+        h = reserveCommand(r, CmdSetVertexShaderConstants, blockWords(sizeof kConstants) + 2);
         putWord(r, (v * 4) % 188);
         writeCommandBytes(r, kConstants, sizeof kConstants);
         putWord(r, 4);
-        commitCommand(r);
-        reserveCommand(r, CmdDrawArrays, 3);
+        commitCommand(r, h);
+        h = reserveCommand(r, CmdDrawArrays, 3);
         putWord(r, 5);
         putWord(r, 0);
         putWord(r, 3);
-        commitCommand(r);
+        commitCommand(r, h);
     }
 }
 
@@ -180,8 +180,18 @@ private:
     std::vector<Saved> saved_;
 };
 
+// The walk from header to header alone, across a wrap as the reader goes: every command's
+// place comes from the header before it, so a reader can go no faster than one load and an
+// add a command, one after another. Printed beside the dispatch as the floor any reader of
+// this frame has (not a ratio).
+uint32_t* walkHeaders(const CommandRing& r, uint32_t* at, const uint32_t* end) {
+    while (at != end) at = *at == kWrapMarker ? r.ringStart : at + (*at >> 8);
+    return at;
+}
+
 // Each iteration records one frame untimed, then times the render thread's own loop over it
-// (the frame ends with CmdStop) against memcpy of the frame's bytes out of the ring.
+// (the frame ends with CmdStop) against memcpy of the frame's bytes out of the ring, and the
+// bare header walk over the same frame.
 void dispatchVsMemcpy(benchmark::State& state, const char* ours, double goal) {
     // The handlers' state and a ring of its own; never a running device.
     static GlDevice* device = [] {
@@ -192,7 +202,7 @@ void dispatchVsMemcpy(benchmark::State& state, const char* ours, double goal) {
     }();
     std::vector<uint8_t> copy(frameBytes());
     CommandRing& r = device->ring;
-    double dispatch = 0, bare = 0;
+    double dispatch = 0, bare = 0, walk = 0;
     for (auto _ : state) {
         uint32_t* start = r.writePos.load();
         recordFrame(r);
@@ -207,9 +217,15 @@ void dispatchVsMemcpy(benchmark::State& state, const char* ours, double goal) {
             benchmark::DoNotOptimize(copy.data());
             benchmark::ClobberMemory();
         });
+        walk += benchSeconds([&] {
+            benchmark::DoNotOptimize(start);
+            uint32_t* stop = walkHeaders(r, start, end);
+            benchmark::DoNotOptimize(stop);
+        });
     }
     reportRatio(state, double(state.iterations()), PerUnit::Microseconds, ours, dispatch, "memcpy",
                 bare, goal);
+    state.counters["headerWalk_us"] = walk * 1e6 / double(state.iterations());
     reportBandwidth(state, (std::string(ours) + "_GBps").c_str(), dispatch);
     reportBandwidth(state, "memcpy_GBps", bare);
 }

@@ -56,7 +56,6 @@ struct TextBench {
     }
     void rewindRing() {
         device->ring.writePos.store(device->ring.ringStart);
-        device->ring.writeCursor = device->ring.ringStart;
     }
     // The measuring loop: per unit the glyph it names, that glyph's record and its advance.
     int64_t measure() const {

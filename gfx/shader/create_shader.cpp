@@ -30,11 +30,11 @@ bool compileStage(Shader* stage, const char* text, int32_t length) {
             std::fprintf(stderr, "krux: shader text of %u bytes does not fit the command ring\n", bytes);
             return false;
         }
-        reserveCommand(d, CmdCompileShader, payload);
+        uint32_t* command = reserveCommand(d, CmdCompileShader, payload);
         putPointer(d->ring, stage);
         writeCommandBytes(d, text, bytes);
         putWord(d->ring, bytes);
-        commitCommand(d);
+        commitCommand(d, command);
         return true;
     }
     std::fprintf(stderr, "krux: shader compile refused: this thread has no OpenGL context and "

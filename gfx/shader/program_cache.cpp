@@ -175,10 +175,10 @@ PixelStageShader* pixelStageForDraw(const GlDevice* device, const PixelShaderRec
 
 void setPixelShaderProgram(const PixelShaderRecord* record) {
     GlDevice* d = gDevice;
-    reserveCommand(d, CmdSetPixelShaderProgram, record ? 60 : 3);
+    uint32_t* command = reserveCommand(d, CmdSetPixelShaderProgram, record ? 60 : 3);
     putPointer(d->ring, record);
     writeCommandBytes(d, record, record ? kPixelRecordCommandBytes : 0);
-    commitCommand(d);
+    commitCommand(d, command);
 }
 
 void makeCurrentPixelShader(GlDevice* device, const PixelShaderRecord* record) {

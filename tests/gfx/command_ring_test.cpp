@@ -28,7 +28,7 @@ public:
     uint32_t* write(uint32_t opcode, uint32_t payload, uint32_t seq) {
         uint32_t* header = reserveCommand(ring, opcode, payload);
         for (uint32_t i = 0; i < payload; ++i) putWord(ring, seq + i);
-        commitCommand(ring);
+        commitCommand(ring, header);
         committed.fetch_add(1, std::memory_order_release);
         return header;
     }
@@ -100,10 +100,10 @@ TEST(CommandRing, HeaderCountsTheWholeCommand) {
     RingFixture f(16);
     uint32_t* header = reserveCommand(f.ring, 21, 2);
     EXPECT_EQ(*header, 21u | 3u << 8);
-    EXPECT_EQ(f.ring.writeCursor, header + 1);
+    EXPECT_EQ(f.ring.writePos.load(), header + 1); // the cursor, on the first payload word
     putWord(f.ring, 64);
     putWord(f.ring, 0);
-    commitCommand(f.ring);
+    commitCommand(f.ring, header);
     EXPECT_EQ(f.ring.writePos.load(), header + 3);
 }
 
@@ -122,7 +122,7 @@ TEST(CommandRing, PayloadOtherThanReservedIsReportedAndTheStreamStaysWalkable) {
     for (const uint32_t written : {1u, 4u}) {
         uint32_t* header = reserveCommand(f.ring, kPayloadOpcode, 2);
         for (uint32_t i = 0; i < written; ++i) putWord(f.ring, 7);
-        commitCommand(f.ring);
+        commitCommand(f.ring, header);
         EXPECT_EQ(*header, kPayloadOpcode | (written + 1) << 8) << written;
         EXPECT_EQ(f.ring.writePos.load(), header + 1 + written) << written;
     }
@@ -301,7 +301,7 @@ TEST(CommandRing, BlocksCarryWordCountAndBytes) {
     header[6] = 0xAAAAAAAAu;
     writeCommandBytes(f.ring, text, 10);
     putWord(f.ring, 10);
-    commitCommand(f.ring);
+    commitCommand(f.ring, header);
     EXPECT_EQ(header[1], 0x55667788u);
     EXPECT_EQ(header[2], 0x11223344u);
     EXPECT_EQ(header[3], 3u);
@@ -314,9 +314,9 @@ TEST(CommandRing, BlocksCarryWordCountAndBytes) {
 
 TEST(CommandRing, EmptyBlockIsOneWord) {
     RingFixture f(8);
-    reserveCommand(f.ring, 8, 1);
+    uint32_t* header = reserveCommand(f.ring, 8, 1);
     writeCommandBytes(f.ring, nullptr, 0);
-    commitCommand(f.ring);
+    commitCommand(f.ring, header);
     EXPECT_EQ(f.ring.ringStart[1], 0u);
     EXPECT_EQ(f.ring.writePos.load(), f.ring.ringStart + 2);
 }

@@ -36,10 +36,10 @@ void readBack(void*) {
 }
 
 void renderState(uint32_t state, uint32_t value) {
-    reserveCommand(gDevice, CmdSetRenderState, 2);
+    uint32_t* header = reserveCommand(gDevice, CmdSetRenderState, 2);
     putWord(gDevice->ring, state);
     putWord(gDevice->ring, value);
-    commitCommand(gDevice);
+    commitCommand(gDevice, header);
 }
 
 std::array<uint8_t, 4> rgba(uint8_t r, uint8_t g, uint8_t b) { return {r, g, b, 0xFF}; }

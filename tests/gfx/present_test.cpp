@@ -85,9 +85,9 @@ TEST(PresentBlit, TheOffscreenFrameShowsInTheWindowTheSameWayUp) {
     const float corners[4][2] = {{-1, 0}, {1, 0}, {1, 1}, {-1, 1}};
     for (const auto& c : corners) setVertexData4f(-1, c[0], c[1], 0, 1);
     endPrimitive();
-    reserveCommand(d, CmdBlit, 1); // the blit without a swap
+    uint32_t* blit = reserveCommand(d, CmdBlit, 1); // the blit without a swap
     putWord(d->ring, 0);
-    commitCommand(d);
+    commitCommand(d, blit);
     runOnRenderThread(0, lookAtBoundFramebuffer, nullptr);
     device.finish();
 

@@ -91,9 +91,9 @@ TEST(VertexShaderRecord, SetVertexShaderTakesFormatCodesAndRecords) {
     d.run();
     EXPECT_EQ(d->currentVertexShader, getFormatRecord(d.get(), 0x152));
     VertexShaderRecord* r = getFormatRecord(d.get(), 0x102);
-    reserveCommand(d.get(), CmdSetVertexShaderShort, 2);
+    uint32_t* header = reserveCommand(d.get(), CmdSetVertexShaderShort, 2);
     putPointer(d.ring(), r);
-    commitCommand(d.get());
+    commitCommand(d.get(), header);
     d.run();
     EXPECT_EQ(d->currentVertexShader, r);
     setVertexShader(0);

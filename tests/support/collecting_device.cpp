@@ -46,7 +46,6 @@ std::vector<ImmediateVertex> CollectingDevice::vertices() const {
 }
 
 void CollectingDevice::clear() {
-    ring.writeCursor = ring.ringStart;
     ring.writePos.store(ring.ringStart);
     ring.readCursor = ring.ringStart;
 }

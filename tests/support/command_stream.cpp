@@ -41,14 +41,14 @@ CommandEncoder& CommandEncoder::words(const std::vector<uint32_t>& ws) {
 uint32_t* writeEncoded(CommandRing& ring, uint32_t opcode, const CommandEncoder& payload) {
     uint32_t* header = reserveCommand(ring, opcode, uint32_t(payload.size()));
     for (uint32_t w : payload.payload()) putWord(ring, w);
-    commitCommand(ring);
+    commitCommand(ring, header);
     return header;
 }
 
 uint32_t* writeRawCommand(CommandRing& ring, uint32_t header, const std::vector<uint32_t>& payload) {
     uint32_t* at = reserveCommand(ring, header & 0xFF, uint32_t(payload.size()));
     for (uint32_t w : payload) putWord(ring, w);
-    commitCommand(ring);
+    commitCommand(ring, at);
     *at = header;
     return at;
 }

@@ -2,6 +2,7 @@
 
 #include "port/input/input_script.h"
 
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@ struct ScriptRun {
     std::unique_ptr<inputscript::InputScriptPlayer> player;
     int32_t part = 0;
     int32_t frame = 0;
+    std::string stopAt; // "say" texts beginning with it stop the program (empty: none)
 };
 ScriptRun run;
 
@@ -40,6 +42,8 @@ bool loadInputScriptFromEnvironment() {
     run.player = std::make_unique<inputscript::InputScriptPlayer>(std::move(*script));
     run.part = 0;
     run.frame = 0;
+    const char* stopAt = std::getenv("KRUX_INPUT_SCRIPT_STOP_AT");
+    run.stopAt = stopAt ? stopAt : "";
     return true;
 }
 
@@ -48,7 +52,16 @@ void playInputScriptFrame() {
     const int32_t part = run.part, frame = run.frame++;
     run.player->pushEvents(part, frame);
     // Reported after the frame's events: a text may also be the milestone the next part waits for.
-    for (const std::string& text : run.player->says(part, frame)) reportMilestone("%s", text.c_str());
+    for (const std::string& text : run.player->says(part, frame)) {
+        reportMilestone("%s", text.c_str());
+        // The watcher takes its picture of the window while every thread of ours stands still
+        // (the frame before this one is presented), then continues us; a watcher late to read
+        // the line still sees the frame it marks, not a later screen.
+        if (!run.stopAt.empty() && text.compare(0, run.stopAt.size(), run.stopAt) == 0) {
+            std::fflush(stderr);
+            std::raise(SIGSTOP);
+        }
+    }
 }
 
 void reportMilestone(const char* format, ...) {

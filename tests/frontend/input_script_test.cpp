@@ -5,8 +5,19 @@
 #include "frontend/virtual_controls.h"
 #include "player/pad_state.h"
 #include "port/input/input_devices.h"
+#include "port/input/input_script_seam.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,6 +73,51 @@ TEST(InputScriptTest, BadLinesAreRefusedWithTheirLineNumber) {
     EXPECT_EQ(player.says(0, 3), std::vector<std::string>{"shot menu"});
     EXPECT_EQ(player.says(1, 3), (std::vector<std::string>{"shot level", "again"}));
     EXPECT_TRUE(player.says(1, 2).empty());
+}
+
+// What a child playing a script has written to its stderr pipe so far.
+std::string drain(int fd, std::string& seen) {
+    char buffer[512];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) seen.append(buffer, size_t(n));
+    return seen;
+}
+
+// A program whose script says a text beginning with KRUX_INPUT_SCRIPT_STOP_AT stops right after
+// reporting it, its later frames unplayed, until it is continued; other texts do not stop it.
+TEST(InputScriptTest, AMarkedSayLineStopsTheProgramUntilItIsContinued) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("krux_stop_script_" + std::to_string(getpid()) + ".txt");
+    testsupport::writeText(file, "0 say note\n1 say shot one\n2 say shot two\n3 say after\n");
+    int err[2];
+    ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(err[1], 2);
+        setenv("KRUX_INPUT_SCRIPT", file.c_str(), 1);
+        setenv("KRUX_INPUT_SCRIPT_STOP_AT", "shot ", 1);
+        if (!loadInputScriptFromEnvironment()) _exit(2);
+        for (int frame = 0; frame < 4; ++frame) playInputScriptFrame();
+        _exit(0);
+    }
+    close(err[1]);
+    fcntl(err[0], F_SETFL, O_NONBLOCK);
+    std::string seen;
+    for (const char* stop : {"krux: shot one\n", "krux: shot two\n"}) {
+        siginfo_t state{};
+        ASSERT_EQ(waitid(P_PID, id_t(pid), &state, WSTOPPED | WEXITED), 0);
+        ASSERT_EQ(state.si_code, CLD_STOPPED) << stop;
+        const std::string text = drain(err[0], seen);
+        EXPECT_EQ(text.substr(text.size() - std::string(stop).size()), stop) << "the last line, nothing later";
+        kill(pid, SIGCONT);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    fcntl(err[0], F_SETFL, 0);
+    EXPECT_EQ(drain(err[0], seen), "krux: note\nkrux: shot one\nkrux: shot two\nkrux: after\n");
+    close(err[0]);
+    std::filesystem::remove(file);
 }
 
 class InputScriptPlayTest : public FrontEndTest {};

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +24,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
@@ -100,19 +103,32 @@ TEST(KruxSampleGame, FromTheMainMenuToASavedGameAndBack) {
     const fs::path script = KRUX_SAMPLE_GAME_SCRIPT;
     const fs::path& local = setUp.local();
 
-    KruxProcess krux = setUp.krux({{"KRUX_INPUT_SCRIPT", script.string()}});
+    // The program stops itself at each shot line until its picture is taken (however late this
+    // watcher reads the line, the window still shows the frame it marks), then goes on.
+    KruxProcess krux =
+        setUp.krux({{"KRUX_INPUT_SCRIPT", script.string()}, {"KRUX_INPUT_SCRIPT_STOP_AT", "shot "}});
     std::vector<Picture> pictures;
     std::set<std::string> taken;
+    size_t shotsRead = 0; // where the next shot line is looked for
     krux.progress = [&](pid_t pid, const std::string& err) {
-        for (size_t at = err.find("krux: shot "); at != std::string::npos; at = err.find("krux: shot ", at + 1)) {
+        for (size_t at = err.find("krux: shot ", shotsRead); at != std::string::npos;
+             at = err.find("krux: shot ", shotsRead)) {
             const size_t end = err.find('\n', at);
             if (end == std::string::npos) break;
+            shotsRead = end;
+            siginfo_t state{};
+            if (waitid(P_PID, id_t(pid), &state, WSTOPPED | WEXITED | WNOWAIT) != 0 || state.si_code != CLD_STOPPED) {
+                ADD_FAILURE() << "krux did not stop at " << err.substr(at, end - at);
+                continue;
+            }
             const std::string name = err.substr(at + 11, end - at - 11);
-            if (!taken.insert(name).second) continue;
-            Picture p;
-            p.name = name;
-            EXPECT_TRUE(windowPictureOf(setUp.displayName(), pid, p.window)) << name;
-            pictures.push_back(std::move(p));
+            if (taken.insert(name).second) {
+                Picture p;
+                p.name = name;
+                EXPECT_TRUE(windowPictureOf(setUp.displayName(), pid, p.window)) << name;
+                pictures.push_back(std::move(p));
+            }
+            kill(pid, SIGCONT);
         }
     };
     krux.stop = [](pid_t) {}; // the script ends the program

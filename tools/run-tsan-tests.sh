@@ -29,36 +29,55 @@ cmake --build build-tsan -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target "$
 
 logs="$root/build-tsan/tsan-logs"
 mkdir -p "$logs"
-# One program: a ThreadSanitizer report fails it at once; a failure without one (a GL test
-# that failed at random under the shared Xvfb) runs the program once more, both logs kept.
+# test_port starts the krux program for a minute or more a test (most of the run, one after
+# another): it runs as four shards side by side (gtest's sharding), started first.
+declare -A shards=([port]=4)
+runs=()
+for p in "${programs[@]}"; do
+  n="${shards[$p]:-1}"
+  if [ "$n" -gt 1 ]; then
+    runs=($(for ((i = 0; i < n; ++i)); do echo "$p.$i"; done) "${runs[@]}")
+  else
+    runs+=("$p")
+  fi
+done
+# "port.2": the third shard of test_port.
+describe() {
+  local p="${1%%.*}"
+  if [ "$1" = "$p" ]; then echo "test_$p"; else echo "test_$p (shard $((${1#*.} + 1)) of ${shards[$p]})"; fi
+}
+
+# One run: a ThreadSanitizer report fails it at once; a failure without one (a GL test
+# that failed at random under the shared Xvfb) runs it once more, both logs kept.
 run_one() {
-  local p="$1" log="$logs/$1.log"
-  (cd "$root/build-tsan/tests" && "./test_$p") >"$log" 2>&1 && return 0
+  local r="$1" p="${1%%.*}" log="$logs/$1.log" shard=()
+  [ "$r" != "$p" ] && shard=(GTEST_TOTAL_SHARDS="${shards[$p]}" GTEST_SHARD_INDEX="${r#*.}")
+  (cd "$root/build-tsan/tests" && env "${shard[@]}" "./test_$p") >"$log" 2>&1 && return 0
   if grep -q "WARNING: ThreadSanitizer" "$log"; then return 1; fi
-  mv "$log" "$logs/$p.first.log"
-  (cd "$root/build-tsan/tests" && "./test_$p") >"$log" 2>&1
+  mv "$log" "$logs/$r.first.log"
+  (cd "$root/build-tsan/tests" && env "${shard[@]}" "./test_$p") >"$log" 2>&1
 }
 
 jobs_max="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 declare -A pids=()
-for p in "${programs[@]}"; do
+for r in "${runs[@]}"; do
   while [ "$(jobs -rp | wc -l)" -ge "$jobs_max" ]; do wait -n || true; done
-  run_one "$p" &
-  pids[$p]=$!
+  run_one "$r" &
+  pids[$r]=$!
 done
 failed=()
-for p in "${programs[@]}"; do
-  if wait "${pids[$p]}"; then
-    echo "tsan: test_$p passed ($(grep -c 'WARNING: ThreadSanitizer' "$logs/$p.log" || true) reports)"
+for r in "${runs[@]}"; do
+  if wait "${pids[$r]}"; then
+    echo "tsan: $(describe "$r") passed ($(grep -c 'WARNING: ThreadSanitizer' "$logs/$r.log" || true) reports)"
   else
-    failed+=("$p")
+    failed+=("$r")
   fi
 done
-for p in "${failed[@]}"; do
-  echo "==== test_$p failed: $logs/$p.log"
+for r in "${failed[@]}"; do
+  echo "==== $(describe "$r") failed: $logs/$r.log"
   # The reports and the failed tests; the whole log stays in the file.
-  grep -E -A40 "WARNING: ThreadSanitizer" "$logs/$p.log" | head -400 || true
-  grep -E "^\[  FAILED  \]" "$logs/$p.log" || true
-  tail -5 "$logs/$p.log"
+  grep -E -A40 "WARNING: ThreadSanitizer" "$logs/$r.log" | head -400 || true
+  grep -E "^\[  FAILED  \]" "$logs/$r.log" || true
+  tail -5 "$logs/$r.log"
 done
 [ ${#failed[@]} -eq 0 ]

@@ -59,17 +59,24 @@ Outcome KruxProcess::run(bool stopAfterStart) {
     pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
     int open = 2;
     int silentTicks = 0;
+    // A guard against a hang, not a timing check: start-up takes seconds under ASan. Under
+    // ThreadSanitizer on a busy machine the menu's few hundred silent frames before a
+    // script's line took more than two minutes.
+#if defined(__SANITIZE_THREAD__)
+    constexpr int kSilentMinutes = 5;
+#else
+    constexpr int kSilentMinutes = 2;
+#endif
     while (open > 0) {
-        // A guard against a hang, not a timing check: start-up takes seconds under ASan.
         // The watcher sees the program every tenth of a second.
         int ready = poll(fds, 2, 100);
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) {
-            if (ready == 0 && ++silentTicks < 1200) {
+            if (ready == 0 && ++silentTicks < kSilentMinutes * 600) {
                 if (!stopped) progress(pid, o.err);
                 continue;
             }
-            ADD_FAILURE() << "krux produced nothing for two minutes";
+            ADD_FAILURE() << "krux produced nothing for " << kSilentMinutes << " minutes";
             kill(pid, SIGKILL);
             break;
         }

@@ -10,8 +10,8 @@
 // Prints the mean, median, p99 and max frame in µs, the share of the 16.7 ms frame and the
 // ring bytes a frame wrote (ring_bytes); frame_vs_budget is the mean frame over the game
 // thread's budget of 1 ms. Goal: at most 1.
-// The sample installation's levels ("tutor", the level of every pattern class, and "cuttown",
-// where a new game starts) are the second input: written by the sample-data program, entered
+// The sample installation's levels ("tutor", the level of every pattern class, "cuttown",
+// where a new game starts, and "cellar1", where its hero fights) are the second input: written by the sample-data program, entered
 // through the real level change on the same renderer, every creature set chasing the nearer of
 // two scripted heroes, then timed the same way.
 #include "anim/anim_pose.h"
@@ -421,5 +421,6 @@ void BM_SampleLevelFrame(benchmark::State& state, const char* level) {
 }
 BENCHMARK_CAPTURE(BM_SampleLevelFrame, tutor, "tutor")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_SampleLevelFrame, cuttown, "cuttown")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_SampleLevelFrame, cellar1, "cellar1")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

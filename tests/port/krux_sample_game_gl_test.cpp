@@ -1,10 +1,11 @@
 // The sample installation played end to end by the real krux program on a display of its own,
 // driven by an input script through real SDL events as a newcomer would play it: the main menu,
-// a new one-player game, the class screen, the loading screen, the new game's level; the hero
-// walks to the chest and opens it, lights the powder keg beside it whose blast runs up a row of
-// kegs and kills the bugbear on the terrace, picks up the gold on the way to the save crystal
-// and saves there; the pause menu leads out to the main menu, the save is loaded, and the hero stands
-// where it was saved with the same gold, hit points and inventory. A picture of the window is
+// a new one-player game, the class screen, the loading screen, the new game's level (the
+// peaceful yard); the hero walks to the chest and opens it, takes the steps down into the
+// cellar, where it is given a sword, attacks the bugbear that comes at it with the attack
+// button until it falls, picks up the gold on the way to the save crystal and saves there; the
+// pause menu leads out to the main menu, the save is loaded, and the hero stands where it was
+// saved with the same gold, hit points and inventory. A picture of the window is
 // taken at each milestone the script names, kept in the build folder and checked.
 #include "frontend/save_format.h"
 #include "kot/system/bytes.h"
@@ -39,9 +40,10 @@ struct Picture {
     std::string name;
 };
 
-// Colour classes of the sample level: the archer's figure (light blue), the HUD's health bar
-// (red on black), anything else.
+// Colour classes of the sample levels: the archer's figure (light blue), the bugbear's (brown),
+// the HUD's health bar (red on black), anything else.
 bool heroBlue(const uint8_t* p) { return p[2] > 120 && p[2] > p[0] + 60 && p[1] > 80; }
+bool bugbearBrown(const uint8_t* p) { return p[0] > 120 && p[0] > p[1] + 50 && p[1] > p[2] + 20 && p[2] < 90; }
 bool healthRed(const uint8_t* p) { return p[0] > 90 && p[1] < 40 && p[2] < 40; }
 
 int countIn(const WindowPicture& w, double x0, double y0, double x1, double y1, bool (*test)(const uint8_t*)) {
@@ -133,6 +135,12 @@ TEST(KruxSampleGame, FromTheMainMenuToASavedGameAndBack) {
     };
     krux.stop = [](pid_t) {}; // the script ends the program
     const Outcome o = krux.run(false);
+    // Every picture kept, also those of a run that went wrong.
+    std::map<std::string, const WindowPicture*> byName;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        keepPicture(pictures[i], int(i));
+        byName[pictures[i].name] = &pictures[i].window;
+    }
     EXPECT_TRUE(kruxtest::endedCleanly(o));
     // Every lump the play needs is in the sample installation, and every text it looks up
     // (the program logs a missing key while a script plays).
@@ -143,40 +151,43 @@ TEST(KruxSampleGame, FromTheMainMenuToASavedGameAndBack) {
     size_t at = 0;
     for (const char* milestone :
          {"krux: menu entered", "krux: new game: players 1, difficulty 1, classes 0 2, level cuttown",
-          "krux: level \"cuttown\" ready", "krux: shot chest", "krux: creature \"BugBear\" died at",
-          "krux: game saved to", "krux: menu entered", "krux: level \"cuttown\" ready",
+          "krux: level \"cuttown\" ready", "krux: shot chest", "krux: level \"cellar1\" ready",
+          "krux: shot bugbear", "krux: creature \"BugBear\" died at", "krux: shot killed",
+          "krux: game saved to", "krux: menu entered", "krux: level \"cellar1\" ready",
           "krux: menu entered"}) {
         const size_t found = o.err.find(milestone, at);
         ASSERT_NE(found, std::string::npos) << milestone << "\n" << o.err;
         at = found + 1;
     }
 
-    // Every picture kept, and none of one flat colour; the hero drawn in the middle of the
-    // view and the HUD's health bar at the top left once in play.
-    std::map<std::string, const WindowPicture*> byName;
-    for (size_t i = 0; i < pictures.size(); ++i) {
-        keepPicture(pictures[i], int(i));
-        byName[pictures[i].name] = &pictures[i].window;
-    }
-    for (const char* name : {"menu", "classes", "level", "chest", "saved", "loaded"}) {
+    // None of the pictures of one flat colour; the hero drawn in the middle of the view and the
+    // HUD's health bar at the top left once in play.
+    for (const char* name :
+         {"menu", "classes", "level", "chest", "cellar", "bugbear", "killed", "saved", "loaded"}) {
         ASSERT_TRUE(byName.count(name)) << name;
         const WindowPicture& w = *byName[name];
         ASSERT_GT(w.width, 0) << name;
         EXPECT_GT(distinctColours(w), 40u) << name << ": one flat colour";
     }
-    for (const char* name : {"level", "chest", "loaded"}) {
+    for (const char* name : {"level", "chest", "cellar", "loaded"}) {
         const WindowPicture& w = *byName[name];
         EXPECT_GT(countIn(w, 0.4, 0.3, 0.6, 0.7, heroBlue), 200) << name << ": the hero is not drawn";
         EXPECT_GT(countIn(w, 0.0, 0.0, 0.3, 0.2, healthRed), 200) << name << ": no health bar";
     }
+    // The bugbear stands in front of the hero (above it in the view) while it lives; after the
+    // kill its corpse lies there instead, so the same area shows a different amount of it.
+    const int alive = countIn(*byName["bugbear"], 0.42, 0.3, 0.58, 0.55, bugbearBrown);
+    const int dead = countIn(*byName["killed"], 0.42, 0.3, 0.58, 0.55, bugbearBrown);
+    EXPECT_GT(alive, 300) << "the bugbear is not in view";
+    EXPECT_GT(std::abs(alive - dead), alive / 4) << "the bugbear's area did not change: " << alive << " -> " << dead;
 
     // The gold on the way (after the kill) was picked up; after the load the hero stands where it was saved
     // (within a unit), with the same gold, hit points and items.
     const HeroLine start = heroLineAfter(o.err, "krux: level \"cuttown\" ready");
     const HeroLine saved = heroLineAfter(o.err, "krux: game saved to");
-    const size_t loadedAt = o.err.find("krux: level \"cuttown\" ready", o.err.find("krux: game saved to"));
+    const size_t loadedAt = o.err.find("krux: level \"cellar1\" ready", o.err.find("krux: game saved to"));
     ASSERT_NE(loadedAt, std::string::npos);
-    const HeroLine loaded = heroLineAfter(o.err.substr(loadedAt), "krux: level \"cuttown\" ready");
+    const HeroLine loaded = heroLineAfter(o.err.substr(loadedAt), "krux: level \"cellar1\" ready");
     EXPECT_GT(saved.gold, start.gold) << o.err;
     EXPECT_GT(std::hypot(saved.x - start.x, saved.y - start.y), 50.0) << "the hero did not walk\n" << o.err;
     EXPECT_LT(std::hypot(loaded.x - saved.x, loaded.y - saved.y), 1.0) << o.err;

@@ -84,7 +84,23 @@ const char* const kTavernSource = R"(
     RETN
 )";
 
+const char* const kCellarSource = R"(
+    native givePlayerItem
+    string blade "bastardsword"
+    public armHero
+    PROC
+    PUSH.C 1
+    PUSH.C blade
+    PUSH.C 8
+    SYSREQ.C givePlayerItem
+    STACK 12
+    ZERO.pri
+    RETN
+)";
+
 } // namespace
+
+std::vector<uint8_t> cellarLevelScript() { return assembleScript(kCellarSource).entry; }
 
 std::vector<uint8_t> sampleLevelScript() { return assembleScript(kSource).entry; }
 

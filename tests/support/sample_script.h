@@ -27,4 +27,7 @@ std::vector<uint8_t> sampleCutTexts();
 // every hero 3,500 experience.
 std::vector<uint8_t> tavernShopScript();
 
+// The sample "cellar1"'s "script.scr": "armHero" gives every hero a bastard sword, equipped.
+std::vector<uint8_t> cellarLevelScript();
+
 } // namespace testsupport

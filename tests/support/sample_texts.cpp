@@ -221,6 +221,7 @@ const std::vector<std::pair<std::string, std::string>>& menuTexts() {
         {"ImportDwarf", "Fighter"},
         {"ImportMorvan", "Drow"},
         {"town", "The sample yard"},
+        {"cellar", "The sample cellar"},
         {"MemcardConfirmOverwrite2", "Save over saved game %d?"},
         {"MemcardConfirmOverwriteExport2", "Export over hero %d?"},
         {"MemcardConfirmLoad", "Load saved game %d? Progress since the last save is lost."},

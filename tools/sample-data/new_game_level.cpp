@@ -10,16 +10,18 @@
 // (it climbs out when a hero comes within 150). The yard is peaceful (heroes may not attack
 // in "cuttown"): a row of powder kegs, each within a blast of the next, runs from beside the
 // chest up the ramp to a group around the bugbear's corner of the terrace, so that a hero who
-// lights the first one and steps away brings the bugbear down.
+// lights the first one and steps away brings the bugbear down. Steps drawn on the west wall,
+// left of the chest, take a hero who walks onto them down into the cellar (cellar_level.cpp),
+// where heroes fight; a hero coming back up starts beside them.
 #include "tests/support/files.h"
 #include "tests/support/gob_builder.h"
 #include "tests/support/level_builder.h"
 #include "tests/support/object_block_builder.h"
 #include "tests/support/registry.h"
 #include "tests/support/sample_texts.h"
-#include "tests/support/tex_builder.h"
 #include "tests/support/uni_builder.h"
 #include "tests/support/world_builder.h"
+#include "tools/sample-data/drawn_level.h"
 
 #include <cmath>
 #include <string>
@@ -27,72 +29,14 @@
 
 namespace {
 
+using namespace sampledata;
+
 constexpr float kTile = 160;
 constexpr int kTiles = 5;
 constexpr int kTerrace = 40;    // the terrace's height, tile row 4
 constexpr int kPoolFloor = -40; // the pool's floor, tile (4, 0)
 constexpr float kWaterLevel = -10;
 constexpr float kWallHeight = 100;
-
-// A 64 x 64 texture drawn by code: `shade(x, y)` gives its RGB.
-template <class Shade>
-std::vector<uint8_t> drawnTexture(Shade shade) {
-    testsupport::TexDesc desc;
-    desc.width = desc.height = 64;
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            const uint32_t rgb = shade(x, y);
-            desc.rgba.insert(desc.rgba.end(), {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 255});
-        }
-    return testsupport::buildTexImage(desc);
-}
-
-// A little noise that stays the same from run to run.
-int grain(int x, int y, int seed) {
-    return int((uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u ^ uint32_t(seed) * 83492791u) % 17u) - 8;
-}
-
-uint32_t rgb(int r, int g, int b) {
-    const auto clamp = [](int v) { return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v); };
-    return clamp(r) << 16 | clamp(g) << 8 | clamp(b);
-}
-
-// Grey-brown flagstones, four a side, with dark joints.
-std::vector<uint8_t> flagstones() {
-    return drawnTexture([](int x, int y) {
-        if (x % 16 == 0 || y % 16 == 0) return rgb(50, 45, 40);
-        const int stone = (x / 16) * 5 + (y / 16) * 3;
-        const int n = grain(x, y, 1) + (stone % 4) * 6;
-        return rgb(150 + n, 138 + n, 118 + n);
-    });
-}
-
-// Short grass: greens with lighter blades.
-std::vector<uint8_t> grass() {
-    return drawnTexture([](int x, int y) {
-        const int n = grain(x, y, 2) * 2;
-        return rgb(60 + n / 2, 130 + n, 50 + n / 2);
-    });
-}
-
-// Red bricks in courses of eight texels, every other course shifted by half a brick.
-std::vector<uint8_t> bricks() {
-    return drawnTexture([](int x, int y) {
-        const int course = y / 8;
-        const int shifted = (x + (course % 2) * 8) % 16;
-        if (y % 8 == 0 || shifted == 0) return rgb(200, 195, 180);
-        const int n = grain(x / 4, course, 3) * 2;
-        return rgb(165 + n, 70 + n / 2, 50 + n / 3);
-    });
-}
-
-// Dark mud under the water.
-std::vector<uint8_t> mud() {
-    return drawnTexture([](int x, int y) {
-        const int n = grain(x, y, 4);
-        return rgb(70 + n, 55 + n, 35 + n);
-    });
-}
 
 // The height of the ground at a sample (local column c, row r) of tile (tx, ty).
 int groundHeight(int tx, int ty, int r) {
@@ -103,30 +47,13 @@ int groundHeight(int tx, int ty, int r) {
 }
 
 struct Images {
-    int stone, lawn, brick, pool;
+    int stone, lawn, brick, pool, steps;
 };
-
-void addQuad(testsupport::WorldBuilder& world, int image, const float a[3], const float b[3], const float c[3],
-             const float d[3]) {
-    testsupport::WorldObjectDesc o;
-    o.mesh = world.addMesh(testsupport::quadMesh(a, b, c, d));
-    o.image = image;
-    for (int i = 0; i < 3; ++i) {
-        o.boxMin[i] = std::fmin(std::fmin(a[i], b[i]), std::fmin(c[i], d[i]));
-        o.boxMax[i] = std::fmax(std::fmax(a[i], b[i]), std::fmax(c[i], d[i]));
-    }
-    world.addObject(o);
-}
-
-// A wall face from (x0, y0) to (x1, y1), standing from z0 to z1.
-void addWall(testsupport::WorldBuilder& world, int image, float x0, float y0, float x1, float y1, float z0, float z1) {
-    const float a[3] = {x0, y0, z0}, b[3] = {x1, y1, z0}, c[3] = {x0, y0, z1}, d[3] = {x1, y1, z1};
-    addQuad(world, image, a, b, c, d);
-}
 
 std::vector<uint8_t> yardWorld() {
     testsupport::WorldBuilder world;
-    Images img{world.addImage(flagstones()), world.addImage(grass()), world.addImage(bricks()), world.addImage(mud())};
+    Images img{world.addImage(flagstones()), world.addImage(grass()), world.addImage(bricks()),
+               world.addImage(mud()), world.addImage(cellarSteps())};
 
     for (int ty = 0; ty < kTiles; ++ty)
         for (int tx = 0; tx < kTiles; ++tx) {
@@ -159,6 +86,8 @@ std::vector<uint8_t> yardWorld() {
         addWall(world, img.brick, 0, s0, 0, s1, 0, kTerrace + kWallHeight);
         addWall(world, img.brick, 800, s0, 800, s1, float(kPoolFloor), kTerrace + kWallHeight);
     }
+    // The steps down to the cellar, drawn on the west wall by the chest.
+    addWall(world, img.steps, 1, 120, 1, 40, 0, 90);
     // The water: its box's lowest z is the surface.
     testsupport::WorldObjectDesc water;
     water.kind = testsupport::WorldObjectDesc::Water;
@@ -180,23 +109,15 @@ std::vector<uint8_t> yardWorld() {
     return world.build().bytes;
 }
 
-testsupport::ObjectBlockRecord placed(const char* name, float x, float y, float z, int16_t heading,
-                                      std::vector<std::optional<std::string>> params = {}) {
-    testsupport::ObjectBlockRecord r;
-    r.className = name;
-    r.x = x, r.y = y, r.z = z;
-    r.heading = heading;
-    r.params = std::move(params);
-    return r;
-}
-
 std::vector<uint8_t> yardObjects() {
     testsupport::ObjectBlockBuilder b;
     b.record(placed("Player1", 420, 100, 0, 24576, {"default=1"}))
         .record(placed("charAmbient_Light", 90, 90, 100, 0))
         .record(placed("charDirectional_Light", 170, 160, 140, 0))
         .record(placed("charDirectional_LightD", -1, -1, 1, 0))
+        .record(placed("Player1", 90, 80, 0, 0, {"from=cellar1"}))
         .record(placed("Trigger", 530, 60, 0, 0, {"w=60", "h=60", "t=#yardSign"}))
+        .record(placed("Trigger", 0, 130, 0, 0, {"w=50", "h=90", "t=+cellar1"}))
         .record(placed("Chest", 340, 180, 0, -8192, {"gold=3"}))
         .record(placed("SaveCrystal", 450, 230, 0, 0))
         .record(placed("Gold", 395, 185, 0, 0, {"gold=2"}))
@@ -223,7 +144,8 @@ std::vector<uint8_t> yardObjects() {
 
 // The sign's text, English, and in the other languages with the language's name in front.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> yardTexts() {
-    const std::string sign = "The sample yard: open the chest, mind the bugbear, save at the crystal.";
+    const std::string sign = "The sample yard: open the chest, save at the crystal; the steps by the west wall lead "
+                             "down to the cellar, where heroes fight.";
     const std::pair<const char*, const char*> languages[] = {
         {"", ""}, {"_ge", "German: "}, {"_fr", "French: "}, {"_sp", "Spanish: "}, {"_it", "Italian: "}, {"_ja", "Japanese: "}};
     std::vector<std::pair<std::string, std::vector<uint8_t>>> entries;

@@ -66,10 +66,7 @@ std::vector<uint8_t> cellarWorld() {
 
 std::vector<uint8_t> cellarObjects() {
     testsupport::ObjectBlockBuilder b;
-    b.record(placed("Player1", 560, 80, 0, 24576, {"default=1"}))
-        .record(placed("charAmbient_Light", 90, 90, 100, 0))
-        .record(placed("charDirectional_Light", 170, 160, 140, 0))
-        .record(placed("charDirectional_LightD", -1, -1, 1, 0))
+    addLevelLights(b.record(placed("Player1", 560, 80, 0, 24576, {"default=1"})))
         // The sword, once: the trigger's rectangle holds the start point and its holder.
         .record(placed("Trigger", 500, 140, 0, 0, {"w=120", "h=120"}))
         .record(placed("TriggerParams", 600, 40, 0, 0, {"action=armHero", "onOnly=1"}))

@@ -95,4 +95,10 @@ testsupport::ObjectBlockRecord placed(const char* name, float x, float y, float 
     return r;
 }
 
+testsupport::ObjectBlockBuilder& addLevelLights(testsupport::ObjectBlockBuilder& block) {
+    return block.record(placed("charAmbient_Light", 90, 90, 100, 0))
+        .record(placed("charDirectional_Light", 170, 160, 140, 0))
+        .record(placed("charDirectional_LightD", -1, -1, 1, 0));
+}
+
 } // namespace sampledata

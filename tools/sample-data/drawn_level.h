@@ -40,5 +40,8 @@ void addWall(testsupport::WorldBuilder& world, int image, float x0, float y0, fl
 // A level object record.
 testsupport::ObjectBlockRecord placed(const char* name, float x, float y, float z, int16_t heading,
                                       std::vector<std::optional<std::string>> params = {});
+// The hand-made levels' lighting: an ambient light and a directional light with its direction
+// marker, appended to the block.
+testsupport::ObjectBlockBuilder& addLevelLights(testsupport::ObjectBlockBuilder& block);
 
 } // namespace sampledata

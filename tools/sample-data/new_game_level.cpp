@@ -111,10 +111,7 @@ std::vector<uint8_t> yardWorld() {
 
 std::vector<uint8_t> yardObjects() {
     testsupport::ObjectBlockBuilder b;
-    b.record(placed("Player1", 420, 100, 0, 24576, {"default=1"}))
-        .record(placed("charAmbient_Light", 90, 90, 100, 0))
-        .record(placed("charDirectional_Light", 170, 160, 140, 0))
-        .record(placed("charDirectional_LightD", -1, -1, 1, 0))
+    addLevelLights(b.record(placed("Player1", 420, 100, 0, 24576, {"default=1"})))
         .record(placed("Player1", 90, 80, 0, 0, {"from=cellar1"}))
         .record(placed("Trigger", 530, 60, 0, 0, {"w=60", "h=60", "t=#yardSign"}))
         .record(placed("Trigger", 0, 130, 0, 0, {"w=50", "h=90", "t=+cellar1"}))

@@ -119,6 +119,29 @@ TEST_F(GameFlowTest, AStopRequestGivesExactlyTwentyNineFadingFrames) {
     }
 }
 
+// A loading-screen model and vertex hook of the test's own while it lives; the hook goes back
+// to giving no vertices and the model away when it ends, however the test ends.
+class LoadingHook {
+public:
+    explicit LoadingHook(int32_t (*hook)(const uint8_t*, const LoadingVertex**)) {
+        loadingModel = model_;
+        loadingModelVertices = hook;
+    }
+    ~LoadingHook() {
+        loadingModelVertices = [](const uint8_t*, const LoadingVertex**) { return int32_t(0); };
+        loadingModel = nullptr;
+    }
+    // The loading screen by itself until `seen` holds.
+    template <class Seen> void showUntil(Seen seen) {
+        startLoadingScreen();
+        while (!seen()) WINEMU::Sleep(1);
+        stopLoadingScreen();
+    }
+
+private:
+    uint8_t model_[16] = {};
+};
+
 std::atomic<int> loadingThreadPolicy{-1};
 
 int32_t notePolicy(const uint8_t*, const LoadingVertex** out) {
@@ -131,14 +154,7 @@ int32_t notePolicy(const uint8_t*, const LoadingVertex** out) {
 // thread's processor (on a busy machine each start and frame did).
 TEST_F(GameFlowTest, TheLoadingScreenThreadRunsInTheBackgroundAndTheMainThreadAsItWas) {
     const int mainPolicy = sched_getscheduler(0);
-    uint8_t model[16] = {};
-    loadingModel = model;
-    loadingModelVertices = notePolicy;
-    startLoadingScreen();
-    while (loadingThreadPolicy.load() < 0) WINEMU::Sleep(1);
-    stopLoadingScreen();
-    loadingModelVertices = [](const uint8_t*, const LoadingVertex**) { return int32_t(0); };
-    loadingModel = nullptr;
+    LoadingHook(notePolicy).showUntil([] { return loadingThreadPolicy.load() >= 0; });
     EXPECT_EQ(loadingThreadPolicy.load(), SCHED_BATCH);
     EXPECT_EQ(sched_getscheduler(0), mainPolicy);
 }
@@ -288,14 +304,10 @@ int32_t sparkVertices(const uint8_t*, const LoadingVertex** out) {
 TEST_F(GameFlowTest, LoadingSparksAndTwentyChangesLeaveNoParticleSlotOrTrailBehind) {
     initParticles();
     setUpPlay();
-    uint8_t model[16] = {};
-    loadingModel = model;
-    loadingModelVertices = sparkVertices;
+    LoadingHook hook(sparkVertices);
     // The loading screen by itself for a few frames: the hook sees the sparks of the frames
     // before it (a level load here is over after the first frame).
-    startLoadingScreen();
-    while (sparkFramesSeen.load() < 4) WINEMU::Sleep(1);
-    stopLoadingScreen();
+    hook.showUntil([] { return sparkFramesSeen.load() >= 4; });
     EXPECT_GT(sparksStored.load(), 0) << "the thread's sparks were stored";
     EXPECT_GT(particleClock, 3) << "and aged by the thread";
     changeTo("sample");
@@ -309,8 +321,6 @@ TEST_F(GameFlowTest, LoadingSparksAndTwentyChangesLeaveNoParticleSlotOrTrailBehi
         changeTo(i % 2 ? "sample" : "other");
         ASSERT_EQ(loadStopByte.load(), 2);
     }
-    loadingModelVertices = [](const uint8_t*, const LoadingVertex**) { return int32_t(0); };
-    loadingModel = nullptr;
     EXPECT_EQ(freeParticlePages(), kParticlePages);
     for (int s = 1; s < kEmitterSlots; ++s) EXPECT_FALSE(emitterSlotUsed(s)) << s;
     EXPECT_EQ(emitterSlotHolder(0), &defaultEmitter);

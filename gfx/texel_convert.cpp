@@ -111,6 +111,8 @@ void expandAL44(const uint8_t* src, size_t count, uint8_t* dst) {
 }
 
 void rotate4444(const uint8_t* src, size_t count, uint8_t* dst) {
+    // Unrolled so that the vector loop moves 64 bytes a round.
+#pragma GCC unroll 4
     for (size_t i = 0; i < count; ++i) {
         uint16_t v;
         std::memcpy(&v, src + 2 * i, 2);
@@ -142,7 +144,23 @@ void rotateRight8(uint8_t* data, size_t count) {
 }
 
 void expandPalette(const uint8_t* indices, size_t count, const uint8_t* palette, uint8_t* dst) {
-    for (size_t i = 0; i < count; ++i) std::memcpy(dst + 4 * i, palette + 4 * indices[i], 4);
+    // Eight indices read as one word and their colours written two to a word. A byte index can
+    // only name one of the 256 entries, so none is checked.
+    auto colour = [palette](uint64_t index) {
+        uint32_t c;
+        std::memcpy(&c, palette + 4 * (index & 0xFF), 4);
+        return uint64_t(c);
+    };
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, indices + i, 8);
+        for (int k = 0; k < 4; ++k) {
+            const uint64_t pair = colour(eight >> (16 * k)) | colour(eight >> (16 * k + 8)) << 32;
+            std::memcpy(dst + 4 * i + 8 * k, &pair, 8);
+        }
+    }
+    for (; i < count; ++i) std::memcpy(dst + 4 * i, palette + 4 * size_t(indices[i]), 4);
 }
 
 bool decodeDxtLevel(uint32_t format, const uint8_t* blocks, size_t blockBytes, uint32_t width,
@@ -206,6 +224,16 @@ void rgbaTo4444(uint8_t* data, size_t count) {
 
 namespace {
 
+// The two source rows (or columns) of destination row i: 2i and 2i + 1, clamped to the
+// source; a direction not halved (one texel wide) uses its one twice.
+struct SourcePair {
+    uint32_t first, second;
+};
+SourcePair sourcePair(uint32_t i, uint32_t srcSize, uint32_t size) {
+    const uint32_t first = 2 * i < srcSize ? 2 * i : srcSize - 1;
+    return {first, (size == srcSize || first + 1 >= srcSize) ? first : first + 1};
+}
+
 // Runs `average(dst, a, b, c, d)` over every destination texel with the four source texels
 // (byte pointers) of its 2 x 2 square.
 template <uint32_t Bytes, typename Average>
@@ -213,70 +241,85 @@ void boxFilterWith(const uint8_t* src, uint32_t srcWidth, uint32_t srcHeight, ui
                    uint32_t width, uint32_t height, Average average) {
     const size_t srcPitch = size_t(srcWidth) * Bytes;
     for (uint32_t y = 0; y < height; ++y) {
-        const uint32_t y0 = 2 * y < srcHeight ? 2 * y : srcHeight - 1;
-        const uint32_t y1 = (height == srcHeight || y0 + 1 >= srcHeight) ? y0 : y0 + 1;
-        const uint8_t* row0 = src + y0 * srcPitch;
-        const uint8_t* row1 = src + y1 * srcPitch;
+        const SourcePair rows = sourcePair(y, srcHeight, height);
+        const uint8_t* row0 = src + rows.first * srcPitch;
+        const uint8_t* row1 = src + rows.second * srcPitch;
         uint8_t* out = dst + size_t(y) * width * Bytes;
         for (uint32_t x = 0; x < width; ++x) {
-            const uint32_t x0 = 2 * x < srcWidth ? 2 * x : srcWidth - 1;
-            const uint32_t x1 = (width == srcWidth || x0 + 1 >= srcWidth) ? x0 : x0 + 1;
-            average(out + size_t(x) * Bytes, row0 + size_t(x0) * Bytes,
-                    row0 + size_t(x1) * Bytes, row1 + size_t(x0) * Bytes,
-                    row1 + size_t(x1) * Bytes);
+            const SourcePair cols = sourcePair(x, srcWidth, width);
+            average(out + size_t(x) * Bytes, row0 + size_t(cols.first) * Bytes,
+                    row0 + size_t(cols.second) * Bytes, row1 + size_t(cols.first) * Bytes,
+                    row1 + size_t(cols.second) * Bytes);
         }
     }
 }
 
-uint16_t load16(const uint8_t* p) {
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-void store16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
-
-// Averages 16-bit texels field by field: each field is (shift, bits).
-template <int N>
-void averageFields(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* c,
-                   const uint8_t* d, const int (&shift)[N], const int (&bits)[N]) {
-    const uint16_t va = load16(a), vb = load16(b), vc = load16(c), vd = load16(d);
-    uint16_t r = 0;
-    for (int i = 0; i < N; ++i) {
-        const uint32_t m = (1u << bits[i]) - 1;
-        const uint32_t s = ((va >> shift[i]) & m) + ((vb >> shift[i]) & m) +
-                           ((vc >> shift[i]) & m) + ((vd >> shift[i]) & m);
-        r = uint16_t(r | ((s >> 2) & m) << shift[i]);
+// As boxFilterWith for texels that fit a 32-bit word, with `average(a, b, c, d)` on the
+// words. When every destination texel's square has two columns (the source at least twice as
+// wide), a row is one branch-free loop over the pairs, which the compiler vectorises.
+template <typename Word, typename Average>
+void boxFilterWords(const uint8_t* src, uint32_t srcWidth, uint32_t srcHeight, uint8_t* dst,
+                    uint32_t width, uint32_t height, Average average) {
+    constexpr size_t B = sizeof(Word);
+    auto one = [&](uint8_t* o, const uint8_t* a, const uint8_t* b, const uint8_t* c,
+                   const uint8_t* d) {
+        Word wa, wb, wc, wd;
+        std::memcpy(&wa, a, B);
+        std::memcpy(&wb, b, B);
+        std::memcpy(&wc, c, B);
+        std::memcpy(&wd, d, B);
+        const Word r = Word(average(wa, wb, wc, wd));
+        std::memcpy(o, &r, B);
+    };
+    if (size_t(width) * 2 > srcWidth)
+        return boxFilterWith<B>(src, srcWidth, srcHeight, dst, width, height, one);
+    const size_t srcPitch = size_t(srcWidth) * B;
+    for (uint32_t y = 0; y < height; ++y) {
+        const SourcePair rows = sourcePair(y, srcHeight, height);
+        const uint8_t* row0 = src + rows.first * srcPitch;
+        const uint8_t* row1 = src + rows.second * srcPitch;
+        uint8_t* out = dst + size_t(y) * width * B;
+        for (size_t x = 0; x < width; ++x) {
+            Word a, b, c, d;
+            std::memcpy(&a, row0 + 2 * B * x, B);
+            std::memcpy(&b, row0 + 2 * B * x + B, B);
+            std::memcpy(&c, row1 + 2 * B * x, B);
+            std::memcpy(&d, row1 + 2 * B * x + B, B);
+            const Word r = Word(average(a, b, c, d));
+            std::memcpy(out + B * x, &r, B);
+        }
     }
-    store16(out, r);
 }
 
-// Each of a texel's Bytes bytes averaged on its own.
-template <uint32_t Bytes>
-void averageBytes(uint8_t* o, const uint8_t* a, const uint8_t* b, const uint8_t* c,
-                  const uint8_t* d) {
-    for (uint32_t i = 0; i < Bytes; ++i) o[i] = uint8_t((a[i] + b[i] + c[i] + d[i]) >> 2);
-}
+// The four bytes of 32-bit texels averaged each on its own, two at a time in the 16-bit lanes
+// of a word (a lane's sum of four bytes needs 10 bits).
+constexpr auto averageBytesOfWords = [](uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    constexpr uint32_t m = 0x00FF00FF;
+    const uint32_t even = (a & m) + (b & m) + (c & m) + (d & m);
+    const uint32_t odd = (a >> 8 & m) + (b >> 8 & m) + (c >> 8 & m) + (d >> 8 & m);
+    return (even >> 2 & m) | (odd << 6 & ~m);
+};
 
-template <uint32_t Bytes>
-void boxFilterBytes(const uint8_t* src, uint32_t sw, uint32_t sh, uint8_t* dst, uint32_t w,
-                    uint32_t h) {
-    boxFilterWith<Bytes>(src, sw, sh, dst, w, h, averageBytes<Bytes>);
-}
-
-// 16-bit texels averaged field by field.
-template <int N>
-void boxFilterFields(const uint8_t* src, uint32_t sw, uint32_t sh, uint8_t* dst, uint32_t w,
-                     uint32_t h, const int (&shift)[N], const int (&bits)[N]) {
-    boxFilterWith<2>(src, sw, sh, dst, w, h,
-                     [&](uint8_t* o, const uint8_t* a, const uint8_t* b, const uint8_t* c,
-                         const uint8_t* d) { averageFields(o, a, b, c, d, shift, bits); });
-}
+// Averages 16-bit texels field by field, all fields at once. The masks split the fields into
+// two sets in which each field has at least two clear bits above it (above the top field, the
+// word's upper half): room for the carries of a sum of four and for the shift that divides it,
+// so one sum per set suffices.
+template <uint32_t SetA, uint32_t SetB> struct FieldAverage {
+    static_assert((SetA & SetB) == 0 && (SetA | SetB) == 0xFFFF);
+    uint32_t operator()(uint32_t a, uint32_t b, uint32_t c, uint32_t d) const {
+        const uint32_t sa = (a & SetA) + (b & SetA) + (c & SetA) + (d & SetA);
+        const uint32_t sb = (a & SetB) + (b & SetB) + (c & SetB) + (d & SetB);
+        return (sa >> 2 & SetA) | (sb >> 2 & SetB);
+    }
+};
 
 } // namespace
 
 void boxFilter8(const uint8_t* src, uint32_t sw, uint32_t sh, uint8_t* dst, uint32_t w,
                 uint32_t h) {
-    boxFilterBytes<1>(src, sw, sh, dst, w, h);
+    boxFilterWith<1>(src, sw, sh, dst, w, h,
+                     [](uint8_t* o, const uint8_t* a, const uint8_t* b, const uint8_t* c,
+                        const uint8_t* d) { o[0] = uint8_t((a[0] + b[0] + c[0] + d[0]) >> 2); });
 }
 
 void boxFilterNibbles(const uint8_t* src, uint32_t sw, uint32_t sh, uint8_t* dst, uint32_t w,
@@ -292,31 +335,31 @@ void boxFilterNibbles(const uint8_t* src, uint32_t sw, uint32_t sh, uint8_t* dst
 
 void boxFilter16Bytes(const uint8_t* src, uint32_t sw, uint32_t sh, uint8_t* dst, uint32_t w,
                       uint32_t h) {
-    boxFilterBytes<2>(src, sw, sh, dst, w, h);
+    boxFilterWords<uint16_t>(src, sw, sh, dst, w, h, FieldAverage<0x00FF, 0xFF00>{});
 }
 
 void boxFilter32(const uint8_t* src, uint32_t sw, uint32_t sh, uint8_t* dst, uint32_t w,
                  uint32_t h) {
-    boxFilterBytes<4>(src, sw, sh, dst, w, h);
+    boxFilterWords<uint32_t>(src, sw, sh, dst, w, h, averageBytesOfWords);
 }
 
 void boxFilter565(const uint8_t* src, uint32_t sw, uint32_t sh, uint8_t* dst, uint32_t w,
                   uint32_t h) {
-    static constexpr int shift[3] = {11, 5, 0}, bits[3] = {5, 6, 5};
-    boxFilterFields(src, sw, sh, dst, w, h, shift, bits);
+    // Red and blue, then green.
+    boxFilterWords<uint16_t>(src, sw, sh, dst, w, h, FieldAverage<0xF81F, 0x07E0>{});
 }
 
 void boxFilter5551(const uint8_t* src, uint32_t sw, uint32_t sh, uint8_t* dst, uint32_t w,
                    uint32_t h) {
-    // The one-bit alpha stays set only when all four texels have it: sum >> 2 of four bits.
-    static constexpr int shift[4] = {11, 6, 1, 0}, bits[4] = {5, 5, 5, 1};
-    boxFilterFields(src, sw, sh, dst, w, h, shift, bits);
+    // Red and blue, then green and alpha. The one-bit alpha stays set only when all four
+    // texels have it: sum >> 2 of four bits.
+    boxFilterWords<uint16_t>(src, sw, sh, dst, w, h, FieldAverage<0xF83E, 0x07C1>{});
 }
 
 void boxFilter4444(const uint8_t* src, uint32_t sw, uint32_t sh, uint8_t* dst, uint32_t w,
                    uint32_t h) {
-    static constexpr int shift[4] = {12, 8, 4, 0}, bits[4] = {4, 4, 4, 4};
-    boxFilterFields(src, sw, sh, dst, w, h, shift, bits);
+    // Alternate nibbles.
+    boxFilterWords<uint16_t>(src, sw, sh, dst, w, h, FieldAverage<0xF0F0, 0x0F0F>{});
 }
 
 bool boxFilterLevel(uint32_t format, const uint8_t* src, uint32_t srcWidth, uint32_t srcHeight,

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 using testsupport::RgbaImage;
@@ -147,6 +148,113 @@ TEST(TexelConvert, BoxFilterOfOddAndTallLevelsStaysInside) {
     std::vector<uint8_t> half(4);
     ASSERT_TRUE(boxFilterLevel(19, tall.data(), 1, 8, half.data()));
     EXPECT_EQ(half, (std::vector<uint8_t>{2, 10, 18, 26}));
+}
+
+// Random bytes, the same every run, starting one byte into the buffer so that no kernel can
+// rely on aligned texels.
+std::vector<uint8_t> randomBytes(size_t count, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<uint8_t> bytes(count + 1);
+    for (uint8_t& b : bytes) b = uint8_t(random());
+    return bytes;
+}
+
+// The sizes a level's rows meet: single texels, single rows and columns, odd widths of every
+// length a vector loop's tail can leave, and longer rows.
+constexpr uint32_t kOddCounts[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 1003};
+
+TEST(TexelConvert, BoxFiltersMatchAPlainLoopAtEverySize) {
+    // Each format's texel size and its fields (shift, bits) within a little-endian texel.
+    struct Field {
+        int shift, bits;
+    };
+    struct Format {
+        uint32_t format, bytes;
+        std::vector<Field> fields;
+    };
+    const Format formats[] = {
+        {0, 1, {{0, 8}}},
+        {27, 1, {{0, 4}, {4, 4}}},
+        {26, 2, {{0, 8}, {8, 8}}},
+        {58, 4, {{0, 8}, {8, 8}, {16, 8}, {24, 8}}},
+        {82, 2, {{0, 5}, {5, 6}, {11, 5}}},
+        {81, 2, {{0, 1}, {1, 5}, {6, 5}, {11, 5}}},
+        {80, 2, {{0, 4}, {4, 4}, {8, 4}, {12, 4}}},
+    };
+    const uint32_t sizes[][2] = {{1, 1},  {1, 2},  {2, 1},  {1, 9},  {9, 1},  {3, 3},
+                                 {5, 7},  {7, 2},  {17, 5}, {33, 4}, {64, 3}, {2, 64},
+                                 {31, 31}, {65, 9}, {130, 2}, {512, 4}};
+    for (const Format& f : formats) {
+        for (const auto& size : sizes) {
+            const uint32_t sw = size[0], sh = size[1];
+            const uint32_t w = sw > 1 ? sw / 2 : 1, h = sh > 1 ? sh / 2 : 1;
+            const std::vector<uint8_t> src = randomBytes(size_t(sw) * sh * f.bytes, sw * 131 + sh);
+            const uint8_t* texels = src.data() + 1;
+            auto texel = [&](uint32_t x, uint32_t y) {
+                uint32_t v = 0;
+                for (uint32_t i = 0; i < f.bytes; ++i)
+                    v |= uint32_t(texels[(size_t(y) * sw + x) * f.bytes + i]) << (8 * i);
+                return v;
+            };
+            // Two columns and two rows per texel; a direction one texel wide uses it twice.
+            std::vector<uint8_t> expected(size_t(w) * h * f.bytes);
+            for (uint32_t y = 0; y < h; ++y) {
+                for (uint32_t x = 0; x < w; ++x) {
+                    const uint32_t xs[2] = {sw > 1 ? 2 * x : 0, sw > 1 ? 2 * x + 1 : 0};
+                    const uint32_t ys[2] = {sh > 1 ? 2 * y : 0, sh > 1 ? 2 * y + 1 : 0};
+                    uint32_t v = 0;
+                    for (const Field& field : f.fields) {
+                        uint32_t sum = 0;
+                        for (uint32_t sy : ys)
+                            for (uint32_t sx : xs)
+                                sum += texel(sx, sy) >> field.shift & ((1u << field.bits) - 1);
+                        v |= (sum / 4) << field.shift;
+                    }
+                    for (uint32_t i = 0; i < f.bytes; ++i)
+                        expected[(size_t(y) * w + x) * f.bytes + i] = uint8_t(v >> (8 * i));
+                }
+            }
+            // Written one byte into a buffer with a guard byte behind the level.
+            std::vector<uint8_t> out(expected.size() + 2, 0xA5);
+            ASSERT_TRUE(boxFilterLevel(f.format, texels, sw, sh, out.data() + 1));
+            EXPECT_EQ(std::vector<uint8_t>(out.begin() + 1, out.end() - 1), expected)
+                << "format " << f.format << ", " << sw << " x " << sh;
+            EXPECT_EQ(out.front(), 0xA5);
+            EXPECT_EQ(out.back(), 0xA5);
+        }
+    }
+}
+
+TEST(TexelConvert, RotationAndPaletteMatchAPlainLoopAtEveryCount) {
+    const std::vector<uint8_t> palette = randomBytes(1024, 99);
+    for (uint32_t count : kOddCounts) {
+        const std::vector<uint8_t> src = randomBytes(size_t(count) * 2, count);
+        // ARGB nibbles (A on top) become RGBA: the low byte's nibbles move up, A drops to the
+        // bottom.
+        std::vector<uint8_t> rotated(size_t(count) * 2);
+        for (size_t i = 0; i < count; ++i) {
+            const uint8_t lo = src[1 + 2 * i], hi = src[1 + 2 * i + 1];
+            rotated[2 * i] = uint8_t(lo << 4 | hi >> 4);
+            rotated[2 * i + 1] = uint8_t(hi << 4 | lo >> 4);
+        }
+        std::vector<uint8_t> out(rotated.size() + 2, 0xA5);
+        rotate4444(src.data() + 1, count, out.data() + 1);
+        EXPECT_EQ(std::vector<uint8_t>(out.begin() + 1, out.end() - 1), rotated) << count;
+        EXPECT_EQ(out.front(), 0xA5);
+        EXPECT_EQ(out.back(), 0xA5);
+
+        // The indices are the first count bytes of the same random run.
+        std::vector<uint8_t> expanded;
+        for (size_t i = 0; i < count; ++i)
+            expanded.insert(expanded.end(), palette.begin() + 1 + 4 * src[1 + i],
+                            palette.begin() + 1 + 4 * src[1 + i] + 4);
+        std::vector<uint8_t> colours(size_t(count) * 4 + 2, 0xA5);
+        expandPalette(src.data() + 1, count, palette.data() + 1, colours.data() + 1);
+        EXPECT_EQ(std::vector<uint8_t>(colours.begin() + 1, colours.end() - 1), expanded)
+            << count;
+        EXPECT_EQ(colours.front(), 0xA5);
+        EXPECT_EQ(colours.back(), 0xA5);
+    }
 }
 
 TEST(TexelConvert, AlphaRangeByFormat) {

@@ -1,6 +1,7 @@
 // The command ring, measured apart: recording a frame's command mix alone (no reader), the
 // executor's walk and dispatch of the same frame alone (handlers that touch no OpenGL), each
-// against memcpy of the same bytes; then the whole road (recording, the render thread's
+// against memcpy of the same bytes, and the dispatch also against the bare walk from header to
+// header (the floor the command format sets); then the whole road (recording, the render thread's
 // execution and the frame hand-off) as a figure of its own. Also setRenderState cache hits
 // against a bare compare loop.
 #include "bench/support/bench_timing.h"
@@ -182,17 +183,20 @@ private:
 
 // The walk from header to header alone, across a wrap as the reader goes: every command's
 // place comes from the header before it, so a reader can go no faster than one load and an
-// add a command, one after another. Printed beside the dispatch as the floor any reader of
-// this frame has (not a ratio).
+// add a command, one after another: the floor any reader of this frame has.
 uint32_t* walkHeaders(const CommandRing& r, uint32_t* at, const uint32_t* end) {
     while (at != end) at = *at == kWrapMarker ? r.ringStart : at + (*at >> 8);
     return at;
 }
 
+enum class DispatchReference { Memcpy, HeaderWalk };
+
 // Each iteration records one frame untimed, then times the render thread's own loop over it
-// (the frame ends with CmdStop) against memcpy of the frame's bytes out of the ring, and the
-// bare header walk over the same frame.
-void dispatchVsMemcpy(benchmark::State& state, const char* ours, double goal) {
+// (the frame ends with CmdStop), memcpy of the frame's bytes out of the ring and the bare
+// header walk over the same frame. The ratio is taken to the reference named; the other is
+// printed beside it.
+void timeDispatch(benchmark::State& state, const char* ours, DispatchReference reference,
+                  double goal) {
     // The handlers' state and a ring of its own; never a running device.
     static GlDevice* device = [] {
         auto* d = new GlDevice();
@@ -223,9 +227,14 @@ void dispatchVsMemcpy(benchmark::State& state, const char* ours, double goal) {
             benchmark::DoNotOptimize(stop);
         });
     }
-    reportRatio(state, double(state.iterations()), PerUnit::Microseconds, ours, dispatch, "memcpy",
-                bare, goal);
-    state.counters["headerWalk_us"] = walk * 1e6 / double(state.iterations());
+    const double frames = double(state.iterations());
+    if (reference == DispatchReference::Memcpy) {
+        reportRatio(state, frames, PerUnit::Microseconds, ours, dispatch, "memcpy", bare, goal);
+        state.counters["headerWalk_us"] = walk * 1e6 / frames;
+    } else {
+        reportRatio(state, frames, PerUnit::Microseconds, ours, dispatch, "headerWalk", walk, goal);
+        state.counters["memcpy_us"] = bare * 1e6 / frames;
+    }
     reportBandwidth(state, (std::string(ours) + "_GBps").c_str(), dispatch);
     reportBandwidth(state, "memcpy_GBps", bare);
 }
@@ -236,20 +245,33 @@ void dispatchVsMemcpy(benchmark::State& state, const char* ours, double goal) {
 void BM_DispatchVsMemcpy(benchmark::State& state) {
     SwappedHandlers swapped;
     for (uint32_t opcode : kMixOpcodes) swapped.swap(opcode, takePayload);
-    dispatchVsMemcpy(state, "dispatch", 2.0);
+    timeDispatch(state, "dispatch", DispatchReference::Memcpy, 2.0);
 }
 BENCHMARK(BM_DispatchVsMemcpy);
 
+// The same dispatch against the bare header walk: what the executor's loop and the handler
+// calls add to the floor the command format sets (each command's place comes from the header
+// before it, so no reader of this frame goes faster than the walk). Goal: at most twice the
+// walk's time (about 1.7 in a release build).
+void BM_DispatchVsHeaderWalk(benchmark::State& state) {
+    SwappedHandlers swapped;
+    for (uint32_t opcode : kMixOpcodes) swapped.swap(opcode, takePayload);
+    timeDispatch(state, "dispatch", DispatchReference::HeaderWalk, 2.0);
+}
+BENCHMARK(BM_DispatchVsHeaderWalk);
+
 // The same walk with the device's own handlers for the states (stores into the render
 // thread's state; the blend factors deferred to the draw), the draw's taking its payload
-// only. What the state commands of a frame cost the render thread beyond the ring. Goal: at
-// most 15 times memcpy's time for the same bytes.
-void BM_StateHandlersVsMemcpy(benchmark::State& state) {
+// only: what the state commands of a frame cost the render thread beyond the ring. Taken
+// against the bare header walk, so that it shows the handlers' share rather than the format's
+// floor again (memcpy's time is printed beside it). Goal: at most 2.25 times the walk's time
+// (about 1.8 in a release build, of which the dispatch alone is about 1.7).
+void BM_StateHandlersVsHeaderWalk(benchmark::State& state) {
     SwappedHandlers swapped;
     swapped.swap(CmdDrawArrays, takeDrawArrays);
-    dispatchVsMemcpy(state, "stateHandlers", 15.0);
+    timeDispatch(state, "stateHandlers", DispatchReference::HeaderWalk, 2.25);
 }
-BENCHMARK(BM_StateHandlersVsMemcpy);
+BENCHMARK(BM_StateHandlersVsHeaderWalk);
 
 // One hidden window and one running device for the whole program, as in the game: the render
 // thread runs until the process ends.

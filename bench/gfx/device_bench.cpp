@@ -252,7 +252,9 @@ BENCHMARK(BM_DispatchVsMemcpy);
 // The same dispatch against the bare header walk: what the executor's loop and the handler
 // calls add to the floor the command format sets (each command's place comes from the header
 // before it, so no reader of this frame goes faster than the walk). Goal: at most twice the
-// walk's time (about 1.7 in a release build).
+// walk's time (1.7-2.0 in a release build; on a shared virtual machine some runs take the
+// dispatch half again as long while the walk holds steady, about 2.6, also with the same
+// addresses every run: compare several runs before calling a miss a regression).
 void BM_DispatchVsHeaderWalk(benchmark::State& state) {
     SwappedHandlers swapped;
     for (uint32_t opcode : kMixOpcodes) swapped.swap(opcode, takePayload);

@@ -109,6 +109,23 @@ void closeNativeHandle(NativeHandle* field) {
     handle->close();
 }
 
-int32_t currentThreadId() { return static_cast<int32_t>(gettid()); }
+namespace {
+
+// The calling thread's kernel id, asked of the kernel once per thread (a system call on every
+// render-lock scope showed in the frame); 0 until asked. A forked child asks again: its one
+// thread has a new id but the forking thread's cached value.
+thread_local int32_t t_cachedThreadId = 0;
+
+void forgetCachedThreadId() { t_cachedThreadId = 0; }
+
+} // namespace
+
+int32_t currentThreadId() {
+    if (t_cachedThreadId != 0) return t_cachedThreadId;
+    static const bool forkHandled = pthread_atfork(nullptr, nullptr, forgetCachedThreadId) == 0;
+    (void)forkHandled;
+    t_cachedThreadId = static_cast<int32_t>(gettid());
+    return t_cachedThreadId;
+}
 
 } // namespace KOT

@@ -10,7 +10,9 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace WINEMU;
@@ -213,6 +215,31 @@ TEST(CurrentThread, GivesMainThreadTheNewRecordOrNull) {
     delete main;
     EXPECT_EQ(MainThread::s_pInstance, nullptr);
     EXPECT_EQ(KOT::currentThread(), nullptr);
+}
+
+// The id is the kernel's for every thread, asked once: a second thread gets its own, and a
+// forked child (whose one thread has a new id) does not keep the id its parent asked for.
+TEST(CurrentThreadId, IsTheKernelsIdOnEveryThreadAndInAForkedChild) {
+    const int32_t here = KOT::currentThreadId();
+    EXPECT_EQ(here, int32_t(gettid()));
+    EXPECT_EQ(KOT::currentThreadId(), here);
+
+    int32_t other = 0, otherKernel = -1;
+    std::thread([&] {
+        other = KOT::currentThreadId();
+        otherKernel = int32_t(gettid());
+    }).join();
+    EXPECT_EQ(other, otherKernel);
+    EXPECT_NE(other, here);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(KOT::currentThreadId() == int32_t(gettid()) ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child saw its parent's thread id";
+    EXPECT_EQ(KOT::currentThreadId(), here);
 }
 
 TEST(CurrentThread, MainThreadIsListedAheadOfLaterThreads) {

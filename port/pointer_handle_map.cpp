@@ -33,6 +33,7 @@ std::pair<void*, bool> PointerHandleMap::insert(PointerHandle handle, const void
     const std::lock_guard<std::mutex> guard(m_impl->lock);
     void* p = const_cast<void*>(pointer);
     auto [at, added] = m_impl->entries.try_emplace(handle, Entry{p, 1});
+    if (added) m_generation.fetch_add(1, std::memory_order_release);
     if (!added && at->second.pointer == p) ++at->second.registrations;
     return {at->second.pointer, added};
 }
@@ -47,6 +48,7 @@ PointerHandle PointerHandleMap::acquire(const void* pointer) {
         auto found = m_impl->entries.find(handle);
         if (found == m_impl->entries.end()) {
             m_impl->entries.emplace(handle, Entry{p, 1});
+            m_generation.fetch_add(1, std::memory_order_release);
             return handle;
         }
         if (found->second.pointer == p) {
@@ -62,7 +64,10 @@ void* PointerHandleMap::release(PointerHandle handle) {
     auto found = m_impl->entries.find(handle);
     if (found == m_impl->entries.end()) return nullptr;
     void* pointer = found->second.pointer;
-    if (--found->second.registrations == 0) m_impl->entries.erase(found);
+    if (--found->second.registrations == 0) {
+        m_impl->entries.erase(found);
+        m_generation.fetch_add(1, std::memory_order_release);
+    }
     return pointer;
 }
 

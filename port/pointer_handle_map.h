@@ -9,6 +9,7 @@
 //
 // The map takes a lock of its own: during a level load the loading-screen thread resolves
 // model handles while the main thread registers the level script's.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -36,10 +37,14 @@ public:
 
     size_t size() const;
     uint32_t registrations(PointerHandle handle) const;
+    // Changes whenever an entry is added or erased: a resolve kept from a time the generation
+    // was the same still holds.
+    uint32_t generation() const { return m_generation.load(std::memory_order_acquire); }
 
 private:
     struct Impl;
     Impl* m_impl;
+    std::atomic<uint32_t> m_generation{0};
 };
 
 // The one map, built empty on first use and kept until the process ends.

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 uint8_t* particleWritePointer = nullptr;
 int16_t particleClock = 0;
@@ -89,18 +90,45 @@ ParticleRecord* recordAt(const PageNode* page, int32_t index) {
 
 int32_t clampInt(int32_t v, int32_t lo, int32_t hi) { return std::min(hi, std::max(lo, v)); }
 
-// Truncated toward zero, saturated to int16 (a fast particle must not wrap and fly backwards).
-int16_t saturate16(float v) {
-    if (!(v == v)) return 0;
-    if (v >= 32767.0f) return 32767;
-    if (v <= -32768.0f) return -32768;
-    return int16_t(v);
+// Four values stored as int16 (as int32 lanes): truncated toward zero, saturated (a fast
+// particle must not wrap and fly backwards), NaN 0.
+__m128i saturate16x4(__m128 v) {
+    v = _mm_and_ps(v, _mm_cmpord_ps(v, v));
+    v = _mm_min_ps(_mm_max_ps(v, _mm_set1_ps(-32768.0f)), _mm_set1_ps(32767.0f));
+    return _mm_cvttps_epi32(v);
+}
+
+// The definitions of the slots as last resolved, with the handle each was resolved from; all
+// forgotten when the handle map's generation moves. Retirement asks once per particle, and a
+// resolve takes the map's lock.
+struct ResolvedSlot {
+    int32_t handle;
+    EmitterDef* def;
+};
+ResolvedSlot resolvedSlots[kEmitterSlots] = {};
+const PointerHandleMap* resolvedMap = nullptr;
+uint32_t resolvedGeneration = 0;
+
+[[gnu::noinline]] EmitterDef* resolveSlot(int32_t slot, int32_t handle) {
+    if (!resolvedMap) resolvedMap = &pointerHandleMap();
+    const uint32_t generation = resolvedMap->generation();
+    if (generation != resolvedGeneration) {
+        for (ResolvedSlot& r : resolvedSlots) r = ResolvedSlot{0, nullptr};
+        resolvedGeneration = generation;
+    }
+    ResolvedSlot& r = resolvedSlots[slot];
+    r = ResolvedSlot{handle, static_cast<EmitterDef*>(resolvedMap->resolve(PointerHandle(handle)))};
+    return r.def;
 }
 
 EmitterDef* definitionOfSlot(int32_t slot) {
     int32_t handle;
     std::memcpy(&handle, &slotRecords[slot][2], sizeof handle);
-    return static_cast<EmitterDef*>(resolveHandle(PointerHandle(handle)));
+    if (handle == 0) return nullptr;
+    const ResolvedSlot& r = resolvedSlots[slot];
+    if (resolvedMap && r.handle == handle && resolvedMap->generation() == resolvedGeneration)
+        return r.def;
+    return resolveSlot(slot, handle);
 }
 
 void freeSlot(int32_t slot) {
@@ -135,8 +163,9 @@ void retire(ParticleRecord& record) {
     }
 }
 
-// Retires the list's records from the oldest while they are older than the lifetime. The
-// list is read afresh at every step: a callback may emit into it.
+// Retires the list's records from the oldest while they are older than the lifetime. A
+// callback may emit into the list: it sees the list as it stands, and the list is read afresh
+// after it.
 void retireList(PageList& list, int32_t lifetime) {
     while (list.first) {
         PageNode* page = list.first;
@@ -152,10 +181,30 @@ void retireList(PageList& list, int32_t lifetime) {
             freePage(page);
             continue;
         }
-        ParticleRecord& record = *recordAt(page, list.index);
-        if (int32_t(record.birth) + lifetime >= int32_t(particleClock)) return;
-        retire(record);
-        ++list.index;
+        ParticleRecord* records = recordAt(page, 0);
+        int32_t i = list.index;
+        bool calledBack = false;
+        for (; i < end; ++i) {
+            ParticleRecord& record = records[i];
+            if (int32_t(record.birth) + lifetime >= int32_t(particleClock)) break;
+            const int32_t slot = record.slot3 / 3;
+            EmitterDef* def = slot >= 0 && slot < kEmitterSlots ? definitionOfSlot(slot) : nullptr;
+            if (def && def->callback) {
+                list.index = i;
+                retire(record);
+                ++list.index;
+                calledBack = true;
+                break;
+            }
+            record.slot3 = 0;
+            if (def && def->liveCount > 0 && --def->liveCount == 0) {
+                freeSlot(slot);
+                def->slot = -1;
+            }
+        }
+        if (calledBack) continue;
+        list.index = i;
+        if (i < end) return; // the oldest left is young enough
     }
 }
 
@@ -300,30 +349,26 @@ void emitParticle(EmitterDef* def, const Vec3& p, const Vec3& v, float ageSecond
     ParticleRecord& r = *recordAt(list.last, list.count);
     ++list.count;
     ++def->liveCount;
-    r.slot3 = int16_t(def->slot * 3);
+    // Four lanes at a time: position (less the way travelled in the age) and velocity x 256,
+    // the same operations in the same order as one value at a time, so the same bits.
+    __m128 position = _mm_setr_ps(p.x, p.y, p.z, 0.0f);
+    __m128 velocity = _mm_setr_ps(v.x, v.y, v.z, 0.0f);
+    int16_t birth = particleClock;
     if (ageSeconds > 0.0f) {
-        // Placed where the motion model would have taken it after t ticks.
-        const float ticks = std::min(std::trunc(ageSeconds * 60.0f), 32767.0f);
-        const int32_t t = int32_t(ticks);
+        // Whole ticks, at most 32767 (the age is positive: clamping first truncates the same).
+        const float ticks = float(int32_t(std::min(ageSeconds * 60.0f, 32767.0f)));
         const float s = ticks / 16.0f;
         const float g = def->gravity;
         const float vz = v.z - ticks * g * (1.0f / 524288.0f);
-        r.birth = int16_t(std::max(int32_t(particleClock) - t, -32768));
-        r.x = saturate16(p.x - v.x * s);
-        r.y = saturate16(p.y - v.y * s);
-        r.z = saturate16(p.z - vz * s - g * s * s * (1.0f / 65536.0f));
-        r.vx = saturate16(v.x * 256.0f);
-        r.vy = saturate16(v.y * 256.0f);
-        r.vz = saturate16(vz * 256.0f);
-    } else {
-        r.birth = particleClock;
-        r.x = saturate16(p.x);
-        r.y = saturate16(p.y);
-        r.z = saturate16(p.z);
-        r.vx = saturate16(v.x * 256.0f);
-        r.vy = saturate16(v.y * 256.0f);
-        r.vz = saturate16(v.z * 256.0f);
+        birth = int16_t(std::max(int32_t(particleClock) - int32_t(ticks), -32768));
+        velocity = _mm_setr_ps(v.x, v.y, vz, 0.0f);
+        position = _mm_sub_ps(position, _mm_mul_ps(velocity, _mm_set1_ps(s)));
+        position = _mm_sub_ps(position, _mm_setr_ps(0.0f, 0.0f, g * s * s * (1.0f / 65536.0f), 0.0f));
     }
+    const __m128i packed = _mm_packs_epi32(saturate16x4(position),
+                                           saturate16x4(_mm_mul_ps(velocity, _mm_set1_ps(256.0f))));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&r),
+                     _mm_insert_epi16(_mm_insert_epi16(packed, birth, 3), def->slot * 3, 7));
 }
 
 void updateParticles() {

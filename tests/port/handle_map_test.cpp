@@ -129,4 +129,32 @@ TEST(PointerHandleMap, InsertKeepsTheFirstPointer) {
     EXPECT_EQ(erasePointerHandle(field), at(1000));
 }
 
+// A resolve kept while the generation stays the same still holds: it moves with every entry
+// added or erased, and not with a registration more or less on an entry that stays.
+TEST(PointerHandleMap, GenerationMovesWhenAnEntryComesOrGoes) {
+    int object = 0;
+    PointerHandleMap& map = pointerHandleMap();
+    PointerHandle a = 0, b = 0;
+    uint32_t g = map.generation();
+    registerPointerHandle(a, &object);
+    EXPECT_NE(map.generation(), g) << "added";
+    g = map.generation();
+    registerPointerHandle(b, &object);
+    EXPECT_EQ(resolveHandle(a), &object);
+    EXPECT_EQ(map.generation(), g) << "a second registration, a resolve";
+    erasePointerHandle(b);
+    EXPECT_EQ(map.generation(), g) << "one registration left";
+    erasePointerHandle(a);
+    EXPECT_NE(map.generation(), g) << "erased";
+    g = map.generation();
+    EXPECT_TRUE(insertPointerHandle(7, &object).second);
+    EXPECT_NE(map.generation(), g) << "inserted";
+    g = map.generation();
+    EXPECT_FALSE(insertPointerHandle(7, &b).second);
+    EXPECT_EQ(map.generation(), g) << "an insert that kept the first pointer";
+    PointerHandle seven = 7;
+    erasePointerHandle(seven);
+    EXPECT_NE(map.generation(), g);
+}
+
 } // namespace

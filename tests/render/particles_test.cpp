@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -224,6 +225,55 @@ TEST_F(ParticleStoreTest, StoresSaturateInsteadOfWrapping) {
     EXPECT_EQ(r.vx, 32767) << "a fast particle keeps its direction";
     EXPECT_EQ(r.vy, -32768);
     EXPECT_EQ(r.vz, 32767);
+}
+
+// The stores of every field against one value at a time: NaN 0, saturated at the ends,
+// truncated toward zero between them; new and aged particles.
+int16_t storedAs(float v) {
+    if (!(v == v)) return 0;
+    if (v >= 32767.0f) return 32767;
+    if (v <= -32768.0f) return -32768;
+    return int16_t(v);
+}
+
+TEST_F(ParticleStoreTest, EveryFieldIsStoredAsOneValueAtATimeWouldBe) {
+    const float values[] = {0.0f,      -0.0f,     0.75f,     -0.75f,   1.5f,      -1.5f,
+                            32766.9f,  32767.0f,  32767.5f,  1e30f,    INFINITY,  -32767.9f,
+                            -32768.0f, -32768.5f, -1e30f,    -INFINITY, NAN,      12345.6f};
+    EmitterDef& d = define(0, 3, 0, 0, -15.0f);
+    update(100);
+    const size_t n = sizeof values / sizeof values[0];
+    for (size_t i = 0; i < n; ++i) {
+        for (float age : {0.0f, 0.25f, 1e9f}) {
+            SCOPED_TRACE(testing::Message() << "value " << values[i] << " age " << age);
+            const float a = values[i], b = values[(i + 5) % n], c = values[(i + 11) % n];
+            // Velocities scaled down by 256 (exactly): the stores see the values themselves.
+            const Vec3 p{a, b, c}, v{c / 256.0f, a / 256.0f, b / 256.0f};
+            clearParticles();
+            emitParticle(&d, p, v, age);
+            const ParticleRecord& r =
+                *particleRecordAt(particlePageIndex(d.pageList->first) * kParticlesPerPage);
+            float x = p.x, y = p.y, z = p.z, vz = v.z;
+            int32_t birth = particleClock;
+            if (age > 0.0f) {
+                const float t = std::min(std::trunc(age * 60.0f), 32767.0f), s = t / 16.0f;
+                const float g = d.gravity;
+                vz = v.z - t * g * (1.0f / 524288.0f);
+                birth = std::max(int32_t(particleClock) - int32_t(t), -32768);
+                x = p.x - v.x * s;
+                y = p.y - v.y * s;
+                z = p.z - vz * s - g * s * s * (1.0f / 65536.0f);
+            }
+            EXPECT_EQ(r.x, storedAs(x));
+            EXPECT_EQ(r.y, storedAs(y));
+            EXPECT_EQ(r.z, storedAs(z));
+            EXPECT_EQ(r.birth, int16_t(birth));
+            EXPECT_EQ(r.vx, storedAs(v.x * 256.0f));
+            EXPECT_EQ(r.vy, storedAs(v.y * 256.0f));
+            EXPECT_EQ(r.vz, storedAs(vz * 256.0f));
+            EXPECT_EQ(r.slot3, d.slot * 3);
+        }
+    }
 }
 
 TEST_F(ParticleStoreTest, TextureGroupModeAndClassAreClamped) {

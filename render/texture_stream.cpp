@@ -3,40 +3,77 @@
 #include "kot/system/bytes.h"
 #include "render/tex_image.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
-// A bounded bit reader: bits past the data read as 0.
-struct BitReader {
-    const uint8_t* data;
-    size_t size;
-    size_t start;
+// Bits of the code looked up at once; longer codes take the slow path.
+constexpr int kTableBits = 10;
 
-    uint32_t word(uint64_t index) const {
-        const uint64_t at = start + index * 2;
-        if (at + 2 > size) return 0;
-        return KOT::loadU16LE(data + at);
-    }
-    // 16 bits from bit position p, first bit in bit 15.
-    uint32_t peek16(uint64_t p) const {
-        const uint64_t w = p / 16;
-        const uint32_t both = (word(w) << 16) | word(w + 1);
-        return (both >> (16 - (p % 16))) & 0xFFFF;
-    }
+// The decoder's scratch bytes: every texel is one load from here. A literal reads an identity
+// table, an odd symbol a zero byte, a successor the successor table copied in, and a copy the
+// block itself, which sits in rows of 32 with two zero columns on its left, fourteen on its
+// right and a zero row above it, so that a copy from outside the block reads 0.
+constexpr int kIdentityAt = 0;
+constexpr int kZeroAt = 256;
+constexpr int kSuccessorsAt = 264;
+constexpr int kBlockAt = kSuccessorsAt + kStreamSuccessorBytes;
+constexpr int kBlockStride = 32;
+constexpr int kScratchBytes = kBlockAt + kBlockStride * (kStreamBlockSide + 1);
+
+// Where texel (row, col) of the block lies in the scratch bytes, less kBlockAt.
+constexpr uint32_t blockPosition(int row, int col) {
+    return uint32_t((row + 1) * kBlockStride + col + 2);
+}
+
+// A decoded symbol as the load of its texel: scratch[offset + (position & positionMask) +
+// ((previous texel x 8) & previousMask)], and the bits its code takes.
+struct SymbolOp {
+    uint16_t offset;
+    uint16_t positionMask;
+    uint16_t previousMask;
+    uint16_t length;
 };
+
+// Symbols 256..260 copy from this many positions back (left, above, above-left, above-right,
+// two left).
+constexpr uint16_t kCopyBack[5] = {1, kBlockStride, kBlockStride + 1, kBlockStride - 1, 2};
+
+SymbolOp opOfSymbol(int32_t s, int32_t length) {
+    const uint16_t bits = uint16_t(length);
+    if (s >= 0 && s < 256) return SymbolOp{uint16_t(kIdentityAt + s), 0, 0, bits};
+    if (s >= 256 && s <= 260)
+        return SymbolOp{uint16_t(kBlockAt - kCopyBack[s - 256]), 0xFFFF, 0, bits};
+    if (s >= 261 && s <= kStreamLastSymbol)
+        return SymbolOp{uint16_t(kSuccessorsAt + (s - 261)), 0, 0xFFFF, bits};
+    return SymbolOp{uint16_t(kZeroAt), 0, 0, bits}; // outside the table or no symbol
+}
 
 struct Code {
     const uint8_t* header;
     int32_t count; // N
     int32_t first[kStreamCodeLengths];
     int32_t limit[kStreamCodeLengths];
-    // Fast table by the top 8 bits: symbol and length, length 0 for the slow path.
-    int16_t fastSymbol[256];
-    uint8_t fastLength[256];
+    // By the top kTableBits bits: the op of the shortest code they start, length 0 when the
+    // code is longer.
+    SymbolOp table[1 << kTableBits];
 
     // -1 for an index outside the table (decodes as texel 0).
     int32_t symbolAt(int64_t index) const {
         if (index < 0 || index >= count) return -1;
         return int16_t(KOT::loadU16LE(header + kStreamSymbolsAt + index * 2));
+    }
+
+    // The code at the top of a 16-bit window longer than the table: the first length from
+    // kTableBits + 1 whose code is within its limit; none up to 16 bits reads 16 bits and
+    // decodes as texel 0.
+    SymbolOp slowOp(uint32_t window) const {
+        for (int l = kTableBits + 1; l <= kStreamMaxCodeLength; ++l) {
+            const int32_t code = int32_t(window >> (16 - l));
+            if (code <= limit[l]) return opOfSymbol(symbolAt(int64_t(first[l]) + code), l);
+        }
+        return opOfSymbol(-1, kStreamMaxCodeLength);
     }
 };
 
@@ -52,64 +89,53 @@ bool loadCode(Code& c, const uint8_t* data, size_t size, const uint8_t* header) 
         c.first[l] = int32_t(KOT::loadU32LE(header + tables + 4 * l));
         c.limit[l] = int32_t(KOT::loadU32LE(header + tables + 72 + 4 * l));
     }
-    for (int v = 0; v < 256; ++v) {
-        c.fastLength[v] = 0;
-        c.fastSymbol[v] = -1;
-        for (int l = 1; l <= 8; ++l) {
-            const int32_t code = v >> (8 - l);
-            if (code <= c.limit[l]) {
-                c.fastLength[v] = uint8_t(l);
-                c.fastSymbol[v] = int16_t(c.symbolAt(int64_t(c.first[l]) + code));
-                break;
-            }
+    // A prefix v takes the shortest length l whose code (v's top l bits) is within limit[l];
+    // the prefixes within limit[l] are those below (limit[l] + 1) << (kTableBits - l), so each
+    // length fills the range from where the shorter ones stopped up to its own bound.
+    constexpr int64_t kEntries = int64_t(1) << kTableBits;
+    int64_t filled = 0;
+    for (int l = 1; l <= kTableBits && filled < kEntries; ++l) {
+        int64_t bound = (int64_t(c.limit[l]) + 1) * (int64_t(1) << (kTableBits - l));
+        if (bound > kEntries) bound = kEntries;
+        while (filled < bound) { // one code at a time: it covers 1 << (kTableBits - l) prefixes
+            const int64_t code = filled >> (kTableBits - l);
+            const SymbolOp op = opOfSymbol(c.symbolAt(int64_t(c.first[l]) + code), l);
+            const int64_t end = std::min(bound, (code + 1) << (kTableBits - l));
+            for (; filled < end; ++filled) c.table[filled] = op;
         }
     }
+    for (; filled < kEntries; ++filled) c.table[filled] = SymbolOp{0, 0, 0, 0};
     return true;
 }
 
-// Reads one symbol at bit position p; returns the symbol (-1 bad) and the bits used.
-int32_t readSymbol(const Code& c, const BitReader& bits, uint64_t p, int32_t& length) {
-    const uint32_t w = bits.peek16(p);
-    const uint32_t top = w >> 8;
-    if (c.fastLength[top]) {
-        length = c.fastLength[top];
-        return c.fastSymbol[top];
-    }
-    int32_t l = 9;
-    int32_t code = int32_t(w >> 7);
-    while (code > c.limit[l]) {
-        if (++l > kStreamMaxCodeLength) {
-            length = kStreamMaxCodeLength; // codes stop at 16 bits
-            return -1;
+// Decodes one block from the bit stream at `bitsAt` (16-bit little-endian words, most
+// significant bit first; words past the data read as 0) into the scratch block.
+void decodeBlock(const Code& c, const uint8_t* data, size_t size, uint64_t bitsAt,
+                 uint8_t* scratch) {
+    const uint64_t words = size >= bitsAt + 2 ? (size - bitsAt) / 2 : 0;
+    const uint8_t* stream = words ? data + bitsAt : data;
+    uint64_t next = 0;  // next word to read
+    uint64_t bits = 0;  // unread bits, first in bit 63
+    int32_t count = 0;  // how many
+    uint32_t previous = 0;
+    uint8_t* block = scratch + kBlockAt;
+    for (int row = 0; row < kStreamBlockSide; ++row) {
+        for (int col = 0; col < kStreamBlockSide; ++col) {
+            if (count < kStreamMaxCodeLength) {
+                for (; count <= 48; count += 16, ++next)
+                    bits |= uint64_t(next < words ? KOT::loadU16LE(stream + 2 * next) : 0)
+                            << (48 - count);
+            }
+            SymbolOp op = c.table[bits >> (64 - kTableBits)];
+            if (op.length == 0) op = c.slowOp(uint32_t(bits >> 48));
+            bits <<= op.length;
+            count -= op.length;
+            const uint32_t position = blockPosition(row, col);
+            const uint8_t texel = scratch[op.offset + (position & op.positionMask) +
+                                          ((previous << 3) & op.previousMask)];
+            block[position] = texel;
+            previous = texel;
         }
-        code = int32_t(w >> (16 - l));
-    }
-    length = l;
-    return c.symbolAt(int64_t(c.first[l]) + code);
-}
-
-// Block-local copy distances of symbols 256..260 as (columns, rows) back.
-constexpr int kCopyDx[5] = {1, 0, 1, -1, 2};
-constexpr int kCopyDy[5] = {0, 1, 1, 1, 0};
-
-void decodeBlock(const Code& c, const BitReader& bits, uint8_t block[256]) {
-    uint64_t p = 0;
-    uint8_t previous = 0;
-    for (int i = 0; i < 256; ++i) {
-        int32_t length = 0;
-        const int32_t s = readSymbol(c, bits, p, length);
-        p += uint64_t(length);
-        uint8_t texel = 0;
-        if (s >= 0 && s < 256) {
-            texel = uint8_t(s);
-        } else if (s >= 256 && s <= 260) {
-            const int col = i % 16 - kCopyDx[s - 256], row = i / 16 - kCopyDy[s - 256];
-            if (col >= 0 && col < 16 && row >= 0) texel = block[row * 16 + col];
-        } else if (s >= 261 && s <= kStreamLastSymbol) {
-            texel = c.header[kStreamPaletteBytes + previous * 8 + (s - 261)];
-        }
-        block[i] = texel;
-        previous = texel;
     }
 }
 
@@ -137,8 +163,11 @@ bool decodeTextureStream(const uint8_t* data, size_t size, uint32_t streamOffset
     if (!header) return false;
     Code code;
     if (!loadCode(code, data, size, header)) return false;
+    uint8_t scratch[kScratchBytes] = {};
+    for (int v = 0; v < 256; ++v) scratch[kIdentityAt + v] = uint8_t(v);
+    std::memcpy(scratch + kSuccessorsAt, header + kStreamPaletteBytes, kStreamSuccessorBytes);
+    const uint8_t* block = scratch + kBlockAt;
     uint64_t at = uint64_t(streamOffset) + 4;
-    uint8_t block[256];
     for (;;) {
         if (at + 4 > size) return false; // no end record
         const int8_t x0 = int8_t(data[at]), y0 = int8_t(data[at + 1]);
@@ -153,11 +182,12 @@ bool decodeTextureStream(const uint8_t* data, size_t size, uint32_t streamOffset
                 if (x < 0 || y < 0) continue;
                 const int32_t left = x * kStreamBlockSide, top = y * kStreamBlockSide;
                 if (left >= pitch || top >= rows) continue; // clipped to the image
-                decodeBlock(code, BitReader{data, size, bitsAt}, block);
-                for (int r = 0; r < 16 && top + r < rows; ++r)
-                    for (int col = 0; col < 16 && left + col < pitch; ++col)
-                        staging[size_t(top + r) * size_t(pitch) + size_t(left + col)] =
-                            block[r * 16 + col];
+                decodeBlock(code, data, size, bitsAt, scratch);
+                const int32_t height = std::min(kStreamBlockSide, rows - top);
+                const int32_t width = std::min(kStreamBlockSide, pitch - left);
+                for (int r = 0; r < height; ++r)
+                    std::memcpy(staging + size_t(top + r) * size_t(pitch) + size_t(left),
+                                block + blockPosition(r, 0), size_t(width));
             }
         }
     }

@@ -1,9 +1,16 @@
 // Streamed-image decoding against a memcpy of the decoded bytes, and draw-list queueing plus
 // execution of 1014 items against a vector push loop; each ratio is the renderer's time over
 // the reference's, both measured in the same loop. The goals guard against a slower path:
-// the decoder works texel by texel through its successor tables (at most 600 times the
-// copy), and an item is a block from the block heap put in its bucket, then walked (at most
-// 30 times a push_back).
+// the decoder works texel by texel through its code and successor tables (at most 600 times
+// the copy), and an item is a block from the block heap put in its bucket, then walked (at
+// most 30 times a push_back).
+//
+// The copy of 64 KiB takes about a microsecond, and timed once after each decode it moved by
+// half between runs: its two buffers came from the heap 16 bytes past a multiple of 4 KiB
+// apart (loads and stores alias, up to 1.6 times slower, and where the heap puts them depends
+// on what was allocated before), and the first copy after a decode finds its target evicted.
+// So both buffers start on a page, and the reference is the mean of four copies in a row: the
+// fastest copy of those bytes, the same in every run.
 #include "bench/support/bench_timing.h"
 #include "engine/block_heap.h"
 #include "render/draw_list.h"
@@ -12,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -19,11 +27,28 @@ namespace {
 
 using namespace testsupport;
 
+// Bytes that start on a page.
+struct PageBuffer {
+    explicit PageBuffer(size_t n)
+        : bytes(static_cast<uint8_t*>(std::aligned_alloc(4096, (n + 4095) / 4096 * 4096))), count(n) {
+        std::memset(bytes, 0, n);
+    }
+    ~PageBuffer() { std::free(bytes); }
+    PageBuffer(const PageBuffer&) = delete;
+    PageBuffer& operator=(const PageBuffer&) = delete;
+    uint8_t* data() { return bytes; }
+    size_t size() const { return count; }
+    uint8_t* bytes;
+    size_t count;
+};
+
+constexpr int kCopiesPerTiming = 4;
+
 // A 256 x 256 image of 256 blocks with runs, repeats and successor pairs.
 struct Stream {
     BuiltStream built;
-    std::vector<uint8_t> staging = std::vector<uint8_t>(size_t(streamStagingSize(256, 256)));
-    std::vector<uint8_t> copy = std::vector<uint8_t>(staging.size());
+    PageBuffer staging{size_t(streamStagingSize(256, 256))};
+    PageBuffer copy{staging.size()};
     Stream() {
         TextureStreamDesc s;
         for (int i = 0; i < 2048; ++i) s.successors[i] = uint8_t(i * 7 + 3);
@@ -49,8 +74,10 @@ struct Stream {
         benchmark::DoNotOptimize(staging.data());
     }
     void reference() {
-        std::memcpy(copy.data(), staging.data(), copy.size());
-        benchmark::DoNotOptimize(copy.data());
+        for (int k = 0; k < kCopiesPerTiming; ++k) {
+            std::memcpy(copy.data(), staging.data(), copy.size());
+            benchmark::DoNotOptimize(copy.data());
+        }
     }
 };
 
@@ -59,7 +86,7 @@ void BM_StreamDecodeVsMemcpy(benchmark::State& state) {
     double decode = 0, copy = 0;
     for (auto _ : state) {
         decode += benchSeconds([&] { s.decode(); });
-        copy += benchSeconds([&] { s.reference(); });
+        copy += benchSeconds([&] { s.reference(); }) / kCopiesPerTiming;
     }
     const double bytes = double(s.staging.size()) * double(state.iterations());
     state.counters["decode_MBps"] = decode > 0 ? bytes / decode / 1e6 : 0;

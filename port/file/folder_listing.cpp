@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <string>
 #include <sys/stat.h>
@@ -16,6 +17,8 @@ namespace {
 // Counts the file layer's creations, renames and removals; a listing read before the last one
 // is stale.
 std::atomic<uint64_t> g_folderChanges{0};
+
+thread_local uint64_t t_listingReads = 0;
 
 char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
@@ -39,6 +42,14 @@ bool copyName(const char* name, char* best, size_t bestSize) {
 }
 
 bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// Whether a folder time lies more than kTimestampGranularitySeconds before now. Folder times
+// are kept in steps of up to two seconds (FAT; one second on older file systems, a clock tick
+// on the usual ones), so a change after `now` gets a time that differs from such a one.
+constexpr time_t kTimestampGranularitySeconds = 2;
+bool olderThanGranularity(const timespec& folderTime, const timespec& now) {
+    return folderTime.tv_sec + kTimestampGranularitySeconds < now.tv_sec;
+}
 
 // Calls f(name, length) for every entry of the folder; false when it cannot be read.
 template <class F> bool forEachName(const char* folder, F&& f) {
@@ -73,6 +84,9 @@ struct Listing {
     std::string folder;
     struct stat seen {};
     uint64_t changes = 0;
+    // The folder's times were older than the read by more than any timestamp granularity:
+    // every later change of its entries moves them, so the listing may outlive its scope.
+    bool settled = false;
     // Sorted by lower-case name, then by spelling in byte order: each lower-case name's first
     // entry is its smallest spelling.
     std::vector<Entry> entries;
@@ -87,6 +101,10 @@ struct Listing {
         // Taken before the scan: a change during it makes the listing stale.
         changes = g_folderChanges.load(std::memory_order_acquire);
         seen = now;
+        ++t_listingReads;
+        timespec readAt{};
+        clock_gettime(CLOCK_REALTIME, &readAt);
+        settled = olderThanGranularity(now.st_mtim, readAt) && olderThanGranularity(now.st_ctim, readAt);
         entries.clear();
         if (!forEachName(folder.c_str(), [&](const char* name, size_t n) {
                 entries.push_back({lowered(name, n), std::string(name, n)});
@@ -119,8 +137,12 @@ struct ListingMemory {
     }
 };
 
+// The most listings a thread keeps between scopes (a level load lists a handful of folders).
+constexpr size_t kKeptListings = 16;
+
 thread_local int t_scopeDepth = 0;
-thread_local ListingMemory* t_memory = nullptr;
+thread_local ListingMemory t_listings;
+thread_local ListingMemory* t_memory = nullptr; // &t_listings while a scope is open
 
 // This thread's current listing of folder, read now when there is none or it is stale; null
 // when the folder cannot be listed.
@@ -143,15 +165,22 @@ Listing* currentListing(const char* folder, const struct stat& folderStat) {
 } // namespace
 
 FolderListingScope::FolderListingScope() {
-    if (t_scopeDepth++ == 0) t_memory = new ListingMemory;
+    if (t_scopeDepth++ == 0) t_memory = &t_listings;
 }
 
 FolderListingScope::~FolderListingScope() {
     if (--t_scopeDepth == 0) {
-        delete t_memory;
+        // Only settled listings stay for the next scope: a change another program makes to a
+        // folder that changed moments ago may leave its times as they were.
+        std::vector<Listing>& kept = t_listings.listings;
+        kept.erase(std::remove_if(kept.begin(), kept.end(), [](const Listing& l) { return !l.settled; }),
+                   kept.end());
+        if (kept.size() > kKeptListings) kept.clear();
         t_memory = nullptr;
     }
 }
+
+uint64_t folderListingReads() { return t_listingReads; }
 
 void noteFolderChange() { g_folderChanges.fetch_add(1, std::memory_order_acq_rel); }
 

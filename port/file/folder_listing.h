@@ -3,6 +3,7 @@
 // listings: a level load opens a FolderListingScope so that its many lookups of missing names
 // read each folder once instead of scanning it per name.
 #include <cstddef>
+#include <cstdint>
 
 struct stat;
 
@@ -12,7 +13,10 @@ namespace KOT {
 // listing is read again when, since it was read, the file layer created, renamed or removed
 // anything (from any thread: noteFolderChange), or the folder's device, inode, size or times
 // differ. A change made by another program within the folder's timestamp granularity can go
-// unseen until the outermost scope closes; the listings go with it. Scopes nest.
+// unseen until the outermost scope closes; the listings go with it, except those of folders
+// whose times were more than two seconds old when they were read (coarser than any file
+// system's steps, so every later change moves them): those serve the thread's next scope,
+// checked as above. Scopes nest; outside them every lookup reads its folder.
 class FolderListingScope {
 public:
     FolderListingScope();
@@ -20,6 +24,9 @@ public:
     FolderListingScope(const FolderListingScope&) = delete;
     FolderListingScope& operator=(const FolderListingScope&) = delete;
 };
+
+// How many folder listings this thread has read within scopes.
+uint64_t folderListingReads();
 
 // Every file layer call that creates, renames or removes a file or folder reports it here.
 void noteFolderChange();

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
+
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
@@ -117,6 +120,42 @@ TEST(FolderListing, FilesOthersWriteAreFoundOnceTheFolderTimesMove) {
     fs::remove(t.install() / "res/b.lmp");
     touchFolderInThePast(t.install() / "res");
     EXPECT_EQ(resolved(t.install(), "res/B.lmp"), "") << "a removed file is gone from the listing";
+}
+
+TEST(FolderListing, ASettledFolderListingServesTheNextScope) {
+    TempInstall t;
+    t.writeInstallText("res/a.lmp", "a");
+    const fs::path res = t.install() / "res";
+    // Kept past its scope only when the folder's times were over two seconds old at the read.
+    auto changeTime = [&] {
+        struct stat st {};
+        EXPECT_EQ(stat(res.c_str(), &st), 0);
+        return st.st_ctim.tv_sec;
+    };
+    while (changeTime() + 2 >= std::time(nullptr)) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    {
+        KOT::FolderListingScope scope;
+        EXPECT_EQ(resolved(t.install(), "res/B.lmp"), "");
+    }
+    const uint64_t reads = KOT::folderListingReads();
+    {
+        KOT::FolderListingScope scope;
+        EXPECT_EQ(resolved(t.install(), "res/B.lmp"), "");
+        EXPECT_EQ(resolved(t.install(), "res/A.LMP"), "res/a.lmp");
+    }
+    EXPECT_EQ(KOT::folderListingReads(), reads) << "the kept listing answered";
+
+    t.writeInstallText("res/b.lmp", "b"); // outside the file layer: only the folder's times move
+    {
+        KOT::FolderListingScope scope;
+        EXPECT_EQ(resolved(t.install(), "res/B.lmp"), "res/b.lmp");
+    }
+    EXPECT_EQ(KOT::folderListingReads(), reads + 1);
+    {
+        KOT::FolderListingScope scope;
+        EXPECT_EQ(resolved(t.install(), "res/B.lmp"), "res/b.lmp");
+    }
+    EXPECT_EQ(KOT::folderListingReads(), reads + 2) << "a folder changed moments ago is listed again";
 }
 
 TEST(FolderListing, NothingIsKeptOutsideAScope) {

@@ -3,9 +3,10 @@
 // over her 256-point posed model) and Lroderora's frame at 8.2 s of her self-destruction
 // (12,000 burst particles and her teleport motes). Prints the time of a frame, its share of
 // the 16.7 ms frame, the particles it made, and frame_vs_emits: the frame over the time of the
-// same number of bare emitParticle calls. Goals: the dissolve frame at most 12 times its emits
-// (beside its ~415 emits it makes 3,001 point draws and poses each of the 256 points once;
-// posing a point at every try was ~15 times), the 8.2 s frame at most 5.5 times its emits (each
+// same number of bare emitParticle calls. Goals: the dissolve frame at most 15 times its emits
+// (beside its ~415 emits it makes 3,001 point draws and poses each of the 256 points once:
+// about 12 on a quiet machine since the bare emission got about 1.4 times faster; posing a
+// point at every try measured ~15 against the slower emission, ~21 against this one), the 8.2 s frame at most 5.5 times its emits (each
 // burst particle also draws its point in the unit sphere by rejection; measured 3.6-4.9 on a
 // shared machine).
 //
@@ -90,7 +91,7 @@ void BM_EldrithDissolveFrame(benchmark::State& state) {
     state.counters["frame_share_of_16_7ms"] = frames > 0 ? frameSeconds / frames / (1.0 / 60.0) : 0;
     state.counters["mist_per_frame"] = frames > 0 ? mist / frames : 0;
     state.counters["sparks_per_frame"] = frames > 0 ? sparks / frames : 0;
-    reportRatio(state, frames, PerUnit::Microseconds, "frame", frameSeconds, "emits", emitSeconds, 12.0);
+    reportRatio(state, frames, PerUnit::Microseconds, "frame", frameSeconds, "emits", emitSeconds, 15.0);
 }
 BENCHMARK(BM_EldrithDissolveFrame)->Unit(benchmark::kMicrosecond);
 

@@ -2,10 +2,12 @@
 // explosion and the burning of a 256-point model, each timed per particle against the same
 // number of bare emitParticle calls with fixed arguments in the same run. The ratio is what a
 // recipe's own work (its random draws, sphere points, model points and arithmetic) costs on
-// top of the particles it makes. Goals: at most 6 times the bare emission for the blood and dust
-// bursts (measured 3.6-5.7 on a shared machine: each particle draws its direction in the unit
+// top of the particles it makes. Goals: at most 7 times the bare emission for the blood and dust
+// bursts (measured 5.3-5.5 on a quiet machine: each particle draws its direction in the unit
 // sphere by rejection, about six draws and a mispredicted branch, where a bare emit draws
-// nothing), 5 for the explosion and 6 for the burning (a point placed per flame).
+// nothing), 6.5 for the explosion (5.2) and 9 for the burning (7.6, a point placed per flame).
+// The bare emission got about 1.4 times faster (a record stored four lanes at a time) with
+// the recipes' own work unchanged, which raised every ratio here by as much.
 #include "bench/support/bench_timing.h"
 #include "bench/support/fx_install.h"
 #include "engine/block_heap.h"
@@ -98,14 +100,14 @@ const Vec3 kPoint{100, 200, 300};
 
 void BM_BloodVsBareEmits(benchmark::State& state) {
     recipeVsBareEmits(
-        state, "blood", 100, 6.0, [] { spawnEffect(EffectBlood, &kPoint); },
+        state, "blood", 100, 7.0, [] { spawnEffect(EffectBlood, &kPoint); },
         spawnerLook(SpawnerLook::Blood));
 }
 BENCHMARK(BM_BloodVsBareEmits)->Unit(benchmark::kMillisecond);
 
 void BM_StoneDustVsBareEmits(benchmark::State& state) {
     recipeVsBareEmits(
-        state, "stoneDust", 100, 6.0, [] { spawnEffect(EffectStoneDust, &kPoint); },
+        state, "stoneDust", 100, 7.0, [] { spawnEffect(EffectStoneDust, &kPoint); },
         spawnerLook(SpawnerLook::StoneDust));
 }
 BENCHMARK(BM_StoneDustVsBareEmits)->Unit(benchmark::kMillisecond);
@@ -132,7 +134,7 @@ void BM_ExplosionVsBareEmits(benchmark::State& state) {
     }
     clearParticles();
     reportRatio(state, particles, PerUnit::Nanoseconds, "explosion", ours, "emitParticle", bare,
-                5.0);
+                6.5);
 }
 BENCHMARK(BM_ExplosionVsBareEmits)->Unit(benchmark::kMillisecond);
 
@@ -140,7 +142,7 @@ void BM_BurningModelVsBareEmits(benchmark::State& state) {
     ModelEmitterScratch scratch{};
     // 26 calls of 113 flames stay under the 3000 live flames that halve the budget.
     recipeVsBareEmits(
-        state, "burning", 26, 6.0,
+        state, "burning", 26, 9.0,
         [&] {
             emitBurningFromModel(rig().model.data(), nullptr, kPoint, 0x1234, &scratch, 1.0f, 1.0f,
                                  4.0f);

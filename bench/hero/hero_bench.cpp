@@ -1,7 +1,8 @@
 // The hero's heal shimmer on a body of 2,000 points, timed per particle against as many bare
 // emitParticle calls with fixed arguments in the same run: what placing the points, the
-// jitter, the sphere offsets and the draws cost on top of the particles. Goal: at most 8
-// times the bare emission. Also the share of the 16.7 ms frame one shimmer takes.
+// jitter, the sphere offsets and the draws cost on top of the particles. Goal: at most 12
+// times the bare emission (about 10 on a quiet machine; it was 7.7 before the bare emission
+// got about 1.4 times faster, with the shimmer's own time unchanged). Also the share of the 16.7 ms frame one shimmer takes.
 #include "bench/support/bench_timing.h"
 #include "bench/support/fx_install.h"
 #include "engine/block_heap.h"
@@ -105,7 +106,7 @@ void BM_HealShimmerVsBareEmits(benchmark::State& state) {
     clearParticles();
     state.counters["frame_share_percent"] = calls > 0 ? ours / calls / (1.0 / 60.0) * 100.0 : 0;
     reportRatio(state, particles, PerUnit::Nanoseconds, "healShimmer", ours, "emitParticle", bare,
-                8.0);
+                12.0);
 }
 
 } // namespace

@@ -92,7 +92,8 @@ void BM_ExpandPaletteVsMemcpy(benchmark::State& state) {
     for (size_t i = 0; i < src.size(); ++i) src[i] = uint8_t(i * 13);
     const std::vector<uint8_t> palette(1024, 0x42);
     std::vector<uint8_t> dst(src.size() * 4);
-    kernelVsMemcpy(state, dst.size(), 6.0, [&] {
+    // Eight indexes read at once, two colours a store: about 3.8 (goal 5).
+    kernelVsMemcpy(state, dst.size(), 5.0, [&] {
         expandPalette(src.data(), src.size(), palette.data(), dst.data());
         benchmark::DoNotOptimize(dst.data());
     });
@@ -102,7 +103,8 @@ BENCHMARK(BM_ExpandPaletteVsMemcpy);
 void BM_BoxFilter32VsMemcpy(benchmark::State& state) {
     const std::vector<uint8_t> src(kSide * kSide * 4, 9);
     std::vector<uint8_t> dst(src.size() / 4);
-    kernelVsMemcpy(state, src.size(), 6.0, [&] {
+    // Whole texel words averaged in vector code: about 1.7 (goal 3).
+    kernelVsMemcpy(state, src.size(), 3.0, [&] {
         boxFilter32(src.data(), kSide, kSide, dst.data(), kSide / 2, kSide / 2);
         benchmark::DoNotOptimize(dst.data());
     });
@@ -112,7 +114,8 @@ BENCHMARK(BM_BoxFilter32VsMemcpy);
 void BM_BoxFilter565VsMemcpy(benchmark::State& state) {
     const std::vector<uint8_t> src(kSide * kSide * 2, 9);
     std::vector<uint8_t> dst(src.size() / 4);
-    kernelVsMemcpy(state, src.size(), 24.0, [&] {
+    // The same on 16-bit words, fields spread apart first: about 3.6 (goal 6).
+    kernelVsMemcpy(state, src.size(), 6.0, [&] {
         boxFilter565(src.data(), kSide, kSide, dst.data(), kSide / 2, kSide / 2);
         benchmark::DoNotOptimize(dst.data());
     });

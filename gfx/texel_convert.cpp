@@ -234,6 +234,17 @@ SourcePair sourcePair(uint32_t i, uint32_t srcSize, uint32_t size) {
     return {first, (size == srcSize || first + 1 >= srcSize) ? first : first + 1};
 }
 
+// The two source rows of destination row y (the same row twice where the source has one).
+struct SourceRows {
+    const uint8_t* first;
+    const uint8_t* second;
+};
+SourceRows sourceRows(const uint8_t* src, size_t srcPitch, uint32_t y, uint32_t srcHeight,
+                      uint32_t height) {
+    const SourcePair rows = sourcePair(y, srcHeight, height);
+    return {src + rows.first * srcPitch, src + rows.second * srcPitch};
+}
+
 // Runs `average(dst, a, b, c, d)` over every destination texel with the four source texels
 // (byte pointers) of its 2 x 2 square.
 template <uint32_t Bytes, typename Average>
@@ -241,9 +252,7 @@ void boxFilterWith(const uint8_t* src, uint32_t srcWidth, uint32_t srcHeight, ui
                    uint32_t width, uint32_t height, Average average) {
     const size_t srcPitch = size_t(srcWidth) * Bytes;
     for (uint32_t y = 0; y < height; ++y) {
-        const SourcePair rows = sourcePair(y, srcHeight, height);
-        const uint8_t* row0 = src + rows.first * srcPitch;
-        const uint8_t* row1 = src + rows.second * srcPitch;
+        const auto [row0, row1] = sourceRows(src, srcPitch, y, srcHeight, height);
         uint8_t* out = dst + size_t(y) * width * Bytes;
         for (uint32_t x = 0; x < width; ++x) {
             const SourcePair cols = sourcePair(x, srcWidth, width);
@@ -275,9 +284,7 @@ void boxFilterWords(const uint8_t* src, uint32_t srcWidth, uint32_t srcHeight, u
         return boxFilterWith<B>(src, srcWidth, srcHeight, dst, width, height, one);
     const size_t srcPitch = size_t(srcWidth) * B;
     for (uint32_t y = 0; y < height; ++y) {
-        const SourcePair rows = sourcePair(y, srcHeight, height);
-        const uint8_t* row0 = src + rows.first * srcPitch;
-        const uint8_t* row1 = src + rows.second * srcPitch;
+        const auto [row0, row1] = sourceRows(src, srcPitch, y, srcHeight, height);
         uint8_t* out = dst + size_t(y) * width * B;
         for (size_t x = 0; x < width; ++x) {
             Word a, b, c, d;

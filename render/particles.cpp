@@ -19,7 +19,6 @@
 #include "render/trails.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <emmintrin.h>
 

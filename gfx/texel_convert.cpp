@@ -286,15 +286,9 @@ void boxFilterWords(const uint8_t* src, uint32_t srcWidth, uint32_t srcHeight, u
     for (uint32_t y = 0; y < height; ++y) {
         const auto [row0, row1] = sourceRows(src, srcPitch, y, srcHeight, height);
         uint8_t* out = dst + size_t(y) * width * B;
-        for (size_t x = 0; x < width; ++x) {
-            Word a, b, c, d;
-            std::memcpy(&a, row0 + 2 * B * x, B);
-            std::memcpy(&b, row0 + 2 * B * x + B, B);
-            std::memcpy(&c, row1 + 2 * B * x, B);
-            std::memcpy(&d, row1 + 2 * B * x + B, B);
-            const Word r = Word(average(a, b, c, d));
-            std::memcpy(out + B * x, &r, B);
-        }
+        for (size_t x = 0; x < width; ++x)
+            one(out + B * x, row0 + 2 * B * x, row0 + 2 * B * x + B, row1 + 2 * B * x,
+                row1 + 2 * B * x + B);
     }
 }
 

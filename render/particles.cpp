@@ -19,6 +19,7 @@
 #include "render/trails.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <emmintrin.h>
 
@@ -147,16 +148,19 @@ int32_t lowestFreeSlot() {
     return -1;
 }
 
-void retire(ParticleRecord& record) {
+// The definition of the emitter slot a record names; null for none or a slot out of range.
+EmitterDef* definitionOfRecord(const ParticleRecord& record) {
     const int32_t slot = record.slot3 / 3;
-    EmitterDef* def = slot >= 0 && slot < kEmitterSlots ? definitionOfSlot(slot) : nullptr;
-    if (!def) {
-        record.slot3 = 0;
-        return;
-    }
-    if (def->callback) def->callback(record);
+    return slot >= 0 && slot < kEmitterSlots ? definitionOfSlot(slot) : nullptr;
+}
+
+// Retires a record whose definition is `def` (from definitionOfRecord): its callback sees it
+// first; the slot is freed with the definition's last live particle.
+void retire(ParticleRecord& record, EmitterDef* def) {
+    const int32_t slot = record.slot3 / 3;
+    if (def && def->callback) def->callback(record);
     record.slot3 = 0;
-    if (def->liveCount > 0 && --def->liveCount == 0) {
+    if (def && def->liveCount > 0 && --def->liveCount == 0) {
         freeSlot(slot);
         def->slot = -1;
     }
@@ -186,20 +190,15 @@ void retireList(PageList& list, int32_t lifetime) {
         for (; i < end; ++i) {
             ParticleRecord& record = records[i];
             if (int32_t(record.birth) + lifetime >= int32_t(particleClock)) break;
-            const int32_t slot = record.slot3 / 3;
-            EmitterDef* def = slot >= 0 && slot < kEmitterSlots ? definitionOfSlot(slot) : nullptr;
+            EmitterDef* def = definitionOfRecord(record);
             if (def && def->callback) {
                 list.index = i;
-                retire(record);
+                retire(record, def);
                 ++list.index;
                 calledBack = true;
                 break;
             }
-            record.slot3 = 0;
-            if (def && def->liveCount > 0 && --def->liveCount == 0) {
-                freeSlot(slot);
-                def->slot = -1;
-            }
+            retire(record, def);
         }
         if (calledBack) continue;
         list.index = i;
@@ -364,6 +363,9 @@ void emitParticle(EmitterDef* def, const Vec3& p, const Vec3& v, float ageSecond
         position = _mm_sub_ps(position, _mm_mul_ps(velocity, _mm_set1_ps(s)));
         position = _mm_sub_ps(position, _mm_setr_ps(0.0f, 0.0f, g * s * s * (1.0f / 65536.0f), 0.0f));
     }
+    // Lanes in the record's field order: x, y, z, birth, vx, vy, vz, slot3.
+    static_assert(offsetof(ParticleRecord, birth) == 6 && offsetof(ParticleRecord, vx) == 8 &&
+                  offsetof(ParticleRecord, slot3) == 14);
     const __m128i packed = _mm_packs_epi32(saturate16x4(position),
                                            saturate16x4(_mm_mul_ps(velocity, _mm_set1_ps(256.0f))));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&r),

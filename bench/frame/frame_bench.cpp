@@ -11,9 +11,9 @@
 // ring bytes a frame wrote (ring_bytes); frame_vs_budget is the mean frame over the game
 // thread's budget of 1 ms. Goal: at most 1.
 // The sample installation's levels ("tutor", the level of every pattern class, "cuttown",
-// where a new game starts, and "cellar1", where its hero fights) are the second input: written by the sample-data program, entered
-// through the real level change on the same renderer, every creature set chasing the nearer of
-// two scripted heroes, then timed the same way.
+// where a new game starts, and "cellar1", where its hero fights) are the second input: written
+// by the sample-data program, entered through the real level change on the same renderer,
+// every creature set chasing the nearer of two scripted heroes, then timed the same way.
 #include "anim/anim_pose.h"
 #include "audio/anim_sounds.h"
 #include "bench/support/fx_install.h"

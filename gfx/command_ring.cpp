@@ -21,6 +21,11 @@ void sleepOneMillisecond(CommandRing& ring) {
              size_t(ring.ringEnd - ring.ringStart) * 4);
 }
 
+RingMark readerStopNow(CommandRing& ring) {
+    std::lock_guard<std::mutex> hold(ring.marksLock);
+    return ring.readerStop;
+}
+
 } // namespace
 
 void setupCommandRing(CommandRing& ring, uint32_t bytes) {
@@ -68,7 +73,7 @@ uint32_t* reserveCommandSlow(CommandRing& ring, uint32_t opcode, uint32_t payloa
     uint32_t* pos = ring.writePos.load(std::memory_order_relaxed);
     if (size_t(ring.ringEnd - pos) < n) {
         if (ring.writeLap != ring.readLap.load(std::memory_order_acquire)) {
-            if (!ring.freeReader && ring.readerStop.lap != ring.writeLap) frameTooLong(ring);
+            if (!ring.freeReader && readerStopNow(ring).lap != ring.writeLap) frameTooLong(ring);
             while (ring.writeLap != ring.readLap.load(std::memory_order_acquire))
                 sleepOneMillisecond(ring);
         }
@@ -80,9 +85,10 @@ uint32_t* reserveCommandSlow(CommandRing& ring, uint32_t opcode, uint32_t payloa
 
     if (ring.writeLap != ring.readLap.load(std::memory_order_acquire)) {
         auto inRange = [&](const uint32_t* p) { return p >= pos && p < pos + n; };
-        if (!ring.freeReader && ring.readerStop.lap != ring.writeLap &&
-            inRange(ring.readerStop.pos))
-            frameTooLong(ring);
+        if (!ring.freeReader) {
+            const RingMark stop = readerStopNow(ring);
+            if (stop.lap != ring.writeLap && inRange(stop.pos)) frameTooLong(ring);
+        }
         while (ring.writeLap != ring.readLap.load(std::memory_order_acquire) &&
                inRange(ring.readPos.load(std::memory_order_acquire)))
             sleepOneMillisecond(ring);
@@ -110,6 +116,7 @@ void reportPayloadMismatches(CommandRing& ring) {
 void noteFrameEnd(CommandRing& ring, uint32_t* presentHeader) {
     reportPayloadMismatches(ring);
     constexpr uint32_t capacity = sizeof(ring.frameEnds) / sizeof(ring.frameEnds[0]);
+    std::lock_guard<std::mutex> hold(ring.marksLock);
     if (ring.frameEndCount == capacity) {
         // More frame ends than hand-offs: only the newest few matter for the stop point.
         for (uint32_t i = 1; i < capacity; ++i) ring.frameEnds[i - 1] = ring.frameEnds[i];
@@ -119,6 +126,7 @@ void noteFrameEnd(CommandRing& ring, uint32_t* presentHeader) {
 }
 
 void noteHandOff(CommandRing& ring) {
+    std::lock_guard<std::mutex> hold(ring.marksLock);
     if (ring.frameEndCount == 0) return; // a hand-off without a new present: nothing moves
     ring.readerStop = ring.frameEnds[0];
     for (uint32_t i = 1; i < ring.frameEndCount; ++i) ring.frameEnds[i - 1] = ring.frameEnds[i];

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <type_traits>
 
 #include "gfx/command_opcode.h"
@@ -49,11 +50,14 @@ struct CommandRing {
     // reservation's slow road renews it.
     uint32_t* writeLimit = nullptr;
 
-    // Writer side only. The reader runs only as far as frames have been handed over: it
-    // stops inside the last handed-over present command. A reservation that would have to
-    // wait for the reader to pass that point can never finish, so it is a fatal error
-    // instead of a hang. A reader that is not paced by hand-offs (`freeReader`) is never
-    // judged that way.
+    // The reader runs only as far as frames have been handed over: it stops inside the last
+    // handed-over present command. A reservation that would have to wait for the reader to
+    // pass that point can never finish, so it is a fatal error instead of a hang. A reader
+    // that is not paced by hand-offs (`freeReader`) is never judged that way.
+    // The hand-off may come from another thread than the one recording (the loading screen
+    // hands its frames over while the main thread records under the render lock), so these
+    // three are kept under `marksLock`: taken once a frame and on the reservation's slow road.
+    std::mutex marksLock;
     RingMark readerStop;
     RingMark frameEnds[4]; // present commands committed but not handed over yet
     uint32_t frameEndCount = 0;

@@ -336,6 +336,37 @@ TEST(CommandRing, FrameEndsMoveTheReaderStopOnHandOff) {
     EXPECT_EQ(f.ring.readerStop.pos, second);
 }
 
+// The loading screen hands frames over from its own thread while the main thread records the
+// next one: the hand-off's marks and the writer's wrap checks meet without a common lock.
+TEST(CommandRing, HandOffsFromAnotherThreadWhileTheWriterWraps) {
+    RingFixture f(64, false);
+    f.allow(~0u);
+    f.startReader();
+    constexpr uint32_t kFrames = 3000;
+    std::atomic<uint32_t> framesEnded{0}, handedOff{0};
+    std::thread handOff([&] {
+        for (uint32_t k = 1; k <= kFrames; ++k) {
+            while (framesEnded.load(std::memory_order_acquire) < k) std::this_thread::yield();
+            noteHandOff(f.ring);
+            handedOff.store(k, std::memory_order_release);
+        }
+    });
+    uint32_t seq = 0;
+    for (uint32_t k = 1; k <= kFrames; ++k) {
+        uint32_t* last = nullptr;
+        for (int i = 0; i < 4; ++i, seq += 2) last = f.write(kPayloadOpcode, 2, seq);
+        // The frame before is handed over (or being handed over) while this one was written.
+        while (handedOff.load(std::memory_order_acquire) + 1 < k) std::this_thread::yield();
+        noteFrameEnd(f.ring, last);
+        framesEnded.store(k, std::memory_order_release);
+    }
+    handOff.join();
+    f.waitExecuted(kFrames * 4);
+    f.stop();
+    ASSERT_EQ(f.log.size(), size_t(kFrames) * 4);
+    for (size_t i = 0; i < f.log.size(); ++i) ASSERT_EQ(f.log[i].payload.at(0), uint32_t(i * 2));
+}
+
 using CommandRingDeathTest = ::testing::Test;
 
 TEST_F(CommandRingDeathTest, CommandLongerThanTheRingIsFatal) {

@@ -21,6 +21,14 @@ void sleepOneMillisecond(CommandRing& ring) {
              size_t(ring.ringEnd - ring.ringStart) * 4);
 }
 
+// Takes the oldest frame end off the list (one is there); under the marks lock.
+RingMark takeOldestFrameEnd(CommandRing& ring) {
+    const RingMark oldest = ring.frameEnds[0];
+    for (uint32_t i = 1; i < ring.frameEndCount; ++i) ring.frameEnds[i - 1] = ring.frameEnds[i];
+    --ring.frameEndCount;
+    return oldest;
+}
+
 RingMark readerStopNow(CommandRing& ring) {
     std::lock_guard<std::mutex> hold(ring.marksLock);
     return ring.readerStop;
@@ -117,18 +125,13 @@ void noteFrameEnd(CommandRing& ring, uint32_t* presentHeader) {
     reportPayloadMismatches(ring);
     constexpr uint32_t capacity = sizeof(ring.frameEnds) / sizeof(ring.frameEnds[0]);
     std::lock_guard<std::mutex> hold(ring.marksLock);
-    if (ring.frameEndCount == capacity) {
-        // More frame ends than hand-offs: only the newest few matter for the stop point.
-        for (uint32_t i = 1; i < capacity; ++i) ring.frameEnds[i - 1] = ring.frameEnds[i];
-        --ring.frameEndCount;
-    }
+    // More frame ends than hand-offs: only the newest few matter for the stop point.
+    if (ring.frameEndCount == capacity) takeOldestFrameEnd(ring);
     ring.frameEnds[ring.frameEndCount++] = {presentHeader, ring.writeLap};
 }
 
 void noteHandOff(CommandRing& ring) {
     std::lock_guard<std::mutex> hold(ring.marksLock);
     if (ring.frameEndCount == 0) return; // a hand-off without a new present: nothing moves
-    ring.readerStop = ring.frameEnds[0];
-    for (uint32_t i = 1; i < ring.frameEndCount; ++i) ring.frameEnds[i - 1] = ring.frameEnds[i];
-    --ring.frameEndCount;
+    ring.readerStop = takeOldestFrameEnd(ring);
 }

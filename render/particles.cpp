@@ -184,25 +184,24 @@ void retireList(PageList& list, int32_t lifetime) {
             freePage(page);
             continue;
         }
+        // The page's old records in one run; a record with a callback ends the run.
         ParticleRecord* records = recordAt(page, 0);
         int32_t i = list.index;
-        bool calledBack = false;
+        EmitterDef* def = nullptr;
         for (; i < end; ++i) {
-            ParticleRecord& record = records[i];
-            if (int32_t(record.birth) + lifetime >= int32_t(particleClock)) break;
-            EmitterDef* def = definitionOfRecord(record);
-            if (def && def->callback) {
+            if (int32_t(records[i].birth) + lifetime >= int32_t(particleClock)) {
                 list.index = i;
-                retire(record, def);
-                ++list.index;
-                calledBack = true;
-                break;
+                return; // the oldest left is young enough
             }
-            retire(record, def);
+            def = definitionOfRecord(records[i]);
+            if (def && def->callback) break;
+            retire(records[i], def);
         }
-        if (calledBack) continue;
         list.index = i;
-        if (i < end) return; // the oldest left is young enough
+        if (i < end) {
+            retire(records[i], def);
+            ++list.index;
+        }
     }
 }
 
@@ -361,7 +360,8 @@ void emitParticle(EmitterDef* def, const Vec3& p, const Vec3& v, float ageSecond
         birth = int16_t(std::max(int32_t(particleClock) - int32_t(ticks), -32768));
         velocity = _mm_setr_ps(v.x, v.y, vz, 0.0f);
         position = _mm_sub_ps(position, _mm_mul_ps(velocity, _mm_set1_ps(s)));
-        position = _mm_sub_ps(position, _mm_setr_ps(0.0f, 0.0f, g * s * s * (1.0f / 65536.0f), 0.0f));
+        const float fall = g * s * s * (1.0f / 65536.0f);
+        position = _mm_sub_ps(position, _mm_setr_ps(0.0f, 0.0f, fall, 0.0f));
     }
     // Lanes in the record's field order: x, y, z, birth, vx, vy, vz, slot3.
     static_assert(offsetof(ParticleRecord, birth) == 6 && offsetof(ParticleRecord, vx) == 8 &&

@@ -6,9 +6,9 @@
 // same number of bare emitParticle calls. Goals: the dissolve frame at most 15 times its emits
 // (beside its ~415 emits it makes 3,001 point draws and poses each of the 256 points once:
 // about 12 on a quiet machine since the bare emission got about 1.4 times faster; posing a
-// point at every try measured ~15 against the slower emission, ~21 against this one), the 8.2 s frame at most 5.5 times its emits (each
-// burst particle also draws its point in the unit sphere by rejection; measured 3.6-4.9 on a
-// shared machine).
+// point at every try measured ~15 against the slower emission, ~21 against this one), the
+// 8.2 s frame at most 5.5 times its emits (each burst particle also draws its point in the unit
+// sphere by rejection; measured 3.6-4.9 on a shared machine).
 //
 // Her model here makes the dissolve's worst frame: 21 of its 256 points lie in the sparks' band
 // (one spark each), so the tries run to about 3,001 for about 250 sparks.
@@ -91,7 +91,8 @@ void BM_EldrithDissolveFrame(benchmark::State& state) {
     state.counters["frame_share_of_16_7ms"] = frames > 0 ? frameSeconds / frames / (1.0 / 60.0) : 0;
     state.counters["mist_per_frame"] = frames > 0 ? mist / frames : 0;
     state.counters["sparks_per_frame"] = frames > 0 ? sparks / frames : 0;
-    reportRatio(state, frames, PerUnit::Microseconds, "frame", frameSeconds, "emits", emitSeconds, 15.0);
+    reportRatio(state, frames, PerUnit::Microseconds, "frame", frameSeconds, "emits", emitSeconds,
+                15.0);
 }
 BENCHMARK(BM_EldrithDissolveFrame)->Unit(benchmark::kMicrosecond);
 

@@ -2,7 +2,8 @@
 // emitParticle calls with fixed arguments in the same run: what placing the points, the
 // jitter, the sphere offsets and the draws cost on top of the particles. Goal: at most 12
 // times the bare emission (about 10 on a quiet machine; it was 7.7 before the bare emission
-// got about 1.4 times faster, with the shimmer's own time unchanged). Also the share of the 16.7 ms frame one shimmer takes.
+// got about 1.4 times faster, with the shimmer's own time unchanged). Also the share of the
+// 16.7 ms frame one shimmer takes.
 #include "bench/support/bench_timing.h"
 #include "bench/support/fx_install.h"
 #include "engine/block_heap.h"

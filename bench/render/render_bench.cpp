@@ -30,7 +30,8 @@ using namespace testsupport;
 // Bytes that start on a page.
 struct PageBuffer {
     explicit PageBuffer(size_t n)
-        : bytes(static_cast<uint8_t*>(std::aligned_alloc(4096, (n + 4095) / 4096 * 4096))), count(n) {
+        : bytes(static_cast<uint8_t*>(std::aligned_alloc(4096, (n + 4095) / 4096 * 4096))),
+          count(n) {
         std::memset(bytes, 0, n);
     }
     ~PageBuffer() { std::free(bytes); }

@@ -104,7 +104,8 @@ struct Listing {
         ++t_listingReads;
         timespec readAt{};
         clock_gettime(CLOCK_REALTIME, &readAt);
-        settled = olderThanGranularity(now.st_mtim, readAt) && olderThanGranularity(now.st_ctim, readAt);
+        settled = olderThanGranularity(now.st_mtim, readAt) &&
+                  olderThanGranularity(now.st_ctim, readAt);
         entries.clear();
         if (!forEachName(folder.c_str(), [&](const char* name, size_t n) {
                 entries.push_back({lowered(name, n), std::string(name, n)});
@@ -140,23 +141,24 @@ struct ListingMemory {
 // The most listings a thread keeps between scopes (a level load lists a handful of folders).
 constexpr size_t kKeptListings = 16;
 
+// Listings are kept and looked up only while a scope is open on the thread.
 thread_local int t_scopeDepth = 0;
 thread_local ListingMemory t_listings;
-thread_local ListingMemory* t_memory = nullptr; // &t_listings while a scope is open
 
 // This thread's current listing of folder, read now when there is none or it is stale; null
 // when the folder cannot be listed.
 Listing* currentListing(const char* folder, const struct stat& folderStat) {
-    Listing* listing = t_memory->find(folder);
+    Listing* listing = t_listings.find(folder);
     if (!listing) {
-        listing = &t_memory->listings.emplace_back();
+        listing = &t_listings.listings.emplace_back();
         listing->folder = folder;
     } else if (listing->current(folderStat)) {
         return listing;
     }
     if (!listing->read(folderStat)) {
         // Nothing kept: the next lookup tries again.
-        t_memory->listings.erase(t_memory->listings.begin() + (listing - t_memory->listings.data()));
+        std::vector<Listing>& kept = t_listings.listings;
+        kept.erase(kept.begin() + (listing - kept.data()));
         return nullptr;
     }
     return listing;
@@ -164,19 +166,15 @@ Listing* currentListing(const char* folder, const struct stat& folderStat) {
 
 } // namespace
 
-FolderListingScope::FolderListingScope() {
-    if (t_scopeDepth++ == 0) t_memory = &t_listings;
-}
+FolderListingScope::FolderListingScope() { ++t_scopeDepth; }
 
 FolderListingScope::~FolderListingScope() {
     if (--t_scopeDepth == 0) {
         // Only settled listings stay for the next scope: a change another program makes to a
         // folder that changed moments ago may leave its times as they were.
         std::vector<Listing>& kept = t_listings.listings;
-        kept.erase(std::remove_if(kept.begin(), kept.end(), [](const Listing& l) { return !l.settled; }),
-                   kept.end());
+        std::erase_if(kept, [](const Listing& l) { return !l.settled; });
         if (kept.size() > kKeptListings) kept.clear();
-        t_memory = nullptr;
     }
 }
 
@@ -186,7 +184,7 @@ void noteFolderChange() { g_folderChanges.fetch_add(1, std::memory_order_acq_rel
 
 bool findSpellingNoCase(const char* folder, const struct stat* folderStat, const char* name,
                         size_t n, char* best, size_t bestSize) {
-    if (!t_memory) return scanFolder(folder, name, n, best, bestSize);
+    if (t_scopeDepth == 0) return scanFolder(folder, name, n, best, bestSize);
     struct stat now;
     if (!folderStat) {
         if (stat(folder, &now) != 0) return scanFolder(folder, name, n, best, bestSize);
@@ -199,7 +197,7 @@ bool findSpellingNoCase(const char* folder, const struct stat* folderStat, const
 }
 
 int keptListingHasName(const char* folder, const struct stat& folderStat, const char* name, size_t n) {
-    if (!t_memory) return -1;
+    if (t_scopeDepth == 0) return -1;
     const Listing* listing = currentListing(folder, folderStat);
     if (!listing) return -1;
     return listing->has(name, n) ? 1 : 0;

@@ -161,7 +161,8 @@ std::vector<uint8_t> randomBytes(size_t count, uint32_t seed) {
 
 // The sizes a level's rows meet: single texels, single rows and columns, odd widths of every
 // length a vector loop's tail can leave, and longer rows.
-constexpr uint32_t kOddCounts[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 1003};
+constexpr uint32_t kOddCounts[] = {0,  1,  2,  3,  4,  5,  7,  8,  9,   15,
+                                   16, 17, 31, 32, 33, 63, 64, 65, 1003};
 
 TEST(TexelConvert, BoxFiltersMatchAPlainLoopAtEverySize) {
     // Each format's texel size and its fields (shift, bits) within a little-endian texel.

@@ -132,7 +132,8 @@ TEST(FolderListing, ASettledFolderListingServesTheNextScope) {
         EXPECT_EQ(stat(res.c_str(), &st), 0);
         return st.st_ctim.tv_sec;
     };
-    while (changeTime() + 2 >= std::time(nullptr)) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    while (changeTime() + 2 >= std::time(nullptr))
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     {
         KOT::FolderListingScope scope;
         EXPECT_EQ(resolved(t.install(), "res/B.lmp"), "");
@@ -155,7 +156,8 @@ TEST(FolderListing, ASettledFolderListingServesTheNextScope) {
         KOT::FolderListingScope scope;
         EXPECT_EQ(resolved(t.install(), "res/B.lmp"), "res/b.lmp");
     }
-    EXPECT_EQ(KOT::folderListingReads(), reads + 2) << "a folder changed moments ago is listed again";
+    EXPECT_EQ(KOT::folderListingReads(), reads + 2)
+        << "a folder changed moments ago is listed again";
 }
 
 TEST(FolderListing, NothingIsKeptOutsideAScope) {

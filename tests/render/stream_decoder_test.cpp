@@ -1,3 +1,4 @@
+#include "kot/system/bytes.h"
 #include "render/texture_stream.h"
 #include "tests/support/texture_stream_builder.h"
 
@@ -161,10 +162,10 @@ namespace plain {
 
 uint32_t word(const uint8_t* data, size_t size, uint64_t start, uint64_t index) {
     const uint64_t at = start + index * 2;
-    return at + 2 > size ? 0 : uint32_t(data[at] | data[at + 1] << 8);
+    return at + 2 > size ? 0 : KOT::loadU16LE(data + at);
 }
 
-int32_t i32(const uint8_t* p) { return int32_t(uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24)); }
+int32_t i32(const uint8_t* p) { return int32_t(KOT::loadU32LE(p)); }
 
 bool decode(const uint8_t* data, size_t size, uint32_t streamOffset, uint8_t* staging,
             int32_t pitch, int32_t rows) {
@@ -183,8 +184,7 @@ bool decode(const uint8_t* data, size_t size, uint32_t streamOffset, uint8_t* st
     }
     auto symbolAt = [&](int64_t index) -> int32_t {
         if (index < 0 || index >= n) return -1;
-        const uint8_t* p = header + kStreamSymbolsAt + index * 2;
-        return int16_t(uint16_t(p[0] | p[1] << 8));
+        return int16_t(KOT::loadU16LE(header + kStreamSymbolsAt + index * 2));
     };
     const int dx[5] = {1, 0, 1, -1, 2}, dy[5] = {0, 1, 1, 1, 0};
     uint64_t at = uint64_t(streamOffset) + 4;
@@ -204,8 +204,9 @@ bool decode(const uint8_t* data, size_t size, uint32_t streamOffset, uint8_t* st
                 uint64_t p = 0;
                 uint8_t previous = 0;
                 for (int i = 0; i < 256; ++i) {
-                    const uint32_t w = (word(data, size, bitsAt, p / 16) << 16 |
-                                        word(data, size, bitsAt, p / 16 + 1)) >> (16 - p % 16) & 0xFFFF;
+                    const uint32_t both = word(data, size, bitsAt, p / 16) << 16 |
+                                          word(data, size, bitsAt, p / 16 + 1);
+                    const uint32_t w = both >> (16 - p % 16) & 0xFFFF;
                     int32_t s = -1, length = 16;
                     for (int l = 1; l <= 16; ++l)
                         if (int32_t(w >> (16 - l)) <= limit[l]) {
@@ -228,7 +229,8 @@ bool decode(const uint8_t* data, size_t size, uint32_t streamOffset, uint8_t* st
                 }
                 for (int r = 0; r < 16 && y * 16 + r < rows; ++r)
                     for (int c = 0; c < 16 && x * 16 + c < pitch; ++c)
-                        staging[size_t(y * 16 + r) * size_t(pitch) + size_t(x * 16 + c)] = block[r * 16 + c];
+                        staging[size_t(y * 16 + r) * size_t(pitch) + size_t(x * 16 + c)] =
+                            block[r * 16 + c];
             }
     }
 }
@@ -262,7 +264,8 @@ TEST(StreamDecoder, DecodesAsTheSymbolAtATimeDecoderOnRandomAndDamagedStreams) {
         }
         const Size size = sizes[trial % 4];
         const int bw = (size.w + 15) / 16, bh = (size.h + 15) / 16;
-        StreamRun run{int8_t(int(next(3)) - 1), int8_t(int(next(3)) - 1), int8_t(bw), int8_t(bh), {}};
+        StreamRun run{int8_t(int(next(3)) - 1), int8_t(int(next(3)) - 1), int8_t(bw), int8_t(bh),
+                      {}};
         for (int b = 0; b < (run.x1 - run.x0 + 1) * (run.y1 - run.y0 + 1); ++b) {
             std::vector<uint16_t> symbols(200 + next(100));
             for (auto& sym : symbols) sym = uint16_t(next(4) ? next(269) : 256 + next(13));
@@ -283,7 +286,8 @@ TEST(StreamDecoder, DecodesAsTheSymbolAtATimeDecoderOnRandomAndDamagedStreams) {
         const bool okTheirs = plain::decode(b.data.data(), b.data.size(), b.streamOffset,
                                             theirs.data(), pitch, rows);
         EXPECT_EQ(okOurs, okTheirs) << "trial " << trial;
-        if (ours != theirs && ++differences <= 3) ADD_FAILURE() << "trial " << trial << " decodes differently";
+        if (ours != theirs && ++differences <= 3)
+            ADD_FAILURE() << "trial " << trial << " decodes differently";
     }
     EXPECT_EQ(differences, 0);
 }

@@ -22,6 +22,9 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
 endif()
 # Game logic must replay the same from the same seed: no fused multiply-adds.
 add_compile_options(-ffp-contract=off)
+# Each function in a section of its own, so that the dropped-function check's link can tell
+# which functions the game never reaches (tools/dropped-functions).
+add_compile_options(-ffunction-sections)
 
 # clang's static ThreadSanitizer runtime brings an operator new and delete of its own (its C++
 # part) that clash with ours at link time, and its shared runtime starts after our static

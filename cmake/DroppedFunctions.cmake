@@ -5,6 +5,9 @@ add_executable(krux-link-probe ${krux_entry_srcs})
 target_link_libraries(krux-link-probe PRIVATE game)
 krux_link_runtime(krux-link-probe)
 target_link_options(krux-link-probe PRIVATE LINKER:--gc-sections)
+foreach(sym IN LISTS KRUX_EXPORTS)
+  target_link_options(krux-link-probe PRIVATE "LINKER:--export-dynamic-symbol=${sym}")
+endforeach()
 
 add_test(NAME dropped_functions
          COMMAND bash ${CMAKE_SOURCE_DIR}/tools/dropped-functions $<TARGET_FILE:krux-link-probe>

@@ -46,5 +46,8 @@ expect both-listed 0 'none new' "# comment" "game::planted(int)  # a reason" \
        "game::neverLoaded()  # another reason"
 expect stale-entry 1 'reached by the game now.*' "game::planted(int)  # a reason" \
        "game::neverLoaded()  # another reason" "game::reached(int)  # stale"
+expect pattern 0 'none new' "game::*()  # a pattern" "game::planted(int)  # a reason"
+expect stale-pattern 1 'reached by the game now' "game::planted(int)  # a reason" \
+       "game::neverLoaded()  # another reason" "other::*  # matches nothing"
 expect no-reason 1 'without a reason' "game::planted(int)" "game::neverLoaded()  # a reason"
 exit $((failures > 0))

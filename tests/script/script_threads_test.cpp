@@ -11,13 +11,13 @@
 namespace {
 
 TEST(ScriptBinding, NativesBoundByNameWhateverTheOrder) {
-    // Declared in an order unlike the table's; "bogus" is no command and "playGotItemSound" is
-    // one that is not built here.
+    // Declared in an order unlike the table's; neither "bogus" nor "summonTheMoon" is a
+    // command.
     BoundScript s(R"(
         native setv
         native bogus
         native callScript
-        native playGotItemSound
+        native summonTheMoon
         native getRand
         public f
         PROC
@@ -43,11 +43,11 @@ TEST(ScriptBinding, TableHas83UniqueCommands) {
 
 TEST(ScriptBinding, UnboundNativeEndsTheRunWith10) {
     BoundScript s(R"(
-        native playGotItemSound
+        native summonTheMoon
         public f
         PROC
         PUSH.C 0
-        SYSREQ.C playGotItemSound
+        SYSREQ.C summonTheMoon
         RETN
         public g
         PROC

@@ -32,10 +32,12 @@ TEST(ScriptBinding, NativesBoundByNameWhateverTheOrder) {
     EXPECT_EQ(currentScript, s.record());
 }
 
-TEST(ScriptBinding, TableHas83UniqueCommands) {
+TEST(ScriptBinding, TableHas83UniqueCommandsEachWithItsHandler) {
     int rows = 0;
-    for (const ScriptNative* r = scriptNativeTable; r->name; ++r, ++rows)
+    for (const ScriptNative* r = scriptNativeTable; r->name; ++r, ++rows) {
+        EXPECT_NE(r->handler, nullptr) << r->name << " would end a level function";
         EXPECT_EQ(findScriptNative(r->name), r->handler) << r->name << " is listed once";
+    }
     EXPECT_EQ(rows, kScriptNativeCount);
     EXPECT_STREQ(scriptNativeTable[0].name, "callScript");
     EXPECT_STREQ(scriptNativeTable[82].name, "forceMutexRelease");

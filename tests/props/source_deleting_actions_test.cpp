@@ -13,6 +13,7 @@
 #include "props/save_crystal.h"
 #include "props/user_param_prop.h"
 #include "script/game_vars.h"
+#include "script/story_globals.h"
 #include "tests/script/script_fixture.h"
 
 #include <cstring>

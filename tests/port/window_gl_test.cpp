@@ -47,6 +47,16 @@ TEST_F(WindowGl, OpensFullScreenAtTheDesktopSizeWithTheContextCurrent) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// Xvfb has no vertical sync: the swap interval holds nothing back, and the frame-time record
+// still advances by one 60 Hz period a frame (30 frames after the first: half a second).
+TEST_F(WindowGl, TheFrameTimeRecordAdvancesOnePeriodAFrameWithoutVerticalSync) {
+    openWindow();
+    const int64_t before = portMicroseconds();
+    waitFramePeriod(*window);
+    for (int frame = 0; frame < 30; ++frame) waitFramePeriod(*window);
+    EXPECT_GE(window->lastFrameTime - before, 30 * framePeriodFor(60));
+}
+
 TEST_F(WindowGl, BuildsTheBlitProgramAndMakesItCurrent) {
     openWindow();
     GLint linked = 0, current = 0;

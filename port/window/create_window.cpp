@@ -47,6 +47,7 @@ bool createMainWindow(PlatformWindow& w, const WindowParams& params, WindowError
     w.windowedX = w.windowedY = int32_t(SDL_WINDOWPOS_CENTERED);
     w.displayIndex = 0;
     w.framePeriod = 0;
+    w.frameDeadline = {};
     w.blitProgram = GlProgramRecord{};
     w.windowedWidth = params.width;
     w.windowedHeight = params.height;
@@ -83,6 +84,9 @@ bool createMainWindow(PlatformWindow& w, const WindowParams& params, WindowError
 
     if (params.refreshRate != 0) {
         SDL_GL_SetSwapInterval(1);
+        // The swap interval alone lets frames come faster than the rate on a faster desktop,
+        // with a driver that ignores it or on a virtual display, and game time is frames.
+        w.framePeriod = framePeriodFor(params.refreshRate);
         if (needsRefreshSwitch(params.refreshRate, desktop.refresh_rate)) {
             SDL_DisplayMode mode = desktop;
             mode.refresh_rate = params.refreshRate;
@@ -109,11 +113,6 @@ bool createMainWindow(PlatformWindow& w, const WindowParams& params, WindowError
 void swapWindow(PlatformWindow& window) {
     SDL_GL_SwapWindow(window.window);
     ++window.swapCount;
-}
-
-int64_t waitFramePeriod(PlatformWindow& window) {
-    window.lastFrameTime = portMicroseconds();
-    return window.lastFrameTime;
 }
 
 void toggleFullScreen(PlatformWindow& w) {

@@ -177,7 +177,10 @@ TEST(KruxKeys, MenuTapsMoveOneRowAndAGameIsStartedAndWalkedWithKeysThroughTheXSe
         const std::string what = std::string(s.tap.key) + " held " + std::to_string(s.tap.holdMs) + " ms from row " +
                                  std::to_string(s.rowBefore);
         const int step = s.tap.key == std::string("Up") ? -1 : 1;
-        ASSERT_FALSE(s.moves.empty()) << what << " was lost\n" << o.err;
+        if (s.moves.empty()) {
+            ADD_FAILURE() << what << " was lost\n" << o.err;
+            continue;
+        }
         EXPECT_EQ(s.moves[0].row, s.rowBefore + step) << what;
         if (s.tap.holdMs <= 80) {
             EXPECT_EQ(s.moves.size(), 1u) << what << " moved more than one row\n" << o.err;

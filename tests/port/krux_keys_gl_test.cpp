@@ -1,5 +1,6 @@
 // The krux program played with the keyboard alone, its keys sent through the X server (XTest)
-// on a display of its own with no window manager, at a person's pace: in the main menu each tap
+// on a display of its own with no window manager and no window holding the keyboard as the
+// program starts, at a person's pace: in the main menu each tap
 // of an arrow key moves the selection one row, whether it is held for a frame, 30 ms or 80 ms,
 // and also when it goes down and up between two frames; held for 400 ms or 1.5 s the key moves
 // again 12 frames after the press and every 12 frames after that. Then a one-player game is started
@@ -89,6 +90,8 @@ TEST(KruxKeys, MenuTapsMoveOneRowAndAGameIsStartedAndWalkedWithKeysThroughTheXSe
     ASSERT_TRUE(setUp.ready());
     XKeyboard keyboard(setUp.displayName());
     ASSERT_TRUE(keyboard.ready()) << "no XTest on " << setUp.displayName();
+    // Nothing has the keyboard when the program starts.
+    ASSERT_TRUE(keyboard.dropFocus());
 
     KruxProcess krux = setUp.krux({{"KRUX_MENU_REPORT", "1"}});
     krux.stopMarker = "krux: level \"cellar1\" ready";
@@ -155,10 +158,11 @@ TEST(KruxKeys, MenuTapsMoveOneRowAndAGameIsStartedAndWalkedWithKeysThroughTheXSe
             gameStarted = log.waitFor("krux: new game: players 1", from, 10s);
             if (!gameStarted || !log.waitFor("krux: level \"cuttown\" ready", from)) return;
             levelReady = true;
-            // North-west across the yard and into the steps by its west wall.
+            // Ahead until the chest stops the hero (however many frames that takes), then
+            // west along the yard into the steps by its west wall.
             std::this_thread::sleep_for(2s);
             keyboard.key("w", true);
-            std::this_thread::sleep_for(500ms);
+            std::this_thread::sleep_for(4s);
             keyboard.key("a", true);
             log.waitFor("krux: level \"cellar1\" ready", from, 60s);
             keyboard.key("a", false);

@@ -35,3 +35,11 @@ bool XKeyboard::tap(const char* name, int holdMs) {
     if (holdMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
     return key(name, false);
 }
+
+bool XKeyboard::dropFocus() {
+    Display* d = static_cast<Display*>(display_);
+    if (!d) return false;
+    XSetInputFocus(d, None, RevertToNone, CurrentTime);
+    XSync(d, False);
+    return true;
+}

@@ -18,6 +18,9 @@ public:
     bool key(const char* name, bool down);
     // Down, then up `holdMs` milliseconds later (0: both sent at once).
     bool tap(const char* name, int holdMs);
+    // Leaves the display's keyboard with no window, as a program that had it and ended leaves
+    // a display without a window manager: keys reach no one until a window takes them.
+    bool dropFocus();
 
 private:
     void* display_ = nullptr;

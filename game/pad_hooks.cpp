@@ -84,6 +84,14 @@ void installPadInputHooks() {
         if (VirtualControls* controls = VirtualControls::s_pInstance) controls->updateKeyRepeat();
     };
     h.menuRepeatPulse = [] { return int(menuRepeatPulse()); };
+    h.menuKeyPressed = [](int direction) {
+        switch (direction) {
+        case 0: return menuUpPressed();
+        case 1: return menuDownPressed();
+        case 2: return menuLeftPressed();
+        default: return menuRightPressed();
+        }
+    };
     h.cursorShown = [] {
         const VirtualControls* controls = VirtualControls::s_pInstance;
         return int(controls && controls->cursorShown);

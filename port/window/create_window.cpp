@@ -71,6 +71,10 @@ bool createMainWindow(PlatformWindow& w, const WindowParams& params, WindowError
 
     w.window = SDL_CreateWindow(appTitle(), w.windowedX, w.windowedY, width, height, flags);
     if (!w.window) return failWith(error, "window", SDL_GetError());
+    // Without a window manager (a kiosk, a bare X server) nothing hands the new window the
+    // keyboard, and no key would reach the game until the window is clicked.
+    SDL_RaiseWindow(w.window);
+    SDL_SetWindowInputFocus(w.window);
     SDL_GetWindowSize(w.window, &w.windowWidth, &w.windowHeight);
     w.renderWidth = w.windowWidth;
     w.renderHeight = w.windowHeight;

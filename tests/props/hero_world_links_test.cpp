@@ -250,6 +250,8 @@ TEST_F(HeroWorldLinkTest, TheEndOfARecallLeavesTheHeroesSoundsWhereTheyStood) {
     EXPECT_EQ(after[0].at.x + after[1].at.x, 900.0f) << "each where its hero stood";
     recallSecondFlag = 0;
     nextLevelName[0] = 0;
+    currentLevelName[0] = 0;
+    castGlow[0] = castGlow[1] = CastGlow{};
 }
 
 TEST_F(HeroWorldLinkTest, TheFirstHeroFacesTheMouseOnlyWhileTheFrontEndLeavesItToPlay) {

@@ -162,7 +162,8 @@ int32_t nativeAddQuest(ScriptRuntime* record, const int32_t* params) {
     readScriptString(record, params[2], text);
     for (int p = 0; p < playerLimit(); ++p) {
         PlayerRecord& r = playerRecords[p];
-        // A full list skips only its own hero: imported heroes need not hold the same quests.
+        // On purpose a full list skips only its own hero, not the heroes after it: imported
+        // heroes need not hold the same quests, and the next one would lose this one.
         if (r.questCount >= kQuestCapacity) continue;
         if (r.questCount < 0) r.questCount = 0;
         // Keys are cut at 31 characters, what a quest entry keeps.

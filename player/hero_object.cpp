@@ -7,6 +7,7 @@
 #include "anim/anim_clip.h"
 #include "creatures/creature_pattern.h"
 #include "creatures/projectile.h"
+#include "frontend/hud.h"
 #include "objects/object_flags.h"
 #include "objects/object_tasks.h"
 #include "play/play_state.h"
@@ -204,6 +205,8 @@ void Player::takeDamage(int amount, GameObject* attacker, uint32_t kinds) {
         this->attacker.set(blamed);
     }
     lastHitFrame = gameTick;
+    // The HUD draws this player's health bar at full brightness on its next frame.
+    if (damageTaken != 0) hudHitFlash[std::clamp(playerIndex, 0, kHudPlayers - 1)] |= 1;
 }
 
 void Player::updateHeroLight() {

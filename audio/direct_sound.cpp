@@ -164,6 +164,7 @@ int32_t createSoundBuffer(IDirectSound*, const BufferDesc* desc, IDirectSoundBuf
     if (inst) {
         inst->creationFlags = desc ? desc->flags : 0;
         alGenSources(1, &inst->source);
+        alSourcei(inst->source, AL_SOURCE_RELATIVE, AL_TRUE);  // on the listener
         inst->format = (desc && desc->format) ? *desc->format : defaultFormat();
         g_buffers.append(inst);
     }

@@ -3,6 +3,8 @@
 // one buffer attached; a stream is one source with a queue of buffers, one per submitted
 // packet, whose completion is reported back once per frame by serviceSoundStreams.
 // Callers reach into the instances directly for volume, frequency, data and playback.
+// Every source is made relative to the listener at its origin, heard as it is; the sound layer
+// places its positional voices in the world itself.
 #include "kot/patterns/singleton.h"
 
 #include <AL/al.h>

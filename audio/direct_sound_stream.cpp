@@ -84,6 +84,7 @@ int32_t createSoundStream(const StreamDesc* desc, IDirectSoundStream** out) {
     if (inst) {
         inst->creationFlags = desc ? desc->flags : 0;
         alGenSources(1, &inst->source);
+        alSourcei(inst->source, AL_SOURCE_RELATIVE, AL_TRUE);  // on the listener
         if (desc && desc->format) inst->format = *desc->format;
         g_streams.append(inst);
     }

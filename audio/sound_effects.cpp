@@ -175,6 +175,12 @@ void advanceEffectSlots() {
     currentEffectVolume = 1.0f;
 }
 
+void detachEffectsFrom(const GameObject* object) {
+    if (!object) return;
+    for (EffectSlot& s : effectSlots)
+        if (s.objectLink.get() == object) s.objectLink.clear();
+}
+
 void endAllEffects() {
     for (EffectSlot& s : effectSlots) {
         s.objectLink.clear();

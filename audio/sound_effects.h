@@ -67,6 +67,8 @@ void fireDelayedStarts();
 // Called by updateSound each frame, after the pause handling: advances every playing slot by
 // one frame.
 void advanceEffectSlots();
+// Every effect following the object lets go of it and plays on where the object stood.
+void detachEffectsFrom(const GameObject* object);
 // From stopAllSounds: every slot ends and drops its object link; delayed starts cleared.
 void endAllEffects();
 void clearDelayedStarts();

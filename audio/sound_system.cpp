@@ -14,9 +14,11 @@
 #include "play/play_state.h"
 #include "play/pause.h"
 #include "audio/anim_sounds.h"
+#include "kot/system/bytes.h"
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 SoundVoice soundVoices[kSoundVoiceCount];
 uint32_t soundClock = 0;
@@ -51,22 +53,90 @@ int32_t truncClamp(double x, int32_t lo, int32_t hi) {
 
 DirectSoundBuffer* voiceBuffer(int v) { return soundBufferOf(soundVoices[v].buffer); }
 
-// Loads a registered sample into a voice with its own channels and sample size; the voice
-// keeps its declared 48000 Hz so the pitch rule sets the playback rate.
-void uploadSample(DirectSoundBuffer* voice, int32_t index) {
+// A stereo sample mixed down to one channel, each frame the average of its two (rounded toward
+// zero; 8-bit samples are unsigned).
+std::vector<uint8_t> monoMixOf(const uint8_t* data, uint32_t bytes, uint16_t bits) {
+    std::vector<uint8_t> mono;
+    if (bits == 8) {
+        mono.resize(bytes / 2);
+        for (size_t f = 0; f < mono.size(); ++f)
+            mono[f] = uint8_t((unsigned(data[2 * f]) + data[2 * f + 1]) / 2);
+    } else {
+        mono.resize(bytes / 4 * 2);
+        for (size_t f = 0; f < mono.size() / 2; ++f) {
+            const int a = int16_t(KOT::loadU16LE(data + 4 * f));
+            const int b = int16_t(KOT::loadU16LE(data + 4 * f + 2));
+            KOT::storeU16LE(mono.data() + 2 * f, uint16_t(int16_t((a + b) / 2)));
+        }
+    }
+    return mono;
+}
+
+// Loads a registered sample into a voice with its own sample size, and its own channels unless
+// `mono` asks for one (OpenAL places only mono sources); the voice keeps its declared 48000 Hz
+// so the pitch rule sets the playback rate.
+void uploadSample(DirectSoundBuffer* voice, int32_t index, bool mono) {
+    const bool stereo = soundRegistry.channels[index] != 1;
     WAVEFORMATEX f;
-    f.nChannels = soundRegistry.channels[index] == 1 ? 1 : 2;
+    f.nChannels = stereo && !mono ? 2 : 1;
     f.wBitsPerSample = soundRegistry.bits[index] == 8 ? 8 : 16;
     f.nSamplesPerSec = kVoiceRate;
     f.nBlockAlign = uint16_t(f.nChannels * f.wBitsPerSample / 8);
     f.nAvgBytesPerSec = kVoiceRate * f.nBlockAlign;
     voice->setFormat(f);
-    voice->setBufferData(soundRegistry.data[index], uint32_t(soundRegistry.length[index]));
+    const uint8_t* data = soundRegistry.data[index];
+    const uint32_t bytes = uint32_t(soundRegistry.length[index]);
+    if (stereo && mono) {
+        const std::vector<uint8_t> mix = monoMixOf(data, bytes, f.wBitsPerSample);
+        voice->setBufferData(mix.data(), uint32_t(mix.size()));
+    } else {
+        voice->setBufferData(data, bytes);
+    }
 }
 
-void startVoice(int v, int32_t index, float linearVolume, float pitchScale, bool loop) {
+// The OpenAL listener on the camera: its eye, its right axis and its up (against camera y).
+void placeListener() {
+    const Matrix43& m = cameraMatrix;
+    const float right[3] = {m.m[0][0], m.m[1][0], m.m[2][0]};
+    const float up[3] = {-m.m[0][1], -m.m[1][1], -m.m[2][1]};  // camera y runs down the screen
+    // OpenAL's right is at x up, so at = up x right keeps the camera's right axis on the right
+    // ear whatever the handedness of the camera frame.
+    const float orientation[6] = {up[1] * right[2] - up[2] * right[1],
+                                  up[2] * right[0] - up[0] * right[2],
+                                  up[0] * right[1] - up[1] * right[0],
+                                  up[0], up[1], up[2]};
+    alListener3f(AL_POSITION, cameraEye.x, cameraEye.y, cameraEye.z);
+    alListenerfv(AL_ORIENTATION, orientation);
+}
+
+// Where a voice is heard. A 2D voice sits on the listener. A positional one stands at its
+// point in the world, heard from the listener (the camera, placed by placeListener): OpenAL's
+// clamped linear distance model gives it full volume up to the near distance and none from
+// the far distance on, the start rule's level, and pans it between the ears.
+struct VoicePlace {
+    const Vec3* at = nullptr;  // null: 2D
+    float nearDistance = kEffectNearDistance;
+    float farDistance = kEffectFarDistance;
+};
+
+void placeVoice(ALuint source, const VoicePlace& place) {
+    if (!place.at) {
+        alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSource3f(source, AL_POSITION, 0, 0, 0);
+        return;
+    }
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_FALSE);
+    alSource3f(source, AL_POSITION, place.at->x, place.at->y, place.at->z);
+    alSourcef(source, AL_REFERENCE_DISTANCE, place.nearDistance);
+    alSourcef(source, AL_MAX_DISTANCE, place.farDistance);
+    alSourcef(source, AL_ROLLOFF_FACTOR, 1.0f);
+}
+
+void startVoice(int v, int32_t index, float linearVolume, float pitchScale, bool loop,
+                const VoicePlace& place = {}) {
     DirectSoundBuffer* voice = voiceBuffer(v);
-    uploadSample(voice, index);
+    uploadSample(voice, index, place.at != nullptr);
+    placeVoice(voice->source, place);
     voice->setVolume(millibelsOf(linearVolume));
     voice->setFrequency(frequencyOfPitch(pitchOf(soundRegistry.rate[index], pitchScale)));
     voice->loopCount = loop ? -1 : 0;
@@ -101,6 +171,8 @@ void initSoundSystem() {
     installSoundHooks();
     installAnimationClipHooks();
     DirectSound* device = createDirectSound();
+    alDistanceModel(AL_LINEAR_DISTANCE_CLAMPED);
+    placeListener();
     WAVEFORMATEX mono16;
     BufferDesc desc;
     desc.flags = kDsCtrlVolume | kDsCtrlFrequency;
@@ -187,7 +259,11 @@ int32_t playPositionalSound(const uint8_t* sample, const Vec3* position, float p
     if (soundRegistry.length[index] <= 0) return -1;
     const int voice = findFreeVoice();
     if (voice < 0) return -1;
-    startVoice(voice, index, v, pitchScale, false);
+    placeListener();
+    VoicePlace place;
+    place.at = position;
+    if (slot) place.nearDistance = slot->nearDistance, place.farDistance = slot->farDistance;
+    startVoice(voice, index, v, pitchScale, false, place);
     SoundVoice& row = soundVoices[voice];
     row.flags = kVoiceStarted;
     if (slot && slot->keepsPlayingWhilePaused) row.flags |= kVoiceKeepsPlayingWhilePaused;
@@ -262,6 +338,7 @@ void updateSound() {
     serviceSoundStreams();
     updateMusicDucking();
     fireDelayedStarts();
+    placeListener();
 
     const bool paused = isGamePaused() != 0;
     if (paused && !soundPaused) {

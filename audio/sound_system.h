@@ -1,7 +1,8 @@
 #pragma once
 // The game's sound layer for effect sounds: 48 voices playing registered samples, without
-// position (playSound2D) or relative to the camera (playPositionalSound), the sound clock,
-// pause handling and the per-frame update. Main thread only.
+// position (playSound2D) or at a point in the world heard from the camera, fading with the
+// distance and panned to its side (playPositionalSound), the sound clock, pause handling and
+// the per-frame update. Main thread only.
 #include "engine/math/vector.h"
 
 #include <cstdint>

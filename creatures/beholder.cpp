@@ -21,6 +21,7 @@
 #include "render/glow_sprites.h"
 #include "render/model_draw.h"
 #include "render/model_shadow.h"
+#include "render/emitter_defs.h"
 #include "render/particles.h"
 #include "render/vif_model.h"
 #include "script/action_string.h"
@@ -70,16 +71,6 @@ EmitterDef& beholderStumpEmitter() {
     static EmitterDef def = [] {
         EmitterDef d{};
         initEmitterDef(&d, 48, 6, 9, 200, 30, 6, 6, 0, 8.0f, 3.0f, -20.0f, 3, 0, 1, nullptr);
-        return d;
-    }();
-    return def;
-}
-
-// A DodgeBall's burst.
-EmitterDef& dodgeBallBurstEmitter() {
-    static EmitterDef def = [] {
-        EmitterDef d{};
-        initEmitterDef(&d, 136, 78, 92, 186, 126, 58, 27, 0, 43.5f, 28.1f, 0.0f, 1, 1, 0, nullptr);
         return d;
     }();
     return def;
@@ -607,7 +598,7 @@ void DodgeBall::update() {
         for (int i = 0; i < 30; ++i) {
             Vec3 r;
             randomInUnitSphere(r);
-            emitParticle(&dodgeBallBurstEmitter(), position, Vec3{r.x * 11.18f, r.y * 11.18f, r.z * 11.18f}, 0.0f);
+            emitParticle(&dodgeBallEmitter, position, Vec3{r.x * 11.18f, r.y * 11.18f, r.z * 11.18f}, 0.0f);
         }
         delete this;
     }

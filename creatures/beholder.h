@@ -20,9 +20,9 @@ struct BeamRecord {
 inline constexpr int kBeholderStalks = 12;
 
 struct EmitterDef;
-// The blood of a cut stalk's stump and the burst of a DodgeBall, each made on first use.
+// The blood of a cut stalk's stump, made on first use (a DodgeBall bursts with the static
+// dodgeBallEmitter).
 EmitterDef& beholderStumpEmitter();
-EmitterDef& dodgeBallBurstEmitter();
 
 class Beholder : public Creature {
 public:

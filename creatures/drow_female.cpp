@@ -40,7 +40,9 @@ struct GearPiece {
     uint32_t bit;
     int part;
 };
-constexpr GearPiece kGear[] = {{0x1, 8}, {0x2, 9}};
+// Bits 1 and 2 by number (0x2, 0x4), as the bugbear's bits 0 and 2 are 0x1 and 0x4: her outfit
+// always wears exactly one of them, so she throws exactly one weapon piece.
+constexpr GearPiece kGear[] = {{0x2, 8}, {0x4, 9}};
 
 // The reach test of idle and wander: in sight within 400 in any direction or within 500
 // inside 16000 of the heading.

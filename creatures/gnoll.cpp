@@ -242,8 +242,8 @@ void Gnoll::setState(int state) {
         break;
     case AiDying:
         drawRadius = 70;
-        // The death script runs at death, as every creature's does (a restored corpse runs
-        // it again on its return, like the others).
+        // Run at death on purpose: a restored gnoll corpse runs it "once more", so a level's gnoll
+        // trigger is meant to fire here; classes whose deaths never ran one keep none.
         runDeathScript();
         pushDeathClip(*this, "death.anm", 0.3f);
         dropLoot(position, heading, 36.0f, 2, 1.6f, 0.6f, 1.6f, 0.25f);

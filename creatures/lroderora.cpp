@@ -3,6 +3,7 @@
 #include "audio/sound_effects.h"
 #include "audio/stream_channels.h"
 #include "audio/voice_banks.h"
+#include "camera/camera.h"
 #include "creatures/creature_pattern.h"
 #include "creatures/skeleton.h"
 #include "creatures/spell_bolts.h"
@@ -422,6 +423,9 @@ void Lroderora::dying(uint8_t events) {
 }
 
 void Lroderora::draw() {
+    // The default parts, and part group 0 as well beyond 240 units of the camera.
+    const bool far = vecDistSq(position, cameraPosition) > 240.0f * 240.0f;
+    partMask = modelDrawPartMask(modelView(classModel()), far ? 0x1u : 0u);
     drawScale = hasMight() ? 1.0f + 0.3f * mightGrowth() : 1.0f;
     drawTinted(classModel(), classAsset(*this, 2), nullptr);
     // The hand's halo, flickering with the shared noise.

@@ -16,10 +16,6 @@ int32_t screenOpen = 0;
 int32_t inventoryOpen = 0;
 uint8_t endCreditsShowing = 0;
 
-namespace {
-float secondPlayerFlash = 1.0f;
-} // namespace
-
 float& menuFlash(int player) { return player == 1 ? secondPlayerFlash : menuPulse; }
 
 void decayMenuFlash() {

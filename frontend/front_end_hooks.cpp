@@ -39,6 +39,7 @@ void stagedHero(int player, int stage) { drawInventoryCharacter(player, stage, i
 void installFrontEndHooks() {
     PlayerFrontEndHooks hooks{};
     hooks.openMessageBox = openMessage;
+    hooks.showMessageText = showPlayerMessage;
     hooks.showHudMessage = showMessage;
     hooks.clearHudPulseCounters = clearIndicators;
     hooks.showInfoBox = showInfo;

@@ -11,11 +11,13 @@
 #include "frontend/virtual_controls.h"
 #include "frontend/button_maps.h"
 #include "player/pad_state.h"
+#include "port/input/input_script_seam.h"
 #include "render/draw_list.h"
 #include "render/tex_image.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 int32_t keyListShowsActions = 0;
@@ -92,6 +94,18 @@ uint32_t scaleRgb(uint32_t colour, float factor) {
 
 void playBrowse() {
     playEffectOnObject(requireLumpEntry("fx.lmp", "game_butn_browse.anm"), nullptr, 1.0f);
+}
+
+// A test seam: with KRUX_MENU_REPORT set, each change of a list menu's selection is printed
+// with the number of menu frames (navigations) so far; the frame counter is no clock here,
+// as the movie loop behind the main menu advances it twice a frame.
+int32_t menuFrames = 0;
+void reportSelection(const MenuItem& row, int32_t index) {
+    static const bool wanted = [] {
+        const char* v = std::getenv("KRUX_MENU_REPORT");
+        return v && *v;
+    }();
+    if (wanted) reportMilestone("menu row %d \"%s\" at menu frame %d", index, row.key, menuFrames);
 }
 
 uint32_t padWord(int32_t pad, bool held) {
@@ -224,6 +238,7 @@ void drawListMenu(int32_t centreY, MenuItem* rows, uint32_t colour, uint32_t sel
 
 int32_t navigateListMenu(MenuItem* rows, int32_t pad, bool silent) {
     if (!rows) return 0;
+    ++menuFrames;
     const int32_t n = listMenuRowCount(rows);
     if (n == 0) return 0;
     VirtualControls* controls = VirtualControls::s_pInstance;
@@ -281,6 +296,7 @@ int32_t navigateListMenu(MenuItem* rows, int32_t pad, bool silent) {
     }
     if ((pressed & uint32_t(menuAcceptMask)) && row.type == kMenuOnOff) stepValue(row, 1);
     if (pressed & kRightBits) stepValue(row, 1);
+    if (sel != old) reportSelection(rows[sel], sel);
     rows[n].type = sel;
     if (controls) controls->selectedZone = sel;
     return sel;

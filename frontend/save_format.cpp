@@ -18,7 +18,7 @@
 #include <cstring>
 
 SaveGameHooks saveGameHooks;
-PlayerRecord characterImportRecords[2] = {};
+constinit PlayerRecord characterImportRecords[2] = {playerRecordAtStart(), playerRecordAtStart()};
 
 namespace {
 

@@ -83,6 +83,30 @@ namespace {
 
 constexpr uint32_t kAcceptMask = 0x1008;
 
+// A test run (an input script plays) logs each missing text key once; a player sees only the
+// "NF:" text.
+void logMissingText(const char* key) {
+    static std::set<std::string> logged;
+    if (inputScriptLoaded() && logged.insert(key).second) reportMilestone("text \"%s\" missing", key);
+}
+
+// Accept or start pressed at the end of the last logo: the press that stopped it counts, as
+// the movie's end steps have built the pads' words again since.
+bool acceptPressed() {
+    uint32_t pressed = movieStopButtons;
+    for (const PadState& pad : padStates) pressed |= pad.pressed;
+    return (pressed & (kAcceptMask | 0x1000)) != 0;
+}
+
+void playEndingMovie() {
+    const EndingMovie ending = endingMovieOf(currentLanguage);
+    movieTint = 0.5f;
+    playMovieLoop(nullptr, nullptr, movieEnded, 0, ending.file, 0, ending.fillWidth, 0, 1);
+    movieTint = 1.0f;
+}
+
+} // namespace
+
 // Store language codes of the port (2 german, 3 french, 4 spanish or latam, 5 italian).
 int8_t languageOfStoreCode(int code) {
     switch (code) {
@@ -94,35 +118,23 @@ int8_t languageOfStoreCode(int code) {
     }
 }
 
-// A test run (an input script plays) logs each missing text key once; a player sees only the
-// "NF:" text.
-void logMissingText(const char* key) {
-    static std::set<std::string> logged;
-    if (inputScriptLoaded() && logged.insert(key).second) reportMilestone("text \"%s\" missing", key);
-}
-
-bool acceptPressed() {
-    for (const PadState& pad : padStates)
-        if (pad.pressed & (kAcceptMask | 0x1000)) return true;
-    return false;
-}
-
-void playEndingMovie() {
-    const char* movie = "ending.xmv";
-    int32_t fill = 1;
-    switch (currentLanguage) {
-    case kLanguageGerman: movie = "endingg.xmv"; break;
-    case kLanguageSpanish: movie = "endings.xmv"; break;
-    case kLanguageFrench: movie = "endingf.xmv"; fill = 0; break;
-    case kLanguageItalian: movie = "endingi.xmv"; break;
-    default: break;
+EndingMovie endingMovieOf(int8_t language) {
+    switch (language) {
+    case kLanguageGerman: return {"endingg.xmv", 1};
+    case kLanguageSpanish: return {"endings.xmv", 1};
+    case kLanguageFrench: return {"endingf.xmv", 0};
+    case kLanguageItalian: return {"endingi.xmv", 1};
+    default: return {"ending.xmv", 1};
     }
-    movieTint = 0.5f;
-    playMovieLoop(nullptr, nullptr, movieEnded, 0, movie, 0, uint8_t(fill), 0, 1);
-    movieTint = 1.0f;
 }
 
-} // namespace
+void playLogoMovies() {
+    demoMode = 1; // any pad may skip the logos
+    playMovieLoop(nullptr, nullptr, nullptr, 0, "qellogo.xmv", 0, 1, 0, 1);
+    if (!acceptPressed()) playMovieLoop(nullptr, nullptr, nullptr, 0, "mirv.xmv", 0, 0, 0, 1);
+    if (!acceptPressed()) playMovieLoop(nullptr, nullptr, nullptr, 0, "plinth.xmv", 0, 0, 0, 1);
+    demoMode = 0;
+}
 
 void installSoundQueries() {
     textureCacheReadyHook = [] { return textureCacheReady != 0; };
@@ -248,11 +260,7 @@ int gameMain(int argc, char** argv) {
     reportMilestone("legal screen done");
 
     blackFrames = 5;
-    demoMode = 1; // any pad may skip the logos
-    playMovieLoop(nullptr, nullptr, nullptr, 0, "qellogo.xmv", 0, 1, 0, 1);
-    if (!acceptPressed()) playMovieLoop(nullptr, nullptr, nullptr, 0, "mirv.xmv", 0, 0, 0, 1);
-    if (!acceptPressed()) playMovieLoop(nullptr, nullptr, nullptr, 0, "plinth.xmv", 0, 0, 0, 1);
-    demoMode = 0;
+    playLogoMovies();
     cutSceneInput = 0;
 
     if (padStates[0].held == 0x630) {

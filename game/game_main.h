@@ -20,6 +20,18 @@ void gameStartUp();
 void mainMenuIteration();
 int32_t readArmorTable();
 
+// The game language of a store language code (German, French, Spanish, Italian; English for
+// every other code).
+int8_t languageOfStoreCode(int code);
+// The ending movie of a game language and whether it fills the screen width.
+struct EndingMovie {
+    const char* file;
+    uint8_t fillWidth;
+};
+EndingMovie endingMovieOf(int8_t language);
+// The three logo movies; an accept (or start) press that stops one skips the ones after it.
+void playLogoMovies();
+
 // Hands the sound layer what it asks of the renderer and the story: whether the texture cache
 // is ready (the voice streams wait for it) and whether a conversation runs (the music ducks).
 void installSoundQueries();

@@ -212,6 +212,8 @@ void startLoadingScreen() {
     loadFadeFrames.store(0);
     loadingFramesDrawn.store(0);
     loadingFadeFramesDrawn.store(0);
+    // On purpose one thread, made once and woken per showing, not one per load: a fresh
+    // thread's first turn held the load up on a busy machine; each showing starts afresh.
     if (!loadingThread) {
         loadingGo = WINEMU::createEvent();
         loadingQuit.store(false);

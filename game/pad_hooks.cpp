@@ -16,6 +16,8 @@
 #include "player/hero_world.h"
 #include "props/effect_spawner.h"
 #include "props/explosion.h"
+#include "props/gut_chunk.h"
+#include "props/model_emitters.h"
 #include "props/light_effect.h"
 #include "render/floor_sprites.h"
 #include "frontend/config_file.h"
@@ -84,6 +86,14 @@ void installPadInputHooks() {
         if (VirtualControls* controls = VirtualControls::s_pInstance) controls->updateKeyRepeat();
     };
     h.menuRepeatPulse = [] { return int(menuRepeatPulse()); };
+    h.menuKeyPressed = [](int direction) {
+        switch (direction) {
+        case 0: return menuUpPressed();
+        case 1: return menuDownPressed();
+        case 2: return menuLeftPressed();
+        default: return menuRightPressed();
+        }
+    };
     h.cursorShown = [] {
         const VirtualControls* controls = VirtualControls::s_pInstance;
         return int(controls && controls->cursorShown);
@@ -139,6 +149,10 @@ void installHeroWorldHooks() {
         auto* c = static_cast<Creature*>(hero);
         spawnDisruptionDissolve(hero, model, &c->anim, hero->position, hero->heading, 1.0f, 0.0f);
     };
+    h.spawnGore = [](const Vec3& point) {
+        createPooledObject<GutChunk>(&point, "gutchunks.tex", uint64_t(2), int32_t(0));
+    };
+    h.weaponEnchantEffects = emitWeaponEnchantEffects;
     h.healLight = [](const Vec3& point) {
         createPooledObject<LightEffect>(&point, 128.0f, 128.0f, 256.0f, -50.0f, 0.0f, 0.0f, 0.0f,
                                         0.0f, 240.0f, 120.0f, 0.0f, 1.5f);

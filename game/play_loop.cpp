@@ -26,6 +26,7 @@
 #include "frontend/death_menu.h"
 #include "frontend/load_save_task.h"
 #include "frontend/pause_menu.h"
+#include "frontend/virtual_controls.h"
 #include "game/loading_screen.h"
 #include "world/free_spot.h"
 #include "automap/automap.h"
@@ -74,6 +75,7 @@ constexpr int32_t kSettleQuietFrames = 10;
 constexpr int64_t kSettleLimitMs = 10000;
 constexpr int32_t kGauntletFrames = 54000;
 constexpr size_t kActionBytes = 208;
+constexpr int32_t kCutFadeCap = 64;
 
 struct Redirection {
     const char* level;
@@ -352,7 +354,11 @@ void runPlayFrame() {
     drawAutomap();
     if (!nextLevelName[0]) logicPass();
     if (cutBlackFrames) {
-        if (frameResident == 1 || !textureUploadsPending()) --cutBlackFrames;
+        if (frameResident == 1 || !textureUploadsPending()) {
+            --cutBlackFrames;
+            // The picture comes back from at most half brightness after a camera cut.
+            screenFade = std::min(screenFade, kCutFadeCap);
+        }
         clearToBlack();
     }
     environmentMusicStep();
@@ -390,6 +396,7 @@ void runPlayFrame() {
 }
 
 void endPlay() {
+    if (VirtualControls* controls = VirtualControls::s_pInstance) clearHotZones(controls->zones);
     resetBossMeter();
     blackOutScreen();
     scriptThreadCount = 0;

@@ -79,7 +79,8 @@ struct VirtualScreenSize {
     int32_t width;
     int32_t height;
 };
-// The virtual screen that fits the current window (an exact half rounds down).
+// The virtual screen that fits the current window: the width rounded (an exact half rounds
+// down), the height truncated.
 VirtualScreenSize getVirtualScreenSize();
 
 // The calling thread becomes the one that may write commands (nothing while no device

@@ -19,6 +19,8 @@
 namespace {
 
 // Nearest integer; a fraction of exactly one half goes down.
+constexpr double kScaleSlack = 1.0 / 1024.0;
+
 int32_t roundHalfDown(double x) {
     const double lower = std::floor(x);
     return int32_t(lower) + (x - lower > 0.5 ? 1 : 0);
@@ -122,9 +124,11 @@ VirtualScreenSize getVirtualScreenSize() {
     const double dh = d->deviceWindowSize[1];
     const double sx = d->targetScaleA[0], sy = d->targetScaleA[1];
     if (rh <= 0 || sx <= 0 || sy <= 0) return {d->backBufferSize[0], d->backBufferSize[1]};
-    // (window aspect / device window aspect) x device width / scale x, in the order that
-    // keeps an exact half exact.
-    return {roundHalfDown(rw * dh / (rh * sx)), roundHalfDown(dh / sy)};
+    // Width: (window aspect / device window aspect) x device width / scale x, in the order
+    // that keeps an exact half exact. Height: device height / scale y, truncated; the scale is
+    // a float quotient of these same heights (1024 / (1024 / 480) gives 479.99997), so a
+    // thousandth absorbs its rounding before the cut.
+    return {roundHalfDown(rw * dh / (rh * sx)), int32_t(std::floor(dh / sy + kScaleSlack))};
 }
 
 void onWindowResized(GlDevice* d) {

@@ -20,6 +20,7 @@
 #include "frontend/hud.h"
 #include "frontend/level_states.h"
 #include "frontend/load_save_task.h"
+#include "frontend/message_box.h"
 #include "game/loading_screen.h"
 #include "play/play_state.h"
 #include "play/story_flags.h"
@@ -242,6 +243,11 @@ void resetLevelState(int32_t unload) {
     sceneLight.lightSet = 0;
     domeModels[0] = domeModels[1] = nullptr;
     domeTextures[0] = domeTextures[1] = nullptr;
+    // The screens of the level left close with it: each player's message of the split-screen
+    // inventory and shop, and the open-screen and inventory flags the HUD and recall read.
+    for (PlayerMessage& message : playerMessageBox) message.showing = 0;
+    screenOpen = 0;
+    inventoryOpen = 0;
 
     initFloorSprites();
     waitForDiscIdle();

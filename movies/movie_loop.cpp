@@ -22,6 +22,7 @@
 uint8_t demoMode = 0;
 int32_t (*movieAcceptButtons)() = nullptr;
 int32_t moviesPlayed = 0;
+uint32_t movieStopButtons = 0;
 char lastMovieName[64] = {};
 
 namespace {
@@ -84,13 +85,16 @@ void playMovieLoop(const char* lumpName, const char* entryName, MovieFrameCallba
     blackOutScreen();
     blackFrames = 15;
     gameTick = 0; // the loop counts its frames here
-    menuPulse = 1.0f;
+    menuPulse = secondPlayerFlash = 1.0f; // both players' menu pulses at rest
 
     int32_t callbackResult = 0;
+    movieStopButtons = 0;
     while (runningFlag) {
         if (!frameCallback && gameTick > kUnskippableTicks &&
-            (pressedButtons() & (acceptButtons() | kSkipButton)))
+            (pressedButtons() & (acceptButtons() | kSkipButton))) {
+            movieStopButtons = pressedButtons();
             break;
+        }
         if (fileName && std::strcmp(fileName, kCutShortMovie) == 0 && gameTick == kCutShortTick)
             break;
         beginFrame();

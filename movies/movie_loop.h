@@ -27,3 +27,7 @@ void playMovieLoop(const char* lumpName, const char* entryName, MovieFrameCallba
 // Inspection: movies played since start-up and the last one's name.
 extern int32_t moviesPlayed;
 extern char lastMovieName[64];
+
+// The pressed buttons that stopped the last movie (0 when it ran out or a callback ended it).
+// The end steps build the pad states again, which takes that press out of the pads' words.
+extern uint32_t movieStopButtons;

@@ -20,6 +20,7 @@ int32_t gauntletClock = 0;
 int32_t inputLockFrames = 0;
 int32_t combatLockFrames = 0;
 float menuPulse = 1.0f;
+float secondPlayerFlash = 1.0f;
 uint8_t storyRedirected = 0;
 uint8_t enteredByRedirect = 0;
 uint8_t* loadingModel = nullptr;

@@ -36,7 +36,10 @@ extern int32_t gauntletClock;
 extern int32_t inputLockFrames;
 // Set by boss and combat code; recall and saving are refused while it is non-zero.
 extern int32_t combatLockFrames;
+// The menus' highlight pulse of the first player (and the play loop) and of the second
+// player: 1.0 at rest, set higher when something is chosen or shown, decaying back.
 extern float menuPulse;
+extern float secondPlayerFlash;
 // The current level change is a story redirection / the level left was entered by one.
 extern uint8_t storyRedirected;
 extern uint8_t enteredByRedirect;

@@ -560,7 +560,8 @@ Vec3 heroHandPoint(Player& hero) {
 }
 
 void faceMouseFromHands(int player) {
-    if (player != 0 || !mouseKeyboardActive) return;
+    // The front end's rule on the mouse too: in a two-player game it belongs to its screens.
+    if (player != 0 || !mouseKeyboardActive || !keyboardMouseActive()) return;
     Player* hero = playerRecords[0].player;
     const HeroWorldHooks& w = heroWorld();
     if (!hero || !w.mouseGroundPoint) return;

@@ -15,6 +15,7 @@
 #include "player/item_values.h"
 #include "player/items.h"
 #include "player/player_record.h"
+#include "player/shop.h"
 #include "render/glow_sprites.h"
 #include "render/model_draw.h"
 #include "render/scene_light.h"
@@ -176,7 +177,8 @@ void Player::drawHeroModel(float glow, const Matrix43* matrix, AnimChannelStack*
 }
 
 void Player::draw() {
-    if (activeConversation || hidePlayersFlag) return;
+    // A shop panel shows the heroes on its own stage: the world's stay hidden meanwhile.
+    if (activeConversation || hidePlayersFlag || shopPanelRecent()) return;
     const HeroWorldHooks& w = heroWorld();
     const float depth = w.viewDepth ? w.viewDepth(position) : 1.0e9f;
     if (scriptOwnsCamera && depth < (std::strcmp(currentLevelName, "sigtower") == 0 ? 100.0f : 50.0f)) return;

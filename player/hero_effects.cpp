@@ -11,6 +11,7 @@
 #include "player/hero_stats.h"
 #include "player/hero_world.h"
 #include "player/pad_state.h"
+#include "player/player_hooks.h"
 #include "player/player_record.h"
 #include "render/emitter_defs.h"
 #include "render/particles.h"
@@ -136,7 +137,8 @@ int Player::playHealEffect() {
 }
 
 void faceMousePoint(int player) {
-    if (player != 0 || !mouseKeyboardActive) return;
+    // The front end's rule on the mouse too: in a two-player game it belongs to its screens.
+    if (player != 0 || !mouseKeyboardActive || !keyboardMouseActive()) return;
     Player* hero = playerRecords[0].player;
     const HeroWorldHooks& w = heroWorld();
     if (!hero || !w.mouseGroundPoint) return;

@@ -7,6 +7,7 @@
 #include "anim/anim_clip.h"
 #include "creatures/creature_pattern.h"
 #include "creatures/projectile.h"
+#include "frontend/hud.h"
 #include "objects/object_flags.h"
 #include "objects/object_tasks.h"
 #include "play/play_state.h"
@@ -17,6 +18,7 @@
 #include "player/player_hooks.h"
 #include "player/player_record.h"
 #include "player/recall.h"
+#include "port/input/input_script_seam.h"
 #include "script/story_globals.h"
 #include "world/collision_queries.h"
 
@@ -204,6 +206,10 @@ void Player::takeDamage(int amount, GameObject* attacker, uint32_t kinds) {
         this->attacker.set(blamed);
     }
     lastHitFrame = gameTick;
+    // The HUD draws this player's health bar at full brightness on its next frame.
+    if (damageTaken != 0) hudHitFlash[std::clamp(playerIndex, 0, kHudPlayers - 1)] |= 1;
+    // A test's milestone: the hero was hurt on this frame (its health bar flashes on the next).
+    if (amount != 0 && inputScriptLoaded()) reportMilestone("hero %d hurt by %d", playerIndex, amount);
 }
 
 void Player::updateHeroLight() {

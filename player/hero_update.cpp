@@ -111,6 +111,7 @@ void Player::processDamage() {
             if (worldHooks.spawnBlood) worldHooks.spawnBlood(chest);
             // Gore one time in eight (the seed's bits 16 to 18).
             gameSeed = GameRandom::step(gameSeed);
+            if (((gameSeed >> 16) & 7) == 0 && worldHooks.spawnGore) worldHooks.spawnGore(chest);
         }
         if ((damageKinds & 0x10) && r.hitPoints <= 0)
             if (worldHooks.dissolve) worldHooks.dissolve(this, heroClip(kHeroModelRow));
@@ -338,6 +339,8 @@ void Player::update() {
         return;
     }
 
+    const ItemInstance* weapon =
+        resolveWeaponSlot(itemRefAt(weaponSetsRef(&r), std::clamp<int>(r.currentWeaponSet, 0, 1)));
     if (onAiFrame(8)) {
         GameObject* found[64];
         const Vec3 lo = {position.x - 240, position.y - 240, position.z - 240};
@@ -347,6 +350,12 @@ void Player::update() {
         for (int i = 0; i < n; ++i) enemy |= (found[i]->flags & 0x34) == 0x10;
         enchantGlow = enemy ? std::min(enchantGlow + 0.1f, 1.0f) : std::max(enchantGlow - 0.1f, 0.0f);
     }
+    // The wielded weapon's enchantments, brighter near enemies (a script's camera hides them
+    // outside cut scenes).
+    if (weapon && (!scriptOwnsCamera || cutScenePlaying) && worldHooks.weaponEnchantEffects)
+        worldHooks.weaponEnchantEffects(*weapon, &r.weaponEffectState, position, heading,
+                                        heroClip(kHeroModelRow), &anim, enchantGlow,
+                                        heroState == HeroSwing);
 
     const bool blocked = inputLockFrames || activeConversation || scriptOwnsCamera || spawnGrace ||
                          recallCountdown;

@@ -7,6 +7,9 @@
 #include <cstdint>
 
 class GameObject;
+struct AnimChannelStack;
+struct ItemInstance;
+struct WeaponEffectState;
 
 struct HeroWorldHooks {
     float (*killHeight)();
@@ -23,6 +26,13 @@ struct HeroWorldHooks {
     // Blood at a point; the disruption's dissolve of a hero's model.
     void (*spawnBlood)(const Vec3& point);
     void (*dissolve)(GameObject* hero, const uint8_t* model);
+    // A piece of gore thrown from a point (one hit in eight that cuts, crushes or pierces).
+    void (*spawnGore)(const Vec3& point);
+    // One frame of the wielded weapon's enchantment effects (shock bolt, frost trail while
+    // swinging, flames) on the hero's posed model, at the strength given.
+    void (*weaponEnchantEffects)(const ItemInstance& weapon, WeaponEffectState* state,
+                                 const Vec3& position, int16_t heading, const uint8_t* heroModel,
+                                 AnimChannelStack* pose, float intensity, int swinging);
     // The glyph character of a button mask in prompts.
     int32_t (*buttonGlyph)(int32_t mask);
     // Width of a prompt in the HUD font (the text may be converted in place).

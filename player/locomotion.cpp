@@ -135,8 +135,8 @@ uint8_t Player::move(int moveMode, const PadState& pad) {
     const float X = std::isfinite(pad.leftStickX) ? pad.leftStickX : 0.0f;
     const float Y = std::isfinite(pad.leftStickY) ? pad.leftStickY : 0.0f;
 
-    // Quarter turn 0x4000 (16384): the stick pushed away from the camera walks straight
-    // ahead of it.
+    // On purpose a quarter turn, 16384, not 16834: that walks every stick push 450 units (2.5
+    // degrees) askew of where it points, and faceMousePoint turns by the same 0x4000.
     const int32_t a = int32_t(std::trunc(-kRadiansToAngle * std::atan2(X, Y)));
     const int16_t wanted = int16_t(-16384 - a - yaw);
     float c = std::min(0.814f, 0.814f * std::sqrt(X * X + Y * Y));

@@ -66,6 +66,14 @@ int callInt(int (*f)(), int fallback) { return f ? f() : fallback; }
 bool keyPressed(int action) { return keyJustPressed(*firstSlot(), padKeyBindings[action]); }
 bool keyDown(int action) { return isKeyDown(padKeyBindings[action]); }
 
+// A menu key counts on the frame it goes down and on its repeats, never for being held, so
+// that one tap moves a menu by one row.
+enum MenuDirection : int { MenuUp, MenuDown, MenuLeft, MenuRight };
+bool menuKey(MenuDirection direction) {
+    if (hooks.menuKeyPressed) return hooks.menuKeyPressed(direction);
+    return keyPressed(ActMenuUp + direction);
+}
+
 void addAll(PadState& pad, uint32_t bits) {
     pad.held |= bits;
     pad.pressed |= bits;
@@ -243,9 +251,9 @@ void menuKeys(PadState& pad, const PadSlot& slot) {
                 pad.held |= kPadAcceptMask;
                 pad.pressed |= kPadAcceptMask;
             }
-        } else if (keyDown(ActMenuUp)) {
+        } else if (menuKey(MenuUp)) {
             addAll(pad, 0x100);
-        } else if (keyDown(ActMenuDown)) {
+        } else if (menuKey(MenuDown)) {
             addAll(pad, 0x200);
         }
         if (keyJustPressed(slot, kKeyEsc)) pad.pressed |= kPadCancelMask;
@@ -267,16 +275,16 @@ void otherKeys(PadState& pad, const PadSlot& slot) {
     }
     const int pulse = callInt(hooks.menuRepeatPulse, 0);
     const bool wheel = builder.wheelCounter >= 15;
-    if (keyDown(ActMenuUp) || pulse < 0 || (wheel && keyJustReleased(kKeyWheelUp))) {
+    if (menuKey(MenuUp) || pulse < 0 || (wheel && keyJustReleased(kKeyWheelUp))) {
         addAll(pad, 0x100);
         builder.wheelCounter = 0;
-    } else if (keyDown(ActMenuDown) || pulse > 0 || (wheel && keyJustReleased(kKeyWheelDown))) {
+    } else if (menuKey(MenuDown) || pulse > 0 || (wheel && keyJustReleased(kKeyWheelDown))) {
         addAll(pad, 0x200);
         builder.wheelCounter = 0;
     }
-    if (keyDown(ActMenuLeft))
+    if (menuKey(MenuLeft))
         addAll(pad, 0x40);
-    else if (keyDown(ActMenuRight))
+    else if (menuKey(MenuRight))
         addAll(pad, 0x80);
     if (keyDown(ActAction)) {
         pad.held |= padActionMasks[0][ActAction];

@@ -123,6 +123,9 @@ struct PadInputHooks {
     // The virtual controls' menu key repeat: runs once per build; then its up and down pulses.
     void (*runMenuKeyRepeat)();
     int (*menuRepeatPulse)(); // -1 up, +1 down, 0 none
+    // A menu key (0 up, 1 down, 2 left, 3 right) went down this frame or its repeat fell due;
+    // without it, the bound key going down.
+    bool (*menuKeyPressed)(int direction);
     int (*cursorShown)();
     // The first hero on the 640 x 480 virtual screen; false without a hero.
     bool (*heroScreenPosition)(float* x, float* y);

@@ -13,6 +13,9 @@ PlayerFrontEndHooks setPlayerFrontEndHooks(const PlayerFrontEndHooks& h) {
 void openPlayerMessageBox(int player, const char* titleKey, const char* bodyKey) {
     if (hooks.openMessageBox) hooks.openMessageBox(player, titleKey, bodyKey);
 }
+void showPlayerMessageText(int player, const char16_t* title, const char16_t* body) {
+    if (hooks.showMessageText) hooks.showMessageText(player, title, body);
+}
 void showHudMessage(const char* titleKey, const char* bodyKey) {
     if (hooks.showHudMessage) hooks.showHudMessage(titleKey, bodyKey);
 }

@@ -5,6 +5,8 @@
 struct PlayerFrontEndHooks {
     // The player's message box: shown, scale 2.0, looked-up title and body.
     void (*openMessageBox)(int player, const char* titleKey, const char* bodyKey);
+    // The same with texts already looked up and formatted.
+    void (*showMessageText)(int player, const char16_t* title, const char16_t* body);
     // The titled HUD box for 90 frames.
     void (*showHudMessage)(const char* titleKey, const char* bodyKey);
     // The inventory character preview returns to its class idle animation.
@@ -27,6 +29,7 @@ struct PlayerFrontEndHooks {
 PlayerFrontEndHooks setPlayerFrontEndHooks(const PlayerFrontEndHooks& hooks);
 
 void openPlayerMessageBox(int player, const char* titleKey, const char* bodyKey);
+void showPlayerMessageText(int player, const char16_t* title, const char16_t* body);
 void showHudMessage(const char* titleKey, const char* bodyKey);
 void playInventoryIdle(int player);
 void drawStagedHero(int player, int stage);

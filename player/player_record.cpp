@@ -4,19 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
-
-// Before the game main runs, every equipment and weapon-set reference reads none.
-constexpr PlayerRecord startupRecord() {
-    PlayerRecord r{};
-    for (ItemRef& e : r.equipment) e = -1;
-    r.weaponSets[0] = r.weaponSets[1] = -1;
-    return r;
-}
-
-} // namespace
-
-PlayerRecord playerRecords[2] = {startupRecord(), startupRecord()};
+constinit PlayerRecord playerRecords[2] = {playerRecordAtStart(), playerRecordAtStart()};
 int32_t playerCount = 1;
 
 PlayerRecord* playerRecordAt(int player) {

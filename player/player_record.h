@@ -260,6 +260,16 @@ static_assert(offsetof(PlayerRecord, weaponStyle) == 14484);
 static_assert(offsetof(PlayerRecord, groundTimer) == 14485);
 static_assert(offsetof(PlayerRecord, weaponEffectState) == 14488);
 
+// A record before any game is started or loaded: every equipment slot and both weapon sets
+// hold none (-1), everything else zero. The hero records and the save system's import records
+// start so.
+constexpr PlayerRecord playerRecordAtStart() {
+    PlayerRecord r{};
+    for (ItemRef& e : r.equipment) e = -1;
+    r.weaponSets[0] = r.weaponSets[1] = -1;
+    return r;
+}
+
 extern PlayerRecord playerRecords[2];
 extern int32_t playerCount;
 

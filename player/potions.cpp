@@ -4,16 +4,21 @@
 #include "player/potions.h"
 
 #include "audio/sound_effects.h"
+#include "engine/format_text.h"
 #include "engine/lumps/lump_manager.h"
+#include "engine/text_table.h"
 #include "frontend/hud.h"
 #include "player/hero_stats.h"
 #include "player/inventory.h"
+#include "player/hero_world.h"
+#include "player/pad_state.h"
 #include "player/player.h"
 #include "player/player_hooks.h"
 #include "player/player_record.h"
 #include "script/game_vars.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -29,6 +34,18 @@ constexpr int kPulseNoHealth = 1, kPulseNoMana = 2, kPulseFewHealth = 4, kPulseF
 bool named(const ItemInstance& item, const char* name) {
     const ItemType* t = itemTypeOf(&item);
     return t && std::strcmp(t->name, name) == 0;
+}
+
+// The first drink's hint names the player's health and mana buttons by their glyphs.
+void showPotionHint(int player) {
+    const HeroWorldHooks& w = heroWorld();
+    auto glyph = [&](int action) {
+        return w.buttonGlyph ? w.buttonGlyph(int32_t(padActionMasks[player][action])) : 0;
+    };
+    char16_t body[512];
+    formatText(body, std::size(body), lookupText("TutPotionUseBody"),
+               {glyph(ActHealth), glyph(ActMana)});
+    showPlayerMessageText(player, lookupText("HelpfulHint"), body);
 }
 
 } // namespace
@@ -55,7 +72,7 @@ void drinkPotion(int player, int kind) {
 
     if (kind > 1 && getGameVar("PLAY_firstDrink") == 0) {
         setGameVar("PLAY_firstDrink", 1);
-        openPlayerMessageBox(player, "HelpfulHint", "TutPotionUseBody");
+        showPotionHint(player);
     }
     const bool health = kind == 0 || (kind >= 2 && kind <= 4);
     if (health) {

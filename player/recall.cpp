@@ -1,6 +1,7 @@
 // The recall's countdown, its glow and the level change it requests.
 #include "player/recall.h"
 
+#include "audio/sound_effects.h"
 #include "play/play_state.h"
 #include "player/hero_world.h"
 #include "player/player.h"
@@ -67,6 +68,9 @@ void updateRecall() {
     if (--recallCountdown != 0) return;
 
     for (CastGlow& g : castGlow) g.fade = g.fadeRate = 0;
+    // The sounds that followed the heroes stay where they stood.
+    for (const PlayerRecord& r : playerRecords)
+        if (r.player) detachEffectsFrom(r.player);
     if (cutScenePlaying) return;
     const bool anyAlive = players == 2 ? (alive(0) || alive(1)) : alive(0);
     if (!anyAlive) return;

@@ -39,11 +39,13 @@
 #include "script/game_vars.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 int32_t shopRunning = 0;
+int32_t shopPanelTick = INT32_MIN;
 int32_t shopKeeper = KeeperRaroriv;
 AnimChannelStack shopKeeperStack;
 AnimChannelStack* keeperStack = &shopKeeperStack;
@@ -528,7 +530,13 @@ void runShopMenu(int32_t player) {
     }
 }
 
+bool shopPanelRecent() {
+    const int64_t stamp = shopPanelTick, now = gameTick;
+    return stamp > now - 4 && stamp <= now + 4;
+}
+
 void runShopPanel(int32_t player) {
+    shopPanelTick = gameTick;
     ItemPanel& p = shopPanels[player & 1];
     PlayerRecord& r = playerRecords[player & 1];
     if (p.panelState != 2) {

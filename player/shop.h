@@ -13,6 +13,10 @@ enum ShopKeeper : int32_t { KeeperRaroriv = 0, KeeperDidazuz = 1, KeeperVavidiv 
 
 // 1 while the shop is open (the script command storeRunning reads it).
 extern int32_t shopRunning;
+// The gameTick of the last frame a shop panel ran: the heroes stay hidden around it.
+extern int32_t shopPanelTick;
+// True while the stamp lies in (gameTick - 4, gameTick + 4].
+bool shopPanelRecent();
 extern int32_t shopKeeper;
 // The stack the keeper's animations go on: the shop's own, or Didazuz's.
 extern AnimChannelStack* keeperStack;

@@ -10,6 +10,7 @@
 #include "player/item_prop_hooks.h"
 #include "objects/object_flags.h"
 #include "player/experience.h"
+#include "player/hero_reactions.h"
 #include "player/hero_stats.h"
 #include "player/player.h"
 #include "player/quest_list.h"
@@ -21,6 +22,7 @@
 #include "script/script_strings.h"
 #include "script/story_globals.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -122,6 +124,16 @@ int32_t nativeGivePlayerGold(ScriptRuntime*, const int32_t* params) {
     return 0;
 }
 
+// The got-item voice of the active player (kept within the two records), or of the other
+// hero when that one is dead in a two-player game.
+int32_t nativePlayGotItemSound(ScriptRuntime*, const int32_t*) {
+    activePlayer = std::clamp<int32_t>(activePlayer, 0, 1);
+    int32_t player = activePlayer;
+    if (playerCount == 2 && playerRecords[player].hitPoints <= 0.0f) player = 1 - player;
+    playHeroReaction(player, 8); // the got-item voice
+    return 0;
+}
+
 int32_t nativeClearRecall(ScriptRuntime*, const int32_t*) {
     for (int p = 0; p < playerLimit(); ++p) copyKey(playerRecords[p].recallLevelName, "None");
     return 0;
@@ -150,7 +162,8 @@ int32_t nativeAddQuest(ScriptRuntime* record, const int32_t* params) {
     readScriptString(record, params[2], text);
     for (int p = 0; p < playerLimit(); ++p) {
         PlayerRecord& r = playerRecords[p];
-        // A full list skips only its own hero: imported heroes need not hold the same quests.
+        // On purpose a full list skips only its own hero, not the heroes after it: imported
+        // heroes need not hold the same quests, and the next one would lose this one.
         if (r.questCount >= kQuestCapacity) continue;
         if (r.questCount < 0) r.questCount = 0;
         // Keys are cut at 31 characters, what a quest entry keeps.

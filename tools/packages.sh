@@ -4,7 +4,7 @@ set -euo pipefail
 PKGS=(g++ cmake ninja-build pkg-config ccache mold libsdl2-dev libglew-dev libpng-dev zlib1g-dev
       libopenal-dev libsquish-dev libavformat-dev libavcodec-dev libswscale-dev
       libswresample-dev libavutil-dev xvfb xauth libgl1-mesa-dri libegl-mesa0
-      libgtest-dev libbenchmark-dev)
+      libgtest-dev libbenchmark-dev libxtst-dev)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${db:Status-Abbrev}' "$p" 2>/dev/null | grep -q '^ii' || missing+=("$p")

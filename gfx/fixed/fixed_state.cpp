@@ -140,8 +140,9 @@ uint32_t fixedPixelShaderKey(const FixedFunctionState& state, uint32_t vertexOut
         if (!colourActive && !alphaActive) break;
         reg = crcRegisterWord(reg, state.stageState(n, kTssResultArg));
     }
-    // The text depends on which colours and coordinate sets the vertex shader writes, so
-    // exactly those bits of its output mask enter the key.
+    // On purpose every colour and coordinate bit of the output mask, not only those of stages
+    // with operation 2: any textured stage reads t<n> or BLANK_COL by its bit, and the narrower
+    // key gave two texts one key. A shipped cache keyed the narrower way serves no pixel shader.
     reg = crcRegisterWord(reg, vertexOutputMask & 0xFC0u);
     reg = crcRegisterWord(reg, fixedFogEnabled(state) ? 1 : 0);
     return reg;

@@ -98,6 +98,9 @@ public:
     float rightStickX = 0, rightStickY = 0;
     uint8_t keys[kKeySetBytes] = {};
     uint8_t previousKeys[kKeySetBytes] = {};
+    // Keys that went down since this slot's last snapshot: a press and release between two
+    // snapshots still shows the key down in the next one.
+    uint8_t latchedKeys[kKeySetBytes] = {};
     KOT::LinkedList<KOT::VirtualController> controllers;
     int32_t buttonUpSeen = 0; // the left mouse button has been seen up
     int32_t bindingCount = 0;

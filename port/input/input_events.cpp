@@ -44,7 +44,12 @@ void storeBinding(PadSlot& slot, int32_t row, int32_t value) {
 void onKey(InputDevices& devices, const SDL_KeyboardEvent& key, bool down) {
     KeyboardMouseBlock& block = devices.block;
     int32_t bit = keyBitOfScancode(key.keysym.scancode);
-    if (bit >= 0) setKeyBit(block.keys, bit, down);
+    if (bit >= 0) {
+        setKeyBit(block.keys, bit, down);
+        // The press is latched for every port, so that a tap shorter than a frame is seen.
+        if (down)
+            for (PadSlot& slot : devices.slots) setKeyBit(slot.latchedKeys, bit, true);
+    }
     bool enter = key.keysym.scancode == SDL_SCANCODE_RETURN ||
                  key.keysym.scancode == SDL_SCANCODE_RETURN2;
     bool alt = keyBit(block.keys, kLeftAltKey) || keyBit(block.keys, kRightAltKey);

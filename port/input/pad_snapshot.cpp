@@ -125,7 +125,9 @@ void updatePadSnapshot(InputDevices& devices, PadSlot& slot) {
     }
     block.mouseButtons &= ~uint32_t(kMouseWheelBits);
     block.relativeX = block.relativeY = 0.0f;
-    std::memcpy(slot.keys, block.keys, kKeySetBytes);
+    // A key that went down and up again since the last snapshot is down for this one.
+    for (int32_t i = 0; i < kKeySetBytes; ++i) slot.keys[i] = block.keys[i] | slot.latchedKeys[i];
+    std::memset(slot.latchedKeys, 0, kKeySetBytes);
 
     updateMouseSamples(slot);
     slot.mouseDeltaX = int32_t(now.x) - slot.mouse[kMousePrevious].x;

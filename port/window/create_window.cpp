@@ -47,6 +47,7 @@ bool createMainWindow(PlatformWindow& w, const WindowParams& params, WindowError
     w.windowedX = w.windowedY = int32_t(SDL_WINDOWPOS_CENTERED);
     w.displayIndex = 0;
     w.framePeriod = 0;
+    w.frameDeadline = {};
     w.blitProgram = GlProgramRecord{};
     w.windowedWidth = params.width;
     w.windowedHeight = params.height;
@@ -70,6 +71,10 @@ bool createMainWindow(PlatformWindow& w, const WindowParams& params, WindowError
 
     w.window = SDL_CreateWindow(appTitle(), w.windowedX, w.windowedY, width, height, flags);
     if (!w.window) return failWith(error, "window", SDL_GetError());
+    // Without a window manager (a kiosk, a bare X server) nothing hands the new window the
+    // keyboard, and no key would reach the game until the window is clicked.
+    SDL_RaiseWindow(w.window);
+    SDL_SetWindowInputFocus(w.window);
     SDL_GetWindowSize(w.window, &w.windowWidth, &w.windowHeight);
     w.renderWidth = w.windowWidth;
     w.renderHeight = w.windowHeight;
@@ -83,6 +88,9 @@ bool createMainWindow(PlatformWindow& w, const WindowParams& params, WindowError
 
     if (params.refreshRate != 0) {
         SDL_GL_SetSwapInterval(1);
+        // The swap interval alone lets frames come faster than the rate on a faster desktop,
+        // with a driver that ignores it or on a virtual display, and game time is frames.
+        w.framePeriod = framePeriodFor(params.refreshRate);
         if (needsRefreshSwitch(params.refreshRate, desktop.refresh_rate)) {
             SDL_DisplayMode mode = desktop;
             mode.refresh_rate = params.refreshRate;
@@ -109,11 +117,6 @@ bool createMainWindow(PlatformWindow& w, const WindowParams& params, WindowError
 void swapWindow(PlatformWindow& window) {
     SDL_GL_SwapWindow(window.window);
     ++window.swapCount;
-}
-
-int64_t waitFramePeriod(PlatformWindow& window) {
-    window.lastFrameTime = portMicroseconds();
-    return window.lastFrameTime;
 }
 
 void toggleFullScreen(PlatformWindow& w) {

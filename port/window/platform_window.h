@@ -7,7 +7,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 
 struct WindowParams {
     int32_t refreshRate = 60;
@@ -47,7 +49,11 @@ public:
     int32_t windowedHeight = 0;
     int32_t displayIndex = 0;
     int64_t lastFrameTime = 0; // microseconds since the time base
-    int64_t framePeriod = 0;   // 0: frames are paced by the swap interval alone
+    // The requested refresh rate's period: a frame handed over sooner waits out the rest of
+    // it (a desktop faster than that rate, a driver that ignores the swap interval, a virtual
+    // display). 0: no wait, the swap interval alone paces frames.
+    int64_t framePeriod = 0;
+    std::chrono::steady_clock::time_point frameDeadline{}; // the next frame's earliest hand-over
     SDL_GLContext context = nullptr;
     KOT::CriticalSection windowLock; // held by the thread that has the context current
     GlProgramRecord blitProgram;
@@ -87,7 +93,17 @@ Viewport splashViewport(int32_t imageWidth, int32_t imageHeight, int32_t renderW
 
 // Swaps the window's buffers and counts the swap.
 void swapWindow(PlatformWindow& window);
-// Records the current time as the last frame time and returns it.
+// The frame period in microseconds for a refresh rate (nearest); 0 for a rate of 0 (none).
+int64_t framePeriodFor(int32_t refreshRate);
+// One frame handed over at `now`: when it comes before `deadline`, returns the deadline to
+// sleep until and moves it on by one period (the rate holds on average); when it comes on time
+// or late, the next deadline is one period from now and there is nothing to wait for (a slower
+// machine is not hurried afterwards). Never waits with a period of 0.
+std::optional<std::chrono::steady_clock::time_point> nextFrameWake(
+    int64_t periodMicroseconds, std::chrono::steady_clock::time_point& deadline,
+    std::chrono::steady_clock::time_point now);
+// Sleeps out the rest of the window's frame period, then records the current time as the last
+// frame time and returns it.
 int64_t waitFramePeriod(PlatformWindow& window);
 
 // Switches between full screen and a window (Alt with Enter).

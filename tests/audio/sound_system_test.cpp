@@ -144,6 +144,53 @@ TEST_F(SoundTest, PositionalStartRule) {
     }
 }
 
+// A positional voice is heard from the camera: at full level within the near distance,
+// fainter beyond it, and toward its side of the camera's right axis. A stereo sample is mixed
+// down so that it is placed as well; a 2D voice on a voice that was placed is heard centred.
+TEST_F(SoundTest, PositionalVoicesFallOffWithDistanceAndPanToTheirSide) {
+    WaveItemDesc stereo;
+    stereo.channels = 2;
+    stereo.data = testsupport::sineBytes16(500.0, 22050, 22050, 12000, 2);
+    uint8_t* items[] = {add("mono.wav", toneWaveItem(500.0, 22050, 1.0)),
+                        add("stereo.wav", buildWaveItem(stereo))};
+    // A camera turned and tilted: its axes are not the world's.
+    setCamera(Vec3{100, 200, 50}, 5000, -3000, nullptr);
+    const Matrix43& m = cameraMatrix;
+    const Vec3 right{m.m[0][0], m.m[1][0], m.m[2][0]}, ahead{m.m[0][2], m.m[1][2], m.m[2][2]};
+    auto from = [](const Vec3& axis, float d) {
+        return Vec3{cameraEye.x + d * axis.x, cameraEye.y + d * axis.y, cameraEye.z + d * axis.z};
+    };
+    struct Heard {
+        double left, right;
+    };
+    auto hear = [&](uint8_t* item, const Vec3* at) {
+        audio.clear();
+        const int v = at ? playPositionalSound(item, at, 1, 1, 0) : playSound2D(item, 1, 1);
+        EXPECT_GE(v, 0);
+        frames(6);
+        stopSound(v);
+        return Heard{channelRms(audio.samples(), 800, 4000, 0),
+                     channelRms(audio.samples(), 800, 4000, 1)};
+    };
+    for (uint8_t* item : items) {
+        const bool isStereo = item == items[1];
+        const Vec3 near = from(ahead, 200), far = from(ahead, 700);
+        const Vec3 onRight = from(right, 300), onLeft = from(right, -300);
+        const Heard n = hear(item, &near), f = hear(item, &far);
+        const Heard r = hear(item, &onRight), l = hear(item, &onLeft);
+        const Heard flat = hear(item, nullptr);
+        EXPECT_GT(n.left, 1000.0) << isStereo;
+        EXPECT_NEAR(n.left / n.right, 1.0, 0.05) << isStereo;
+        // 700 units ahead: 1 - (700 - 360) / (840 - 360) of the near level.
+        EXPECT_NEAR(f.left / n.left, 0.29, 0.05) << isStereo;
+        EXPECT_NEAR(f.right / n.right, 0.29, 0.05) << isStereo;
+        EXPECT_GT(r.right, 4.0 * r.left) << isStereo;
+        EXPECT_GT(l.left, 4.0 * l.right) << isStereo;
+        EXPECT_NEAR(flat.left / flat.right, 1.0, 0.05) << isStereo;
+        EXPECT_GT(flat.left, 1000.0) << isStereo;
+    }
+}
+
 TEST_F(SoundTest, PauseHoldsVoicesAndResumesExactlyThem) {
     uint8_t* tone = add("tone.wav", toneWaveItem(440.0, 22050, 3.0));
     const int a = playSound2D(tone, 1, 1);

@@ -8,6 +8,7 @@
 
 #include "creatures/ball_lightning.h"
 #include "creatures/beholder.h"
+#include "render/emitter_defs.h"
 #include "creatures/spell_missiles.h"
 #include "play/story_flags.h"
 #include "props/container.h"
@@ -421,10 +422,10 @@ TEST_F(BeholderTest, AnUntouchedBallBurstsAfter600Frames) {
         ++gameTick;
     }
     ASSERT_EQ(objectsOf<DodgeBall>().size(), 1u) << "alive through its 600th frame";
-    EXPECT_EQ(dodgeBallBurstEmitter().liveCount, 0);
+    EXPECT_EQ(dodgeBallEmitter.liveCount, 0);
     objectsOf<DodgeBall>()[0]->update();
     EXPECT_TRUE(objectsOf<DodgeBall>().empty());
-    EXPECT_EQ(dodgeBallBurstEmitter().liveCount, 30);
+    EXPECT_EQ(dodgeBallEmitter.liveCount, 30);
 }
 
 TEST_F(BeholderTest, ABallAimedOnItsTipFliesAlongTheHeading) {

@@ -1,9 +1,10 @@
 #pragma once
 // Shared set-up for the creature and projectile tests: the object model fixture with the
-// level values, the generator and the game variables at rest, and a builder world that a
-// test may install as currentWorld.
+// level values, the generator, the game variables and the camera at rest, and a builder world
+// that a test may install as currentWorld.
 #include "../objects/object_fixture.h"
 
+#include "camera/view.h"
 #include "creatures/creature.h"
 #include "engine/math/gamerandom.h"
 #include "play/front_end_state.h"
@@ -33,6 +34,10 @@ protected:
         sceneLight.lightSet = 0;
         restoreSceneLightColours();
         resetGameVarsForNewGame();
+        // The camera of a fresh start (positional sounds are heard from it): at the origin,
+        // looking along +z with +x on its right.
+        cameraEye = {0, 0, 0};
+        cameraMatrix = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}}};
     }
     void TearDown() override {
         for (PlayerRecord& r : playerRecords) r.player = nullptr;

@@ -24,6 +24,7 @@
 #include "tests/support/loopback_audio.h"
 #include "tests/support/testing/sound_frame.h"
 
+#include <bit>
 #include <cmath>
 #include <set>
 
@@ -239,17 +240,19 @@ TEST_F(DrowTest, PriestessDeathThrowsHerGearAndDropsLoot) {
     for (uint32_t seed = 1; seed <= 40; ++seed) {
         gameSeed = seed * 15485863u;
         DrowFemale* d = priestess();
-        const uint32_t worn = d->variantBits & 0x3;
+        const uint32_t outfit = d->variantBits;
+        // Her gear is bit 1 (0x2, part 8) or bit 2 (0x4, part 9), always exactly one of them;
+        // bit 0 (0x1, part 1) is no gear and stays on her.
+        ASSERT_EQ(std::popcount(outfit & 0x6u), 1) << seed;
         d->setState(AiDying);
-        std::set<uint64_t> thrown;
+        std::multiset<uint64_t> thrown;
         for (PhProp* p : objectsOf<PhProp>())
             if (!p->hasItem) thrown.insert(p->partMask);
-        std::set<uint64_t> expected;
-        if (worn & 1) expected.insert(uint64_t(1) << 8);
-        if (worn & 2) expected.insert(uint64_t(1) << 9);
-        EXPECT_EQ(thrown, expected) << seed;
-        EXPECT_EQ(d->variantBits & 0x3, 0u);
+        const uint64_t piece = uint64_t(1) << ((outfit & 0x2) ? 8 : 9);
+        EXPECT_EQ(thrown, std::multiset<uint64_t>{piece}) << seed;
+        EXPECT_EQ(d->variantBits, outfit & ~0x6u) << seed;
         EXPECT_FALSE(d->partMask & ((uint64_t(1) << 8) | (uint64_t(1) << 9)));
+        EXPECT_EQ(bool(d->partMask & 0x2), bool(outfit & 0x1)) << seed;
         withGold += !objectsOf<Gold>().empty();
         destroyAllObjects();
     }

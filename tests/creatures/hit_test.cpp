@@ -67,6 +67,28 @@ protected:
         for (const auto& p : playing(names)) out.push_back(p.first);
         return out;
     }
+    // The sound layer on the loopback device (the camera at the origin looking along +z, +x on
+    // its right) and the leather slashes' cues, all sounding a tone of 440 Hz.
+    void startLeatherSlashSounds() {
+        effectsVolume = 1.0f;
+        cameraEye = v3(0, 0, 0);
+        cameraMatrix = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+        menuPaused = 0;
+        soundHoldFrames = 0;
+        frameCounter = 0;
+        initSoundSystem();
+        buildSemitoneTable();
+        for (float& g : groupVolumes) g = 1.0f;
+        LumpBuilder fx;
+        fx.add("hit_lthr_tone.vag", toneWaveItem(440.0, 22050, 0.3));
+        AnmCueDesc cue;
+        cue.length = 20;
+        cue.names = {"hit_lthr_tone.vag"};
+        cue.events = {{0, 0}};
+        for (int i = 1; i <= 4; ++i)
+            fx.add("hit_lthr_slsh" + std::to_string(i) + ".anm", buildAnmCue(cue));
+        writeLump("fx.lmp", fx);
+    }
     // A sure hit: attack far above any armour.
     int strike(GameObject* target, GameObject* by, int lo, int hi, uint32_t weapon,
                uint32_t kinds) {
@@ -563,24 +585,7 @@ TEST_F(HitTest, AMeleeBlowLandsWithinSixtyOfItsReach) {
 // The impact of a slashing hit on leather, heard on the loopback device.
 TEST_F(HitTest, ALeatherSlashSoundsOnTheLoopbackDevice) {
     LoopbackAudio audio;
-    effectsVolume = 1.0f;
-    cameraEye = v3(0, 0, 0);
-    cameraMatrix = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-    menuPaused = 0;
-    soundHoldFrames = 0;
-    frameCounter = 0;
-    initSoundSystem();
-    buildSemitoneTable();
-    for (float& g : groupVolumes) g = 1.0f;
-    LumpBuilder fx;
-    fx.add("hit_lthr_tone.vag", toneWaveItem(440.0, 22050, 0.3));
-    AnmCueDesc cue;
-    cue.length = 20;
-    cue.names = {"hit_lthr_tone.vag"};
-    cue.events = {{0, 0}};
-    for (int i = 1; i <= 4; ++i)
-        fx.add("hit_lthr_slsh" + std::to_string(i) + ".anm", buildAnmCue(cue));
-    writeLump("fx.lmp", fx);
+    startLeatherSlashSounds();
     NamedCreature* c = named("Lizardman", v3(0, 0), 40);
     c->flags |= ArmourLeather;
     EXPECT_EQ(strike(c, nullptr, 2, 2, 0, HitSlashing), 1);
@@ -593,6 +598,40 @@ TEST_F(HitTest, ALeatherSlashSoundsOnTheLoopbackDevice) {
     EXPECT_LT(firstLoudFrame(audio.samples(), 0, 1000), size_t(audio.rate() / 60));
     EXPECT_GT(channelRms(audio.samples(), 0, size_t(audio.rate() / 5), 0), 1000.0);
     endAllEffects();
+    shutdownSoundSystem();
+}
+
+// The slash is heard from where it lands: toward the camera's side of it, and fainter beyond
+// the near distance.
+TEST_F(HitTest, ASlashIsHeardFromWhereItLands) {
+    LoopbackAudio audio;
+    startLeatherSlashSounds();
+    struct Heard {
+        double left, right;
+    };
+    auto slashAt = [&](const Vec3& at) {
+        NamedCreature* c = named("Lizardman", at, 40);
+        c->flags |= ArmourLeather;
+        EXPECT_EQ(strike(c, nullptr, 2, 2, 0, HitSlashing), 1);
+        audio.clear();
+        for (int i = 0; i < 20; ++i) mixGameFrame(audio);
+        const size_t fifth = size_t(audio.rate() / 5);
+        const Heard h{channelRms(audio.samples(), 0, fifth, 0),
+                      channelRms(audio.samples(), 0, fifth, 1)};
+        stopAllSounds(-128);
+        return h;
+    };
+    const Heard ahead = slashAt(v3(0, 0, 200));
+    const Heard left = slashAt(v3(-300, 0, 0));
+    const Heard right = slashAt(v3(300, 0, 0));
+    const Heard far = slashAt(v3(0, 0, 700));
+    EXPECT_GT(ahead.left, 1000.0);
+    EXPECT_NEAR(ahead.left / ahead.right, 1.0, 0.05) << "straight ahead: both ears alike";
+    EXPECT_GT(left.left, 4.0 * left.right);
+    EXPECT_GT(right.right, 4.0 * right.left);
+    // 700 units away: 1 - (700 - 360) / (840 - 360) of the near level.
+    EXPECT_NEAR(far.left / ahead.left, 0.29, 0.05);
+    EXPECT_NEAR(far.right / ahead.right, 0.29, 0.05);
     shutdownSoundSystem();
 }
 

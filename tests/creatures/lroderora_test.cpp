@@ -5,6 +5,7 @@
 // loot drops, the horn and key brought to her side, and a save without her.
 #include "class_test_fixture.h"
 
+#include "camera/camera.h"
 #include "creatures/lroderora.h"
 #include "creatures/spell_bolts.h"
 #include "creatures/spell_missiles.h"
@@ -408,6 +409,26 @@ TEST_F(LroderoraTest, HerHandLightAndHaloFollowHerHand) {
     glowSpriteCount = kGlowSpriteCapacity;
     l->draw();
     EXPECT_EQ(glowSpriteCount, kGlowSpriteCapacity) << "a full list takes none";
+    glowSpriteCount = 0;
+}
+
+// Her part mask is made again at every draw: the default parts near the camera, part group 0
+// (part 1 of the test model) as well beyond 240 units, whatever her variant bits say.
+TEST_F(LroderoraTest, PartGroupZeroShowsOnlyBeyond240UnitsFromTheCamera) {
+    Lroderora* l = lili(v3(100, 50));
+    const Vec3 camera = cameraPosition;
+    struct Case {
+        float distance;
+        uint64_t mask;
+    } cases[] = {{100, 0x1}, {400, 0x3}, {100, 0x1}};
+    for (const Case& c : cases) {
+        cameraPosition = v3(100 - c.distance, 50);
+        glowSpriteCount = 0;
+        l->draw();
+        EXPECT_EQ(l->partMask, c.mask) << c.distance;
+    }
+    EXPECT_EQ(l->variantBits, 1);
+    cameraPosition = camera;
     glowSpriteCount = 0;
 }
 

@@ -45,9 +45,29 @@ TEST(RenderLock, TakerBecomesTheDrawingThread) {
 
 TEST(RenderLock, TakingItWithoutADeviceDoesNothing) {
     resetEngineHooks();
+    // A device that exists but is not the current one: nothing may be recorded into it.
+    auto idle = std::make_unique<GlDevice>();
     gDevice = nullptr;
-    RenderLockScope lock; // no lock, no device: nothing to record
-    SUCCEED();
+    renderLock = nullptr;
+    {
+        RenderLockScope lock; // no lock, no device
+        EXPECT_EQ(renderLock, nullptr) << "taking it makes no lock";
+    }
+    EXPECT_EQ(idle->drawingThread.load(), nullptr);
+    // With a lock but still no device: the lock is taken and given back, nothing recorded.
+    renderLock = WINEMU::createMutex();
+    ASSERT_NE(renderLock, nullptr);
+    { RenderLockScope lock; }
+    LockTaker taker;
+    gDevice = idle.get();
+    WINEMU::WindowsThread* t = WINEMU::createThread(nullptr, 0, takeLockOnce, &taker);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(WINEMU::waitHandle(t, 0xFFFFFFFFu), WINEMU::kWaitObject0) << "the lock was given back";
+    WINEMU::closeHandle(t);
+    EXPECT_EQ(idle->drawingThread.load(), taker.self) << "only a taker with a device records";
+    WINEMU::closeHandle(renderLock);
+    renderLock = nullptr;
+    gDevice = nullptr;
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "audio/sound_effects.h"
 #include "engine/font/text.h"
 #include "engine/lumps/lump_manager.h"
+#include "play/front_end_state.h"
+#include "play/pause.h"
 #include "play/play_state.h"
 #include "frontend/front_end_flags.h"
 #include "frontend/key_prompts.h"
@@ -284,6 +286,71 @@ TEST_F(ListMenuTest, DraggingASliderReadsZeroAndOneAtItsBarsEdges) {
     moveMouse(430, 228); // past the bar: no zone under the mouse
     frame(rows);
     EXPECT_FLOAT_EQ(slider, 0.5f);
+}
+
+// The keys as a person presses them, through the game's own pad build: in the main menu and
+// in a menu that pauses play, one tap of a menu key moves one row however long it is held
+// below the repeat delay (also a tap that starts and ends between two frames); held on, the
+// key moves again 12 frames after the press and every 12 frames after that.
+TEST_F(ListMenuTest, OneTapOfAMenuKeyMovesOneRowAndAHeldKeyRepeatsEvery12Frames) {
+    int32_t count = 0;
+    MenuItem rows[] = {{"menu_resume", kMenuChoice, nullptr}, {"menu_options", kMenuChoice, nullptr},
+                       {"menu_music", kMenuIntStepper, &count}, {"c_jump", kMenuChoice, nullptr},
+                       {"menu_back", kMenuChoice, nullptr},    {nullptr, 0, nullptr}};
+    // One frame of the menu screen on the pad words the game built.
+    auto menuFrame = [&] {
+        gameFrame();
+        newDrawFrame();
+        drawListMenu(240, rows, kText, kSelected, font, bar);
+        return navigateListMenu(rows, -1, true);
+    };
+    struct Tap {
+        SDL_Scancode key;
+        int from;
+        int heldFrames; // 0: down and up before the same frame
+        int expected;
+    } taps[] = {
+        {SDL_SCANCODE_DOWN, 0, 0, 1},  {SDL_SCANCODE_DOWN, 0, 1, 1},
+        {SDL_SCANCODE_DOWN, 0, 2, 1},  {SDL_SCANCODE_DOWN, 0, 5, 1},
+        {SDL_SCANCODE_DOWN, 0, 12, 1}, {SDL_SCANCODE_DOWN, 0, 13, 2},
+        {SDL_SCANCODE_UP, 4, 5, 3},    {SDL_SCANCODE_UP, 4, 25, 1}, // 24 frames on: two repeats
+    };
+    struct Mode {
+        const char* name;
+        int32_t frontEnd;
+    } modes[] = {{"main menu", 1}, {"pause menu", 0}};
+    for (const Mode& m : modes) {
+        frontEndActive = m.frontEnd;
+        setMenuPaused(1);
+        for (const Tap& t : taps) {
+            setListMenuSelection(rows, t.from);
+            menuFrame();
+            key(t.key, true);
+            if (t.heldFrames == 0) key(t.key, false);
+            for (int f = 0; f < std::max(t.heldFrames, 1); ++f) {
+                if (f == t.heldFrames - 1) {
+                    menuFrame();
+                    key(t.key, false);
+                } else {
+                    menuFrame();
+                }
+            }
+            for (int f = 0; f < 3; ++f) menuFrame();
+            EXPECT_EQ(listMenuSelection(rows), t.expected)
+                << m.name << ": key " << t.key << " from row " << t.from << " held " << t.heldFrames;
+        }
+        // A stepper steps once per tap too (the main menu's keys move up and down only).
+        if (m.frontEnd) continue;
+        setListMenuSelection(rows, 2);
+        count = 0;
+        key(SDL_SCANCODE_RIGHT, true);
+        for (int f = 0; f < 5; ++f) menuFrame();
+        key(SDL_SCANCODE_RIGHT, false);
+        menuFrame();
+        EXPECT_EQ(count, 1) << m.name;
+    }
+    frontEndActive = 0;
+    setMenuPaused(0);
 }
 
 TEST_F(ListMenuTest, ZonesOfOtherScreensOrNoneNeverReachPastTheRows) {

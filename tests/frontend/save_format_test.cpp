@@ -15,11 +15,35 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace {
 
 namespace O = testsupport::SaveFileOffsets;
+
+// Every equipment slot and both weapon sets of a record hold none, the rest reads zero.
+bool startsEmpty(const PlayerRecord& r) {
+    for (ItemRef e : r.equipment)
+        if (e != -1) return false;
+    if (r.weaponSets[0] != -1 || r.weaponSets[1] != -1) return false;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&r);
+    const size_t from = offsetof(PlayerRecord, equipment);
+    const size_t to = offsetof(PlayerRecord, weaponSets) + sizeof r.weaponSets;
+    for (size_t i = 0; i < sizeof r; ++i)
+        if ((i < from || i >= to) && bytes[i] != 0) return false;
+    return true;
+}
+
+// Taken during the static initialisation, before the main routine and any test.
+const bool g_importRecordsStartEmpty =
+    startsEmpty(characterImportRecords[0]) && startsEmpty(characterImportRecords[1]);
+const bool g_heroRecordsStartEmpty = startsEmpty(playerRecords[0]) && startsEmpty(playerRecords[1]);
+
+TEST(SaveFormatTest, ImportAndHeroRecordsHoldNoItemsBeforeAnyGame) {
+    EXPECT_TRUE(g_importRecordsStartEmpty);
+    EXPECT_TRUE(g_heroRecordsStartEmpty);
+}
 
 TEST(SaveFormatTest, TheActTableSizesTheBlockAndTheFile) {
     EXPECT_EQ(computeLevelStateBlockSize(), 202448);

@@ -12,6 +12,7 @@
 #include "game/game_main.h"
 #include "frontend/hud.h"
 #include "frontend/legal_screen.h"
+#include "frontend/virtual_controls.h"
 #include "game/loading_screen.h"
 #include "game/play_loop.h"
 #include "gfx/gl_device.h"
@@ -31,6 +32,7 @@
 #include "port/winemu/windows_thread.h"
 #include "render/draw_list.h"
 #include "render/emitter_defs.h"
+#include "render/frame.h"
 #include "render/particles.h"
 #include "render/renderer.h"
 #include "render/trails.h"
@@ -197,6 +199,41 @@ TEST_F(GameFlowTest, ALevelChangeLoadsSettlesAndTheLogicClockRuns) {
     for (int i = 0; i < 120; ++i) runPlayFrame();
     EXPECT_EQ(gameTick, tick + 120);
     EXPECT_EQ(playEndCode, 0);
+}
+
+// A camera cut's black frames clear the picture and hold the fade at 64 at most while they
+// count down, so the picture comes back from half brightness.
+TEST_F(GameFlowTest, CutBlackFramesHoldTheFadeAtHalf) {
+    setUpPlay();
+    changeTo("sample");
+    for (int i = 0; i < 20; ++i) runPlayFrame(); // settled, faded in
+    ASSERT_EQ(screenFade, 128);
+    cutBlackFrames = 2;
+    runPlayFrame();
+    EXPECT_EQ(cutBlackFrames, 1);
+    EXPECT_EQ(screenFade, 64);
+    runPlayFrame(); // the frame begin stepped it to 72
+    EXPECT_EQ(cutBlackFrames, 0);
+    EXPECT_EQ(screenFade, 64);
+    runPlayFrame();
+    EXPECT_EQ(screenFade, 72) << "fading in again";
+    // A darker fade is kept.
+    screenFade = 0;
+    cutBlackFrames = 1;
+    runPlayFrame();
+    EXPECT_EQ(screenFade, 8);
+}
+
+TEST_F(GameFlowTest, TheEndOfAPlayEmptiesTheHotZones) {
+    VirtualControls* controls = createVirtualControls();
+    ASSERT_NE(controls, nullptr);
+    setUpPlay();
+    addHotZone(controls->zones, 10, 10, 50, 20, 3, 1, 0);
+    addHotZone(controls->zones, 10, 40, 50, 20, 4, 1, 1);
+    ASSERT_EQ(controls->zones.count, 2);
+    endPlay();
+    EXPECT_EQ(controls->zones.count, 0);
+    destroyVirtualControls();
 }
 
 TEST_F(GameFlowTest, StoryRedirectionsHeroesAndTwoPlayersFromTheTown) {

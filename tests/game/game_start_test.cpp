@@ -1,9 +1,11 @@
 // The game's start-up, run whole in a child process on the test window: the tweak overrides
 // come from the built-in table and the installation's "tweekvalues.h", and every game
 // variable gets its row.
+#include "engine/engine_state.h"
 #include "engine/tweak_registry.h"
 #include "engine/tweekvalues/tweak_catalogue.h"
 #include "game/game_main.h"
+#include "port/store/language.h"
 #include "port/thread/main_thread.h"
 #include "port/window/platform_window.h"
 #include "script/game_vars.h"
@@ -21,6 +23,33 @@
 #include <unistd.h>
 
 namespace {
+
+// The store's language names through the port's codes to the game language and its ending.
+TEST(GameLanguage, StoreLanguagesChooseTheGameLanguageAndItsEnding) {
+    struct Case {
+        const char* store;
+        int8_t language;
+        const char* ending;
+        uint8_t fill;
+    };
+    const Case cases[] = {
+        {"german", kLanguageGerman, "endingg.xmv", 1},   {"french", kLanguageFrench, "endingf.xmv", 0},
+        {"spanish", kLanguageSpanish, "endings.xmv", 1}, {"latam", kLanguageSpanish, "endings.xmv", 1},
+        {"italian", kLanguageItalian, "endingi.xmv", 1}, {"japanese", kLanguageEnglish, "ending.xmv", 1},
+        {"english", kLanguageEnglish, "ending.xmv", 1},  {"polish", kLanguageEnglish, "ending.xmv", 1},
+        {nullptr, kLanguageEnglish, "ending.xmv", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.store ? c.store : "(no store)");
+        const int8_t language = languageOfStoreCode(storeLanguageCode(c.store));
+        EXPECT_EQ(language, c.language);
+        const EndingMovie ending = endingMovieOf(language);
+        EXPECT_STREQ(ending.file, c.ending);
+        EXPECT_EQ(ending.fillWidth, c.fill);
+    }
+    // Japanese has its texts but no ending of its own.
+    EXPECT_STREQ(endingMovieOf(kLanguageJapanese).file, "ending.xmv");
+}
 
 // Runs in the child: start-up, then each check in turn; the exit code names the first that
 // failed (0: all held).

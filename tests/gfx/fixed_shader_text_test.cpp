@@ -341,6 +341,25 @@ TEST(FixedPixelKey, SelectArgumentStagesAccumulateAsTheKeyDoes) {
     EXPECT_EQ(k1, feed({0x10002, 0x10000, 0x10002, 0x10000, 2, 0, 2, 0, 1, 0x10001, 1, 0x140, 0}));
 }
 
+// A stage that modulates in both channels and selects nothing: a key that let the
+// coordinate bits in only behind select stages (((m << 8) | 0xC0) & mask, m built from the
+// stages with operation 2) gives the textured and the untextured format one key, though
+// their texts differ (t0 against BLANK_COL); the key takes every colour and coordinate bit.
+TEST(FixedPixelKey, AModulateOnlyStageKeepsTexturedAndUntexturedApart) {
+    FixedStateRig rig;
+    rig.colourOp(0, 4, 0, 1, 2).alphaOp(0, 4, 0, 1, 2);
+    ASSERT_NE(psText(rig, 0x140), psText(rig, 0x40));
+    auto stageWords = [](uint32_t maskWord) {
+        return feed({0x10004, 0x10000, 0x10001, 0x10002, 4, 0, 1, 2, 1, 0x10001, 1, maskWord, 0});
+    };
+    const uint32_t m = 0; // no stage selects
+    EXPECT_EQ(stageWords(((m << 8) | 0xC0) & 0x140), stageWords(((m << 8) | 0xC0) & 0x40))
+        << "the select-only key collides here";
+    EXPECT_EQ(fixedPixelShaderKey(rig.view(), 0x140), stageWords(0x140));
+    EXPECT_EQ(fixedPixelShaderKey(rig.view(), 0x40), stageWords(0x40));
+    EXPECT_NE(fixedPixelShaderKey(rig.view(), 0x140), fixedPixelShaderKey(rig.view(), 0x40));
+}
+
 TEST(FixedPixelText, FogMixesTheFogColour) {
     FixedStateRig rig;
     rig.fog();

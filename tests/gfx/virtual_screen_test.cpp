@@ -42,4 +42,36 @@ INSTANTIATE_TEST_SUITE_P(Resize, VirtualScreen,
                                            ScreenCase{720, 720, 360, 480},
                                            ScreenCase{1000, 500, 720, 480}));
 
+// The height is the device height over the y scale, truncated: a fraction above one half
+// still gives the line below, while a scale taken from these same heights (a 1024-line
+// window over 480 lines) gives its exact height back.
+TEST(VirtualScreenHeight, IsTruncatedNotRounded) {
+    struct Case {
+        int32_t deviceHeight;
+        float scaleY;
+        int32_t height;
+    };
+    const Case cases[] = {
+        {720, 1.5f, 480},
+        {720, 1.501f, 479},  // 479.68
+        {720, 1.5025f, 479}, // 479.20
+        {1024, 1024.0f / 480.0f, 480},
+        {1080, 1080.0f / 480.0f, 480},
+        {1000, 1000.0f / 480.0f, 480},
+    };
+    testsupport::TestDevice d(false);
+    PlatformWindow window;
+    window.renderWidth = 1280;
+    window.renderHeight = 720;
+    d->window = &window;
+    d->deviceWindowSize[0] = 1280;
+    d->targetScaleA[0] = 2.0f;
+    for (const Case& c : cases) {
+        d->deviceWindowSize[1] = c.deviceHeight;
+        d->targetScaleA[1] = c.scaleY;
+        EXPECT_EQ(getVirtualScreenSize().height, c.height) << c.deviceHeight << " / " << c.scaleY;
+    }
+    d->window = nullptr;
+}
+
 } // namespace

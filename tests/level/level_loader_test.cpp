@@ -7,6 +7,8 @@
 #include "engine/engine_hooks.h"
 #include "engine/engine_state.h"
 #include "engine/lumps/lump_manager.h"
+#include "frontend/front_end_flags.h"
+#include "frontend/message_box.h"
 #include "game/loading_screen.h"
 #include "play/play_state.h"
 #include "level/level_loader.h"
@@ -28,6 +30,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -174,6 +177,34 @@ TEST_F(LevelLoaderTest, TwentyLoadsWithWaterGiveThePatchesAndTheHeapBack) {
     resetLevelState(1);
     EXPECT_EQ(waterPool.count, 0);
     EXPECT_EQ(waterPool.patches, nullptr);
+}
+
+// The screens of the level left close with it: each player's message, the open screen and
+// the inventory, whichever of them was up when the level changed.
+TEST_F(LevelLoaderTest, ALevelChangeClosesTheScreensOfTheLevelLeft) {
+    writeLevel("samplea", testsupport::smallWorld());
+    writeLevel("sampleb", testsupport::smallWorld());
+    ASSERT_TRUE(enter("samplea"));
+    struct Flag {
+        const char* what;
+        std::function<void()> set;
+        std::function<bool()> isSet;
+    };
+    const Flag flags[] = {
+        {"first player's message", [] { playerMessageBox[0].showing = 1; },
+         [] { return playerMessageBox[0].showing != 0; }},
+        {"second player's message", [] { playerMessageBox[1].showing = 1; },
+         [] { return playerMessageBox[1].showing != 0; }},
+        {"open screen", [] { screenOpen = 1; }, [] { return screenOpen != 0; }},
+        {"inventory", [] { inventoryOpen = 1; }, [] { return inventoryOpen != 0; }},
+    };
+    const char* next = "sampleb";
+    for (const Flag& f : flags) {
+        f.set();
+        ASSERT_TRUE(enter(next)) << f.what;
+        EXPECT_FALSE(f.isSet()) << f.what;
+        next = std::strcmp(next, "sampleb") == 0 ? "samplea" : "sampleb";
+    }
 }
 
 TEST_F(LevelLoaderTest, ABuilderLevelLoadsWithItsWorldRowAndBounds) {

@@ -3,6 +3,7 @@
 // at the start of the next frame, callbacks, the cut-short movie, quits and the end steps.
 #include "engine/lumps/lump_manager.h"
 #include "play/play_state.h"
+#include "game/game_main.h"
 #include "gfx/gl_device.h"
 #include "movies/movie_loop.h"
 #include "movies/movie_player.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -184,6 +186,40 @@ TEST_F(MovieLoop, AfterwardsTheLevelLumpsSoundsDrawListAndTexturesAreGone) {
     finish();
     EXPECT_EQ(freeHandles(), freeBefore);
     EXPECT_STREQ(lastMovieName, "twelve.xmv");
+}
+
+TEST_F(MovieLoop, BothPlayersMenuPulsesRestWhenAMovieStarts) {
+    menuPulse = 2.0f;
+    secondPlayerFlash = 2.0f;
+    playLogo("twelve.xmv");
+    EXPECT_EQ(menuPulse, 1.0f);
+    EXPECT_EQ(secondPlayerFlash, 1.0f);
+}
+
+// The game main's logo chain: a press of accept that stops one logo skips the logos after it.
+TEST_F(MovieLoop, AcceptDuringALogoSkipsTheLaterLogos) {
+    for (const char* logo : {"qellogo.xmv", "mirv.xmv", "plinth.xmv"}) writeMovie(logo, movie(60));
+    struct Case {
+        const char* pressedIn; // null: no press
+        int32_t played;
+        const char* last;
+    };
+    const Case cases[] = {
+        {nullptr, 3, "plinth.xmv"},
+        {"qellogo.xmv", 1, "qellogo.xmv"},
+        {"mirv.xmv", 2, "mirv.xmv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pressedIn ? c.pressedIn : "no press");
+        pad.script = [&c](int32_t tick) {
+            return c.pressedIn && std::strcmp(lastMovieName, c.pressedIn) == 0 && tick == 40 ? kAccept : 0u;
+        };
+        const int32_t before = moviesPlayed;
+        playLogoMovies();
+        EXPECT_EQ(moviesPlayed - before, c.played);
+        EXPECT_STREQ(lastMovieName, c.last);
+        EXPECT_EQ(demoMode, 0);
+    }
 }
 
 int32_t cutSceneInputSeen = -1;

@@ -9,6 +9,7 @@
 #include "player/hero_world.h"
 #include "player/inventory.h"
 #include "player/item_values.h"
+#include "player/shop.h"
 #include "render/glow_sprites.h"
 #include "render/texture_cache.h"
 #include "render/vif_model.h"
@@ -22,6 +23,7 @@
 #include "tests/support/vif_builder.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -165,6 +167,22 @@ TEST_F(HeroDrawTest, AConversationOrTheScriptsHideTheHero) {
         EXPECT_EQ(log->strips().empty(), gate < 2) << gate;
     }
     activeConversation = nullptr;
+}
+
+TEST_F(HeroDrawTest, AShopPanelHidesTheHeroForFourTicksAroundTheFrameItRan) {
+    Player* h = hero();
+    gameTick = 1000;
+    const struct {
+        int32_t stampOffset; // the panel's stamp against gameTick
+        bool drawn;
+    } cases[] = {{0, false}, {-3, false}, {-4, true}, {4, false}, {5, true}, {-100000, true}};
+    for (const auto& k : cases) {
+        shopPanelTick = gameTick + k.stampOffset;
+        log->clear();
+        h->draw();
+        EXPECT_EQ(!log->strips().empty(), k.drawn) << k.stampOffset;
+    }
+    shopPanelTick = INT32_MIN;
 }
 
 TEST_F(HeroDrawTest, TheHandsGlowAtTheirAttachmentPointsWhileASpellIsHeld) {

@@ -350,14 +350,21 @@ TEST_F(HeroTest, RegenerationIsPointSixPercentASecondPlusTheModifier) {
 }
 
 TEST_F(HeroTest, HugeOrNonFiniteRecordHitPointsStayCleanInTheUpdate) {
+    // The object's 16-bit points saturate (UBSan reports an out-of-range conversion); NaN
+    // counts as none.
+    struct Case {
+        float record;
+        int16_t object;
+    };
+    const Case cases[] = {{1.0e9f, 32767}, {-1.0e9f, -32768}, {std::nanf(""), 0}, {75.6f, 75}};
     Player* h = hero();
-    for (float hp : {1.0e9f, -1.0e9f, std::nanf("")}) {
-        playerRecords[0].hitPoints = hp;
+    for (const Case& c : cases) {
+        playerRecords[0].hitPoints = c.record;
         playerRecords[0].maxHitPoints = 100;
         h->update();
         ++gameTick;
+        EXPECT_EQ(h->hitPoints, c.object) << c.record;
     }
-    SUCCEED(); // UBSan reports an out-of-range conversion
 }
 
 TEST_F(HeroTest, CheatWorksOnceOnExactlyItsButtonsForBothHeroes) {

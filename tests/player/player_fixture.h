@@ -45,6 +45,9 @@ inline void installRecordingHooks() {
     h.openMessageBox = [](int p, const char* t, const char* b) {
         hookLog().events.push_back("box " + std::to_string(p) + " " + t + " " + b);
     };
+    h.showMessageText = [](int p, const char16_t*, const char16_t*) {
+        hookLog().events.push_back("text box " + std::to_string(p));
+    };
     h.showHudMessage = [](const char* t, const char* b) {
         hookLog().events.push_back(std::string("hud ") + t + " " + b);
     };

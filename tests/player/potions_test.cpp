@@ -7,7 +7,14 @@
 #include "player/recall.h"
 #include "script/game_vars.h"
 #include "play/story_flags.h"
+#include "engine/engine_hooks.h"
+#include "engine/text_table.h"
+#include "frontend/button_maps.h"
+#include "frontend/front_end_hooks.h"
 #include "frontend/hud.h"
+#include "frontend/message_box.h"
+#include "player/pad_state.h"
+#include "tests/support/uni_builder.h"
 
 #include <cstring>
 #include <string>
@@ -127,6 +134,32 @@ TEST_F(PotionTest, ExplicitKindsAndTheFirstDrinkHintOnce) {
     playerRecords[0].hitPoints = 0;
     drinkPotion(0, 3);
     EXPECT_EQ(units("healingpotion"), 1);
+}
+
+TEST_F(PotionTest, TheFirstDrinksHintNamesThePlayersHealthAndManaButtons) {
+    clearTextTable();
+    const std::vector<uint8_t> texts = testsupport::UniBuilder()
+                                           .add("HelpfulHint", "Hint")
+                                           .add("TutPotionUseBody", "Heal with %c, mana with %c.")
+                                           .build();
+    insertTexts(texts.data(), int32_t(texts.size()));
+    HeroWorldHooks h = heroWorld();
+    h.buttonGlyph = lookupButtonRemap;
+    setHeroWorldHooks(h);
+    installFrontEndHooks();
+    resetPadBindings();
+    padActionMasks[0][ActHealth] = 64;   // glyph 127
+    padActionMasks[0][ActMana] = 2048;   // glyph 131
+    playerMessageBox[0].showing = 0;
+    hero(50, 0, {"healingpotion"});
+    drinkPotion(0, 3);
+    EXPECT_EQ(playerMessageBox[0].showing, 1);
+    EXPECT_EQ(std::u16string(playerMessageBox[0].title), u"Hint");
+    EXPECT_EQ(std::u16string(playerMessageBox[0].body), u"Heal with \u007f, mana with \u0083.");
+    playerMessageBox[0].showing = 0;
+    resetPadBindings();
+    resetEngineHooks();
+    clearTextTable();
 }
 
 TEST_F(PotionTest, RecallGoesToTheActHubAndBack) {

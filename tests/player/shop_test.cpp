@@ -19,6 +19,7 @@
 #include "tests/support/lump_builder.h"
 #include "tests/support/testing/lump_install.h"
 
+#include <climits>
 #include <memory>
 #include <sstream>
 
@@ -192,6 +193,27 @@ TEST_F(ShopTest, TwoPlayersSeeIdenticalListsAndTheShopClosesWhenBothLeave) {
     EXPECT_EQ(inputLockFrames, 60);
     EXPECT_EQ(pauseButtonHold, 8);
     EXPECT_EQ(viewMode, 0);
+}
+
+TEST_F(ShopTest, EveryFrameOfTheShopStampsTheTickTheHeroesHideAround) {
+    emptyHero(HeroFighter);
+    playerRecords[0].hitPoints = 10;
+    std::strcpy(currentLevelName, "tavern");
+    shopPanelTick = INT32_MIN;
+    gameTick = 500;
+    EXPECT_FALSE(shopPanelRecent());
+    openShop();
+    frameWith(0);
+    EXPECT_EQ(shopPanelTick, 500);
+    EXPECT_TRUE(shopPanelRecent());
+    frameWith(kPadCancelMask); // the menu's back: the player leaves
+    frameWith(0);              // and the shop closes
+    EXPECT_EQ(shopRunning, 0);
+    gameTick += 3;
+    EXPECT_TRUE(shopPanelRecent()) << "the heroes come back four ticks after the last panel";
+    gameTick += 1;
+    EXPECT_FALSE(shopPanelRecent());
+    shopPanelTick = INT32_MIN;
 }
 
 TEST_F(ShopTest, TheFirstCommentComesTwentyFramesAfterOpening) {

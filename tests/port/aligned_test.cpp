@@ -3,6 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizer runtime's count of live heap bytes (its allocator interface).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +24,15 @@ uint64_t wordBefore(const void* block, size_t back) {
     uint64_t word;
     std::memcpy(&word, static_cast<const unsigned char*>(block) - back, sizeof word);
     return word;
+}
+
+// Bytes of the system allocator in use (the sanitizer's count when one is built in).
+size_t liveBytes() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
 }
 
 TEST(AlignedExports, BlocksAreAlignedAndTaggedWhileTheyLive) {
@@ -37,12 +54,18 @@ TEST(AlignedExports, BlocksAreAlignedAndTaggedWhileTheyLive) {
 }
 
 TEST(AlignedExports, PlainSystemBlocksAndNullAreFreedCleanly) {
+    const size_t before = liveBytes();
     _aligned_free(nullptr);
+    EXPECT_EQ(liveBytes(), before);
     // Too small to have a word 16 bytes in front of it that belongs to the block.
     void* plain = std::malloc(4);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_GT(liveBytes(), before);
     _aligned_free(plain);
+    EXPECT_EQ(liveBytes(), before) << "the plain block went back to the system";
     void* zero = std::malloc(0);
     _aligned_free(zero);
+    EXPECT_EQ(liveBytes(), before);
 }
 
 TEST(AlignedExports, ReallocIsRefusedAndLeavesTheBlockAlone) {
@@ -65,21 +88,31 @@ TEST(AlignedExports, WrappingOrImpossibleRequestsGiveNull) {
 }
 
 TEST(AlignedExports, ThreadsAllocateAndFreeTogether) {
+    std::atomic<int> bad{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([t] {
+        threads.emplace_back([t, &bad] {
+            const size_t alignment = size_t(8) << (t % 4);
             std::vector<void*> mine;
             for (int i = 0; i < 2000; ++i) {
-                mine.push_back(_aligned_malloc(16 + i % 64, size_t(8) << (t % 4)));
+                void* p = _aligned_malloc(16 + i % 64, alignment);
+                if (!p || reinterpret_cast<uintptr_t>(p) % alignment != 0 ||
+                    wordBefore(p, 16) != KOT::Mem::kAlignedTag)
+                    bad.fetch_add(1);
+                mine.push_back(p);
                 if (i % 3 == 0) {
                     _aligned_free(mine.back());
                     mine.pop_back();
                 }
             }
+            // Every block this thread still holds is its own and still tagged.
+            for (void* p : mine)
+                if (p && wordBefore(p, 16) != KOT::Mem::kAlignedTag) bad.fetch_add(1);
             for (void* p : mine) _aligned_free(p);
         });
     }
     for (auto& th : threads) th.join();
+    EXPECT_EQ(bad.load(), 0) << "blocks null, misaligned or untagged while they lived";
 }
 
 } // namespace

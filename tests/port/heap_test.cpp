@@ -84,11 +84,32 @@ TEST(Heap, AlignedEntryPointHonoursMultiplierAndUnit) {
 TEST(Heap, FreeOfNullDoesNothing) {
     memFree(nullptr);
     mainHeap().free(nullptr);
+    EXPECT_EQ(mainHeap().arena(), nullptr);
+    // On an arena heap the carving goes on as if nothing had been freed.
+    ThinSysHeap heap("null free", false);
+    ASSERT_TRUE(heap.createArena(256));
+    auto* a = static_cast<char*>(heap.allocate(16, 1, 16));
+    heap.free(nullptr);
+    auto* b = static_cast<char*>(heap.allocate(16, 1, 16));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(b, a + 16);
 }
 
 TEST(Heap, ZeroSizeRequestIsServed) {
+    // A block of its own, from the system and from an arena alike.
     void* p = memAlloc(0);
-    memFree(p); // whatever the system gave, it goes back cleanly
+    void* q = memAlloc(0);
+    EXPECT_NE(p, nullptr);
+    EXPECT_NE(p, q);
+    memFree(p);
+    memFree(q);
+    ThinSysHeap heap("zero size", false);
+    ASSERT_TRUE(heap.createArena(64));
+    void* a = heap.allocate(0, 1, 16);
+    void* b = heap.allocate(0, 1, 16);
+    EXPECT_NE(a, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(heap.arenaContains(a) && heap.arenaContains(b));
 }
 
 TEST(Heap, ImpossibleRequestsGiveNull) {

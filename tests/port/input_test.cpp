@@ -274,6 +274,35 @@ TEST_F(Input, KeyJustPressedLastsOneSnapshot) {
     EXPECT_FALSE(keyJustPressed(slot(0), 100000));
 }
 
+// A tap whose press and release both arrive between two snapshots is still one press, for
+// every port; a key held over several snapshots is pressed once.
+TEST_F(Input, ATapBetweenTwoSnapshotsIsSeenDownForOneSnapshot) {
+    pushKey(SDL_SCANCODE_DOWN, true);
+    pushKey(SDL_SCANCODE_DOWN, false);
+    frame();
+    for (int port = 0; port < 4; ++port) {
+        EXPECT_TRUE(key(slot(port), 125)) << port;
+        EXPECT_TRUE(keyJustPressed(slot(port), 125)) << port;
+    }
+    frame();
+    EXPECT_FALSE(key(slot(0), 125));
+    EXPECT_FALSE(keyJustPressed(slot(0), 125));
+    frame();
+    EXPECT_FALSE(key(slot(0), 125)) << "the latch holds one tap once";
+
+    pushKey(SDL_SCANCODE_DOWN, true);
+    int presses = 0;
+    for (int f = 0; f < 5; ++f) {
+        frame();
+        presses += keyJustPressed(slot(0), 125);
+        EXPECT_TRUE(key(slot(0), 125));
+    }
+    EXPECT_EQ(presses, 1);
+    pushKey(SDL_SCANCODE_DOWN, false);
+    frame();
+    EXPECT_FALSE(key(slot(0), 125));
+}
+
 TEST_F(Input, ClickPressAndReleaseSamplesLastOneSnapshot) {
     pushMotion(100, 50, 0, 0);
     frame(); // the button was seen up

@@ -325,6 +325,45 @@ TEST_F(KruxProgram, EndsWithZeroWhenItsWindowIsClosedDuringPlay) {
     EXPECT_TRUE(kruxtest::endedCleanly(o));
 }
 
+// Game time is frames: on the test's display (Xvfb, no vertical sync, so the swap interval
+// holds nothing back) the program still presents 60 frames a second. It stops itself on the
+// first frame of a quiet level; from the moment it goes on, the frames to the 301st (300 whole
+// frame periods after the first frame's hand-over) take at least five seconds.
+TEST_F(KruxProgram, PresentsAQuietLevelAtSixtyFramesASecond) {
+    using Clock = std::chrono::steady_clock;
+    install.writeInstall("res/sample.gob", testsupport::levelGob("sample", testsupport::smallWorld()));
+    const fs::path script = setUp.writeScript(
+        "pace.script", "wait level \"sample\" ready\n0 say pace start\n301 say pace end\n");
+    KruxProcess krux = setUp.krux({{"KRUX_START_LEVEL", "sample"},
+                                   {"KRUX_INPUT_SCRIPT", script.string()},
+                                   {"KRUX_INPUT_SCRIPT_STOP_AT", "pace start"}});
+    krux.stopMarker = "krux: pace end";
+    Clock::time_point resumed{}, ended{};
+    krux.progress = [&](pid_t pid, const std::string& err) {
+        if (resumed == Clock::time_point{} && err.find("krux: pace start\n") != std::string::npos) {
+            siginfo_t state{};
+            if (waitid(P_PID, id_t(pid), &state, WSTOPPED | WEXITED | WNOWAIT) != 0 ||
+                state.si_code != CLD_STOPPED) {
+                ADD_FAILURE() << "krux did not stop at its first frame";
+                return;
+            }
+            resumed = Clock::now();
+            kill(pid, SIGCONT);
+        }
+        if (resumed != Clock::time_point{} && ended == Clock::time_point{} &&
+            err.find("krux: pace end\n") != std::string::npos)
+            ended = Clock::now();
+    };
+    Outcome o = krux.run(true);
+    EXPECT_TRUE(kruxtest::endedCleanly(o));
+    ASSERT_NE(resumed, Clock::time_point{}) << o.err;
+    ASSERT_NE(ended, Clock::time_point{}) << o.err;
+    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(ended - resumed);
+    // The one timing check: a lower bound (a slower machine only takes longer).
+    EXPECT_GE(elapsed.count(), 5000000) << "300 frames in " << elapsed.count() / 300 << " us each";
+    RecordProperty("microsecondsPerFrame", int(elapsed.count() / 300));
+}
+
 } // namespace
 
 // The shader cache's counters a run prints at exit (KRUX_SHADER_CACHE_REPORT).

@@ -2,11 +2,13 @@
 // driven by an input script through real SDL events as a newcomer would play it: the main menu,
 // a new one-player game, the class screen, the loading screen, the new game's level (the
 // peaceful yard); the hero walks to the chest and opens it, takes the steps down into the
-// cellar, where it is given a sword, attacks the bugbear that comes at it with the attack
-// button until it falls, picks up the gold on the way to the save crystal and saves there; the
-// pause menu leads out to the main menu, the save is loaded, and the hero stands where it was
-// saved with the same gold, hit points and inventory. A picture of the window is
-// taken at each milestone the script names, kept in the build folder and checked.
+// cellar, where it is given a fire sword and a shield, steps up to the bugbear that comes at
+// it and takes its blow (the health bar flashes), attacks it with the attack button until it
+// falls (the sword burning while it is near), picks up the gold on the way to the save crystal
+// and saves there; the pause menu leads out to the main menu, the save is loaded, the hero
+// stands where it was saved with the same gold, hit points and inventory, and a step to the
+// left shows the shield on its left arm. A picture of the window is taken at each milestone
+// the script names, kept in the build folder with the program's log, and checked.
 #include "frontend/save_format.h"
 #include "kot/system/bytes.h"
 #include "tests/port/krux_process.h"
@@ -41,10 +43,15 @@ struct Picture {
 };
 
 // Colour classes of the sample levels: the archer's figure (light blue), the bugbear's (brown),
-// the HUD's health bar (red on black), anything else.
+// the HUD's health bar (red on black) and the bar flashed at full brightness, the flames of
+// the fire sword (saturated red, orange to white), the shield's painted face (green, dark in
+// the cellar's light), anything else.
 bool heroBlue(const uint8_t* p) { return p[2] > 120 && p[2] > p[0] + 60 && p[1] > 80; }
 bool bugbearBrown(const uint8_t* p) { return p[0] > 120 && p[0] > p[1] + 50 && p[1] > p[2] + 20 && p[2] < 90; }
 bool healthRed(const uint8_t* p) { return p[0] > 90 && p[1] < 40 && p[2] < 40; }
+bool flashedRed(const uint8_t* p) { return p[0] > 200 && p[1] < 40 && p[2] < 40; }
+bool flame(const uint8_t* p) { return p[0] >= 250 && p[1] >= 90; }
+bool shieldGreen(const uint8_t* p) { return p[1] >= 16 && p[1] > p[0] + 10 && p[1] > p[2] + 10; }
 
 int countIn(const WindowPicture& w, double x0, double y0, double x1, double y1, bool (*test)(const uint8_t*)) {
     int n = 0;
@@ -141,19 +148,51 @@ TEST(KruxSampleGame, FromTheMainMenuToASavedGameAndBack) {
         keepPicture(pictures[i], int(i));
         byName[pictures[i].name] = &pictures[i].window;
     }
+    // The program's log beside them: the milestones and the frames the pictures mark.
+    testsupport::writeFile(fs::path(KRUX_TEST_ARTEFACTS) / "sample-game" / "krux.log",
+                           std::vector<uint8_t>(o.err.begin(), o.err.end()));
     EXPECT_TRUE(kruxtest::endedCleanly(o));
     // Every lump the play needs is in the sample installation, and every text it looks up
     // (the program logs a missing key while a script plays).
     EXPECT_EQ(o.err.find("is missing"), std::string::npos) << o.err;
     EXPECT_EQ(o.err.find("krux: text \""), std::string::npos) << o.err;
 
+    // What the cellar's pictures claim, checked before the milestones so that a play that
+    // stalls still reports them (a missing picture counts as empty).
+    const WindowPicture none;
+    const auto picture = [&](const char* name) -> const WindowPicture& {
+        const auto it = byName.find(name);
+        if (it != byName.end()) return *it->second;
+        ADD_FAILURE() << "no picture \"" << name << "\"";
+        return none;
+    };
+    // The bugbear's blow flashes the health bar: drawn at full brightness on the frame after
+    // it, at its usual brightness again a few frames later.
+    const int flashed = countIn(picture("hit"), 0.0, 0.0, 0.3, 0.2, flashedRed);
+    const int unflashed = countIn(picture("enchant"), 0.0, 0.0, 0.3, 0.2, flashedRed);
+    EXPECT_GT(flashed, 500) << "the health bar did not flash";
+    EXPECT_LT(unflashed, flashed / 10) << "the health bar stays bright";
+    // The fire sword burns around the hero while the bugbear is near; after the load, with no
+    // enemy near, the same sword shows no flames.
+    const int burning = countIn(picture("enchant"), 0.35, 0.2, 0.65, 0.7, flame);
+    const int calm = countIn(picture("shield"), 0.35, 0.2, 0.65, 0.7, flame);
+    EXPECT_GT(burning, 300) << "the enchanted sword shows no fire";
+    EXPECT_LT(calm, burning / 10) << "the sword burns with no enemy near";
+    // The shield sits on the left arm, which the step to the left turned to the camera: its
+    // face below the sword arm, not up in the sword hand on the far side.
+    const int offHand = countIn(picture("shield"), 0.45, 0.515, 0.50, 0.555, shieldGreen);
+    const int swordHand = countIn(picture("shield"), 0.45, 0.44, 0.52, 0.50, shieldGreen);
+    EXPECT_GT(offHand, 150) << "no shield in the off hand";
+    EXPECT_GT(offHand, 4 * swordHand) << "the shield sits in the sword hand: " << offHand << " / " << swordHand;
+
     // The milestones, in order.
     size_t at = 0;
     for (const char* milestone :
          {"krux: menu entered", "krux: new game: players 1, difficulty 1, classes 0 2, level cuttown",
           "krux: level \"cuttown\" ready", "krux: shot chest", "krux: level \"cellar1\" ready",
-          "krux: shot bugbear", "krux: creature \"BugBear\" died at", "krux: shot killed",
-          "krux: game saved to", "krux: menu entered", "krux: level \"cellar1\" ready",
+          "krux: shot bugbear", "krux: hero 0 hurt by", "krux: shot hit", "krux: shot enchant",
+          "krux: creature \"BugBear\" died at", "krux: shot killed", "krux: game saved to",
+          "krux: menu entered", "krux: level \"cellar1\" ready", "krux: shot shield",
           "krux: menu entered"}) {
         const size_t found = o.err.find(milestone, at);
         ASSERT_NE(found, std::string::npos) << milestone << "\n" << o.err;
@@ -163,7 +202,8 @@ TEST(KruxSampleGame, FromTheMainMenuToASavedGameAndBack) {
     // None of the pictures of one flat colour; the hero drawn in the middle of the view and the
     // HUD's health bar at the top left once in play.
     for (const char* name :
-         {"menu", "classes", "level", "chest", "cellar", "bugbear", "killed", "saved", "loaded"}) {
+         {"menu", "classes", "level", "chest", "cellar", "bugbear", "hit", "enchant", "killed", "saved", "loaded",
+          "shield"}) {
         ASSERT_TRUE(byName.count(name)) << name;
         const WindowPicture& w = *byName[name];
         ASSERT_GT(w.width, 0) << name;
@@ -180,6 +220,7 @@ TEST(KruxSampleGame, FromTheMainMenuToASavedGameAndBack) {
     const int dead = countIn(*byName["killed"], 0.42, 0.3, 0.58, 0.55, bugbearBrown);
     EXPECT_GT(alive, 300) << "the bugbear is not in view";
     EXPECT_GT(std::abs(alive - dead), alive / 4) << "the bugbear's area did not change: " << alive << " -> " << dead;
+
 
     // The gold on the way (after the kill) was picked up; after the load the hero stands where it was saved
     // (within a unit), with the same gold, hit points and items.

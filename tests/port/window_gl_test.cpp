@@ -1,6 +1,7 @@
 // The window, its OpenGL context and the splash, on a real X server (Xvfb 1280 x 1024).
 #include "port/mem/heap.h"
 #include "port/startup/app_info.h"
+#include "port/time/port_time.h"
 #include "tests/port/window_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/png_builder.h"
@@ -23,7 +24,7 @@ TEST_F(WindowGl, OpensFullScreenAtTheDesktopSizeWithTheContextCurrent) {
     EXPECT_EQ(window->fullScreen, 1);
     EXPECT_EQ(sizes(), (WindowSizes{1280, 1024, 1280, 1024, 1280, 720}));
     EXPECT_EQ(window->renderScale, 1.0f);
-    EXPECT_EQ(window->framePeriod, 0);
+    EXPECT_EQ(window->framePeriod, 16667); // 60 Hz: Xvfb has no vertical sync to pace frames
     EXPECT_TRUE(SDL_GetWindowFlags(window->window) & SDL_WINDOW_FULLSCREEN);
     EXPECT_EQ(SDL_GL_GetCurrentContext(), window->context);
     // The swap interval is asked for, but Xvfb's GLX has no swap control to show it.
@@ -44,6 +45,16 @@ TEST_F(WindowGl, OpensFullScreenAtTheDesktopSizeWithTheContextCurrent) {
     EXPECT_EQ(clear[0], 0.0f);
     EXPECT_EQ(clear[3], 1.0f);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Xvfb has no vertical sync: the swap interval holds nothing back, and the frame-time record
+// still advances by one 60 Hz period a frame (30 frames after the first: half a second).
+TEST_F(WindowGl, TheFrameTimeRecordAdvancesOnePeriodAFrameWithoutVerticalSync) {
+    openWindow();
+    const int64_t before = portMicroseconds();
+    waitFramePeriod(*window);
+    for (int frame = 0; frame < 30; ++frame) waitFramePeriod(*window);
+    EXPECT_GE(window->lastFrameTime - before, 30 * framePeriodFor(60));
 }
 
 TEST_F(WindowGl, BuildsTheBlitProgramAndMakesItCurrent) {
@@ -248,8 +259,12 @@ TEST_F(WindowGl, WideSplashIsLetterboxedOnItsFirstPixelColour) {
 
 TEST_F(WindowGl, StartupShowsTheSplashForExactly180Frames) {
     install.writeInstall("Default.png", buildPng(solidRgbPng(64, 32, 255, 0, 0)));
+    const int64_t before = portMicroseconds();
     openWindow();
     EXPECT_EQ(window->swapCount, 180);
+    // Three seconds at 60 Hz on a display without vertical sync too: the frame-time record
+    // advanced by at least one period per frame after the first.
+    EXPECT_GE(window->lastFrameTime - before, 179 * framePeriodFor(60));
     // The letterbox colour was popped and black pushed: one entry left.
     EXPECT_EQ(window->clearColours.depth, 1);
     EXPECT_EQ(window->clearColours.entries[0][0], 0);

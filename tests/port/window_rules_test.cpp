@@ -1,12 +1,14 @@
 // Window rules that need no display: display choice, refresh switch, splash viewport, title,
-// clear-colour stack.
+// clear-colour stack, frame pacing.
 #include "port/startup/app_info.h"
 #include "port/window/platform_window.h"
 #include "tests/support/testing/assert_recorder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -114,6 +116,57 @@ TEST(ClearColourStack, HoldsThreeEntriesAndRefusesMore) {
     // Usable again after the refused pop.
     EXPECT_TRUE(pushClearColour(stack, 7, 7, 7, 7));
     EXPECT_EQ(stack.entries[0][0], 7);
+}
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::microseconds;
+
+TEST(FramePacing, ThePeriodOfARefreshRateIsItsNearestMicrosecond) {
+    struct { int32_t rate; int64_t period; } cases[] = {
+        {60, 16667}, {144, 6944}, {120, 8333}, {30, 33333}, {1, 1000000}, {0, 0}, {-60, 0},
+    };
+    for (auto c : cases) EXPECT_EQ(framePeriodFor(c.rate), c.period) << c.rate;
+}
+
+// Hand-over times in microseconds from a start, and where each one is held until (-1: not
+// held). The first frame is never held: there is no frame before it to count from.
+struct PacingCase {
+    const char* name;
+    int64_t period;
+    std::vector<int64_t> handOvers;
+    std::vector<int64_t> wakes;
+};
+
+const PacingCase kPacingCases[] = {
+    // A 144 Hz desktop or a display without vertical sync: every frame waits for the next
+    // slot, one period after the last, however early it comes.
+    {"fastDisplay", 16667, {0, 6944, 16700, 33400, 50100}, {-1, 16667, 33334, 50001, 66668}},
+    // A slower machine: each frame comes after its slot and is never held.
+    {"slowMachine", 16667, {0, 20000, 40000, 61000}, {-1, -1, -1, -1}},
+    // A late frame starts the count again from itself: the frames after it are not hurried.
+    {"lateFrame", 16667, {0, 5000, 60000, 61000, 80000}, {-1, 16667, -1, 76667, 93334}},
+    // A frame exactly on its slot goes at once.
+    {"onTheSlot", 16667, {0, 16667, 20000}, {-1, -1, 33334}},
+    // No period: nothing is ever held.
+    {"noPeriod", 0, {0, 1, 2}, {-1, -1, -1}},
+};
+
+TEST(FramePacing, FramesHandedOverEarlyWaitForTheirSlot) {
+    const Clock::time_point start = Clock::now();
+    for (const PacingCase& c : kPacingCases) {
+        SCOPED_TRACE(c.name);
+        Clock::time_point deadline{};
+        for (size_t i = 0; i < c.handOvers.size(); ++i) {
+            // A frame that waits does its work after the wake: the next hand-over is later.
+            const auto wake = nextFrameWake(c.period, deadline, start + microseconds(c.handOvers[i]));
+            if (c.wakes[i] < 0) {
+                EXPECT_FALSE(wake.has_value()) << "frame " << i;
+            } else {
+                ASSERT_TRUE(wake.has_value()) << "frame " << i;
+                EXPECT_EQ(*wake - start, microseconds(c.wakes[i])) << "frame " << i;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -116,6 +116,8 @@ TEST(EmitterDefs, TellingRowsAndSharedSetsDeriveTheirFields) {
         {"lizardmanFireEmitter", &lizardmanFireEmitter, {100, 44, 0, 23}, {-77, -54, 0, 0}, 26, 21, -3.88f, 2, 0, 5},
         {"karneSmokeBombEmitter", &karneSmokeBombEmitter, {1, 1, 1, 200}, {1, 1, 1, 20}, 15.5f, 100.2f, 5.65f, 2, 0, 6},
         {"scriptEmitter0", &scriptEmitter0, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0, 0, 0, 0, 2},
+        // The burst the Beholder's DodgeBall emits.
+        {"dodgeBallEmitter", &dodgeBallEmitter, {136, 78, 92, 186}, {126, 58, 27, 0}, 43.5f, 28.1f, 0, 1, 1, 0},
     };
     for (const Row& r : rows) expectRow(r);
 }

@@ -151,8 +151,8 @@ CreatureLumpDesc drowGolemLumpDesc(const std::string& lump, CreatureLumpDesc d) 
         d.partCount = 10;
         d.hiddenMask = ~uint64_t(1) & ((uint64_t(1) << 10) - 1);
         std::vector<VifVariant> v = bitShowsPart(8);
-        v[0] = {uint64_t(1) << 8, 0};  // the gear
-        v[1] = {uint64_t(1) << 9, 0};
+        v[1] = {uint64_t(1) << 8, 0};  // the gear
+        v[2] = {uint64_t(1) << 9, 0};
         v[7] = {uint64_t(1) << 7, 0};    // the top (0x80), beside 0x40's part
         d.variants = v;
     } else if (lump == "drow_m.lmp") {

@@ -78,7 +78,7 @@ CreatureLumpDesc sessthLumpDesc(CreatureLumpDesc base = {});
 CreatureLumpDesc lilvarraLumpDesc(CreatureLumpDesc base = {});
 // The descriptions of the drow, golem and ghost lumps ("drow_f.lmp", "drow_m.lmp", "drow_r.lmp",
 // "g_bsteel.lmp", "g_brass.lmp", "g_bronze.lmp", "g_onyx.lmp", "g_steel.lmp", "gtman1.lmp")
-// over `base`: variant tables that show the outfit groups (the priestess's gear bits 0x1 and 0x2
+// over `base`: variant tables that show the outfit groups (the priestess's gear bits 0x2 and 0x4
 // show parts 8 and 9, the warrior's weapon groups 0x1000, 0x2000 and 0x4000 parts 21, 22 and 25,
 // the rider's and the ghost's bit i part i + 1), the black steel golem's plates (bit k hides the
 // parts of plate k's pieces, every plate shown at first), the brass golem's breath from

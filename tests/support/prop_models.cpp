@@ -221,6 +221,7 @@ uint32_t materialColour(const std::string& n) {
     if (has("frost")) return 0xFFF0D0A0u;
     if (has("twinkle")) return 0xFFF0A0F0u;
     if (has("clothes")) return 0xFF70A0C0u;
+    if (has("shield")) return 0xFF38B040u; // a painted face, told apart from the steel in the hand
     if (has("leather")) return 0xFF285078u;
     if (has("padded")) return 0xFF80B0D0u;
     if (has("studded")) return 0xFF305070u;
@@ -252,6 +253,11 @@ std::vector<uint32_t> itemColours(const std::string& textureName) {
 struct Shaper {
     VifBuilder& b;
     void box(Corner lo, Corner hi, int c) { b.solidBox(0, lo, hi, 0, cell(c)); }
+    // Points every two units along the working end, from y0 to y1 (y1 < y0): where an
+    // enchanted weapon's flames and bolts start.
+    void edge(float y0, float y1) {
+        for (float y = y0; y >= y1; y -= 2) b.point({{0, int16_t(16 * y), 0}, 0, 12});
+    }
 };
 
 // A weapon with a grip behind the hand (+y) and its working end ahead (-y).
@@ -260,11 +266,13 @@ void blade(Shaper& s, float length, float width) {
     s.box({-width - 2, -0.6f, -0.8f}, {width + 2, 0.6f, 0.8f}, kTrim);
     s.box({-width, -length, -0.3f}, {width, -0.6f, 0.3f}, kMain);
     s.box({-width * 0.5f, -length - 2, -0.3f}, {width * 0.5f, -length, 0.3f}, kMain);
+    s.edge(-2, -length - 2);
 }
 
 void hafted(Shaper& s, float length, Corner headLo, Corner headHi) {
     s.box({-0.6f, -length, -0.6f}, {0.6f, 4, 0.6f}, kGrip);
     s.box({headLo[0], -length + headLo[1], headLo[2]}, {headHi[0], -length + headHi[1], headHi[2]}, kMain);
+    s.edge(-length + headHi[1], -length + headLo[1]);
 }
 
 float lengthBy(const std::string& n, float shortLength, float longLength) {
@@ -354,6 +362,7 @@ int8_t shapeItem(VifBuilder& b, const std::string& n) {
             s.box({-0.4f, -46, 0}, {0.4f, -40, 7}, kMain);
         }
         if (has("staff")) s.box({-1.6f, -49, -1.6f}, {1.6f, -46, 1.6f}, kTrim);
+        s.edge(-40, -52);
         return 0;
     }
     if (has("axe")) {

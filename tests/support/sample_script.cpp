@@ -86,11 +86,17 @@ const char* const kTavernSource = R"(
 
 const char* const kCellarSource = R"(
     native givePlayerItem
-    string blade "bastardsword"
+    string blade "longsword+1+fire"
+    string shield "woodenshield"
     public armHero
     PROC
     PUSH.C 1
     PUSH.C blade
+    PUSH.C 8
+    SYSREQ.C givePlayerItem
+    STACK 12
+    PUSH.C 1
+    PUSH.C shield
     PUSH.C 8
     SYSREQ.C givePlayerItem
     STACK 12

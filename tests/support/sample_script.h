@@ -27,7 +27,8 @@ std::vector<uint8_t> sampleCutTexts();
 // every hero 3,500 experience.
 std::vector<uint8_t> tavernShopScript();
 
-// The sample "cellar1"'s "script.scr": "armHero" gives every hero a bastard sword, equipped.
+// The sample "cellar1"'s "script.scr": "armHero" gives every hero a flaming long sword and a
+// wooden shield, both equipped (the shield in the off hand).
 std::vector<uint8_t> cellarLevelScript();
 
 } // namespace testsupport

@@ -1,8 +1,9 @@
 // The sample cellar, "cellar1" (res/cellar1.gob), where the hero fights: steps by the yard's
 // west wall lead down into it. A brick-walled vault of 640 x 640 units with a flagstone floor,
 // played along its diagonal: the hero comes in at the south-east corner facing north-west, the
-// way the camera looks, and finds a bastard sword there (a one-shot trigger runs the level
-// script's "armHero", which gives it equipped). A bugbear stands 320 units ahead, facing the
+// way the camera looks, and finds a flaming long sword and a wooden shield there (a one-shot
+// trigger runs the level script's "armHero", which gives both equipped: the sword burns while
+// an enemy is near, the shield sits in the off hand). A bugbear stands 320 units ahead, facing the
 // hero, so it is seen as it comes; past it lie gold and a save crystal towards the north-west
 // corner. Steps on the east wall lead back up to the yard. The cellar is not peaceful: heroes
 // attack here.
@@ -67,7 +68,7 @@ std::vector<uint8_t> cellarWorld() {
 std::vector<uint8_t> cellarObjects() {
     testsupport::ObjectBlockBuilder b;
     addLevelLights(b.record(placed("Player1", 560, 80, 0, 24576, {"default=1"})))
-        // The sword, once: the trigger's rectangle holds the start point and its holder.
+        // The arms, once: the trigger's rectangle holds the start point and its holder.
         .record(placed("Trigger", 500, 140, 0, 0, {"w=120", "h=120"}))
         .record(placed("TriggerParams", 600, 40, 0, 0, {"action=armHero", "onOnly=1"}))
         .record(placed("BugBear", 330, 310, 0, -8192))

@@ -193,6 +193,17 @@ void browserMouseSelect(uint32_t& buttons, int32_t rowsThatExist) {
     }
 }
 
+int32_t browserArrowUnderMouse() {
+    const VirtualControls* controls = virtualControlsInstance();
+    const int32_t zone = controls ? findHotZoneUnderMouse(controls->zones) : -1;
+    if (zone < 0) return -1;
+    // The rows are registered before the arrows: the arrows are told by their corner, which
+    // the zone list keeps one zone for.
+    const HotZone& z = hotZoneAt(controls->zones, zone);
+    if (z.x != kBrowserArrowX) return -1;
+    return z.y == kBrowserArrowY ? 0 : 1;
+}
+
 int32_t saveBrowser(const char16_t* title, int32_t chooseDevice, int32_t deviceFlags) {
     SaveBrowserState& s = saveBrowserState;
     VirtualControls* controls = virtualControlsInstance();
@@ -203,14 +214,16 @@ int32_t saveBrowser(const char16_t* title, int32_t chooseDevice, int32_t deviceF
     BrowserButtons b = readButtons();
     const bool mouse = mouseUsable();
     if (mouse) b.repeat |= (padStates[0].held & 0x300u) | menuKeyDirection();
-    // A click on a scroll arrow (the first two zones) is a move, not an accept.
-    if (playerCount < 2 && mouse && mouseLeftPressed() && controls &&
-        (b.pressed & uint32_t(menuAcceptMask))) {
-        const int32_t zone = findHotZoneUnderMouse(controls->zones);
-        if (zone == 0 || zone == 1) {
+    // A click on a scroll arrow is a move, not an accept. The arrow raises its click flag where
+    // it is drawn and the next key-repeat step hands it over: the move, in the front end too,
+    // whose menu pads do not carry it (in play the pad's own up or down bit is the same one).
+    if (playerCount < 2 && mouse) {
+        if (mouseLeftPressed() && browserArrowUnderMouse() >= 0)
             b.pressed &= ~uint32_t(menuAcceptMask);
-            b.repeat |= zone == 0 ? 0x100u : 0x200u;
-        }
+        if (scrollUpArrowClicked)
+            b.repeat |= 0x100u;
+        else if (scrollDownArrowClicked)
+            b.repeat |= 0x200u;
     }
 
     switch (s.step) {

@@ -48,6 +48,10 @@ inline constexpr int32_t kBrowserRowHeight = 16;
 inline constexpr int32_t kBrowserRowLeft = 50;
 inline constexpr int32_t kBrowserRowRight = 572;
 
+// The scroll arrows: the up arrow's corner; the down arrow stands below it.
+inline constexpr int32_t kBrowserArrowX = 590;
+inline constexpr int32_t kBrowserArrowY = 172;
+
 // The buttons of a frame: newly pressed, and pressed or repeating.
 struct BrowserButtons {
     uint32_t pressed;
@@ -63,6 +67,8 @@ uint32_t menuKeyDirection();
 // Mouse selection of the visible rows that exist: a click moves the cursor there; a double
 // click on the cursor's row adds the accept buttons.
 void browserMouseSelect(uint32_t& buttons, int32_t rowsThatExist);
+// The scroll arrow under the usable mouse: 0 up, 1 down, -1 none.
+int32_t browserArrowUnderMouse();
 
 struct SaveBrowserState {
     int32_t step;

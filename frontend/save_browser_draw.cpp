@@ -268,7 +268,8 @@ void listPrompt(const SaveBrowserState& s) {
             drawBottomDeletePrompt("MemcardSelectDeleteBack");
         else
             drawBottomPrompt("XSelectStartBack2");
-        drawArrowButtons(-1, 590, 172, 590, 172);
+        drawArrowButtons(browserArrowUnderMouse(), kBrowserArrowX, kBrowserArrowY, kBrowserArrowX,
+                         kBrowserArrowY);
         return;
     }
     if (index >= saveList.count)

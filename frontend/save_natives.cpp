@@ -2,6 +2,7 @@
 #include "frontend/config_file.h"
 #include "play/front_end_state.h"
 #include "frontend/load_save_task.h"
+#include "play/play_state.h"
 #include "script/native_commands.h"
 
 // A save for the first player (refused while the task runs).
@@ -24,8 +25,9 @@ int32_t nativeEndGame(ScriptRuntime*, const int32_t*) {
     return 0;
 }
 
-// The gauntlet completed: its flag written; play goes on.
+// The gauntlet completed: its flag written, then the play ends back to the menus.
 int32_t nativeEndGauntlet(ScriptRuntime*, const int32_t*) {
     requestConfigSave(0, kProgressGauntletCompleted, 0, 0);
+    playEndCode = 1;
     return 0;
 }

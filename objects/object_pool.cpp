@@ -3,7 +3,12 @@
 #include "kot/system/assert.h"
 #include "objects/membership.h"
 
+#include <cstddef>
 #include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 
@@ -17,6 +22,28 @@ void* nextFree(void* block) {
 }
 
 void setNextFree(void* block, void* next) { std::memcpy(block, &next, sizeof next); }
+
+// Under AddressSanitizer a free block is poisoned past its link word, so that a deleted object
+// used again (a field, or a virtual call through the link that now stands in its first word) is
+// reported where it happens rather than corrupting the pool.
+void poisonFreeBlock(void* block, int32_t blockSize) {
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_POISON_MEMORY_REGION(static_cast<uint8_t*>(block) + sizeof(void*),
+                              size_t(blockSize) - sizeof(void*));
+#else
+    (void)block;
+    (void)blockSize;
+#endif
+}
+
+void unpoisonBlock(void* block, int32_t blockSize) {
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_UNPOISON_MEMORY_REGION(block, size_t(blockSize));
+#else
+    (void)block;
+    (void)blockSize;
+#endif
+}
 
 } // namespace
 
@@ -34,7 +61,9 @@ void initObjectPools() {
         pool.base = cursor;
         for (int i = 0; i < pool.blockCount; ++i) {
             uint8_t* block = cursor + size_t(i) * size_t(pool.blockSize);
+            unpoisonBlock(block, pool.blockSize);
             setNextFree(block, i + 1 < pool.blockCount ? block + pool.blockSize : nullptr);
+            poisonFreeBlock(block, pool.blockSize);
         }
         pool.freeHead = pool.blockCount > 0 ? cursor : nullptr;
         cursor += size_t(pool.blockSize) * size_t(pool.blockCount);
@@ -54,6 +83,7 @@ void* allocPooledObject(int size) {
             if (pool == &objectPools[kObjectPoolCount]) return nullptr;
             void* block = pool->freeHead;
             pool->freeHead = nextFree(block);
+            unpoisonBlock(block, pool->blockSize);
             std::memset(block, 0, size_t(pool->blockSize));
             return block;
         }
@@ -72,6 +102,7 @@ void freePooledObject(void* block) {
             KOT_ASSERT_TEXT(aligned, "freePooledObject: not the start of a block");
             if (!aligned) return;
             setNextFree(block, pool.freeHead);
+            poisonFreeBlock(block, pool.blockSize);
             pool.freeHead = block;
             return;
         }

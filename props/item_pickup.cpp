@@ -34,7 +34,11 @@ const char* pickUpSoundName(const ItemInstance& item) {
     return "game_drop_gem.anm";
 }
 
-int pickUpItem(int player, const ItemInstance* item) {
+int pickUpItem(int player, const ItemInstance* lying) {
+    if (!lying) return 0;
+    // A copy: the weapon notice may delete the prop that holds the item.
+    const ItemInstance taken = *lying;
+    const ItemInstance* item = &taken;
     PlayerRecord* record = playerRecordAt(player);
     const ItemType* type = itemTypeOf(item);
     if (!record || !type) return 0;

@@ -167,7 +167,10 @@ int ItemProp::interactPrompt(uint16_t* text, int) {
 }
 
 void ItemProp::interact(int player) {
-    if (pickUpItem(player, &item) == 1) delete this;
+    // The pick-up's weapon notice may already have deleted the prop.
+    ObjectRef self;
+    self.set(this);
+    if (pickUpItem(player, &item) == 1 && self.get() == this) delete this;
 }
 
 ItemProp* newItemProp(void* block, const Vec3& position, const ItemInstance& item) {

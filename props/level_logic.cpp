@@ -25,8 +25,11 @@ void Timer::trigger(int on) {
 void Timer::update() {
     if (countdown > INT32_MIN) --countdown;
     if (countdown > 0) return;
+    // The actions may delete the timer: it leaves its list only while it lives.
+    ObjectRef self;
+    self.set(this);
     runActions(storedOn);
-    leaveUpdateList(this);
+    if (self.get() == this) leaveUpdateList(this);
 }
 
 Counter::Counter(const Vec3* at, ObjectParams list) : GameObject(at, nullptr, list) {

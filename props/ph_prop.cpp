@@ -316,5 +316,8 @@ int PhProp::interactPrompt(uint16_t* text, int) {
 }
 
 void PhProp::interact(int player) {
-    if (pickUpItem(player, &item) == 1) delete this;
+    // The pick-up's weapon notice may already have deleted the prop.
+    ObjectRef self;
+    self.set(this);
+    if (pickUpItem(player, &item) == 1 && self.get() == this) delete this;
 }

@@ -135,7 +135,11 @@ void Lever::update() {
     leaveUpdateList(this);
     const bool onOnly = getIntParam("onOnly") != 0, offOnly = getIntParam("offOnly") != 0;
     const bool on = direction == 1 || onOnly;
+    // The actions may delete the lever: it turns round only while it lives.
+    ObjectRef self;
+    self.set(this);
     runActions(on && !offOnly);
+    if (self.get() != this) return;
     direction = int8_t(-direction);
     if (!onOnly && !offOnly) flags |= Usable; // it can be thrown back
 }
@@ -196,8 +200,14 @@ void PokeReflector::interact(int player) {
     if (!target) return;
     GameObject* found[kReflectedObjects];
     const int n = findObjectsByName(target, found, kReflectedObjects);
-    for (int i = 0; i < n; ++i)
-        if (!dynamic_cast<PokeReflector*>(found[i])) found[i]->interact(player);
+    // A use may delete a later target (or the reflector): hold them by reference and skip the
+    // emptied ones.
+    ObjectRef targets[kReflectedObjects];
+    for (int i = 0; i < n; ++i) targets[i].set(found[i]);
+    for (int i = 0; i < n; ++i) {
+        GameObject* o = targets[i].get();
+        if (o && !dynamic_cast<PokeReflector*>(o)) o->interact(player);
+    }
 }
 
 // InitScriptLauncher

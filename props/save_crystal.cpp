@@ -59,9 +59,9 @@ int16_t clampChannel(int32_t v) {
     return int16_t(std::max(v, 0));
 }
 
-// A dead partner comes back beside the crystal with half its hit points: only when a pooled
-// block for its hero is free, else nothing changes this frame.
-void reviveDeadPartner(const GameObject& crystal) {
+// A dead partner of the prompting player comes back beside the crystal with half its hit
+// points: only when a pooled block for its hero is free, else nothing changes this frame.
+void reviveDeadPartner(const GameObject& crystal, int prompting) {
     if (playerCount < 2) return;
     int32_t dead = -1;
     for (int32_t i = std::min<int32_t>(playerCount, 2) - 1; i >= 0; --i)
@@ -69,7 +69,8 @@ void reviveDeadPartner(const GameObject& crystal) {
             dead = i;
             break;
         }
-    if (dead < 0) return;
+    // The prompting hero itself is never replaced: it is still running its own update.
+    if (dead < 0 || dead == prompting) return;
     // Heroes live in the 1536-byte pool, or the 2048-byte pool when it is full.
     void* block = allocPooledObject(std::max<int>(int(sizeof(Player)), 513));
     if (!block) return;
@@ -115,13 +116,13 @@ SaveCrystal::~SaveCrystal() {
     releaseAnimChannels(animation);
 }
 
-int SaveCrystal::interactPrompt(uint16_t* text, int) {
+int SaveCrystal::interactPrompt(uint16_t* text, int player) {
     if (saveSystemBusy()) return 0;
     if (inNoSaveZone()) {
         showInfoBox("SaveInactive", kNoSaveMessageFrames);
         return 0;
     }
-    reviveDeadPartner(*this);
+    reviveDeadPartner(*this, player);
     writePrompt(text, "SaveGame");
     return 1;
 }
@@ -137,8 +138,11 @@ void SaveCrystal::interact(int player) {
     effectCounter = 1;
     placeLightInGrid(&light);
     active = 1;
+    // The actions may delete the crystal: it joins the list only while it lives.
+    ObjectRef self;
+    self.set(this);
     runActions(1);
-    scheduleEveryFrame(this);
+    if (self.get() == this) scheduleEveryFrame(this);
 }
 
 void SaveCrystal::update() {

@@ -82,6 +82,9 @@ int UserParamProp::interactPrompt(uint16_t* text, int) {
 }
 
 void UserParamProp::interact(int) {
+    // An action may already have deleted the prop.
+    ObjectRef self;
+    self.set(this);
     runActions(1);
-    delete this;
+    if (self.get() == this) delete this;
 }

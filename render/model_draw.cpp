@@ -275,7 +275,9 @@ void drawAttachedModel(const uint8_t* model, const uint8_t* texture, const uint8
     if (!gDevice || !resolveModel(model, m)) return;
     const VifHeader host = modelView(hostModel);
     if (!host) return;
-    const int32_t index = host.size > kVifAttachIndexField ? int8_t(host.data[kVifAttachIndexField]) : 0;
+    // The held item names the host's attachment point it sits at (a shield the off hand).
+    const VifHeader& held = m.view;
+    const int32_t index = held.size > kVifAttachIndexField ? int8_t(held.data[kVifAttachIndexField]) : 0;
     Matrix43 placed;
     attachmentMatrix(host, lastModelPoseHolder, index, placed);
     Matrix44 slot0;

@@ -22,6 +22,7 @@ struct CameraPlane {
 CameraPlane cameraView[6];
 CameraPlane cameraWide[6];
 int lastNarrow = -1; // differs from every flag value: the first call always rebuilds
+float lastAspect = 0.0f;
 
 void buildCameraPlanes(CameraPlane* out, float w, float h) {
     const float lw = std::sqrt(w * w + 1.0f), lh = std::sqrt(h * h + 1.0f);
@@ -82,8 +83,11 @@ void setViewFrustum(float fov, float aspect, float fov2) {
     if (std::strcmp(currentLevelName, "snowpeak") == 0 ||
         std::strcmp(currentLevelName, "bthrone") == 0)
         narrow = 0;
-    if (narrow == lastNarrow) return;
+    // A resized window changes the aspect: its side planes follow, or objects at the edges of
+    // a widened view are culled.
+    if (narrow == lastNarrow && aspect == lastAspect) return;
     lastNarrow = narrow;
+    lastAspect = aspect;
     const float t = std::tan(fov * 0.017453292f * 0.5f);
     buildCameraPlanes(cameraView, t * aspect, narrow ? t * 0.75f : t);
     const float t2 = std::tan(fov2 * 0.017453292f * 0.5f);

@@ -33,8 +33,8 @@ extern ViewPlane widePlanes[6];
 extern float farClipDistance;
 
 // Rebuilds both camera-space plane sets, but only when the narrow flag (a cut scene outside
-// "snowpeak" and "bthrone") differs from the last rebuild: angles and aspect are taken as
-// fixed between such changes, since the back buffer's width is fixed at start-up.
+// "snowpeak" and "bthrone") or the aspect differs from the last rebuild: the angles are taken
+// as fixed between such changes.
 void setViewFrustum(float fov, float aspect, float fov2);
 // setViewFrustum (52, window aspect, 80), then both world-space sets from cameraMatrix and
 // cameraEye.

@@ -1,5 +1,5 @@
 #pragma once
-// Handlers of the native commands built so far, and what they share: arguments are cells,
+// Handlers of the native commands, and what they share: arguments are cells,
 // params[0] the argument byte count, params[k] the k-th argument; strings are data addresses
 // read with readScriptString. Unless said otherwise a command returns 0.
 #include "script/script_runtime.h"
@@ -47,6 +47,7 @@ KRUX_NATIVE(nativeGivePlayerExp);
 KRUX_NATIVE(nativeActivateStore);
 KRUX_NATIVE(nativeStoreRunning);
 KRUX_NATIVE(nativeGivePlayerGold);
+KRUX_NATIVE(nativePlayGotItemSound);
 KRUX_NATIVE(nativeClearRecall);
 KRUX_NATIVE(nativePlayerHasItem);
 KRUX_NATIVE(nativeAddQuest);

@@ -4,8 +4,6 @@
 
 #include <cstring>
 
-// Rows whose handler is null belong to commands built elsewhere; until then a stub bound to
-// one of them stays 0.
 const ScriptNative scriptNativeTable[kScriptNativeCount + 1] = {
     {"callScript", nativeCallScript},
     {"print", nativePrint},
@@ -57,7 +55,7 @@ const ScriptNative scriptNativeTable[kScriptNativeCount + 1] = {
     {"givePlayerItem", nativeGivePlayerItem},
     {"givePlayerExp", nativeGivePlayerExp},
     {"givePlayerGold", nativeGivePlayerGold},
-    {"playGotItemSound", nullptr},
+    {"playGotItemSound", nativePlayGotItemSound},
     {"setInfo", nativeSetInfo},
     {"addHelpMessage", nativeAddHelpMessage},
     {"addQuest", nativeAddQuest},

@@ -1,8 +1,7 @@
 #pragma once
 // The native command table: every command a level script may call, by name. Binding a script
-// fills its native stubs from it by exact name, so the order only matters to this file. A row
-// whose handler is null is a command not built yet; a stub bound to it stays 0 and calling it
-// ends the run with 10.
+// fills its native stubs from it by exact name, so the order only matters to this file. A stub
+// whose name is no command stays 0 and calling it ends the run with 10.
 #include "script/script_runtime.h"
 
 struct ScriptNative {

@@ -10,6 +10,7 @@
 #include "player/item_prop_hooks.h"
 #include "objects/object_flags.h"
 #include "player/experience.h"
+#include "player/hero_reactions.h"
 #include "player/hero_stats.h"
 #include "player/player.h"
 #include "player/quest_list.h"
@@ -21,6 +22,7 @@
 #include "script/script_strings.h"
 #include "script/story_globals.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -119,6 +121,16 @@ int32_t nativeGivePlayerGold(ScriptRuntime*, const int32_t* params) {
     const int32_t share = params[1] / playerLimit();
     for (int p = 0; p < playerLimit(); ++p)
         playerRecords[p].gold = int32_t(uint32_t(playerRecords[p].gold) + uint32_t(share));
+    return 0;
+}
+
+// The got-item voice of the active player (kept within the two records), or of the other
+// hero when that one is dead in a two-player game.
+int32_t nativePlayGotItemSound(ScriptRuntime*, const int32_t*) {
+    activePlayer = std::clamp<int32_t>(activePlayer, 0, 1);
+    int32_t player = activePlayer;
+    if (playerCount == 2 && playerRecords[player].hitPoints <= 0.0f) player = 1 - player;
+    playHeroReaction(player, 8); // the got-item voice
     return 0;
 }
 

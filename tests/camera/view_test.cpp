@@ -6,6 +6,7 @@
 #include "player/pad_state.h"
 #include "player/shop.h"
 #include "player/player_record.h"
+#include "port/window/platform_window.h"
 #include "render/view_frustum.h"
 #include "play/story_flags.h"
 
@@ -141,16 +142,24 @@ TEST_F(ViewTest, CutScenesNarrowTheViewExceptInTwoLevels) {
     }
 }
 
-TEST_F(ViewTest, AspectIsKeptWhileTheNarrowFlagHolds) {
-    lookAlongZ();
-    const ViewPlane before = viewPlanes[kPlaneLeft];
-    setViewFrustum(52, 3.0f, 80); // another aspect, same flag: no rebuild
-    lookAlongZ();
-    EXPECT_FLOAT_EQ(viewPlanes[kPlaneLeft].nz, before.nz);
-    resetViewFrustum();
-    setViewFrustum(52, 3.0f, 80);
-    updateViewFrustum();
-    EXPECT_NE(viewPlanes[kPlaneLeft].nz, before.nz);
+TEST_F(ViewTest, AResizedWindowMovesTheSidePlanesWithItsAspect) {
+    PlatformWindow window;
+    PlatformWindow* const previous = PlatformWindow::s_pInstance;
+    PlatformWindow::s_pInstance = &window;
+    // Just outside the 4:3 view (its edge is at x 65 to 72 over these depths), well inside
+    // a 16:9 one (87 to 95).
+    const CullBox right{75, 80, -1, 1, 100, 110}, left{-80, -75, -1, 1, 100, 110};
+    struct Case {
+        int32_t width, height;
+        bool seen;
+    } cases[] = {{640, 480, false}, {1280, 720, true}, {1024, 768, false}, {1920, 1080, true}};
+    for (const Case& c : cases) {
+        onWindowSizeChanged(window, c.width, c.height);
+        lookAlongZ();
+        EXPECT_EQ(cullBox(right, kMaskStart) != 0, c.seen) << c.width << "x" << c.height;
+        EXPECT_EQ(cullBox(left, kMaskStart) != 0, c.seen) << c.width << "x" << c.height;
+    }
+    PlatformWindow::s_pInstance = previous;
 }
 
 TEST_F(ViewTest, CoverModesReplaceTheSidePlanesOfTheViewSetOnly) {

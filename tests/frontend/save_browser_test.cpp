@@ -1,10 +1,11 @@
 // The save browser by pad words, keys and mouse: scrolling, the last selectable row, saves the
 // game cannot take, deleting (the current save's marker, a delete that fails), too many
-// saves, the details' texts and a double click; and the storage message of a configuration
-// write that failed.
+// saves, the details' texts, a double click and the scroll arrows; and the storage message of
+// a configuration write that failed.
 #include "tests/frontend/front_end_fixture.h"
 
 #include "frontend/button_maps.h"
+#include "engine/lumps/lump_manager.h"
 #include "frontend/config_file.h"
 #include "frontend/front_end_flags.h"
 #include "play/front_end_state.h"
@@ -241,6 +242,63 @@ TEST_F(SaveBrowserTest, ADoubleClickOnTheCursorRowAccepts) {
     gameFrame();
     EXPECT_EQ(frame(), kBrowserChosen);
     EXPECT_EQ(saveBrowserState.step, kBrowseStart);
+}
+
+TEST_F(SaveBrowserTest, AClickOnEachScrollArrowMovesOneRowAndShowsTheArrowPressed) {
+    savedata->numberedSaves(0, 7, kMorning);
+    mouseKeyboardActive = 1;
+    loadSaveState = kLoadSaveLoad;
+    const uint8_t* pressedArrow = requireLumpEntry("add_texture.lmp", "arrowB.tex");
+    // The arrows stand at x 590, y 172 (24 x 16 each), the down arrow 8 below the up one.
+    const int32_t arrowX = 590 + 12, upY = 172 + 8, downY = 172 + 16 + 8 + 8;
+    // A frame as the game runs one: its input, then the browser, the screen's zones kept
+    // (the browser empties them when its step changes).
+    const auto playedFrame = [&] {
+        gameFrame();
+        resetDrawList();
+        return saveBrowser(u"Title", 0, kListHardDisk);
+    };
+    // A press and release on an arrow, then the bar let slide to its row.
+    const auto clickAt = [&](int32_t y) {
+        moveMouse(arrowX, y);
+        playedFrame();
+        click(true);
+        playedFrame();
+        bool shownPressed = false;
+        for (const DrawNode* n : bucketNodes(8))
+            shownPressed = shownPressed || n->texture == pressedArrow;
+        EXPECT_TRUE(shownPressed) << "the arrow under the pressed button shows its pressed look";
+        click(false);
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(playedFrame(), kBrowserRunning);
+    };
+    for (int frontEnd : {1, 0}) { // the front end's menu pads and the paused game's
+        SCOPED_TRACE(frontEnd);
+        frontEndActive = frontEnd;
+        saveBrowserState = SaveBrowserState{};
+        toList();
+        ASSERT_TRUE(mouseUsable());
+        playedFrame();
+        for (int32_t row = 1; row <= 4; ++row) {
+            clickAt(downY);
+            EXPECT_EQ(saveBrowserState.cursorRow, row);
+            EXPECT_EQ(saveBrowserState.scrollTop, 0);
+        }
+        clickAt(downY); // past row 4 the list scrolls
+        EXPECT_EQ(saveBrowserState.cursorRow, 4);
+        EXPECT_EQ(saveBrowserState.scrollTop, 1);
+        EXPECT_EQ(saveBrowserState.selectedSlot, 5);
+        for (int32_t row = 3; row >= 0; --row) {
+            clickAt(upY);
+            EXPECT_EQ(saveBrowserState.cursorRow, row);
+            EXPECT_EQ(saveBrowserState.scrollTop, 1);
+        }
+        clickAt(upY);
+        EXPECT_EQ(saveBrowserState.cursorRow, 0);
+        EXPECT_EQ(saveBrowserState.scrollTop, 0);
+        EXPECT_EQ(saveBrowserState.step, kBrowseList) << "an arrow click is no accept";
+        EXPECT_EQ(frame(uint32_t(menuBackMask)), kBrowserCancelled);
+    }
 }
 
 } // namespace

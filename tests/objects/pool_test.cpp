@@ -4,6 +4,9 @@
 #include "tests/support/testing/assert_recorder.h"
 
 #include <climits>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 #include <cstdint>
 #include <limits>
 
@@ -66,7 +69,14 @@ TEST_F(ObjectPoolTest, FreedBlockLinksTheFreeListAndComesBackZeroed) {
     void* link;
     std::memcpy(&link, a, sizeof link);
     EXPECT_EQ(link, nextBefore);
+#if defined(__SANITIZE_ADDRESS__)
+    // Under AddressSanitizer the rest of a freed block is poisoned: a stale use is reported.
+    EXPECT_TRUE(__asan_address_is_poisoned(a + 8));
+    EXPECT_TRUE(__asan_address_is_poisoned(a + 511));
+    EXPECT_FALSE(__asan_address_is_poisoned(a));
+#else
     EXPECT_EQ(a[8], 0xAB); // the rest of a freed block is not cleared
+#endif
     freePooledObject(b);
     std::memcpy(&link, b, sizeof link);
     EXPECT_EQ(link, a);

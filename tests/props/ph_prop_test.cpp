@@ -371,6 +371,37 @@ TEST_F(PhPropTest, OnlyTheFirstDaggerOfAGameNotifiesTheLevel) {
     EXPECT_EQ(watcher->count, 4);
 }
 
+// Deletes the object it names when told.
+class Deleting : public GameObject {
+public:
+    explicit Deleting(const Vec3& p) : GameObject(&p, nullptr, nullptr) {}
+    void trigger(int) override {
+        if (GameObject* v = victim.get()) delete v;
+    }
+    ObjectRef victim;
+};
+
+TEST_F(PhPropTest, AWeaponNoticeThatDeletesThePropStillGivesTheItemOnce) {
+    hero(0, 100.0f);
+    Deleting* watcher = createPooledObject<Deleting>(v3(0, 0));
+    ASSERT_TRUE(registerName("gotItemNotify", watcher));
+    const ItemInstance club = parsed("club");
+    const Vec3 at = v3(120, 100, 30);
+    GameObject* props[] = {drop(v3(100, 100, 30), 0x1, 0, &club),
+                           createPooledObject<ItemProp>(&at, club)};
+    for (GameObject* p : props) {
+        ASSERT_NE(p, nullptr);
+        watcher->victim.set(p);
+        p->interact(0);
+        EXPECT_EQ(watcher->victim.get(), nullptr) << "deleted by the notice";
+    }
+    EXPECT_TRUE(objectsOf<PhProp>().empty());
+    EXPECT_TRUE(objectsOf<ItemProp>().empty());
+    const InventoryBag& bag = playerRecords[0].bags[BagWeapons];
+    ASSERT_EQ(bag.count, 2);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(bag.items[i].type, club.type) << i;
+}
+
 TEST_F(PhPropTest, ThePromptOffersThePickUpWithTheCount) {
     ItemInstance arrows = parsed("arrows");
     arrows.count = 12;

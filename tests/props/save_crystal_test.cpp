@@ -179,6 +179,17 @@ TEST_F(SaveCrystalTest, ADeadPartnerComesBackBesideTheCrystalAtThePrompt) {
     EXPECT_EQ(playerRecords[1].player, back);
 }
 
+TEST_F(SaveCrystalTest, ADeadHeroAtTheCrystalIsNotRevivedByItsOwnPrompt) {
+    // Its own prompt runs within its update: the hero object stays as it is.
+    SaveCrystal* c = crystalAt(v3(200, 200, 0));
+    heroAt(0, v3(-500, -500, 0), 20.0f);
+    Player* self = heroAt(1, v3(230, 200, 0), 0.0f);
+    EXPECT_EQ(c->interactPrompt(prompt, 1), 1);
+    EXPECT_EQ(playerRecords[1].player, self);
+    EXPECT_EQ(playerRecords[1].hitPoints, 0.0f);
+    EXPECT_EQ(self->playerIndex, 1);
+}
+
 TEST_F(SaveCrystalTest, WithoutAFreeBlockNothingChanges) {
     SaveCrystal* c = crystalAt(v3(200, 200, 0));
     heroAt(0, v3(230, 200, 0), 20.0f);

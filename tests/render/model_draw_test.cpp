@@ -236,22 +236,28 @@ TEST_F(ModelDrawTest, TwoHaloLayersWriteTheirColourAndWidth) {
 }
 
 TEST_F(ModelDrawTest, AttachedModelFollowsTheHostsAttachmentBoneAndMatrix) {
-    uint8_t* host = log.model();
-    uint8_t* sword = log.model();
+    // The host names attachment 0 (the hand on bone 1, 4 along z) for itself; the held item
+    // names attachment 2 (bone 0, 6 along y): the item's own index places it.
+    VifBuilder body = skinnedBoxModel();
+    body.attachIndex(0).attachment(VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 6, 0}});
+    uint8_t* host = log.model(body.build());
+    VifBuilder shield = skinnedBoxModel();
+    shield.attachIndex(2);
+    uint8_t* held = log.model(shield.build());
     const Matrix43 at = placedAt(10, 20, 30);
     drawModel(host, nullptr, nullptr, &at, nullptr, ~uint64_t(0));
     log.clear();
-    drawAttachedModel(sword, nullptr, host);
-    // The host's attach index is 0: the hand on bone 1, 4 along z, in the identity pose.
+    drawAttachedModel(held, nullptr, host);
     Matrix43 placed;
-    attachmentMatrix(modelView(host), nullptr, 0, placed);
+    attachmentMatrix(modelView(host), nullptr, 2, placed);
     Matrix44 expected;
     mulMatrix43by44Scaled(expected, placed, lastModelMatrix);
     const auto regs = log.registersAt();
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(regs.at(10 + r)[c], expected.m[r][c]) << r << c;
     EXPECT_FLOAT_EQ(regs.at(13)[0], 10.0f);
-    EXPECT_FLOAT_EQ(regs.at(13)[2], 34.0f);
+    EXPECT_FLOAT_EQ(regs.at(13)[1], 26.0f);
+    EXPECT_FLOAT_EQ(regs.at(13)[2], 30.0f);
 }
 
 TEST_F(ModelDrawTest, AnUnresolvedIndexBufferDrawsNothing) {

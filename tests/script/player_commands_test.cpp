@@ -4,6 +4,7 @@
 #include "game/play_tasks.h"
 #include "props/item_prop.h"
 #include "player/feats.h"
+#include "player/hero_reactions.h"
 #include "player/player.h"
 #include "player/inventory.h"
 #include "player/item_values.h"
@@ -266,6 +267,53 @@ TEST_F(PlayerCommands, QuiverWeightHalvedByTheArcaneQuiverFeat) {
     call("givePlayerItem", {s.assembled().dataAddress("arrows"), 0}, s.record());
     EXPECT_EQ(playerRecords[0].bags[BagWeapons].count, 1);
     EXPECT_EQ(playerRecords[1].bags[BagWeapons].count, 0);
+}
+
+// A level function that says the got-item line goes on past it; the voice is the active
+// hero's (kept within the two records), or the other hero's when that one is dead.
+TEST_F(PlayerCommands, GotItemSoundVoicesTheActiveOrTheLivingHero) {
+    BoundScript s(R"(
+        native playGotItemSound
+        public gotIt
+        PROC
+        PUSH.C 0
+        SYSREQ.C playGotItemSound
+        STACK 4
+        CONST.pri 7
+        RETN
+    )");
+    struct Case {
+        int players;
+        int32_t active;
+        float hitPoints0, hitPoints1;
+        int32_t voiced;      // the hero who speaks, -1 for none
+        int32_t activeAfter;
+    };
+    const Case cases[] = {
+        {2, 0, 10, 10, 0, 0},  {2, 1, 10, 10, 1, 1},  {2, 0, 0, 10, 1, 0},
+        {2, 1, 10, -2, 0, 1},  {2, 6, 10, 10, 1, 1},  {2, -3, 10, 10, 0, 0},
+        {1, 0, 0, 10, -1, 0},  {2, 0, 0, 0, -1, 0},
+    };
+    hero(1, HeroSorceress);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.players << " players, active " << c.active << ", "
+                                        << c.hitPoints0 << "/" << c.hitPoints1 << " hit points");
+        playerCount = c.players;
+        activePlayer = c.active;
+        playerRecords[0].hitPoints = c.hitPoints0;
+        playerRecords[1].hitPoints = c.hitPoints1;
+        heroReactionLog = HeroReactionLog{0, -1, -1, {}};
+        EXPECT_EQ(runActionNow("gotIt"), 7) << "the function runs on past the command";
+        EXPECT_EQ(activePlayer, c.activeAfter);
+        if (c.voiced < 0) {
+            EXPECT_EQ(heroReactionLog.count, 0) << "no one alive to say it";
+        } else {
+            EXPECT_EQ(heroReactionLog.count, 1);
+            EXPECT_EQ(heroReactionLog.player, c.voiced);
+            EXPECT_EQ(heroReactionLog.event, 8);
+            EXPECT_EQ(std::string(heroReactionLog.clip).substr(0, 4), c.voiced ? "sorc" : "arch");
+        }
+    }
 }
 
 } // namespace

@@ -11,13 +11,13 @@
 namespace {
 
 TEST(ScriptBinding, NativesBoundByNameWhateverTheOrder) {
-    // Declared in an order unlike the table's; "bogus" is no command and "playGotItemSound" is
-    // one that is not built here.
+    // Declared in an order unlike the table's; neither "bogus" nor "summonTheMoon" is a
+    // command.
     BoundScript s(R"(
         native setv
         native bogus
         native callScript
-        native playGotItemSound
+        native summonTheMoon
         native getRand
         public f
         PROC
@@ -32,10 +32,12 @@ TEST(ScriptBinding, NativesBoundByNameWhateverTheOrder) {
     EXPECT_EQ(currentScript, s.record());
 }
 
-TEST(ScriptBinding, TableHas83UniqueCommands) {
+TEST(ScriptBinding, TableHas83UniqueCommandsEachWithItsHandler) {
     int rows = 0;
-    for (const ScriptNative* r = scriptNativeTable; r->name; ++r, ++rows)
+    for (const ScriptNative* r = scriptNativeTable; r->name; ++r, ++rows) {
+        EXPECT_NE(r->handler, nullptr) << r->name << " would end a level function";
         EXPECT_EQ(findScriptNative(r->name), r->handler) << r->name << " is listed once";
+    }
     EXPECT_EQ(rows, kScriptNativeCount);
     EXPECT_STREQ(scriptNativeTable[0].name, "callScript");
     EXPECT_STREQ(scriptNativeTable[82].name, "forceMutexRelease");
@@ -43,11 +45,11 @@ TEST(ScriptBinding, TableHas83UniqueCommands) {
 
 TEST(ScriptBinding, UnboundNativeEndsTheRunWith10) {
     BoundScript s(R"(
-        native playGotItemSound
+        native summonTheMoon
         public f
         PROC
         PUSH.C 0
-        SYSREQ.C playGotItemSound
+        SYSREQ.C summonTheMoon
         RETN
         public g
         PROC

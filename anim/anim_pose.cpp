@@ -248,7 +248,6 @@ void touchPoseBuffer(PoseBuffer* pose) {
     poses.moveToHead(pose);
 }
 
-PoseBuffer* poseBufferPoolHead() { return poses.head; }
-PoseBuffer* poseBufferPoolTail() { return poses.tail; }
-KeyframeCache* keyframeCachePoolHead() { return caches.head; }
-KeyframeCache* keyframeCachePoolTail() { return caches.tail; }
+PoseBuffer* poseBufferPoolHead() {
+    return poses.head;
+}

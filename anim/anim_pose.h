@@ -46,8 +46,5 @@ void touchPoseBuffer(PoseBuffer* pose);
 void detachPose(AnimChannelStack& stack);
 void detachCache(AnimChannel& channel);
 
-// The pool list heads and tails, for inspection.
+// The pose pool's list head, for inspection.
 PoseBuffer* poseBufferPoolHead();
-PoseBuffer* poseBufferPoolTail();
-KeyframeCache* keyframeCachePoolHead();
-KeyframeCache* keyframeCachePoolTail();

@@ -96,10 +96,6 @@ Bulette::~Bulette() {
 
 Creature* Bulette::bodySegment() const { return static_cast<Creature*>(body.get()); }
 
-const char* Bulette::walkLayer() const { return small() ? "bu_walkbitefast.anm" : "bu_walkbite.anm"; }
-const char* Bulette::leftLayer() const { return small() ? "bu_walkfastleft.anm" : "bu_turn_left.anm"; }
-const char* Bulette::rightLayer() const { return small() ? "bu_walkfastright.anm" : "bu_turn_right.anm"; }
-
 void Bulette::setBodySolid(bool solid) {
     Creature* b = bodySegment();
     if (!b) return;

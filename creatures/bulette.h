@@ -42,9 +42,11 @@ private:
     void setBodySolid(bool solid);
     void placeBody();
     void bleed(const GameObject* segment, float segmentRadius, GameObject* attacker);
-    const char* walkLayer() const;
-    const char* leftLayer() const;
-    const char* rightLayer() const;
+    const char* walkLayer() const { return small() ? "bu_walkbitefast.anm" : "bu_walkbite.anm"; }
+    const char* leftLayer() const { return small() ? "bu_walkfastleft.anm" : "bu_turn_left.anm"; }
+    const char* rightLayer() const {
+        return small() ? "bu_walkfastright.anm" : "bu_turn_right.anm";
+    }
 };
 
 // The second collision body of a type 1 bulette: it follows the head, which places it, and

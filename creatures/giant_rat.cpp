@@ -108,10 +108,6 @@ GiantRat::GiantRat(const Vec3* p, int16_t facing, ObjectParams params)
     }
 }
 
-const char* GiantRat::textureName() const {
-    return ratColour == 1 ? "giant_rat_black.tex" : "giant_rat_brown.tex";
-}
-
 void GiantRat::updateLean() {
     stepTurnBlend(*this, lean, leanVelocity);
     bodyTwist = int32_t(lean * 2177.0f);

@@ -17,7 +17,9 @@ public:
 
     bool big() const { return ratType == 1; }
     // The texture entry of its colour.
-    const char* textureName() const;
+    const char* textureName() const {
+        return ratColour == 1 ? "giant_rat_black.tex" : "giant_rat_brown.tex";
+    }
 
     int32_t bodyTwist = 0;    // Angle16 the drawn body turns against the heading: lean x 2177
     float lean = 0;           // the spring that follows the turn rate

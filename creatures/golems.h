@@ -129,7 +129,7 @@ public:
     void update() override;
 
     // Whether the breath light is in the light grid.
-    bool lightInGrid() const;
+    bool lightInGrid() const { return breathLight.gridLink != nullptr; }
 
     PointLight breathLight = {};
     int32_t breathDelay = 0;

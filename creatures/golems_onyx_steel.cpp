@@ -96,8 +96,6 @@ OnyxGolem::OnyxGolem(const Vec3* p, int16_t facing, ObjectParams params)
 
 OnyxGolem::~OnyxGolem() { removeLight(&breathLight); }
 
-bool OnyxGolem::lightInGrid() const { return breathLight.gridLink != nullptr; }
-
 void OnyxGolem::update() {
     // The light fades while the golem does not breathe; it leaves the grid once back at 12
     // (a radius falling by 4 from a multiple of 4 never drops below 12).

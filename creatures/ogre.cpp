@@ -90,13 +90,10 @@ Ogre::Ogre(const Vec3* p, int16_t facing, ObjectParams params) : Creature(p, fac
 void Ogre::draw() {
     drawCreatureModel(*this);
     if (!holdingBoulder) return;
-    const uint8_t* boulder = classEntry(*this, "boulder.vif");
-    const uint8_t* texture = classEntry(*this, greyBoulders ? "boulder.tex" : "boulderbrown.tex");
-    Vec3 at = position, axis{0, 0, 0};
-    attachmentPosition(modelView(classModel()), position, heading, &anim, 0, &at, &axis, 1.0f);
-    const float c = cosAngle16(heading), s = sinAngle16(heading);
-    const Matrix43 m = {{{c, s, 0}, {-s, c, 0}, {0, 0, 1}, {at.x, at.y, at.z}}};
-    drawModel(boulder, texture, &at, &m, nullptr, ~uint64_t(0));
+    // In the hand: at the attachment point the boulder names, posed with the body just drawn.
+    drawAttachedModel(classEntry(*this, "boulder.vif"),
+                      classEntry(*this, greyBoulders ? "boulder.tex" : "boulderbrown.tex"),
+                      classModel());
 }
 
 void Ogre::update() {

@@ -82,11 +82,8 @@ const uint8_t* Yeti::boulderTexture() const {
 void Yeti::draw() {
     drawTinted(classAsset(*this, 1), classEntry(*this, brownYeti ? "yetibrown.tex" : "yeti.tex"), nullptr);
     if (!(yetiFlags & kYetiHoldsBoulder)) return;
-    Vec3 at = position, axis{0, 0, 0};
-    attachmentPosition(modelView(classModel()), position, heading, &anim, 0, &at, &axis, 1.0f);
-    const float c = cosAngle16(heading), s = sinAngle16(heading);
-    const Matrix43 m = {{{c, s, 0}, {-s, c, 0}, {0, 0, 1}, {at.x, at.y, at.z}}};
-    drawModel(classEntry(*this, "boulder.vif"), boulderTexture(), &at, &m, nullptr, ~uint64_t(0));
+    // In the hand: at the attachment point the boulder names, posed with the body just drawn.
+    drawAttachedModel(classEntry(*this, "boulder.vif"), boulderTexture(), classModel());
 }
 
 void Yeti::update() {

@@ -30,10 +30,6 @@ int32_t legalTextWidth(int32_t virtualWidth) {
     return static_cast<int32_t>(std::min(1.0f, float(virtualWidth) / 854.0f) * 700.0f);
 }
 
-const char* legalFontName(int32_t textWidth) {
-    return textWidth < 640 ? "gamefontsmall.fnt" : "gamefontmed.fnt";
-}
-
 int32_t drawLegalFrame() {
     const int32_t width = legalTextWidth(virtualScreenWidth());
     requireNeededLump("plegal.lmp");

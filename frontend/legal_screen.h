@@ -11,4 +11,6 @@ int32_t movieEnded();
 // The text width for a virtual screen width: min(1, width / 854) x 700, whole.
 int32_t legalTextWidth(int32_t virtualWidth);
 // "gamefontsmall.fnt" below a text width of 640, else "gamefontmed.fnt".
-const char* legalFontName(int32_t textWidth);
+inline const char* legalFontName(int32_t textWidth) {
+    return textWidth < 640 ? "gamefontsmall.fnt" : "gamefontmed.fnt";
+}

@@ -127,10 +127,6 @@ LevelSlot findLevelSlot(const char* levelName) {
     return {-1, 0, 0, false};
 }
 
-int32_t currentLevelIndexInAct() {
-    return levelIndexInAct(currentAct, currentLevelName);
-}
-
 int32_t snapshotLevelState() {
     if (loadSaveState == kLoadSaveLoad) return 0;
     const int32_t size = slotSizeOf(currentLevelName);

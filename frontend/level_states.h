@@ -45,9 +45,6 @@ void startLevelScripts(uint8_t* levelLump);
 // a kept save is being loaded; then that act is current. Levels in no act change nothing.
 void enterActOfLevel(const char* nextLevel);
 
-// The current level's index in the current act's table, -1 when absent.
-int32_t currentLevelIndexInAct();
-
 // One floor decal of a slot.
 struct DecalRecord {
     int16_t x, y, z;

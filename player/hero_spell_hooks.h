@@ -32,4 +32,3 @@ struct HeroSpellHooks {
 
 // Replaces every hook; returns the previous set.
 HeroSpellHooks setHeroSpellHooks(const HeroSpellHooks& hooks);
-const HeroSpellHooks& heroSpellHooks();

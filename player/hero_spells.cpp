@@ -425,7 +425,6 @@ HeroSpellHooks setHeroSpellHooks(const HeroSpellHooks& hooks) {
     spellHooks = hooks;
     return old;
 }
-const HeroSpellHooks& heroSpellHooks() { return spellHooks; }
 
 bool heroCastStart(Player& hero, const PadState& pad) {
     PlayerRecord& r = recordOf(hero);

@@ -87,7 +87,8 @@ void FlyingText::draw() {
     const uint32_t colour = colourSelect ? packColour(128, 128, 0, uint32_t(alpha))
                                          : packColour(70, 70, 70, uint32_t(alpha));
     queueTextBegin(f, 5, 0, colour);
-    queueText(x - textWidth8(f, text) / 2, y, text);
+    selectTextFont(f);
+    drawCentredText8(x, y, text);
     queueTextEnd();
 }
 

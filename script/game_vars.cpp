@@ -70,8 +70,6 @@ void resetGameVarsForNewGame() {
         setGameVar(toggle, 1);
 }
 
-size_t gameVarRecordsSize() { return (kGameVarCount + 1) * kGameVarRecordBytes; }
-
 size_t saveGameVarRecords(uint8_t* out, size_t size) {
     if (!out || size < gameVarRecordsSize()) return 0;
     std::memset(out, 0, gameVarRecordsSize());

@@ -27,7 +27,9 @@ void setGameVar(const char* name, int32_t value);
 void resetGameVarsForNewGame();
 
 // Bytes that saveGameVarRecords writes: every row and the empty record.
-size_t gameVarRecordsSize();
+inline size_t gameVarRecordsSize() {
+    return (kGameVarCount + 1) * kGameVarRecordBytes;
+}
 // Writes the records in table order; returns the bytes written, 0 when the buffer is short.
 size_t saveGameVarRecords(uint8_t* out, size_t size);
 // Sets each record's variable by name, in file order, until the empty name or the end of the

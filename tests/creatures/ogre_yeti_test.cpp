@@ -272,6 +272,60 @@ TEST_F(OgreYetiTest, AYetiDyingWithABoulderDropsIt) {
     EXPECT_FALSE(y->flags & NotSolid);
 }
 
+TEST_F(OgreYetiTest, AHeldBoulderSitsAtTheAttachmentPointItNames) {
+    // The bodies have their hand at attachment 0 and another point at 1, turned; the boulder
+    // names attachment 1. The held boulder's draw is the attached draw of it on the body
+    // drawn just before: same bone registers, same texture.
+    rendertest::ModelDrawLog log;
+    VifBuilder body = skinnedBoxModel();
+    body.attachment(VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 0, 50}})
+        .attachment(VifAttachment{1, {0, 1, 0, -1, 0, 0, 0, 0, 1, 0, 30, 70}});
+    desc.extra["ogre.vif"] = desc.extra["yeti.vif"] = body.build();
+    desc.extra["boulder.vif"] = skinnedBoxModel().attachIndex(1).build();
+    writeClassLumps();
+    useIdentityViewProjection();
+    struct Case {
+        const char* name;
+        const char* lump;
+        const char* body;
+        const char* texture;
+    } cases[] = {{"Ogre", "ogre.lmp", "ogre.vif", "boulderbrown.tex"},
+                 {"Yeti", "yeti.lmp", "yeti.vif", "boulder.tex"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Creature* c = make<Creature>(k.name, v3(40, -20), nullptr, 3000);
+        ASSERT_NE(c, nullptr);
+        auto hold = [&](bool held) {
+            if (Ogre* o = dynamic_cast<Ogre*>(c)) o->holdingBoulder = held;
+            if (Yeti* y = dynamic_cast<Yeti*>(c))
+                y->yetiFlags =
+                    held ? y->yetiFlags | kYetiHoldsBoulder : y->yetiFlags & ~kYetiHoldsBoulder;
+        };
+        hold(false);
+        c->draw();
+        log.clear();
+        drawAttachedModel(entry(k.lump, "boulder.vif"), entry(k.lump, k.texture),
+                          entry(k.lump, k.body));
+        const auto expected = log.registersAt();
+        const auto expectedTextures = log.boundTextures();
+        hold(true);
+        log.clear();
+        c->draw();
+        const auto drawn = log.registersAt();
+        ASSERT_FALSE(expectedTextures.empty());
+        ASSERT_FALSE(log.boundTextures().empty());
+        EXPECT_EQ(log.boundTextures().back(), expectedTextures.back());
+        for (uint32_t r = 10; r < 14; ++r)
+            for (int i = 0; i < 4; ++i)
+                EXPECT_FLOAT_EQ(drawn.at(r)[i], expected.at(r)[i]) << r << ", " << i;
+        destroyAllObjects();
+    }
+    log.clear();
+    destroyAllObjects();
+    freeLumpsDownTo(INT32_MAX);
+    log.device.run();
+}
+
 TEST_F(OgreYetiTest, AnOgresGearFallsAtDeath) {
     static const char* t1[] = {"type=1", nullptr};
     struct Case {

@@ -5,6 +5,7 @@
 
 #include "anim/anim_pose.h"
 #include "camera/view.h"
+#include "engine/font/text_hooks.h"
 #include "engine/lumps/lump_manager.h"
 #include "gfx/device.h"
 #include "props/effect_objects.h"
@@ -33,11 +34,14 @@ protected:
         requireLump("fx.lmp");
         resetDrawList();
         resetTrailsAndBolts();
+        // Texts reach the draw list through the hooks the renderer installs at start-up.
+        installTextItemHooks();
         // Looking along +z from 500 below the origin: camera x and y are world x and y.
         const Matrix33 straight{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
         setCamera(Vec3{0, 0, -500}, 0, 0, &straight);
     }
     void TearDown() override {
+        resetTextHooks();
         resetDrawList();
         resetTrailsAndBolts();
         EffectTest::TearDown();

@@ -285,9 +285,9 @@ bool menuKeyPressed(int32_t row) {
 } // namespace
 
 bool menuUpPressed() { return menuKeyPressed(0); }
-bool menuDownPressed() {
-    return menuKeyPressed(1);
-}
+bool menuDownPressed() { return menuKeyPressed(1); }
+bool menuLeftPressed() { return menuKeyPressed(2); }
+bool menuRightPressed() { return menuKeyPressed(3); }
 
 void drawArrowButtons(int32_t hover, int32_t upX, int32_t upY, int32_t downX, int32_t downY) {
     VirtualControls* controls = virtualControlsInstance();

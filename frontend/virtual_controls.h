@@ -110,6 +110,8 @@ void clearHotZones(HotZoneList& list);
 // The bound menu key went down this frame, or its repeat fell due.
 bool menuUpPressed();
 bool menuDownPressed();
+bool menuLeftPressed();
+bool menuRightPressed();
 // The key bound to an action (KeyBindingTable) is down now / went down this frame.
 bool actionKeyDown(int32_t action);
 bool actionKeyJustPressed(int32_t action);

@@ -59,7 +59,7 @@ TEST(FileLayer, WriteLandsInThePerUserFolderEvenWithAnInstalledCopy) {
     ASSERT_TRUE(WINEMU::isHandle(h));
     auto* file = &static_cast<WINEMU::WindowsFile*>(h)->file;
     EXPECT_EQ(file->size, 0u) << "create always truncates";
-    EXPECT_TRUE(file->write("new", 3));
+    EXPECT_EQ(::write(file->nativeHandle, "new", 3), 3);
     WINEMU::closeHandle(h);
 
     EXPECT_EQ(fileText(t.user() / "krux.cfg"), "new");

@@ -9,9 +9,6 @@
 #include <cstdint>
 
 struct GlDevice; // the device record, private to gfx/
-namespace WINEMU {
-class WindowsMutex;
-}
 
 // The process-wide device, or null while there is none. Callers outside gfx/ test it and pass
 // it back; they never look inside.
@@ -52,8 +49,6 @@ void printShaderCacheCounts(const GlDevice* device);
 
 // True when the device draws into a window (not the window-less core of some tests).
 bool deviceHasWindow(const GlDevice* device);
-// True on the thread that set up video, the only one that pumps window events.
-bool onDeviceEventThread(const GlDevice* device);
 
 // ---- Frames and threads ----
 
@@ -86,9 +81,6 @@ VirtualScreenSize getVirtualScreenSize();
 // The calling thread becomes the one that may write commands (nothing while no device
 // exists). Every taker of the render lock calls it right after taking the lock.
 void becomeDrawingThread();
-// The render lock's take records the taker as the thread that may write commands.
-void takeRenderLock(WINEMU::WindowsMutex* lock);
-void releaseRenderLock(WINEMU::WindowsMutex* lock);
 
 // ---- Resources ----
 
@@ -312,18 +304,14 @@ void drawIndexed(uint32_t primitive, uint32_t indexCount, uint64_t indicesOrOffs
 void beginPrimitive(uint32_t primitive);
 void endPrimitive();
 void setVertexData4f(int32_t reg, float x, float y, float z, float w);
-// z = 0, w = 1.
-void setVertexData2f(int32_t reg, float x, float y);
 
-// Render targets (null colour or depth: the window's), viewport, scissor (enable 0 turns it
-// off) and depth parameters.
+// Render targets (null colour or depth: the window's), scissor (enable 0 turns it off) and
+// depth parameters.
 void setRenderTarget(TextureHeader* colour, TextureHeader* depth);
 // The targets last set on the drawing side (the window's surfaces until another is set).
 void getRenderTargets(TextureHeader** colour, TextureHeader** depth);
 // Level 0 of a texture as a surface, for setRenderTarget; null for an unknown texture.
 TextureHeader* textureSurface(TextureHeader* texture);
-void setViewportRect(int32_t x, int32_t y, int32_t width, int32_t height, float nearZ,
-                     float farZ);
 void setScissorRect(uint32_t enable, int32_t left, int32_t top, int32_t right, int32_t bottom);
 void setDepthParameters(float a, float b, uint32_t mode);
 

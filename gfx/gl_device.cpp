@@ -10,7 +10,3 @@ bool onDrawingThread(const GlDevice* device) {
 }
 
 bool deviceHasWindow(const GlDevice* device) { return device->window != nullptr; }
-
-bool onDeviceEventThread(const GlDevice* device) {
-    return KOT::currentThread() == device->eventThread;
-}

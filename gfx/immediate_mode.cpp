@@ -105,8 +105,6 @@ void setVertexData4f(int32_t reg, float x, float y, float z, float w) {
     postCommand(gDevice, CmdSetVertexData, reg, x, y, z, w);
 }
 
-void setVertexData2f(int32_t reg, float x, float y) { setVertexData4f(reg, x, y, 0.0f, 1.0f); }
-
 void handleBegin(GlDevice* d) { d->immediatePrimitive = takeWord(d->ring); }
 
 void handleEnd(GlDevice* d) { endPrimitive(d); }

@@ -378,11 +378,6 @@ TextureHeader* textureSurface(TextureHeader* texture) {
     return t ? &t->surfaceHeader : nullptr;
 }
 
-void setViewportRect(int32_t x, int32_t y, int32_t width, int32_t height, float nearZ,
-                     float farZ) {
-    postCommand(gDevice, CmdSetViewport, x, y, width, height, nearZ, farZ);
-}
-
 void setScissorRect(uint32_t enable, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     GlDevice* d = gDevice;
     uint32_t* command = reserveCommand(d, CmdSetScissor, 2 + blockWords(16));

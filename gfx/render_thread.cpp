@@ -159,13 +159,6 @@ void becomeDrawingThread() {
         d->drawingThread.store(KOT::currentThread(), std::memory_order_release);
 }
 
-void takeRenderLock(WINEMU::WindowsMutex* lock) {
-    lock->section.enter();
-    becomeDrawingThread();
-}
-
-void releaseRenderLock(WINEMU::WindowsMutex* lock) { lock->release(); }
-
 void startRenderThread(GlDevice* d, PlatformWindow* w, const DeviceCoreParams& params) {
     d->window = w;
     d->eventThread = KOT::currentThread();

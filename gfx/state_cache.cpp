@@ -24,10 +24,6 @@ uint32_t packArgb(const GLfloat rgba[4]) {
 
 } // namespace
 
-uint32_t glCapOf(int32_t slot) {
-    return slot >= 0 && slot < kCachedCapCount ? kCapEnums[slot] : 0;
-}
-
 int32_t cachedCapSlot(uint32_t glCap) {
     for (int32_t i = 0; i < kCachedCapCount; ++i)
         if (kCapEnums[i] == glCap) return i;

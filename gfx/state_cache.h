@@ -58,8 +58,6 @@ struct GlStateCache {
     float alphaRef = 0.0f;
 };
 
-// The OpenGL enum of a cached capability slot.
-uint32_t glCapOf(int32_t slot);
 // Slot of an OpenGL capability, -1 when it is not cached.
 int32_t cachedCapSlot(uint32_t glCap);
 

@@ -96,12 +96,6 @@ void unswizzle(const uint8_t* src, uint32_t width, uint32_t height, uint8_t* dst
     }
 }
 
-void repackRows(const uint8_t* src, uint32_t srcPitch, uint32_t rowBytes, uint32_t rows,
-                uint8_t* dst) {
-    for (uint32_t r = 0; r < rows; ++r)
-        std::memcpy(dst + size_t(r) * rowBytes, src + size_t(r) * srcPitch, rowBytes);
-}
-
 void expandAL44(const uint8_t* src, size_t count, uint8_t* dst) {
     for (size_t i = 0; i < count; ++i) {
         const uint8_t b = src[i];
@@ -441,16 +435,4 @@ void alphaRange(const uint8_t* data, uint32_t format, uint32_t width, uint32_t h
         maximum = 255;
         return;
     }
-}
-
-uint32_t minAlpha(const uint8_t* data, uint32_t format, uint32_t width, uint32_t height) {
-    uint32_t lo, hi;
-    alphaRange(data, format, width, height, lo, hi);
-    return lo;
-}
-
-uint32_t maxAlpha(const uint8_t* data, uint32_t format, uint32_t width, uint32_t height) {
-    uint32_t lo, hi;
-    alphaRange(data, format, width, height, lo, hi);
-    return hi;
 }

@@ -11,10 +11,6 @@
 void unswizzle(const uint8_t* src, uint32_t width, uint32_t height, uint8_t* dst,
                uint32_t dstPitch, uint32_t bytesPerTexel);
 
-// Copies rows of rowBytes from src (srcPitch apart) into packed rows.
-void repackRows(const uint8_t* src, uint32_t srcPitch, uint32_t rowBytes, uint32_t rows,
-                uint8_t* dst);
-
 // Format 1/27: each byte (alpha high nibble, luminance low) becomes luminance, alpha bytes
 // scaled by 17. dst holds 2 x count bytes.
 void expandAL44(const uint8_t* src, size_t count, uint8_t* dst);
@@ -59,8 +55,7 @@ void boxFilter4444(const uint8_t* src, uint32_t srcWidth, uint32_t srcHeight, ui
 bool boxFilterLevel(uint32_t format, const uint8_t* src, uint32_t srcWidth, uint32_t srcHeight,
                     uint8_t* dst);
 
-// Alpha range of a packed level. An empty level gives minimum 255 and maximum 0.
+// Alpha range of a packed level (the minimum and the maximum alpha in one scan). An empty
+// level gives minimum 255 and maximum 0.
 void alphaRange(const uint8_t* data, uint32_t format, uint32_t width, uint32_t height,
                 uint32_t& minimum, uint32_t& maximum);
-uint32_t minAlpha(const uint8_t* data, uint32_t format, uint32_t width, uint32_t height);
-uint32_t maxAlpha(const uint8_t* data, uint32_t format, uint32_t width, uint32_t height);

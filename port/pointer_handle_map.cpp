@@ -29,15 +29,6 @@ PointerHandle pointerHandleOf(const void* pointer) {
 PointerHandleMap::PointerHandleMap() : m_impl(new Impl) {}
 PointerHandleMap::~PointerHandleMap() { delete m_impl; }
 
-std::pair<void*, bool> PointerHandleMap::insert(PointerHandle handle, const void* pointer) {
-    const std::lock_guard<std::mutex> guard(m_impl->lock);
-    void* p = const_cast<void*>(pointer);
-    auto [at, added] = m_impl->entries.try_emplace(handle, Entry{p, 1});
-    if (added) m_generation.fetch_add(1, std::memory_order_release);
-    if (!added && at->second.pointer == p) ++at->second.registrations;
-    return {at->second.pointer, added};
-}
-
 PointerHandle PointerHandleMap::acquire(const void* pointer) {
     const std::lock_guard<std::mutex> guard(m_impl->lock);
     void* p = const_cast<void*>(pointer);
@@ -100,11 +91,6 @@ void registerPointerHandle(PointerHandle& field, const void* pointer) {
         return;
     }
     field = pointerHandleMap().acquire(pointer);
-}
-
-std::pair<void*, bool> insertPointerHandle(PointerHandle handle, const void* pointer) {
-    if (handle == 0) return {nullptr, false};
-    return pointerHandleMap().insert(handle, pointer);
 }
 
 void* erasePointerHandle(PointerHandle& field) {

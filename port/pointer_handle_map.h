@@ -12,7 +12,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 
 using PointerHandle = uint32_t;
 
@@ -26,9 +25,6 @@ public:
     PointerHandleMap(const PointerHandleMap&) = delete;
     PointerHandleMap& operator=(const PointerHandleMap&) = delete;
 
-    // Adds an entry for the handle when it has none, else counts one more registration if it
-    // already stands for this pointer. Returns the entry's pointer and whether it was added.
-    std::pair<void*, bool> insert(PointerHandle handle, const void* pointer);
     // The handle the pointer is registered under from now on, counted once more.
     PointerHandle acquire(const void* pointer);
     // Drops one registration; the entry goes with the last. Returns the entry's pointer.
@@ -52,7 +48,6 @@ PointerHandleMap& pointerHandleMap();
 
 // Stores the pointer's handle in the field and registers it; a null pointer erases the field.
 void registerPointerHandle(PointerHandle& field, const void* pointer);
-std::pair<void*, bool> insertPointerHandle(PointerHandle handle, const void* pointer);
 // Clears the field and drops its registration. Returns the entry's pointer, null when the
 // field held 0 or a handle with no entry.
 void* erasePointerHandle(PointerHandle& field);

@@ -50,8 +50,9 @@ constexpr uint32_t kFormat = 8 | 0x10 | 0x40 | (1u << 8);
 void BM_WarmUpFileTextVsGlCompile(benchmark::State& state) {
     if (!benchsupport::hiddenGlWindowOrSkip(state)) return;
     const State s;
-    uint32_t mask = 0;
-    const std::string text = generateFixedVertexText(kFormat, s.view(), true, &mask);
+    const GenerateFixedVS generator(0, kFormat, s.view(), true);
+    const uint32_t mask = generator.outputMask();
+    const std::string text = generator.text();
     const std::vector<uint8_t> file = testsupport::vertexShaderFile(text, mask);
     testsupport::TestShaderContext shaders;
     ShaderTextContext& context = shaders.context;

@@ -152,9 +152,3 @@ void GenerateFixedPS::statement(const FixedFunctionState& state, bool colour) {
     }
     body_ += line;
 }
-
-std::string generateFixedPixelText(const FixedFunctionState& state, uint32_t vertexOutputMask,
-                                   bool fog) {
-    GenerateFixedPS generator(0, state, vertexOutputMask, fog);
-    return generator.text();
-}

@@ -90,9 +90,3 @@ private:
     std::string argument(uint32_t code, bool colour, bool destination);
     std::string argumentBase(uint32_t code, bool destination);
 };
-
-// The same texts without a generator object (tests, tools).
-std::string generateFixedVertexText(uint32_t formatCode, const FixedFunctionState& state,
-                                    bool fog, uint32_t* outputMask);
-std::string generateFixedPixelText(const FixedFunctionState& state, uint32_t vertexOutputMask,
-                                   bool fog);

@@ -329,10 +329,3 @@ void GenerateFixedVS::fog() {
     varyings_ += "VARYING_oFog(lowp vec4);\n";
     body_ += "\tD3DFOG_PREFIX\n\tfogFactor = oPos.w;\n\tD3DFOG_POSTFIX\n";
 }
-
-std::string generateFixedVertexText(uint32_t formatCode, const FixedFunctionState& state, bool fog,
-                                    uint32_t* outputMask) {
-    GenerateFixedVS generator(0, formatCode, state, fog);
-    if (outputMask) *outputMask = generator.outputMask();
-    return generator.text();
-}

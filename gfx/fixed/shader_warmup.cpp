@@ -14,6 +14,7 @@
 #include "gfx/shader/program_cache.h"
 #include "gfx/shader/stage_shader.h"
 #include "gfx/state_cache.h"
+#include "gfx/surface.h"
 #include "gfx/render_states.h"
 #include "gfx/resource.h"
 #include "gfx/texture.h"
@@ -255,10 +256,10 @@ void WarmUp::drawFrame() {
     const uint32_t depthTest = d_->renderStateShadow[kRsDepthTest];
     setRenderState(d_, kRsDepthTest, 0);
     if (picture_ && pictureShaders_.usable()) {
-        uint32_t pw = 0, ph = 0;
-        textureSize(picture_, pw, ph);
+        SurfaceDesc desc{};
+        getTextureDesc(picture_, 0, &desc);
         float x = 0, y = 0;
-        progressPictureExtent(float(pw), float(ph), aspect, &x, &y);
+        progressPictureExtent(float(desc.width), float(desc.height), aspect, &x, &y);
         const Quad q = {{{-x, -y, -1, 1}, {x, -y, -1, 1}, {x, y, -1, 1}, {-x, y, -1, 1}},
                         {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}},
                         {{0, 1, 0, 1}, {1, 1, 0, 1}, {1, 0, 0, 1}, {0, 0, 0, 1}}};

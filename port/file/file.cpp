@@ -114,10 +114,6 @@ uint32_t File::read(void* buffer, uint32_t count) {
     return readAll(nativeHandle, buffer, count);
 }
 
-uint32_t File::readDirect(void* buffer, uint32_t count) {
-    return readAll(nativeHandle, buffer, count);
-}
-
 int32_t File::seek(int32_t offset, int32_t origin) {
     if (nativeHandle == -1) return 1;
     switch (origin) {
@@ -147,22 +143,6 @@ void File::release() {
     if (nativeHandle == -1) return;
     ::close(nativeHandle);
     nativeHandle = -1;
-}
-
-bool File::write(const void* data, uint32_t count) {
-    if (nativeHandle == -1) return false;
-    const auto* in = static_cast<const unsigned char*>(data);
-    uint32_t done = 0;
-    while (done < count) {
-        ssize_t w = ::write(nativeHandle, in + done, count - done);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (w == 0) return false;
-        done += uint32_t(w);
-    }
-    return true;
 }
 
 int64_t File::tell() const {

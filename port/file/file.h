@@ -36,17 +36,13 @@ class File : public FilePF {
     // working directory when the per-user file exists. name must pass isSafeDataPath.
     // Returns 1 with the handle and size stored, else 0 with size 0.
     int32_t open(const char* name, int32_t mode);
-    // Both return the number of bytes read (fewer at end of file), or 0xFFFFFFFF on failure.
+    // The number of bytes read (fewer at end of file), or 0xFFFFFFFF on failure.
     uint32_t read(void* buffer, uint32_t count);
-    uint32_t readDirect(void* buffer, uint32_t count);
     // origin 0 start, 1 current, 2 end; other origins do nothing. Always 1.
     int32_t seek(int32_t offset, int32_t origin);
     // 1 when an open handle was closed cleanly, 0 when nothing was open or closing failed.
     int32_t close();
     void release();
-
-    // Writes all count bytes (retrying short writes); false when any could not be written.
-    bool write(const void* data, uint32_t count);
     // Current position from the start, -1 when closed.
     int64_t tell() const;
     bool isOpen() const { return nativeHandle != -1; }

@@ -43,19 +43,6 @@ void printLog(const char* what, GLint logLength, bool program, GLuint name) {
 
 } // namespace
 
-void releaseShaderSource(ShaderSource& source) {
-    if (source.length > 0) memFree(const_cast<char*>(source.text));
-    if (source.length > 0) source.length = 0;
-    if (source.uniformCount > 0) {
-        memFree(source.uniformNames);
-        source.uniformCount = 0;
-    }
-    if (source.attributeCount > 0) {
-        memFree(source.attributeNames);
-        source.attributeCount = 0;
-    }
-}
-
 DesktopText rewriteForDesktop(const char* text, int32_t length) {
     DesktopText out;
     if (length < 0) length = 0;

@@ -17,9 +17,6 @@ struct ShaderSource {
     const char** attributeNames = nullptr;
 };
 
-// Frees the text and each name array that the record owns and zeroes those counts.
-void releaseShaderSource(ShaderSource& source);
-
 // The text the desktop compiler gets: "#version 120\n" in front when the text does not start
 // with "#version", and the precision words mediump, highp and lowp blanked with spaces (also
 // inside longer names). The length never changes apart from the added version line.

@@ -27,8 +27,6 @@ int64_t performanceFrequency() { return kNanosecondsPerSecond; }
 
 void readTimeBase() { g_base.store(readPerformanceCounter()); }
 
-int64_t timeBaseCounter() { return g_base.load(); }
-
 int64_t counterToMicroseconds(int64_t counter, int64_t base, int64_t frequency) {
     if (frequency <= 0) return 0;
     __int128 product = (__int128(counter) - base) * 1000000;

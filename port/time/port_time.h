@@ -9,7 +9,6 @@ int64_t performanceFrequency();
 
 // Takes the time base (done once by start-up; tests may take it again).
 void readTimeBase();
-int64_t timeBaseCounter();
 
 // (counter - base) * 1,000,000 / frequency, truncated. The product is formed in 128 bits:
 // in 64 bits it overflows after about 2.6 hours of a nanosecond counter.

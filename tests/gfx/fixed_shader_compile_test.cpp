@@ -120,9 +120,10 @@ TEST(FixedShaderCompile, EveryGeneratedTextCompilesAndLinks) {
         FixedStateRig state;
         c.setUp(state);
         const bool fog = fixedFogEnabled(state.view());
-        uint32_t mask = 0;
-        const std::string vsText = generateFixedVertexText(c.format, state.view(), fog, &mask);
-        const std::string psText = generateFixedPixelText(state.view(), mask, fog);
+        const GenerateFixedVS vsGenerator(0, c.format, state.view(), fog);
+        const uint32_t mask = vsGenerator.outputMask();
+        const std::string vsText = vsGenerator.text();
+        const std::string psText = GenerateFixedPS(0, state.view(), mask, fog).text();
         GLuint alpha = 0;
         const GLuint vs = rig.vertex(vsText);
         const GLuint ps = rig.pixel(psText, &alpha);
@@ -145,7 +146,7 @@ TEST(FixedShaderCompile, LitPreTransformedWithNormalDoesNotCompile) {
     CompileRig rig;
     FixedStateRig state;
     state.rs(kRsLighting, 1).light(0, kLightDirectional);
-    const std::string text = generateFixedVertexText(4 | 0x10, state.view(), false, nullptr);
+    const std::string text = GenerateFixedVS(0, 4 | 0x10, state.view(), false).text();
     EXPECT_EQ(rig.vertex(text), 0u);
 }
 

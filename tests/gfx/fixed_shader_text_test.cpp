@@ -24,10 +24,12 @@ bool before(const std::string& text, const std::string& a, const std::string& b)
 }
 
 std::string vsText(const FixedStateRig& rig, uint32_t format, uint32_t* mask = nullptr) {
-    return generateFixedVertexText(format, rig.view(), fixedFogEnabled(rig.view()), mask);
+    const GenerateFixedVS generator(0, format, rig.view(), fixedFogEnabled(rig.view()));
+    if (mask) *mask = generator.outputMask();
+    return generator.text();
 }
 std::string psText(const FixedStateRig& rig, uint32_t mask) {
-    return generateFixedPixelText(rig.view(), mask, fixedFogEnabled(rig.view()));
+    return GenerateFixedPS(0, rig.view(), mask, fixedFogEnabled(rig.view())).text();
 }
 
 // The assembled vertex text, from its sections, in the generator's layout.

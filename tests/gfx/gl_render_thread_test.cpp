@@ -170,6 +170,12 @@ TEST(GlRenderThread, RenderThreadOwnsTheContextAndTheWindowLock) {
     if (entered) d.window().windowLock.leave();
 }
 
+// As every taker of the render lock does: take it, then record itself as the drawing thread.
+void takeRenderLock(WINEMU::WindowsMutex* lock) {
+    WINEMU::waitHandle(lock, 0xFFFFFFFFu);
+    becomeDrawingThread();
+}
+
 struct LoadingThreadArgs {
     WINEMU::WindowsMutex* lock;
     int32_t drawn;
@@ -181,7 +187,7 @@ uint32_t loadingFrame(void* p) {
     clearTarget(0, nullptr, 0xF0, 0xFF204060u, 1.0f);
     runOnRenderThread(0, readBack, nullptr);
     presentFrame(kPresentNoWait);
-    releaseRenderLock(args->lock);
+    args->lock->release();
     presentFrame(kPresentHandOffOnly);
     args->drawn = 1;
     return 0;
@@ -204,7 +210,7 @@ TEST(GlRenderThread, HandOffOffTheMainThreadLeavesSdlEventsQueued) {
     EXPECT_EQ(d->drawingThread.load(), MainThread::s_pInstance);
     presentFrame(0);
     EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_USEREVENT), 0);
-    releaseRenderLock(lock);
+    lock->release();
     d.finish();
     EXPECT_EQ(g_pixel, rgba(0x20, 0x40, 0x60));
     WINEMU::closeHandle(lock);

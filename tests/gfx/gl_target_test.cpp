@@ -157,7 +157,8 @@ TEST_F(GlTarget, ViewportsOnWindowScaledTargetsAreScaled) {
     EXPECT_EQ(d->cache.viewport[3], 30);
     EXPECT_FLOAT_EQ(d->renderTargetScale[2], 1.5f);
     EXPECT_FLOAT_EQ(d->renderTargetScale[3], 2.0f);
-    setViewportRect(10, 4, 20, 10, 0.25f, 0.75f);
+    // As the window-size reaction writes it.
+    postCommand(d.get(), CmdSetViewport, 10, 4, 20, 10, 0.25f, 0.75f);
     d.run();
     GLint vp[4] = {};
     glGetIntegerv(GL_VIEWPORT, vp);

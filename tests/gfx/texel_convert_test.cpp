@@ -15,6 +15,18 @@ namespace {
 
 uint16_t load16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
+uint32_t minAlpha(const uint8_t* data, uint32_t format, uint32_t width, uint32_t height) {
+    uint32_t lo = 0, hi = 0;
+    alphaRange(data, format, width, height, lo, hi);
+    return lo;
+}
+
+uint32_t maxAlpha(const uint8_t* data, uint32_t format, uint32_t width, uint32_t height) {
+    uint32_t lo = 0, hi = 0;
+    alphaRange(data, format, width, height, lo, hi);
+    return hi;
+}
+
 TEST(TexelConvert, UnswizzleFourByTwoTakesXYXBits) {
     // Texel (x, y) of a 4 x 2 level lies at index x0 | y0 << 1 | x1 << 2.
     const uint8_t src[8] = {0, 1, 2, 3, 4, 5, 6, 7}; // each texel holds its own index

@@ -59,7 +59,7 @@ TEST(FileLayer, WriteLandsInThePerUserFolderEvenWithAnInstalledCopy) {
     ASSERT_TRUE(WINEMU::isHandle(h));
     auto* file = &static_cast<WINEMU::WindowsFile*>(h)->file;
     EXPECT_EQ(file->size, 0u) << "create always truncates";
-    EXPECT_TRUE(file->write("new", 3));
+    EXPECT_EQ(::write(file->nativeHandle, "new", 3), 3);
     WINEMU::closeHandle(h);
 
     EXPECT_EQ(fileText(t.user() / "krux.cfg"), "new");
@@ -80,7 +80,7 @@ TEST(FileLayer, WriteNewFailsOnAnExistingFileAndCreatesNothingElsewhere) {
     EXPECT_EQ(file.open("CACHE/A.BIN", KOT::kFileWriteNew), 0);
 
     ASSERT_EQ(file.open("cache/b.bin", KOT::kFileWriteNew), 1);
-    EXPECT_TRUE(file.write("b", 1));
+    EXPECT_EQ(::write(file.nativeHandle, "b", 1), 1); // writers use the native handle
     EXPECT_EQ(file.close(), 1);
     EXPECT_EQ(file.close(), 0) << "nothing left to close";
     EXPECT_EQ(fileText(t.user() / "cache/b.bin"), "b");
@@ -103,7 +103,7 @@ TEST(FileLayer, MissingNamesAreLookedUpIgnoringCase) {
     file.close();
     EXPECT_TRUE(fs::exists(t.user() / "Saves/New.Bin"));
     ASSERT_EQ(file.open("SAVES/old.BIN", KOT::kFileWrite), 1);
-    EXPECT_TRUE(file.write("x", 1));
+    EXPECT_EQ(::write(file.nativeHandle, "x", 1), 1);
     file.close();
     EXPECT_EQ(fileText(t.user() / "Saves/Old.bin"), "x");
     EXPECT_FALSE(fs::exists(t.user() / "Saves/old.BIN"));
@@ -238,9 +238,8 @@ TEST_F(ReadFileTest, SeekOrigins) {
     }
     uint8_t byte = 0;
     file.seek(-1, 2);
-    EXPECT_EQ(file.readDirect(&byte, 1), 1u);
+    EXPECT_EQ(file.read(&byte, 1), 1u);
     EXPECT_EQ(byte, 99);
-    EXPECT_FALSE(file.write("x", 1)) << "opened for reading";
 }
 
 TEST(FileLayer, ClosedFileReadsFail) {
@@ -248,7 +247,6 @@ TEST(FileLayer, ClosedFileReadsFail) {
     uint8_t byte;
     EXPECT_EQ(file.read(&byte, 1), 0xFFFFFFFFu);
     EXPECT_EQ(file.tell(), -1);
-    EXPECT_FALSE(file.write("x", 1));
     uint32_t size = 77;
     EXPECT_EQ(KOT::findInPacks("Default.png", &size), nullptr);
     EXPECT_EQ(size, 77u);

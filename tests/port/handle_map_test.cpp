@@ -114,21 +114,6 @@ TEST(PointerHandleMap, NullPointerClearsTheField) {
     EXPECT_EQ(resolveHandle(pointerHandleOf(&object)), nullptr);
 }
 
-TEST(PointerHandleMap, InsertKeepsTheFirstPointer) {
-    auto [p1, added1] = insertPointerHandle(77, at(1000));
-    EXPECT_TRUE(added1);
-    EXPECT_EQ(p1, at(1000));
-    auto [p2, added2] = insertPointerHandle(77, at(2000));
-    EXPECT_FALSE(added2);
-    EXPECT_EQ(p2, at(1000));
-    EXPECT_EQ(resolveHandle(77), at(1000));
-    auto [p3, added3] = insertPointerHandle(0, at(3000));
-    EXPECT_FALSE(added3);
-    EXPECT_EQ(p3, nullptr);
-    PointerHandle field = 77;
-    EXPECT_EQ(erasePointerHandle(field), at(1000));
-}
-
 // A resolve kept while the generation stays the same still holds: it moves with every entry
 // added or erased, and not with a registration more or less on an entry that stays.
 TEST(PointerHandleMap, GenerationMovesWhenAnEntryComesOrGoes) {
@@ -146,15 +131,6 @@ TEST(PointerHandleMap, GenerationMovesWhenAnEntryComesOrGoes) {
     EXPECT_EQ(map.generation(), g) << "one registration left";
     erasePointerHandle(a);
     EXPECT_NE(map.generation(), g) << "erased";
-    g = map.generation();
-    EXPECT_TRUE(insertPointerHandle(7, &object).second);
-    EXPECT_NE(map.generation(), g) << "inserted";
-    g = map.generation();
-    EXPECT_FALSE(insertPointerHandle(7, &b).second);
-    EXPECT_EQ(map.generation(), g) << "an insert that kept the first pointer";
-    PointerHandle seven = 7;
-    erasePointerHandle(seven);
-    EXPECT_NE(map.generation(), g);
 }
 
 } // namespace

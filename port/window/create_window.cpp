@@ -37,10 +37,6 @@ void displayUnderPoint(PlatformWindow& window, int32_t x, int32_t y) {
     }
 }
 
-bool needsRefreshSwitch(int32_t requestedRate, int32_t desktopRate) {
-    return requestedRate != 0 && desktopRate != requestedRate;
-}
-
 bool createMainWindow(PlatformWindow& w, const WindowParams& params, WindowError& error) {
     w.renderScale = 1.0f;
     w.fullScreen = 0;

@@ -82,7 +82,11 @@ int32_t pickDisplayUnderPoint(const SDL_Rect* bounds, int32_t count, int32_t x, 
 void displayUnderPoint(PlatformWindow& window, int32_t x, int32_t y);
 
 // Whether the full-screen display mode must switch to the requested refresh rate.
-bool needsRefreshSwitch(int32_t requestedRate, int32_t desktopRate);
+// Defined here: the window code inlines it, and an unused out-of-line copy would look like a
+// function only tests reach.
+inline bool needsRefreshSwitch(int32_t requestedRate, int32_t desktopRate) {
+    return requestedRate != 0 && desktopRate != requestedRate;
+}
 
 struct Viewport {
     int32_t x, y, width, height;

@@ -407,15 +407,7 @@ TEST_F(DrowTest, DeathThrowsTheWornWeaponsAndARestoredCorpseKeepsThemOff) {
 // device as the bolt leaves.
 TEST_F(DrowTest, TheBoltsSwooshSoundsOnTheLoopbackDevice) {
     LoopbackAudio audio;
-    effectsVolume = 1.0f;
-    cameraEye = v3(0, 0, 0);
-    cameraMatrix = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-    menuPaused = 0;
-    soundHoldFrames = 0;
-    frameCounter = 0;
-    initSoundSystem();
-    buildSemitoneTable();
-    for (float& g : groupVolumes) g = 1.0f;
+    testsupport::startSoundLayerAtOrigin();
     LumpBuilder fx;
     addFxSoundCues(fx);
     writeLump("fx.lmp", fx);

@@ -70,15 +70,7 @@ protected:
     // The sound layer on the loopback device (the camera at the origin looking along +z, +x on
     // its right) and the leather slashes' cues, all sounding a tone of 440 Hz.
     void startLeatherSlashSounds() {
-        effectsVolume = 1.0f;
-        cameraEye = v3(0, 0, 0);
-        cameraMatrix = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-        menuPaused = 0;
-        soundHoldFrames = 0;
-        frameCounter = 0;
-        initSoundSystem();
-        buildSemitoneTable();
-        for (float& g : groupVolumes) g = 1.0f;
+        testsupport::startSoundLayerAtOrigin();
         LumpBuilder fx;
         fx.add("hit_lthr_tone.vag", toneWaveItem(440.0, 22050, 0.3));
         AnmCueDesc cue;

@@ -140,15 +140,7 @@ TEST_F(SpellScrollTest, APressWhenShownStepsInElevenFramesWithTheClick) {
 TEST_F(SpellScrollTest, TheStepsClickIsHeardOnTheLoopbackDeviceAsTheStepEnds) {
     testsupport::LoopbackAudio audio;
     installAnimationClipHooks();
-    effectsVolume = 1.0f;
-    cameraEye = {0, 0, 0};
-    cameraMatrix = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-    menuPaused = 0;
-    soundHoldFrames = 0;
-    frameCounter = 0;
-    initSoundSystem();
-    buildSemitoneTable();
-    for (float& g : groupVolumes) g = 1.0f;
+    testsupport::startSoundLayerAtOrigin();
     ASSERT_TRUE(audio.open());
     // One HUD frame of the scroll, the sound update and a frame of the mix.
     const auto mixFrame = [&] {

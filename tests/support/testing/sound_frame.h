@@ -5,6 +5,10 @@
 
 namespace testsupport {
 
+// Starts the sound layer as a level does, heard from a camera at the origin looking along +z
+// (+x on its right), every volume full and nothing paused or held.
+void startSoundLayerAtOrigin();
+
 // Mixes one game frame after the frame's logic; the RMS of its left channel.
 double mixGameFrame(LoopbackAudio& audio);
 // The RMS of the left channel over the last game frame mixed.

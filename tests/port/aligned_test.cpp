@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// The sanitizer runtime's count of live heap bytes (its allocator interface).
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer's answer whether a block is one of its live blocks.
+extern "C" int __sanitizer_get_ownership(const volatile void* p);
+#elif defined(__SANITIZE_THREAD__)
+// ThreadSanitizer's size of a live block (0 once freed; its ownership test only says whether
+// the address lies in its heap).
+extern "C" size_t __sanitizer_get_allocated_size(const volatile void* p);
 #else
 #include <malloc.h>
 #endif
@@ -26,10 +30,27 @@ uint64_t wordBefore(const void* block, size_t back) {
     return word;
 }
 
-// Bytes of the system allocator in use (the sanitizer's count when one is built in).
-size_t liveBytes() {
+// Whether the system allocator still holds `block`, asked after the block's free. Under a
+// sanitizer its allocator answers for that one block (a freed block waits in the freeing
+// thread's own cache, so no other thread takes it meanwhile); a process-wide byte count would
+// also move with whatever another thread allocates. Without one, the bytes in use must be back
+// to what they were before the block was taken.
+bool stillHeld(const void* block, size_t bytesBefore) {
+#if defined(__SANITIZE_ADDRESS__)
+    (void)bytesBefore;
+    return __sanitizer_get_ownership(block) != 0;
+#elif defined(__SANITIZE_THREAD__)
+    (void)bytesBefore;
+    return __sanitizer_get_allocated_size(block) != 0;
+#else
+    (void)block;
+    return mallinfo2().uordblks != bytesBefore;
+#endif
+}
+
+size_t bytesInUse() {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return __sanitizer_get_current_allocated_bytes();
+    return 0;
 #else
     return mallinfo2().uordblks;
 #endif
@@ -54,18 +75,18 @@ TEST(AlignedExports, BlocksAreAlignedAndTaggedWhileTheyLive) {
 }
 
 TEST(AlignedExports, PlainSystemBlocksAndNullAreFreedCleanly) {
-    const size_t before = liveBytes();
-    _aligned_free(nullptr);
-    EXPECT_EQ(liveBytes(), before);
+    _aligned_free(nullptr); // nothing to give back, and nothing read
     // Too small to have a word 16 bytes in front of it that belongs to the block.
+    size_t before = bytesInUse();
     void* plain = std::malloc(4);
     ASSERT_NE(plain, nullptr);
-    EXPECT_GT(liveBytes(), before);
+    ASSERT_TRUE(stillHeld(plain, before));
     _aligned_free(plain);
-    EXPECT_EQ(liveBytes(), before) << "the plain block went back to the system";
+    EXPECT_FALSE(stillHeld(plain, before)) << "the plain block went back to the system";
+    before = bytesInUse();
     void* zero = std::malloc(0);
     _aligned_free(zero);
-    EXPECT_EQ(liveBytes(), before);
+    EXPECT_FALSE(stillHeld(zero, before));
 }
 
 TEST(AlignedExports, ReallocIsRefusedAndLeavesTheBlockAlone) {

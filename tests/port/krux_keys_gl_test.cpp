@@ -158,11 +158,13 @@ TEST(KruxKeys, MenuTapsMoveOneRowAndAGameIsStartedAndWalkedWithKeysThroughTheXSe
             gameStarted = log.waitFor("krux: new game: players 1", from, 10s);
             if (!gameStarted || !log.waitFor("krux: level \"cuttown\" ready", from)) return;
             levelReady = true;
-            // Ahead until the chest stops the hero (however many frames that takes), then
-            // west along the yard into the steps by its west wall.
+            // Ahead until the chest stops the hero, then west along the yard into the steps by
+            // its west wall. Pushed on against the chest for long the hero slides along its
+            // side and the westward road misses the steps: 2 s is 30 frames or more at any
+            // rate seen here (the chest is 32 frames ahead at full speed) and at most 120 at 60.
             std::this_thread::sleep_for(2s);
             keyboard.key("w", true);
-            std::this_thread::sleep_for(4s);
+            std::this_thread::sleep_for(2s);
             keyboard.key("a", true);
             log.waitFor("krux: level \"cellar1\" ready", from, 60s);
             keyboard.key("a", false);

@@ -14,7 +14,8 @@ set(lines "")
 set(suite "")
 set(suite_tests 0)
 # One suite's ctest test: a suite of tests that take long together may run up to ten minutes
-# more than one test may.
+# more than one test may. It counts as skipped when none passed and gtest lists skipped ones
+# after the passed count (a one-test suite that fails also passes none, and must fail).
 macro(finish_suite)
   list(FIND apart "${suite}" suite_apart)
   if(NOT suite STREQUAL "" AND suite_tests GREATER 0 AND suite_apart EQUAL -1)
@@ -25,7 +26,7 @@ macro(finish_suite)
     string(APPEND lines
       "add_test([==[${suite}]==] [==[${program}]==] [==[--gtest_filter=${suite}.*]==])\n"
       "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${working_dir}]==]"
-      " SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests]==] TIMEOUT ${timeout} COST ${suite_tests})\n")
+      " SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests\\.[^[]*\\[  SKIPPED \\]]==] TIMEOUT ${timeout} COST ${suite_tests})\n")
   endif()
 endmacro()
 

@@ -103,6 +103,9 @@ void forEachInList(ListHead* head, void (*function)(GameObject*, void*), void* c
 class ObjectRef {
 public:
     ObjectRef() = default;
+    // Names the target at once: `ObjectRef self(this)` before running actions that may delete
+    // the object, then `self.get() == this` says whether it lives.
+    explicit ObjectRef(GameObject* target) { set(target); }
     ~ObjectRef() { clear(); }
     ObjectRef(const ObjectRef&) = delete;
     ObjectRef& operator=(const ObjectRef&) = delete;

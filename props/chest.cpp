@@ -201,8 +201,7 @@ void Chest::update() {
     if (animation.flags & kAnimHeldAtEnd) {
         opened = 2;
         // The actions may delete the chest: it leaves its list only while it lives.
-        ObjectRef self;
-        self.set(this);
+        ObjectRef self(this);
         runActions(1);
         if (self.get() == this) unlinkAll(&schedule);
     }

@@ -168,8 +168,7 @@ int ItemProp::interactPrompt(uint16_t* text, int) {
 
 void ItemProp::interact(int player) {
     // The pick-up's weapon notice may already have deleted the prop.
-    ObjectRef self;
-    self.set(this);
+    ObjectRef self(this);
     if (pickUpItem(player, &item) == 1 && self.get() == this) delete this;
 }
 

@@ -26,8 +26,7 @@ void Timer::update() {
     if (countdown > INT32_MIN) --countdown;
     if (countdown > 0) return;
     // The actions may delete the timer: it leaves its list only while it lives.
-    ObjectRef self;
-    self.set(this);
+    ObjectRef self(this);
     runActions(storedOn);
     if (self.get() == this) leaveUpdateList(this);
 }

@@ -317,7 +317,6 @@ int PhProp::interactPrompt(uint16_t* text, int) {
 
 void PhProp::interact(int player) {
     // The pick-up's weapon notice may already have deleted the prop.
-    ObjectRef self;
-    self.set(this);
+    ObjectRef self(this);
     if (pickUpItem(player, &item) == 1 && self.get() == this) delete this;
 }

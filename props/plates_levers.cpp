@@ -136,8 +136,7 @@ void Lever::update() {
     const bool onOnly = getIntParam("onOnly") != 0, offOnly = getIntParam("offOnly") != 0;
     const bool on = direction == 1 || onOnly;
     // The actions may delete the lever: it turns round only while it lives.
-    ObjectRef self;
-    self.set(this);
+    ObjectRef self(this);
     runActions(on && !offOnly);
     if (self.get() != this) return;
     direction = int8_t(-direction);

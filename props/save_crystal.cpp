@@ -139,8 +139,7 @@ void SaveCrystal::interact(int player) {
     placeLightInGrid(&light);
     active = 1;
     // The actions may delete the crystal: it joins the list only while it lives.
-    ObjectRef self;
-    self.set(this);
+    ObjectRef self(this);
     runActions(1);
     if (self.get() == this) scheduleEveryFrame(this);
 }

@@ -96,8 +96,7 @@ void Trigger::update() {
     int on = anyInside;
     bool oneShot = false;
     // The actions may delete this trigger or its holder: both are held by reference.
-    ObjectRef self;
-    self.set(this);
+    ObjectRef self(this);
     GameObject* holder = params.get();
     if (holder) {
         if (holder->getIntParam("onOnly") != 0) {

@@ -83,8 +83,7 @@ int UserParamProp::interactPrompt(uint16_t* text, int) {
 
 void UserParamProp::interact(int) {
     // An action may already have deleted the prop.
-    ObjectRef self;
-    self.set(this);
+    ObjectRef self(this);
     runActions(1);
     if (self.get() == this) delete this;
 }

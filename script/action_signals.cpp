@@ -12,8 +12,7 @@ int32_t activePlayer = 0;
 void GameObject::runActions(int on) {
     // The search restarts for every k, so actions fire in list order whatever stands between.
     // An action may delete this object: the firing stops with it.
-    ObjectRef self;
-    self.set(this);
+    ObjectRef self(this);
     for (int k = 0;; ++k) {
         if (self.get() != this) return;
         const char* value = findParam(params, "action", k);

@@ -1,7 +1,7 @@
 #include "audio/sound_effects.h"
 
 #include "audio/sound_system.h"
-#include "camera/view.h"
+#include "render/view.h"
 #include "play/pause.h"
 #include "objects/game_object.h"
 #include "anim/anim_clip.h"

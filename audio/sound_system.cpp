@@ -9,7 +9,7 @@
 #include "audio/sound_registry.h"
 #include "audio/stream_channels.h"
 #include "audio/voice_banks.h"
-#include "camera/view.h"
+#include "render/view.h"
 #include "engine/tweekvalues/tweak_catalogue.h"
 #include "play/play_state.h"
 #include "play/pause.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 // The controller's own heading, tilt and basis. The renderer keeps the view's copies under
-// the same names (camera/view.h): they are what setCamera was last given, which differ
+// the same names (render/view.h): they are what setCamera was last given, which differ
 // while the script owns the camera.
 namespace followCamera {
 extern Angle16 cameraYaw;   // 0 looks along +y, 0x4000 along +x

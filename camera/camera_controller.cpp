@@ -7,7 +7,7 @@
 #include "level/level_loader.h"
 #include "level/level_params.h"
 #include "objects/object_flags.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "player/player.h"
 #include "player/player_record.h"
 #include "play/story_flags.h"

@@ -1,6 +1,6 @@
 # The game's folders form one library (README, Layout).
-krux_library(game DIRS play anim objects world level camera automap render script player creatures props
-                       audio movies frontend story game
+krux_library(game DIRS play input anim objects world level camera automap render script player creatures props
+                       audio movies frontend save story game
              DEPS engine OpenAL::OpenAL PkgConfig::FFMPEG)
 
 krux_collect_sources(krux_entry_srcs app)

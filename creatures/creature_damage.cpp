@@ -6,7 +6,7 @@
 #include "creatures/hit.h"
 #include "creatures/projectile.h"
 #include "engine/math/gamerandom.h"
-#include "frontend/live_options.h"
+#include "play/live_options.h"
 #include "objects/area_queries.h"
 #include "objects/object_flags.h"
 #include "play/play_state.h"

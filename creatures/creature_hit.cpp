@@ -6,7 +6,7 @@
 #include "creatures/projectile.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/gamerandom.h"
-#include "frontend/live_options.h"
+#include "play/live_options.h"
 #include "objects/object_flags.h"
 #include "player/feats.h"
 #include "player/hero_stats.h"

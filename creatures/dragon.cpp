@@ -5,7 +5,7 @@
 #include "audio/stream_channels.h"
 #include "audio/voice_banks.h"
 #include "camera/camera.h"
-#include "camera/view.h"
+#include "render/view.h"
 #include "creatures/creature_pattern.h"
 #include "creatures/dragon_projectile.h"
 #include "creatures/dummy_damager.h"

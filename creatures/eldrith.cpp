@@ -5,7 +5,7 @@
 #include "audio/sound_system.h"
 #include "audio/stream_channels.h"
 #include "audio/voice_banks.h"
-#include "camera/view.h"
+#include "render/view.h"
 #include "creatures/creature_pattern.h"
 #include "creatures/eldrith_sword.h"
 #include "engine/lumps/lump_manager.h"

@@ -1,7 +1,7 @@
 #include "creatures/frost_giant.h"
 
 #include "anim/anim_clip.h"
-#include "camera/view.h"
+#include "render/view.h"
 #include "creatures/creature_pattern.h"
 #include "creatures/yeti_projectile.h"
 #include "engine/math/angle16.h"

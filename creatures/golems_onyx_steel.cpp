@@ -3,7 +3,7 @@
 #include "creatures/golems.h"
 
 #include "anim/anim_clip.h"
-#include "camera/view.h"
+#include "render/view.h"
 #include "creatures/creature_pattern.h"
 #include "creatures/dummy_damager.h"
 #include "engine/math/angle16.h"

@@ -2,7 +2,7 @@
 
 #include "anim/anim_clip.h"
 #include "audio/voice_banks.h"
-#include "camera/view.h"
+#include "render/view.h"
 #include "creatures/creature_pattern.h"
 #include "engine/disc/disc_reader.h"
 #include "engine/format_text.h"

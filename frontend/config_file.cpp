@@ -1,8 +1,8 @@
 #include "frontend/config_file.h"
 
 #include "audio/sound_options.h"
-#include "frontend/load_save_task.h"
-#include "frontend/live_options.h"
+#include "save/load_save_task.h"
+#include "play/live_options.h"
 #include "play/play_state.h"
 #include "frontend/button_maps.h"
 #include "kot/system/bytes.h"

@@ -20,7 +20,7 @@
 #include "frontend/key_prompts.h"
 #include "frontend/virtual_controls.h"
 #include "play/play_state.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "port/input/input_devices.h"
 #include "render/draw_list.h"
 #include "render/frame.h"

@@ -1,7 +1,7 @@
 #include "frontend/front_end_flags.h"
 
 #include "play/play_state.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "play/front_end_state.h"
 #include "render/frame.h"
 #include "script/conversation.h"

@@ -10,7 +10,7 @@
 extern uint8_t twoPlayerGame;
 
 // The controller screens' overrides of the prompts (which input the first player uses now is
-// the pad builder's mouseKeyboardActive and controllerActive, player/pad_state.h).
+// the pad builder's mouseKeyboardActive and controllerActive, input/pad_state.h).
 extern uint8_t forceKeyPrompts;
 extern uint8_t forcePadPrompts;
 // The pause menu's top level shows: the only time the mouse works in a two-player game.

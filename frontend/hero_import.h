@@ -3,7 +3,7 @@
 // from any save into a hero slot, make a new hero of a free class, or remove a hero. The
 // change takes effect when the changer reloads the current level: the level change calls
 // applyCharacterImport, which rebuilds the hero records. Main thread only.
-#include "frontend/save_format.h"
+#include "save/save_format.h"
 #include "play/play_state.h"
 #include "player/player_record.h"
 

@@ -14,7 +14,7 @@
 #include "play/play_state.h"
 #include "player/experience.h"
 #include "player/level_up.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "player/player.h"
 #include "player/player_record.h"
 #include "port/input/input_devices.h"

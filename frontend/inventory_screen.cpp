@@ -22,7 +22,7 @@
 #include "player/inventory.h"
 #include "player/item_panel.h"
 #include "player/level_up.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "player/player.h"
 #include "player/player_record.h"
 #include "player/recall.h"

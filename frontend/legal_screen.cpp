@@ -10,7 +10,7 @@
 #include "play/play_state.h"
 #include "level/level_loader.h"
 #include "movies/movie_player.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "port/running_flag.h"
 #include "render/draw2d.h"
 #include "render/draw_list.h"

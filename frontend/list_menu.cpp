@@ -10,7 +10,7 @@
 #include "frontend/key_prompts.h"
 #include "frontend/virtual_controls.h"
 #include "frontend/button_maps.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "port/input/input_script_seam.h"
 #include "render/draw_list.h"
 #include "render/tex_image.h"

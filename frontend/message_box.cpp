@@ -11,7 +11,7 @@
 #include "frontend/list_menu.h"
 #include "frontend/button_maps.h"
 #include "play/play_state.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "player/player_record.h"
 #include "render/draw2d.h"
 #include "render/draw_list.h"

@@ -5,7 +5,7 @@
 #include "frontend/config_file.h"
 #include "frontend/front_end_flags.h"
 #include "kot/system/assert.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "port/input/input_devices.h"
 #include "port/mem/heap.h"
 #include "port/window/platform_window.h"

@@ -13,7 +13,7 @@
 #include "frontend/virtual_controls.h"
 #include "frontend/button_maps.h"
 #include "play/play_state.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "render/draw2d.h"
 #include "render/draw_list.h"
 #include "render/tex_image.h"

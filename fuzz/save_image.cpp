@@ -1,7 +1,7 @@
 // The save check on arbitrary bytes: it never reads outside the image, and an image it
 // accepts whole can be applied: every hero record reads, every slot's contents lie inside the
 // slot, and the header's checks agree with the whole file's.
-#include "frontend/save_format.h"
+#include "save/save_format.h"
 #include "kot/system/bytes.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 #include "game/pad_hooks.h"
 
 #include "camera/camera.h"
-#include "camera/view.h"
+#include "render/view.h"
 #include "engine/lumps/lump_manager.h"
 #include "play/play_state.h"
 #include "player/player.h"
@@ -24,10 +24,10 @@
 #include "frontend/front_end_flags.h"
 #include "frontend/virtual_controls.h"
 #include "play/front_end_state.h"
-#include "frontend/live_options.h"
+#include "play/live_options.h"
 #include "game/play_tasks.h"
 #include "player/shop.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "script/conversation.h"
 
 #include <algorithm>

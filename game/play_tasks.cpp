@@ -14,7 +14,7 @@
 #include "frontend/message_box.h"
 #include "frontend/front_end_flags.h"
 #include "play/front_end_state.h"
-#include "frontend/live_options.h"
+#include "play/live_options.h"
 #include "play/play_state.h"
 #include "level/level_params.h"
 #include "player/feats.h"

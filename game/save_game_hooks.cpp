@@ -4,7 +4,7 @@
 
 #include "automap/automap.h"
 #include "camera/camera.h"
-#include "frontend/save_hooks.h"
+#include "save/save_hooks.h"
 #include "props/trigger.h"
 
 void installSaveGameHooks() {

@@ -7,7 +7,7 @@
 #include "movies/movie_player.h"
 #include "level/level_loader.h"
 #include "play/play_state.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "player/player_record.h"
 #include "port/running_flag.h"
 #include "render/draw_list.h"

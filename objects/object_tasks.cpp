@@ -1,7 +1,7 @@
 #include "objects/object_tasks.h"
 
 #include "camera/camera.h"
-#include "camera/view.h"
+#include "render/view.h"
 #include "engine/demon.h"
 #include "play/front_end_state.h"
 #include "play/play_state.h"
@@ -12,7 +12,7 @@
 #include "objects/object_block.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "render/view_frustum.h"
 
 ListHead alwaysList;

@@ -10,7 +10,7 @@
 #include "player/feats.h"
 #include "player/hero_stats.h"
 #include "player/hero_world.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "player/player_hooks.h"
 #include "player/player_record.h"
 #include "render/emitter_defs.h"

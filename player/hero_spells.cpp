@@ -21,7 +21,7 @@
 #include "player/hero_spell_hooks.h"
 #include "player/hero_stats.h"
 #include "player/hero_world.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "player/player.h"
 #include "player/player_record.h"
 #include "render/particles.h"

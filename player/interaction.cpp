@@ -8,7 +8,7 @@
 #include "objects/object_grid.h"
 #include "player/hero_world.h"
 #include "player/inventory.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "player/player.h"
 #include "player/player_record.h"
 #include "script/action_signals.h"

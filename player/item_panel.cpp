@@ -23,7 +23,7 @@
 #include "player/item_sounds.h"
 #include "player/item_values.h"
 #include "player/level_up_screen.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "player/player.h"
 #include "player/player_hooks.h"
 #include "player/potions.h"

@@ -4,7 +4,7 @@
 // movement the locomotion step (locomotion.cpp).
 #include "creatures/creature.h"
 #include "engine/math/matrix.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "render/light_grid.h"
 
 #include <cstdint>

@@ -11,7 +11,7 @@
 #include "player/hero_stats.h"
 #include "player/inventory.h"
 #include "player/hero_world.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "player/player.h"
 #include "player/player_hooks.h"
 #include "player/player_record.h"

@@ -26,7 +26,7 @@
 #include "player/item_sounds.h"
 #include "player/item_values.h"
 #include "player/level_up.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "player/player.h"
 #include "player/random_items.h"
 #include "render/draw2d.h"

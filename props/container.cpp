@@ -4,7 +4,7 @@
 
 #include "audio/sound_effects.h"
 #include "audio/sound_system.h"
-#include "camera/view.h"
+#include "render/view.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/gamerandom.h"
 #include "engine/text_table.h"

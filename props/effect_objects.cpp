@@ -1,6 +1,6 @@
 #include "props/effect_objects.h"
 
-#include "camera/view.h"
+#include "render/view.h"
 #include "engine/font/text.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/angle16.h"

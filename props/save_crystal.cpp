@@ -7,7 +7,7 @@
 #include "engine/math/angle16.h"
 #include "engine/math/gamerandom.h"
 #include "engine/text_table.h"
-#include "frontend/load_save_task.h"
+#include "save/load_save_task.h"
 #include "props/trigger.h"
 #include "objects/object_factory.h"
 #include "objects/object_flags.h"

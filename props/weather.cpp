@@ -1,7 +1,7 @@
 // Rain and snow.
 #include "props/weather.h"
 
-#include "camera/view.h"
+#include "render/view.h"
 #include "engine/math/angle16.h"
 #include "engine/math/gamerandom.h"
 #include "engine/tweekvalues/tweak_catalogue.h"

@@ -1,6 +1,6 @@
 #include "render/floor_sprites.h"
 
-#include "camera/view.h"
+#include "render/view.h"
 #include "gfx/device.h"
 #include "play/front_end_state.h"
 #include "player/shop.h"

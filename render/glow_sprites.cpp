@@ -1,6 +1,6 @@
 #include "render/glow_sprites.h"
 
-#include "camera/view.h"
+#include "render/view.h"
 #include "engine/math/angle16.h"
 #include "render/image_binding.h"
 #include "render/render_commands.h"

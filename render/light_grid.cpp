@@ -1,6 +1,6 @@
 #include "render/light_grid.h"
 
-#include "camera/view.h"
+#include "render/view.h"
 #include "gfx/device.h"
 #include "level/level_params.h"
 #include "render/scene_light.h"

@@ -1,7 +1,7 @@
 #include "render/model_draw.h"
 
 #include "anim/anim_pose.h"
-#include "camera/view.h"
+#include "render/view.h"
 #include "engine/lumps/lump_fixup.h"
 #include "gfx/device.h"
 #include "kot/system/bytes.h"

@@ -1,7 +1,7 @@
 #include "render/model_shadow.h"
 
 #include "anim/anim_pose.h"
-#include "camera/view.h"
+#include "render/view.h"
 #include "engine/lumps/lump_manager.h"
 #include "gfx/device.h"
 #include "render/draw2d.h"

@@ -6,7 +6,7 @@
 #include "engine/math/gamerandom.h"
 #include "engine/render_lock.h"
 #include "play/front_end_state.h"
-#include "camera/view.h"
+#include "render/view.h"
 #include "gfx/device.h"
 #include "port/mem/heap.h"
 #include "port/pointer_handle_map.h"

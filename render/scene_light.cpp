@@ -1,6 +1,6 @@
 #include "render/scene_light.h"
 
-#include "camera/view.h"
+#include "render/view.h"
 #include "engine/demon.h"
 #include "gfx/device.h"
 #include "level/level_params.h"

@@ -1,6 +1,6 @@
 #include "render/trails.h"
 
-#include "camera/view.h"
+#include "render/view.h"
 #include "engine/engine_state.h"
 #include "engine/math/gamerandom.h"
 #include "play/play_state.h"

@@ -1,6 +1,6 @@
 #include "render/view_frustum.h"
 
-#include "camera/view.h"
+#include "render/view.h"
 #include "play/play_state.h"
 #include "player/shop.h"
 #include "port/window/platform_window.h"

@@ -1,6 +1,6 @@
 #include "render/water.h"
 
-#include "camera/view.h"
+#include "render/view.h"
 #include "engine/block_heap.h"
 #include "engine/math/gamerandom.h"
 #include "engine/render_lock.h"

@@ -1,7 +1,7 @@
 #include "render/world_draw.h"
 
 #include "anim/anim_channels.h"
-#include "camera/view.h"
+#include "render/view.h"
 #include "engine/disc/disc_reader.h"
 #include "engine/lumps/lump_fixup.h"
 #include "engine/lumps/lump_manager.h"

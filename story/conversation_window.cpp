@@ -8,7 +8,7 @@
 #include "engine/text_table.h"
 #include "frontend/button_maps.h"
 #include "frontend/front_end_flags.h"
-#include "frontend/live_options.h"
+#include "play/live_options.h"
 #include "render/draw_list.h"
 #include "script/conversation.h"
 #include "story/dialog_item.h"

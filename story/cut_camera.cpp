@@ -3,7 +3,7 @@
 // and the hand-over of the result to the view.
 #include "story/cut_player.h"
 
-#include "camera/view.h"
+#include "render/view.h"
 #include "engine/math/matrix.h"
 #include "objects/game_object.h"
 #include "play/play_state.h"

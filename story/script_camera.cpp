@@ -4,7 +4,7 @@
 #include "story/script_camera.h"
 
 #include "camera/camera.h"
-#include "camera/view.h"
+#include "render/view.h"
 #include "engine/math/matrix.h"
 #include "frontend/pause_menu.h"
 #include "objects/game_object.h"

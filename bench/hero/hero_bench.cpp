@@ -21,7 +21,7 @@
 #include "player/feats.h"
 #include "player/hero_spells.h"
 #include "player/item_values.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "player/player.h"
 #include "player/player_record.h"
 #include "render/world_sweeps.h"

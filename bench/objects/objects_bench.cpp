@@ -5,7 +5,7 @@
 // at most 1.25 times, the grid's box query at most an eighth of a scan over every object
 // (about a sixteenth in a release build).
 #include "bench/support/bench_timing.h"
-#include "camera/view.h"
+#include "render/view.h"
 #include "objects/game_object.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"

@@ -4,12 +4,12 @@
 // write + fsync of the 237,516 bytes; and scanning 64 saves (each file read whole and
 // checked) against plain reads of the 64 files.
 #include "bench/support/bench_timing.h"
-#include "frontend/level_states.h"
-#include "frontend/load_save_task.h"
-#include "frontend/save_flows.h"
-#include "frontend/save_format.h"
-#include "frontend/save_list.h"
-#include "frontend/storage_devices.h"
+#include "save/level_states.h"
+#include "save/load_save_task.h"
+#include "save/save_flows.h"
+#include "save/save_format.h"
+#include "save/save_list.h"
+#include "save/storage_devices.h"
 #include "objects/membership.h"
 #include "objects/object_pool.h"
 #include "objects/object_tasks.h"

@@ -12,7 +12,7 @@
 #include "play/play_state.h"
 #include "player/item_panel.h"
 #include "player/item_values.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "player/player_record.h"
 #include "kot/system/bytes.h"
 #include "port/pointer_handle_map.h"

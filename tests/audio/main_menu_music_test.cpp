@@ -2,10 +2,10 @@
 // is heard, and the options' music slider previews the menu music, which ends 120 frames after
 // the slider last moved.
 #include "frontend/controller_config.h"
-#include "frontend/load_save_task.h"
+#include "save/load_save_task.h"
 #include "frontend/main_menu.h"
 #include "play/front_end_state.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "stream_fixture.h"
 #include "tests/support/dialog_index_builder.h"
 #include "tests/support/lump_builder.h"

@@ -5,7 +5,7 @@
 #include "audio/sound_options.h"
 #include "audio/sound_registry.h"
 #include "audio/sound_system.h"
-#include "camera/view.h"
+#include "render/view.h"
 #include "frontend/front_end_flags.h"
 #include "play/play_state.h"
 #include "anim/anim_channels.h"

@@ -10,7 +10,7 @@
 #include "gfx/shader/create_shader.h"
 #include "gfx/state_cache.h"
 #include "gfx/texture.h"
-#include "camera/view.h"
+#include "render/view.h"
 #include "tests/gfx/device_fixture.h"
 #include "tests/support/byte_writer.h"
 #include "tests/support/command_stream.h"

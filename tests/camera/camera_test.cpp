@@ -2,7 +2,7 @@
 // point, checked against the controller's formulas on heroes placed by hand.
 #include "tests/game/play_fixture.h"
 
-#include "camera/view.h"
+#include "render/view.h"
 #include "level/level_loader.h"
 #include "render/model_draw.h"
 #include "render/world_draw.h"

@@ -12,7 +12,7 @@
 #include "audio/sound_options.h"
 #include "audio/sound_system.h"
 #include "audio/stream_channels.h"
-#include "camera/view.h"
+#include "render/view.h"
 #include "creatures/beholder.h"
 #include "creatures/bulette.h"
 #include "creatures/gel_cube.h"

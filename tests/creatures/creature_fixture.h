@@ -4,7 +4,7 @@
 // that a test may install as currentWorld.
 #include "../objects/object_fixture.h"
 
-#include "camera/view.h"
+#include "render/view.h"
 #include "creatures/creature.h"
 #include "engine/math/gamerandom.h"
 #include "play/front_end_state.h"

@@ -8,7 +8,7 @@
 #include "creatures/umberhulk.h"
 #include "engine/engine_hooks.h"
 #include "engine/lumps/lump_manager.h"
-#include "frontend/live_options.h"
+#include "play/live_options.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"
 #include "objects/object_tasks.h"

@@ -4,7 +4,7 @@
 // falling piece.
 #include "class_test_fixture.h"
 
-#include "camera/view.h"
+#include "render/view.h"
 #include "creatures/frost_giant.h"
 #include "creatures/yeti_projectile.h"
 #include "engine/math/angle16.h"

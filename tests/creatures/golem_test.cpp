@@ -6,7 +6,7 @@
 #include "class_test_fixture.h"
 
 #include "anim/anim_clip.h"
-#include "camera/view.h"
+#include "render/view.h"
 #include "creatures/dummy_damager.h"
 #include "creatures/golems.h"
 #include "engine/math/angle16.h"

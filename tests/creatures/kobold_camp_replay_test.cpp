@@ -7,7 +7,7 @@
 // crumbled gargoyle come back.
 #include "audio/sound_options.h"
 #include "audio/sound_system.h"
-#include "camera/view.h"
+#include "render/view.h"
 #include "creatures/fire_elemental.h"
 #include "creatures/gargoyle.h"
 #include "creatures/kobold.h"

@@ -18,7 +18,7 @@
 #include "tests/support/loopback_audio.h"
 #include "tests/support/trap_lumps.h"
 #include "audio/anim_sounds.h"
-#include "camera/view.h"
+#include "render/view.h"
 #include "audio/sound_options.h"
 #include "props/crypt_pall.h"
 #include "props/dressing_props.h"

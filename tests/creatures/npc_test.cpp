@@ -5,7 +5,7 @@
 
 #include "audio/sound_options.h"
 #include "audio/stream_channels.h"
-#include "camera/view.h"
+#include "render/view.h"
 #include "creatures/npc.h"
 #include "creatures/town_guard.h"
 #include "engine/text_table.h"

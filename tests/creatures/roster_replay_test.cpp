@@ -16,7 +16,7 @@
 #include "anim/anim_clip.h"
 #include "engine/engine_hooks.h"
 #include "engine/lumps/lump_manager.h"
-#include "frontend/live_options.h"
+#include "play/live_options.h"
 #include "objects/object_block.h"
 #include "objects/object_flags.h"
 #include "objects/object_tasks.h"

@@ -13,7 +13,7 @@
 #include "audio/sound_options.h"
 #include "audio/stream_channels.h"
 #include "audio/voice_banks.h"
-#include "camera/view.h"
+#include "render/view.h"
 #include "creatures/bugbear.h"
 #include "creatures/gnoll.h"
 #include "creatures/kobold.h"

@@ -2,7 +2,7 @@
 // splash and sides, and both kept on their side when the caster is deleted in flight.
 #include "creature_fixture.h"
 
-#include "camera/view.h"
+#include "render/view.h"
 #include "creatures/meteor.h"
 #include "creatures/spell_missiles.h"
 #include "objects/object_grid.h"

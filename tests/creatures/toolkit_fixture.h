@@ -8,7 +8,7 @@
 
 #include "audio/sound_effects.h"
 #include "engine/lumps/lump_manager.h"
-#include "frontend/live_options.h"
+#include "play/live_options.h"
 #include "objects/hit.h"
 #include "objects/object_motion.h"
 #include "props/effect_objects.h"

@@ -10,7 +10,7 @@
 #include "play/front_end_state.h"
 #include "frontend/key_prompts.h"
 #include "play/play_state.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "render/draw_list.h"
 #include "tests/frontend/front_end_fixture.h"
 #include "tests/support/files.h"

@@ -16,7 +16,7 @@
 #include "play/front_end_state.h"
 #include "frontend/key_prompts.h"
 #include "frontend/virtual_controls.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "player/shop.h"
 #include "port/window/platform_window.h"
 #include "render/draw_list.h"

@@ -2,7 +2,7 @@
 // every coin busy, the amounts arriving into the counters, and the counters' text and coin.
 #include "tests/frontend/hud_fixture.h"
 
-#include "camera/view.h"
+#include "render/view.h"
 #include "engine/math/gamerandom.h"
 
 #include <gtest/gtest.h>

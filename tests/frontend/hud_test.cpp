@@ -4,7 +4,7 @@
 #include "tests/frontend/hud_fixture.h"
 
 #include "frontend/front_end_flags.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "engine/text_table.h"
 #include "play/boss_meter.h"
 #include "frontend/front_end_flags.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "frontend/message_box.h"
 #include "player/player_hooks.h"
 #include "script/action_string.h"

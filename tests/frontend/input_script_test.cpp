@@ -3,7 +3,7 @@
 #include "tests/frontend/front_end_fixture.h"
 
 #include "frontend/virtual_controls.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "port/input/input_devices.h"
 #include "port/input/input_script_seam.h"
 #include "tests/support/files.h"

@@ -16,7 +16,7 @@
 #include "player/hero_preview.h"
 #include "player/inventory.h"
 #include "player/level_up.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "player/recall.h"
 #include "render/emitter_defs.h"
 #include "render/frame.h"

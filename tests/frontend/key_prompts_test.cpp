@@ -6,7 +6,7 @@
 #include "engine/font/text_hooks.h"
 #include "frontend/config_file.h"
 #include "frontend/front_end_flags.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "play/front_end_state.h"
 #include "frontend/key_prompts.h"
 #include "frontend/virtual_controls.h"

@@ -1,8 +1,8 @@
 // The level-state block: snapshots into slots in visiting order, the level start restoring
 // objects, decals and explored cells, the writer's failures, and the act change.
-#include "frontend/level_states.h"
-#include "frontend/load_save_task.h"
-#include "frontend/save_hooks.h"
+#include "save/level_states.h"
+#include "save/load_save_task.h"
+#include "save/save_hooks.h"
 #include "kot/system/bytes.h"
 #include "level/level_markers.h"
 #include "objects/object_block.h"

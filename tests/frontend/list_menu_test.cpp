@@ -13,7 +13,7 @@
 #include "frontend/key_prompts.h"
 #include "frontend/list_menu.h"
 #include "frontend/virtual_controls.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "render/draw_list.h"
 #include "render/tex_image.h"
 

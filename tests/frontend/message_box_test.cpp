@@ -10,7 +10,7 @@
 #include "frontend/virtual_controls.h"
 #include "game/play_tasks.h"
 #include "objects/object_tasks.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "render/tex_image.h"
 
 #include <gtest/gtest.h>

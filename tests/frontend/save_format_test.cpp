@@ -1,9 +1,9 @@
 // The save file's layout: the act table's sizing, the header writer against the independent
 // builder, and the one check every damaged image must fail.
 #include "play/front_end_state.h"
-#include "frontend/load_save_task.h"
-#include "frontend/save_format.h"
-#include "frontend/save_hooks.h"
+#include "save/load_save_task.h"
+#include "save/save_format.h"
+#include "save/save_hooks.h"
 #include "level/level_markers.h"
 #include "player/player.h"
 #include "player/player_record.h"

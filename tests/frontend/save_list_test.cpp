@@ -1,9 +1,9 @@
 // Storage devices and the save list over real folders: validation and summaries, display
 // order by the folders' times, the folders the list must pass over, and the numbering of new
 // save folders.
-#include "frontend/save_flows.h"
-#include "frontend/save_list.h"
-#include "frontend/storage_devices.h"
+#include "save/save_flows.h"
+#include "save/save_list.h"
+#include "save/storage_devices.h"
 #include "port/save/save_container.h"
 #include "tests/support/save_file_builder.h"
 #include "tests/support/savedata_fixture.h"

@@ -5,7 +5,7 @@
 #include "frontend/front_end_flags.h"
 #include "frontend/key_prompts.h"
 #include "frontend/virtual_controls.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "render/draw_list.h"
 #include "tests/support/testing/assert_recorder.h"
 

@@ -8,7 +8,7 @@
 #include "engine/lumps/lump_manager.h"
 #include "frontend/virtual_controls.h"
 #include "game/anim_viewer.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "render/draw_list.h"
 #include "render/vif_model.h"
 #include "tests/support/font_builder.h"

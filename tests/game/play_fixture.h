@@ -13,7 +13,7 @@
 #include "engine/math/gamerandom.h"
 #include "frontend/front_end_flags.h"
 #include "frontend/hud.h"
-#include "frontend/load_save_task.h"
+#include "save/load_save_task.h"
 #include "play/play_state.h"
 #include "game/play_tasks.h"
 #include "level/level_loader.h"

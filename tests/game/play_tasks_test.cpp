@@ -4,7 +4,7 @@
 
 #include "audio/sound_options.h"
 #include "frontend/config_file.h"
-#include "frontend/live_options.h"
+#include "play/live_options.h"
 #include "play/play_state.h"
 #include "player/equipment_models.h"
 #include "script/story_globals.h"

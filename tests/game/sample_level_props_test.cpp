@@ -15,7 +15,7 @@
 #include "objects/object_grid.h"
 #include "objects/object_tasks.h"
 #include "play/play_state.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "player/player.h"
 #include "player/player_record.h"
 #include "port/running_flag.h"

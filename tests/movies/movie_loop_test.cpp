@@ -7,7 +7,7 @@
 #include "gfx/gl_device.h"
 #include "movies/movie_loop.h"
 #include "movies/movie_player.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "player/player_record.h"
 #include "port/input/input_devices.h"
 #include "port/input/virtual_controller.h"

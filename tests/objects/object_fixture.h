@@ -2,7 +2,7 @@
 // Shared set-up for the object model tests: fresh pools, link nodes, grids, lists, names and
 // clocks before each test; every object deleted after it.
 #include "camera/camera.h"
-#include "camera/view.h"
+#include "render/view.h"
 #include "frontend/front_end_flags.h"
 #include "play/front_end_state.h"
 #include "play/play_state.h"
@@ -12,7 +12,7 @@
 #include "objects/object_grid.h"
 #include "objects/object_pool.h"
 #include "objects/object_tasks.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "render/view_frustum.h"
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include "player/hero_world.h"
 #include "player/inventory.h"
 #include "player/item_values.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "player/player.h"
 #include "player/player_hooks.h"
 #include "player/player_record.h"

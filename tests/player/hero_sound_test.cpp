@@ -7,7 +7,7 @@
 #include "audio/sound_system.h"
 #include "audio/stream_channels.h"
 #include "player/hero_reactions.h"
-#include "camera/view.h"
+#include "render/view.h"
 #include "game/pad_hooks.h"
 #include "tests/support/loopback_audio.h"
 #include "tests/support/testing/sound_frame.h"

@@ -4,7 +4,7 @@
 
 #include "player/hero_world.h"
 #include "player/hero_reactions.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "player/player.h"
 #include "player/player_record.h"
 #include "objects/hit.h"

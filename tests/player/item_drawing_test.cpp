@@ -7,7 +7,7 @@
 #include "player/item_drawing.h"
 #include "player/item_values.h"
 #include "player/items.h"
-#include "camera/view.h"
+#include "render/view.h"
 #include "gfx/command_opcode.h"
 #include "render/model_draw.h"
 #include "render/vif_model.h"

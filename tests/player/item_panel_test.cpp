@@ -7,7 +7,7 @@
 #include "play/play_state.h"
 #include "player/item_names.h"
 #include "player/item_panel.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "tests/support/font_builder.h"
 #include "tests/support/lump_builder.h"
 #include "tests/support/testing/lump_install.h"

@@ -13,7 +13,7 @@
 #include "player/item_panel.h"
 #include "player/level_up.h"
 #include "player/level_up_screen.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "render/light_grid.h"
 #include "tests/player/pasted_tables.h"
 #include "tests/support/uni_builder.h"

@@ -1,6 +1,6 @@
 // The pad builder through real SDL: virtual game controllers and pushed key, mouse and wheel
 // events reach the four pad records by way of the port's controller calls.
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "tests/support/testing/input_fixture.h"
 
 #include <gtest/gtest.h>

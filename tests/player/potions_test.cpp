@@ -13,7 +13,7 @@
 #include "frontend/front_end_hooks.h"
 #include "frontend/hud.h"
 #include "frontend/message_box.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "tests/support/uni_builder.h"
 
 #include <cstring>

@@ -15,7 +15,7 @@
 #include "player/hero_stats.h"
 #include "player/item_panel.h"
 #include "player/level_up.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "player/player_hooks.h"
 #include "player/player_record.h"
 #include "player/shop.h"

@@ -10,7 +10,7 @@
 #include "play/play_state.h"
 #include "player/item_panel.h"
 #include "player/item_values.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "player/random_items.h"
 #include "engine/math/gamerandom.h"
 #include "player/shop.h"

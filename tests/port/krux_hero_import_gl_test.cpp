@@ -4,7 +4,7 @@
 // the first game's hero into the second hero slot from the pause menu's party changer, and
 // saves again once the level has reloaded. The second save's hero 1 is the first save's hero 0
 // with the archer's quests and recall point. Both runs use an Xvfb display of the test's own.
-#include "frontend/save_format.h"
+#include "save/save_format.h"
 #include "player/player_record.h"
 #include "tests/port/krux_process.h"
 #include "tests/support/files.h"

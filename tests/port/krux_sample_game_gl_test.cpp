@@ -9,7 +9,7 @@
 // stands where it was saved with the same gold, hit points and inventory, and a step to the
 // left shows the shield on its left arm. A picture of the window is taken at each milestone
 // the script names, kept in the build folder with the program's log, and checked.
-#include "frontend/save_format.h"
+#include "save/save_format.h"
 #include "kot/system/bytes.h"
 #include "tests/port/krux_process.h"
 #include "tests/port/own_display.h"

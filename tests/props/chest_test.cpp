@@ -2,7 +2,7 @@
 // the trap, saved state and the damaged states it refuses.
 #include "prop_fixture.h"
 
-#include "camera/view.h"
+#include "render/view.h"
 #include "frontend/hud.h"
 #include "play/front_end_state.h"
 #include "level/level_params.h"

@@ -3,7 +3,7 @@
 #include "prop_fixture.h"
 
 #include "audio/sound_effects.h"
-#include "camera/view.h"
+#include "render/view.h"
 #include "objects/object_block.h"
 #include "objects/object_factory.h"
 #include "play/play_state.h"

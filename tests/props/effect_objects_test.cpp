@@ -4,7 +4,7 @@
 #include "effect_fixture.h"
 
 #include "anim/anim_pose.h"
-#include "camera/view.h"
+#include "render/view.h"
 #include "engine/font/text_hooks.h"
 #include "engine/lumps/lump_manager.h"
 #include "gfx/device.h"

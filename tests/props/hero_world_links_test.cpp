@@ -17,7 +17,7 @@
 #include "player/equipment_models.h"
 #include "player/hero_world.h"
 #include "player/items.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "player/player.h"
 #include "player/player_hooks.h"
 #include "player/player_record.h"

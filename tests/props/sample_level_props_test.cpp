@@ -2,7 +2,7 @@
 // the real level change with the sound layer on OpenAL's loopback device: its level props come
 // back the same through saveObjectBlock and loadObjectBlock, and its powder keg, lit through
 // `interact`, hisses its fuse tone until it explodes.
-#include "camera/view.h"
+#include "render/view.h"
 #include "objects/object_block.h"
 #include "objects/object_tasks.h"
 #include "props/chest.h"

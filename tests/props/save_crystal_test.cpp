@@ -5,7 +5,7 @@
 
 #include "anim/anim_clip.h"
 #include "engine/text_table.h"
-#include "frontend/load_save_task.h"
+#include "save/load_save_task.h"
 #include "props/trigger.h"
 #include "objects/object_factory.h"
 #include "play/play_state.h"
@@ -14,7 +14,7 @@
 #include "player/player_record.h"
 #include "props/prop.h"
 #include "props/save_crystal.h"
-#include "camera/view.h"
+#include "render/view.h"
 #include "render/emitter_defs.h"
 #include "render/glow_sprites.h"
 #include "render/scene_light.h"

@@ -5,7 +5,7 @@
 
 #include "audio/direct_sound.h"
 #include "audio/sound_system.h"
-#include "camera/view.h"
+#include "render/view.h"
 #include "engine/engine_hooks.h"
 #include "engine/math/noise.h"
 #include "objects/object_factory.h"

@@ -4,7 +4,7 @@
 // block), and a reflector skips the targets that an earlier target's use deleted.
 #include "level_logic_fixture.h"
 
-#include "frontend/load_save_task.h"
+#include "save/load_save_task.h"
 #include "objects/name_table.h"
 #include "objects/object_flags.h"
 #include "objects/object_tasks.h"

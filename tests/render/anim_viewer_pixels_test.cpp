@@ -5,7 +5,7 @@
 #include "engine/lumps/lump_manager.h"
 #include "frontend/virtual_controls.h"
 #include "game/anim_viewer.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "port/input/input_devices.h"
 #include "port/mem/heap.h"
 #include "render/draw2d.h"

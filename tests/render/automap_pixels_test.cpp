@@ -4,7 +4,7 @@
 #include "tests/game/play_fixture.h"
 
 #include "gfx/executor.h"
-#include "camera/view.h"
+#include "render/view.h"
 #include "render/renderer.h"
 #include "tests/render/started_renderer.h"
 #include "tests/support/tex_builder.h"

@@ -2,10 +2,10 @@
 // bars black over rows 0-58 and 422-479, the subtitle line in the rows above the lower bar, and
 // after the end the view back with the follow camera.
 #include "camera/camera.h"
-#include "camera/view.h"
+#include "render/view.h"
 #include "engine/lumps/lump_manager.h"
 #include "frontend/front_end_flags.h"
-#include "frontend/live_options.h"
+#include "play/live_options.h"
 #include "gfx/device.h"
 #include "objects/game_object.h"
 #include "objects/membership.h"

@@ -2,7 +2,7 @@
 
 #include "gfx/command_opcode.h"
 #include "gfx/command_ring.h"
-#include "camera/view.h"
+#include "render/view.h"
 #include "render/model_draw.h"
 #include "render/model_shadow.h"
 #include "render/renderer.h"

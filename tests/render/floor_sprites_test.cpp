@@ -1,7 +1,7 @@
 // Floor decals: the cell grid's edges, full cells, growth by mode and the pause, one quad
 // list per visible cell, thinning of the fullest cell, scorch marks never thinned, and the
 // growth slots that follow their decals when thinning moves them and go with a clear.
-#include "camera/view.h"
+#include "render/view.h"
 #include "play/pause.h"
 #include "game/play_tasks.h"
 #include "play/front_end_state.h"

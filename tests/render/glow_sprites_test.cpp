@@ -1,7 +1,7 @@
 // Glow sprites and effect lines in the command log: the corners of a sprite from its projected
 // centre, the near and off-screen cut (entries consumed either way), groups by texture and
 // flags in the order of their first entries, the 128-entry lists, and the line list.
-#include "camera/view.h"
+#include "render/view.h"
 #include "engine/math/angle16.h"
 #include "render/glow_sprites.h"
 #include "tests/render/effect_commands.h"

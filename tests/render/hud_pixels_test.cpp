@@ -10,7 +10,7 @@
 #include "frontend/hud.h"
 #include "frontend/inventory_screen.h"
 #include "play/front_end_state.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "frontend/key_prompts.h"
 #include "frontend/virtual_controls.h"
 #include "objects/game_object.h"

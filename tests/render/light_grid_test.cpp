@@ -1,7 +1,7 @@
 // The scene light and the light grid: colours and their restore, the per-frame registers,
 // gathering at a point and in a box, the three-light choice, model and floor-sprite light and
 // the eight lights of a world object, read from the command log.
-#include "camera/view.h"
+#include "render/view.h"
 #include "gfx/command_opcode.h"
 #include "level/level_params.h"
 #include "objects/membership.h"

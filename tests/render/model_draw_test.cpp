@@ -2,7 +2,7 @@
 // palettes (slots above 43 never uploaded), blending and depth writes, halo layers, attached
 // and loading-screen models; the shadow tiles, directions, ground quads, size and targets.
 #include "anim/anim_pose.h"
-#include "camera/view.h"
+#include "render/view.h"
 #include "gfx/command_opcode.h"
 #include "level/level_params.h"
 #include "render/light_grid.h"

@@ -3,7 +3,7 @@
 // and the ground under the model is darker than the ground beside it. Water drawn in the
 // deferred world pass is blended with its look colour.
 #include "anim/anim_pose.h"
-#include "camera/view.h"
+#include "render/view.h"
 #include "engine/lumps/lump_manager.h"
 #include "gfx/device.h"
 #include "render/light_grid.h"

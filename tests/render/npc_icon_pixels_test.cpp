@@ -1,7 +1,7 @@
 // A talking character's exclamation icon drawn by the started renderer and read back: red
 // where the icon lies while the character is far from the camera, the clear colour when it
 // is near.
-#include "camera/view.h"
+#include "render/view.h"
 #include "creatures/npc.h"
 #include "engine/lumps/lump_manager.h"
 #include "objects/object_factory.h"

@@ -1,7 +1,7 @@
 // renderParticles in the command log: the whole buffer uploaded, the clock and slot
 // constants, one point draw per page run in texture group, mode and lifetime class order,
 // mode 3 never drawn, the glow sprites kept while suspended and the effect lines always.
-#include "camera/view.h"
+#include "render/view.h"
 #include "gfx/command_ring.h"
 #include "gfx/gl_device.h"
 #include "gfx/vertex_buffer.h"

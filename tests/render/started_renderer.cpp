@@ -1,6 +1,6 @@
 #include "tests/render/started_renderer.h"
 
-#include "camera/view.h"
+#include "render/view.h"
 #include "engine/math/matrix.h"
 #include "gfx/executor.h"
 #include "gfx/gl.h"

@@ -1,7 +1,7 @@
 // Trails and lightning bolts: ageing on the particle clock, held trails, the strips drawn,
 // bolt paths by depth (the depth kept within the 64 nodes), expiry, the pause, the pool
 // limits and the game's random sequence left alone.
-#include "camera/view.h"
+#include "render/view.h"
 #include "engine/engine_state.h"
 #include "engine/math/gamerandom.h"
 #include "play/pause.h"

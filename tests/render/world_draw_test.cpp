@@ -1,6 +1,6 @@
 // World drawing read from the command log: the tree walk's order and culling, the deferred
 // pass, lights by flags, texture lists and the upload hold, streamed images, deep trees.
-#include "camera/view.h"
+#include "render/view.h"
 #include "engine/lumps/lump_manager.h"
 #include "gfx/device.h"
 #include "port/pointer_handle_map.h"

@@ -2,7 +2,7 @@
 // written, then the play ends as finished) and endGauntlet (its progress written and the play
 // left at once).
 #include "frontend/config_file.h"
-#include "frontend/load_save_task.h"
+#include "save/load_save_task.h"
 #include "play/front_end_state.h"
 #include "play/pause.h"
 #include "play/play_state.h"

@@ -11,7 +11,7 @@
 #include "engine/lumps/lump_manager.h"
 #include "engine/text_table.h"
 #include "frontend/button_maps.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "render/draw_list.h"
 #include "script/action_signals.h"
 #include "script/conversation.h"

@@ -1,6 +1,6 @@
 #include "tests/support/fake_world.h"
 
-#include "camera/view.h"
+#include "render/view.h"
 #include "engine/block_heap.h"
 #include "objects/hit.h"
 #include "render/view_frustum.h"

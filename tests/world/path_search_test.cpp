@@ -1,7 +1,7 @@
 // Path searches over builder mazes.
 #include "tests/objects/object_fixture.h"
 
-#include "camera/view.h"
+#include "render/view.h"
 #include "tests/support/current_world.h"
 #include "world/path_search.h"
 #include "world/world_anim_slots.h"

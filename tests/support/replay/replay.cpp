@@ -4,7 +4,7 @@
 #include "creatures/creature.h"
 #include "engine/demon.h"
 #include "engine/math/gamerandom.h"
-#include "frontend/load_save_task.h"
+#include "save/load_save_task.h"
 #include "play/front_end_state.h"
 #include "game/loading_screen.h"
 #include "game/play_loop.h"

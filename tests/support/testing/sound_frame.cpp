@@ -3,7 +3,7 @@
 #include "audio/anim_sounds.h"
 #include "audio/sound_options.h"
 #include "audio/sound_system.h"
-#include "camera/view.h"
+#include "render/view.h"
 #include "play/pause.h"
 #include "play/play_state.h"
 

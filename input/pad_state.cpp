@@ -1,6 +1,6 @@
 // The pad builder: four PadState records per presented frame from the port's controller
 // calls, the key sets and the mouse.
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 
 #include "port/input/input_devices.h"
 

@@ -4,7 +4,7 @@
 // snapshot into its slot when the heroes leave it or a save is written, and the level start
 // restores them instead of the level's "objects.ob". Saved states live only within one act.
 // Main thread only.
-#include "frontend/save_format.h"
+#include "save/save_format.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
-#include "camera/view.h"
+#include "render/view.h"
 
 #include "engine/math/gamerandom.h"
-#include "frontend/live_options.h"
+#include "play/live_options.h"
 #include "play/pause.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "player/player_record.h"
 #include "render/view_frustum.h"
 #include "render/water.h"

@@ -1,11 +1,11 @@
 // The level-state block: the snapshot of a level when the heroes leave it, the level start
 // that restores it, and the act change that ends it.
-#include "frontend/level_states.h"
+#include "save/level_states.h"
 
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/angle16.h"
-#include "frontend/load_save_task.h"
-#include "frontend/save_hooks.h"
+#include "save/load_save_task.h"
+#include "save/save_hooks.h"
 #include "kot/system/bytes.h"
 #include "level/level_markers.h"
 #include "objects/object_block.h"

@@ -1,5 +1,5 @@
 // The storage message box.
-#include "frontend/storage_message.h"
+#include "save/storage_message.h"
 
 #include "engine/font/text.h"
 #include "engine/format_text.h"

@@ -1,11 +1,11 @@
 // The save file's layout: the act table and its sizing, the header writer and reader, and the
 // one check every read of a save goes through.
-#include "frontend/save_format.h"
+#include "save/save_format.h"
 
 #include "frontend/config_file.h"
 #include "play/front_end_state.h"
-#include "frontend/load_save_task.h"
-#include "frontend/save_hooks.h"
+#include "save/load_save_task.h"
+#include "save/save_hooks.h"
 #include "kot/system/bytes.h"
 #include "level/level_loader.h"
 #include "level/level_markers.h"

@@ -1,5 +1,5 @@
 // The save browser's steps, cursor and input; its drawing is in save_browser_draw.cpp.
-#include "frontend/save_browser.h"
+#include "save/save_browser.h"
 
 #include "audio/sound_effects.h"
 #include "engine/lumps/lump_manager.h"
@@ -7,12 +7,12 @@
 #include "frontend/config_file.h"
 #include "frontend/front_end_flags.h"
 #include "play/front_end_state.h"
-#include "frontend/load_save_task.h"
+#include "save/load_save_task.h"
 #include "frontend/save_browser_draw.h"
-#include "frontend/save_list.h"
-#include "frontend/storage_devices.h"
+#include "save/save_list.h"
+#include "save/storage_devices.h"
 #include "frontend/virtual_controls.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "player/player_record.h"
 #include "port/input/input_devices.h"
 #include "port/save/save_container.h"

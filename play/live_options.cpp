@@ -1,4 +1,4 @@
-#include "frontend/live_options.h"
+#include "play/live_options.h"
 
 float brightness = 0.658f;
 int32_t reservedOption = 1;

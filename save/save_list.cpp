@@ -1,8 +1,8 @@
 // Scanning the save folders: each "krux.sav" read whole and checked, summarised, and the list
 // sorted for display.
-#include "frontend/save_list.h"
+#include "save/save_list.h"
 
-#include "frontend/storage_devices.h"
+#include "save/storage_devices.h"
 #include "kot/system/bytes.h"
 #include "port/file/directory.h"
 #include "port/file/file_time.h"

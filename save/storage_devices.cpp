@@ -1,4 +1,4 @@
-#include "frontend/storage_devices.h"
+#include "save/storage_devices.h"
 
 #include "engine/text_table.h"
 #include "port/input/input_devices.h"

@@ -1,7 +1,7 @@
 // The load/save task: its variables, requests, pause stack, the play-time count, the
 // configuration write and the no-save zones. The save, load and free-space flows are in
 // save_flows.cpp.
-#include "frontend/load_save_task.h"
+#include "save/load_save_task.h"
 
 #include "engine/demon.h"
 #include "frontend/config_file.h"
@@ -10,17 +10,17 @@
 #include "frontend/hero_import.h"
 #include "play/pause.h"
 #include "frontend/death_menu.h"
-#include "frontend/level_states.h"
-#include "frontend/save_flows.h"
-#include "frontend/save_hooks.h"
-#include "frontend/save_list.h"
-#include "frontend/storage_message.h"
+#include "save/level_states.h"
+#include "save/save_flows.h"
+#include "save/save_hooks.h"
+#include "save/save_list.h"
+#include "save/storage_message.h"
 #include "frontend/virtual_controls.h"
 #include "frontend/virtual_controls.h"
 #include "frontend/button_maps.h"
 #include "kot/system/assert.h"
 #include "play/play_state.h"
-#include "player/pad_state.h"
+#include "input/pad_state.h"
 #include "player/player.h"
 #include "player/player_record.h"
 

@@ -3,7 +3,7 @@
 // "krux.sav" checked and summarised, sorted for display (valid saves newest first, then the
 // damaged ones), and the entry of the save the game was last saved to or loaded from.
 // Main thread only.
-#include "frontend/save_format.h"
+#include "save/save_format.h"
 #include "port/save/save_container.h"
 
 #include <cstdint>

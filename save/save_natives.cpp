@@ -1,7 +1,7 @@
 // The script commands of the save system.
 #include "frontend/config_file.h"
 #include "play/front_end_state.h"
-#include "frontend/load_save_task.h"
+#include "save/load_save_task.h"
 #include "play/play_state.h"
 #include "script/native_commands.h"
 

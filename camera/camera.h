@@ -70,9 +70,6 @@ struct CameraRestore {
 // A heading and tilt for the next resetCamera (set by the save loader).
 extern CameraRestore cameraRestore;
 
-// 600 units ahead of the view's eye along the view direction; set by "drawWorld".
-extern Vec3 viewFocusPoint;
-
 void buildCameraMatrix();
 // One step of the follow camera on `position` (always cameraPosition). True when the followed
 // point lies in an edge margin. `settling` only from resetCamera.

@@ -11,12 +11,13 @@
 #include "level/level_loader.h"
 #include "level/level_params.h"
 #include "objects/object_flags.h"
+#include "objects/object_tasks.h"
 #include "input/pad_state.h"
 #include "render/model_draw.h"
 #include "render/world_draw.h"
 #include "render/scene_light.h"
 #include "render/view_frustum.h"
-#include "render/world_sweeps.h"
+#include "world/world_sweeps.h"
 #include "script/game_vars.h"
 #include "play/story_flags.h"
 #include "world/world_block.h"
@@ -30,7 +31,6 @@ int32_t livingHeroCount = 0;
 int32_t lastLivingHero = 0;
 int32_t deathCountdown = kDeathCountdownFrames;
 CameraRestore cameraRestore = {};
-Vec3 viewFocusPoint = {0, 0, 0};
 
 namespace {
 

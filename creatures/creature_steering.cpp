@@ -8,9 +8,10 @@
 #include "objects/object_flags.h"
 #include "play/play_state.h"
 #include "player/player.h"
-#include "render/world_sweeps.h"
+#include "objects/object_sweeps.h"
+#include "world/world_sweeps.h"
 #include "world/collision_queries.h"
-#include "world/path_search.h"
+#include "objects/path_search.h"
 #include "world/world_block.h"
 
 #include <algorithm>

@@ -8,7 +8,8 @@
 #include "play/play_state.h"
 #include "player/player.h"
 #include "player/player_record.h"
-#include "render/world_sweeps.h"
+#include "objects/object_sweeps.h"
+#include "world/world_sweeps.h"
 #include "world/world_block.h"
 
 #include <algorithm>

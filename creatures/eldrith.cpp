@@ -27,7 +27,7 @@
 #include "render/model_draw.h"
 #include "render/model_shadow.h"
 #include "render/vif_model.h"
-#include "render/world_sweeps.h"
+#include "objects/object_sweeps.h"
 #include "script/action_string.h"
 #include "script/game_vars.h"
 #include "script/script_threads.h"

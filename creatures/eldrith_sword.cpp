@@ -14,7 +14,7 @@
 #include "render/emitter_defs.h"
 #include "render/model_draw.h"
 #include "render/vif_model.h"
-#include "render/world_sweeps.h"
+#include "world/world_sweeps.h"
 #include "world/world_block.h"
 
 #include <cmath>

@@ -15,7 +15,7 @@
 #include "props/ph_prop.h"
 #include "render/floor_sprites.h"
 #include "render/vif_model.h"
-#include "render/world_sweeps.h"
+#include "world/world_sweeps.h"
 #include "world/world_block.h"
 
 #include <algorithm>

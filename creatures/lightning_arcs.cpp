@@ -8,7 +8,7 @@
 #include "play/play_state.h"
 #include "render/emitter_defs.h"
 #include "render/particles.h"
-#include "render/world_sweeps.h"
+#include "objects/object_sweeps.h"
 #include "world/world_block.h"
 
 #include <cmath>

@@ -21,7 +21,7 @@
 #include "render/model_draw.h"
 #include "render/particles.h"
 #include "render/vif_model.h"
-#include "render/world_sweeps.h"
+#include "objects/object_sweeps.h"
 #include "world/collision_queries.h"
 #include "world/world_block.h"
 

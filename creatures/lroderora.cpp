@@ -27,7 +27,7 @@
 #include "render/emitter_defs.h"
 #include "render/glow_sprites.h"
 #include "render/vif_model.h"
-#include "render/world_sweeps.h"
+#include "objects/object_sweeps.h"
 #include "script/conversation.h"
 #include "script/game_vars.h"
 #include "script/script_threads.h"

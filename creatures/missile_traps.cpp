@@ -12,7 +12,7 @@
 #include "play/play_state.h"
 #include "player/equipment_models.h"
 #include "props/world_part.h"
-#include "render/world_sweeps.h"
+#include "world/world_sweeps.h"
 #include "world/world_block.h"
 
 #include "kot/system/bytes.h"

@@ -17,6 +17,7 @@
 #include "level/level_params.h"
 #include "play/play_state.h"
 #include "player/experience.h"
+#include "player/player_record.h"
 #include "player/quest_list.h"
 #include "render/emitter_defs.h"
 #include "render/glow_sprites.h"

@@ -17,7 +17,7 @@
 #include "render/model_draw.h"
 #include "render/particles.h"
 #include "render/vif_model.h"
-#include "render/world_sweeps.h"
+#include "world/world_sweeps.h"
 #include "world/world_block.h"
 
 #include <algorithm>

@@ -16,7 +16,7 @@
 #include "render/model_draw.h"
 #include "render/model_shadow.h"
 #include "render/vif_model.h"
-#include "render/world_sweeps.h"
+#include "objects/object_sweeps.h"
 #include "world/world_block.h"
 
 #include "kot/system/bytes.h"

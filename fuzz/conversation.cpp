@@ -5,6 +5,7 @@
 // window's state stays within its bounds.
 #include "creatures/creature.h"
 #include "frontend/button_maps.h"
+#include "game/object_hooks.h"
 #include "play/live_options.h"
 #include "objects/membership.h"
 #include "objects/object_pool.h"
@@ -41,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool started = [] {
         initObjectPools();
         initLinkPool();
+        installObjectHooks();
         initObjectManager();
         std::strcpy(currentLevelName, "fuzzlevel");
         menuAcceptMask = 0x1008;

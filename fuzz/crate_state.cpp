@@ -1,6 +1,7 @@
 // A crate's saved state of arbitrary bytes: read, and when accepted applied to a crate that
 // then runs awake for a few updates with no world. Nothing may be read outside the state,
 // and an accepted state never leads to a division by a zero or non-finite size.
+#include "game/object_hooks.h"
 #include "objects/object_grid.h"
 #include "objects/object_pool.h"
 #include "objects/object_tasks.h"
@@ -17,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool started = [] {
         initObjectPools();
         initLinkPool();
+        installObjectHooks();
         initObjectManager();
         return true;
     }();

@@ -2,6 +2,7 @@
 // as a skipped cut on the fake stream channels. Nothing may be read outside the item, and a
 // skipped cut always ends.
 #include "engine/math/gamerandom.h"
+#include "game/object_hooks.h"
 #include "objects/membership.h"
 #include "objects/object_grid.h"
 #include "objects/object_pool.h"
@@ -23,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool started = [] {
         initObjectPools();
         initLinkPool();
+        installObjectHooks();
         initObjectManager();
         installCutScenePlayer();
         std::strcpy(currentLevelName, "fuzzlevel");

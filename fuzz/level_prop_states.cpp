@@ -2,6 +2,7 @@
 // class (prop, item prop, container, chest, trigger, decoration, animated decoration); the
 // rest is handed to its restore as exactly that many bytes, with no string area open. The
 // object is then saved again; a refused state deletes it.
+#include "game/object_hooks.h"
 #include "objects/game_object.h"
 #include "objects/membership.h"
 #include "objects/object_grid.h"
@@ -41,7 +42,8 @@ GameObject* bare(uint8_t which) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 4096) return 0;
-    static bool ready = (initObjectPools(), initLinkPool(), initObjectManager(), true);
+    static bool ready =
+        (installObjectHooks(), initObjectPools(), initLinkPool(), initObjectManager(), true);
     (void)ready;
     GameObject* object = bare(data[0]);
     if (!object) return 0;

@@ -5,6 +5,7 @@
 #include "creatures/creature_rows.h"
 #include "creatures/town_rows.h"
 #include "creatures/trap_rows.h"
+#include "game/object_hooks.h"
 #include "level/level_markers.h"
 #include "objects/game_object.h"
 #include "objects/membership.h"
@@ -75,7 +76,8 @@ ObjectClassRegistry& fuzzRegistry() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool ready = (initObjectPools(), initLinkPool(), initObjectManager(), true);
+    static bool ready =
+        (installObjectHooks(), initObjectPools(), initLinkPool(), initObjectManager(), true);
     (void)ready;
     // An exact-size heap copy (heap blocks are 8-byte aligned) keeps reads past the end
     // visible; the reader also writes its flag bit into it.

@@ -5,9 +5,9 @@
 #include "level/level_params.h"
 #include "play/play_state.h"
 #include "render/water.h"
-#include "render/world_sweeps.h"
+#include "world/world_sweeps.h"
 #include "world/collision_queries.h"
-#include "world/path_search.h"
+#include "objects/path_search.h"
 #include "world/world_block.h"
 
 #include <cstddef>

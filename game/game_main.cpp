@@ -30,6 +30,7 @@
 #include "level/level_loader.h"
 #include "props/weather.h"
 #include "game/loading_screen.h"
+#include "game/object_hooks.h"
 #include "game/play_loop.h"
 #include "play/play_state.h"
 #include "game/pad_hooks.h"
@@ -167,6 +168,7 @@ void gameStartUp() {
     installHeroWorldHooks();
     installPlayStateHooks();
     installWorldHooks();
+    installObjectHooks();
     installHeroScreenHooks();
     initNoiseTable();
     initTextureCache();

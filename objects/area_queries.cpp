@@ -4,8 +4,6 @@
 #include "objects/hit.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"
-#include "player/player.h"
-#include "player/player_record.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,25 +68,6 @@ void broadcastNotify(int kind, float radius, const Vec3* point) {
     const Vec3 hi = {point->x + radius, point->y + radius, point->z + radius};
     const int n = queryObjectsInBox(&lo, &hi, found, kQueryCapacity);
     for (int i = 0; i < n; ++i) found[i]->notify(kind, radius, point, found[i]);
-}
-
-GameObject* findNearestPlayer(const Vec3* point) {
-    GameObject* best = nullptr;
-    float bestDistSq = 1e11f;
-    const int count = std::clamp(int(playerCount), 0, 2);
-    for (int i = 0; i < count; ++i) {
-        GameObject* hero = playerRecords[i].player;
-        if (!hero) continue;
-        const float dx = hero->position.x - point->x;
-        const float dy = hero->position.y - point->y;
-        const float dz = hero->position.z - point->z;
-        const float distSq = dx * dx + dy * dy + dz * dz;
-        if (distSq < bestDistSq) {
-            bestDistSq = distSq;
-            best = hero;
-        }
-    }
-    return best;
 }
 
 void applyAreaDamage(GameObject* attacker, const Vec3* centre, int maxDamage, float innerRadius,

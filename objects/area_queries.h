@@ -1,6 +1,7 @@
 #pragma once
-// Spatial services over the ActorGrid: creatures near a point, the nearest hero, and damage to
-// everything within a radius (a free spot to place an object is world/free_spot.h).
+// Spatial services over the ActorGrid: creatures near a point and damage to everything within
+// a radius (a free spot to place an object is objects/free_spot.h, the nearest hero
+// player/player_record.h).
 #include "engine/math/vector.h"
 
 #include <cstdint>
@@ -12,9 +13,6 @@ int countCreaturesNear(const Vec3* centre, float r);
 // GameObject::notify(kind, radius, point, the object itself) on every object of the ActorGrid
 // in the cube point +- radius (at most 127, in query order): the alarm a hurt creature raises.
 void broadcastNotify(int kind, float radius, const Vec3* point);
-// The live hero of the first playerCount records nearest in three dimensions; the first
-// record wins a tie. Null when there is none.
-GameObject* findNearestPlayer(const Vec3* point);
 
 // Damage falling off linearly from maxDamage at innerRadius to 0 at outerRadius, to every
 // object of the ActorGrid but heroes. Fire sets a creature burning unless it is peaceful.

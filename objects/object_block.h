@@ -32,6 +32,12 @@ struct CharacterLightSettings {
 };
 extern CharacterLightSettings characterLight;
 void resetCharacterLight();
+// The scene light a block read sets from the character light settings: the direction
+// (normalised in place) and the directional and ambient colours. Installed at start-up
+// (installObjectHooks); null sets none.
+extern void (*setSceneLightHook)(Vec3* direction, uint8_t directionalRed,
+                                 uint8_t directionalGreen, uint8_t directionalBlue,
+                                 uint8_t ambientRed, uint8_t ambientGreen, uint8_t ambientBlue);
 
 // The string area of the block being read (its first byte), and its size in bytes.
 extern const char* blockStringBase;
@@ -45,7 +51,7 @@ class ObjectClassRegistry;
 // Makes the objects of a block of `size` bytes (kept unchanged in memory until the level's
 // objects are destroyed; header bit 1 is set in it). At the first bad record reading stops,
 // the objects made so far stay and one report is made. Then the kill list is flushed and the
-// character light settings are applied with setSceneLight. Returns the number of records
+// character light settings are applied through setSceneLightHook. Returns the number of records
 // read completely, or -1 when the header itself is bad.
 int loadObjectBlock(uint8_t* block, size_t size);
 int loadObjectBlock(const ObjectClassRegistry& registry, uint8_t* block, size_t size);

@@ -5,12 +5,12 @@
 #include "kot/system/bytes.h"
 #include "objects/object_factory.h"
 #include "objects/object_tasks.h"
-#include "render/scene_light.h"
 
 #include <cstring>
 
 ObjectParamPool objectParamPool = {};
 CharacterLightSettings characterLight = {};
+void (*setSceneLightHook)(Vec3*, uint8_t, uint8_t, uint8_t, uint8_t, uint8_t, uint8_t) = nullptr;
 const char* blockStringBase = nullptr;
 int32_t blockStringSize = 0;
 
@@ -30,12 +30,13 @@ namespace {
 void report(const char* what) { KOT::assertFailed(what, __FILE__, __LINE__, nullptr); }
 
 void applyCharacterLight() {
+    if (!setSceneLightHook) return;
     const CharacterLightSettings& s = characterLight;
     Vec3 direction = s.direction;
     auto byte = [](int32_t v) { return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v)); };
-    setSceneLight(&direction, byte(s.directional[0]), byte(s.directional[1]),
-                  byte(s.directional[2]), byte(s.ambient[0]), byte(s.ambient[1]),
-                  byte(s.ambient[2]));
+    setSceneLightHook(&direction, byte(s.directional[0]), byte(s.directional[1]),
+                      byte(s.directional[2]), byte(s.ambient[0]), byte(s.ambient[1]),
+                      byte(s.ambient[2]));
 }
 
 size_t alignUp(size_t v, size_t a) { return (v + a - 1) / a * a; }

@@ -1,9 +1,10 @@
 #include "objects/object_factory.h"
 
-#include "creatures/eldrith.h"
 #include "kot/system/assert.h"
 
 #include <cstring>
+
+ObjectFactoryHooks objectFactoryHooks = {};
 
 bool ObjectClassRegistry::add(const char* name, ObjectConstructor construct) {
     if (!name || !construct || find(name)) {
@@ -24,7 +25,7 @@ ObjectConstructor ObjectClassRegistry::find(const char* name) const {
 ObjectClassRegistry& levelObjectClasses() {
     static ObjectClassRegistry* registry = [] {
         auto* r = new ObjectClassRegistry;
-        registerLevelObjectRows(*r);
+        if (objectFactoryHooks.registerRows) objectFactoryHooks.registerRows(*r);
         return r;
     }();
     return *registry;
@@ -42,7 +43,7 @@ GameObject* createObjectByClass(const ObjectClassRegistry& registry, const char*
     name = factoryClassName(name);
     if (!name) return nullptr;
     if (std::strcmp(name, "Zap") == 0) {
-        addZapPoint(position);
+        if (objectFactoryHooks.addZapPoint) objectFactoryHooks.addZapPoint(position);
         return nullptr;
     }
     const ObjectConstructor construct = registry.find(name);

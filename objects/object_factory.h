@@ -30,10 +30,18 @@ private:
     std::vector<ObjectClassRow> rows_;
 };
 
+// Calls from the factory up into the game's class families, installed at start-up
+// (installObjectHooks); null members do nothing.
+struct ObjectFactoryHooks {
+    // Adds the game's rows to its registry (once, on first use).
+    void (*registerRows)(ObjectClassRegistry& registry);
+    // "Zap": the position becomes a lightning target.
+    void (*addZapPoint)(const Vec3& position);
+};
+extern ObjectFactoryHooks objectFactoryHooks;
+
 // The game's registry: every row the level data may name, registered on first use.
 ObjectClassRegistry& levelObjectClasses();
-// Adds the game's rows; each class family adds its registration call here.
-void registerLevelObjectRows(ObjectClassRegistry& registry);
 
 // The name after the "class " rule: a name holding "class " anywhere loses its first six
 // characters. Null stays null.

@@ -1,7 +1,5 @@
 #include "objects/object_tasks.h"
 
-#include "camera/camera.h"
-#include "render/view.h"
 #include "engine/demon.h"
 #include "play/front_end_state.h"
 #include "play/play_state.h"
@@ -13,7 +11,6 @@
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"
 #include "input/pad_state.h"
-#include "render/view_frustum.h"
 
 ListHead alwaysList;
 uint8_t creatureSerialCounter = 0;
@@ -27,6 +24,8 @@ int32_t transientPropCount = 0;
 int32_t thinColumn = 0;
 int32_t thinRow = 0;
 DeferredDrawList deferredDrawList;
+Vec3 viewFocusPoint = {0, 0, 0};
+ObjectViewHooks objectViewHooks = {};
 
 // Static start-up: every list head empty before the main routine; memberships still on them go
 // back to the link pool at a normal exit.
@@ -46,6 +45,13 @@ float distanceSq(const Vec3& a, const Vec3& b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
     return dx * dx + dy * dy + dz * dz;
 }
+
+int cullBox(float minX, float maxX, float minY, float maxY, float minZ, float maxZ, int mask) {
+    if (!objectViewHooks.cullBox) return mask | 0x3F;
+    return objectViewHooks.cullBox(minX, maxX, minY, maxY, minZ, maxZ, mask);
+}
+
+float eyeHeight() { return objectViewHooks.eyeHeight ? objectViewHooks.eyeHeight() : 0.0f; }
 
 void unschedule(GameObject* object) {
     if (object->schedule) unlinkMembership(object->schedule);
@@ -102,10 +108,9 @@ void drawCellList(ListHead* head, int code) {
             bool visible = code == kClipInside;
             if (!visible) {
                 const float r = o->drawRadius;
-                const CullBox box{o->position.x - r, o->position.x + r, o->position.y - r,
+                visible = cullBox(o->position.x - r, o->position.x + r, o->position.y - r,
                                   o->position.y + r, o->position.z,
-                                  o->position.z + o->drawHeight};
-                visible = cullBox(box, code) != 0;
+                                  o->position.z + o->drawHeight, code) != 0;
             }
             if (visible) {
                 if (o->flags & DeferredDraw) {
@@ -126,14 +131,13 @@ void walkGridRectangles() {
     CellRect stack[kStackSize];
     int top = 0;
     stack[top++] = CellRect{kClipUnknown, 0, 0, kGridSide - 1, kGridSide - 1};
-    const float eyeZ = cameraEye.z;
+    const float eyeZ = eyeHeight();
     while (top > 0) {
         CellRect& e = stack[top - 1];
         if (e.code != kClipInside) {
-            const CullBox box{e.lowColumn * 128.0f - 4540.0f, e.highColumn * 128.0f - 4292.0f,
-                              e.lowRow * 128.0f - 4540.0f,    e.highRow * 128.0f - 4292.0f,
-                              eyeZ - 480.0f,                  eyeZ};
-            e.code = cullBox(box, e.code);
+            e.code = cullBox(e.lowColumn * 128.0f - 4540.0f, e.highColumn * 128.0f - 4292.0f,
+                             e.lowRow * 128.0f - 4540.0f,    e.highRow * 128.0f - 4292.0f,
+                             eyeZ - 480.0f,                  eyeZ, e.code);
             if (e.code == 0) {
                 --top;
                 continue;

@@ -2,6 +2,7 @@
 // The object tasks: "runObjects" updates the objects that scheduled themselves (every frame,
 // every 15th or every 60th frame) after deleting those put on the KillList; "drawObjects"
 // walks the object grids against the view frustum. Main thread only.
+#include "engine/math/vector.h"
 #include "objects/membership.h"
 
 #include <cstdint>
@@ -34,6 +35,21 @@ struct DeferredDrawList {
     int32_t count;
 };
 extern DeferredDrawList deferredDrawList;
+
+// 600 units ahead of the view's eye along the view direction; set by "drawWorld". Objects
+// near it run every frame; transient props far from it are thinned out.
+extern Vec3 viewFocusPoint;
+
+// The draw walk's view, installed at start-up (installObjectHooks): the plane mask of a box
+// (min x, max x, min y, max y, min z, max z) tested against the view frustum from a mask
+// (0x8000 start, 0x803F wholly inside, 0 outside), and the eye's height. Without them every
+// box is wholly inside and the eye at height 0.
+struct ObjectViewHooks {
+    int (*cullBox)(float minX, float maxX, float minY, float maxY, float minZ, float maxZ,
+                   int mask);
+    float (*eyeHeight)();
+};
+extern ObjectViewHooks objectViewHooks;
 
 // Into the AlwaysList (out of any other update list).
 void scheduleEveryFrame(GameObject* object);

@@ -25,7 +25,7 @@
 #include "player/player_record.h"
 #include "render/glow_sprites.h"
 #include "render/vif_model.h"
-#include "render/world_sweeps.h"
+#include "world/world_sweeps.h"
 #include "play/story_flags.h"
 #include "script/script_threads.h"
 #include "world/world_block.h"

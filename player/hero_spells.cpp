@@ -27,7 +27,7 @@
 #include "render/particles.h"
 #include "render/trails.h"
 #include "render/vif_model.h"
-#include "render/world_sweeps.h"
+#include "objects/object_sweeps.h"
 #include "world/world_block.h"
 
 #include <algorithm>

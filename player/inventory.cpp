@@ -9,7 +9,7 @@
 #include "player/player_hooks.h"
 #include "script/game_vars.h"
 #include "script/script_threads.h"
-#include "world/free_spot.h"
+#include "objects/free_spot.h"
 
 #include <cstring>
 

@@ -1,6 +1,9 @@
 // The two hero records, their reference functions and the check for records read from files.
 #include "player/player_record.h"
 
+#include "player/player.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -15,6 +18,25 @@ SpellSlot* firstFreeSpellSlot(PlayerRecord& record) {
     for (SpellSlot& s : record.spells)
         if (s.id == -1) return &s;
     return nullptr;
+}
+
+GameObject* findNearestPlayer(const Vec3* point) {
+    GameObject* best = nullptr;
+    float bestDistSq = 1e11f;
+    const int count = std::clamp(int(playerCount), 0, 2);
+    for (int i = 0; i < count; ++i) {
+        GameObject* hero = playerRecords[i].player;
+        if (!hero) continue;
+        const float dx = hero->position.x - point->x;
+        const float dy = hero->position.y - point->y;
+        const float dz = hero->position.z - point->z;
+        const float distSq = dx * dx + dy * dy + dz * dz;
+        if (distSq < bestDistSq) {
+            bestDistSq = distSq;
+            best = hero;
+        }
+    }
+    return best;
 }
 
 RecordEntryRef equipmentSlotsRef(PlayerRecord* record) {

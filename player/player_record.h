@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <type_traits>
 
+class GameObject;
 struct Player;
 struct LightningBolt;
 // A checked reference to a lightning bolt (render/trails.h).
@@ -277,6 +278,9 @@ extern int32_t playerCount;
 PlayerRecord* playerRecordAt(int player);
 // The record's first free spell slot (id -1), or none.
 SpellSlot* firstFreeSpellSlot(PlayerRecord& record);
+// The live hero of the first playerCount records nearest in three dimensions; the first
+// record wins a tie. Null when there is none.
+GameObject* findNearestPlayer(const Vec3* point);
 
 // {record, entry of its equipment or weaponSets array}.
 struct RecordEntryRef {

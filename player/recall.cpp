@@ -8,7 +8,7 @@
 #include "player/player_record.h"
 #include "script/game_vars.h"
 #include "play/story_flags.h"
-#include "world/free_spot.h"
+#include "objects/free_spot.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -24,7 +24,7 @@
 #include "render/model_draw.h"
 #include "render/scene_light.h"
 #include "script/conversation.h"
-#include "world/free_spot.h"
+#include "objects/free_spot.h"
 
 #include <algorithm>
 #include <cmath>

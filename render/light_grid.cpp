@@ -4,7 +4,7 @@
 #include "gfx/device.h"
 #include "level/level_params.h"
 #include "render/scene_light.h"
-#include "render/world_sweeps.h"
+#include "world/world_sweeps.h"
 #include "world/world_block.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "player/player_record.h"
 #include "render/view_frustum.h"
 #include "render/water.h"
-#include "world/path_search.h"
+#include "objects/path_search.h"
 #include "world/world_anim_slots.h"
 
 #include <cmath>

@@ -32,7 +32,7 @@
 #include "render/frame.h"
 #include "render/view_frustum.h"
 #include "script/action_string.h"
-#include "world/path_search.h"
+#include "objects/path_search.h"
 
 #include <cmath>
 #include <cstring>

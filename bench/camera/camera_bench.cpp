@@ -13,7 +13,7 @@
 #include "engine/math/vector.h"
 #include "player/player.h"
 #include "player/player_record.h"
-#include "render/world_sweeps.h"
+#include "world/world_sweeps.h"
 #include "tests/support/byte_writer.h"
 #include "tests/support/world_builder.h"
 #include "world/world_block.h"

@@ -28,16 +28,17 @@
 #include "creatures/yeti.h"
 #include "objects/object_factory.h"
 #include "objects/object_grid.h"
+#include "objects/object_tasks.h"
 #include "play/play_state.h"
 #include "player/player.h"
 #include "player/player_record.h"
 #include "render/vif_model.h"
-#include "render/world_sweeps.h"
+#include "world/world_sweeps.h"
 #include "tests/support/creature_lump_builder.h"
 #include "tests/support/replay/replay.h"
 #include "tests/support/replay/scripted_actor.h"
 #include "tests/support/world_builder.h"
-#include "world/path_search.h"
+#include "objects/path_search.h"
 
 #include <benchmark/benchmark.h>
 

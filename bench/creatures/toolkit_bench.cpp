@@ -8,12 +8,13 @@
 #include "creatures/creature.h"
 #include "objects/hit.h"
 #include "objects/object_grid.h"
+#include "objects/object_tasks.h"
 #include "play/play_state.h"
 #include "player/player.h"
 #include "player/player_record.h"
 #include "tests/support/world_builder.h"
 #include "world/collision_queries.h"
-#include "world/path_search.h"
+#include "objects/path_search.h"
 
 #include <benchmark/benchmark.h>
 

@@ -68,7 +68,7 @@
 #include "tests/support/shader_texts.h"
 #include "tests/support/vif_builder.h"
 #include "tests/support/world_builder.h"
-#include "world/path_search.h"
+#include "objects/path_search.h"
 #include "world/world_block.h"
 
 #include <GL/glew.h>

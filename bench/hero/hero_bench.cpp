@@ -24,7 +24,7 @@
 #include "input/pad_state.h"
 #include "player/player.h"
 #include "player/player_record.h"
-#include "render/world_sweeps.h"
+#include "objects/object_sweeps.h"
 #include "tests/support/current_world.h"
 #include "tests/support/world_builder.h"
 #include "world/world_block.h"

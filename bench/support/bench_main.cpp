@@ -5,6 +5,8 @@
 // far too little for a ratio to mean anything).
 #include <benchmark/benchmark.h>
 
+#include "game/object_hooks.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -87,6 +89,8 @@ int main(int argc, char** argv) {
     argv[argc] = nullptr;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // The object model calls up into the game as in the game's start-up.
+    installObjectHooks();
     benchmark::AddCustomContext("krux_build", KRUX_BENCH_BUILD);
     // Debian ships only this build of the library. Its timing loop is the one inlined from
     // the header; every ratio here times both sides itself inside one iteration, so the

@@ -9,10 +9,10 @@
 #include "objects/object_grid.h"
 #include "objects/object_pool.h"
 #include "objects/object_tasks.h"
-#include "render/world_sweeps.h"
+#include "world/world_sweeps.h"
 #include "tests/support/world_builder.h"
 #include "world/collision_queries.h"
-#include "world/path_search.h"
+#include "objects/path_search.h"
 #include "world/world_block.h"
 
 #include <benchmark/benchmark.h>

@@ -10,6 +10,7 @@
 #include "render/view_frustum.h"
 #include "tests/render/drawn_model.h"
 #include "tests/support/world_builder.h"
+#include "objects/object_tasks.h"
 
 #include <cmath>
 

@@ -23,6 +23,7 @@
 #include "creatures/umberhulk.h"
 #include "engine/engine_hooks.h"
 #include "objects/object_factory.h"
+#include "objects/object_tasks.h"
 #include "play/boss_meter.h"
 #include "props/gold.h"
 #include "props/ph_prop.h"

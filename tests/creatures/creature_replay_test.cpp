@@ -27,7 +27,7 @@
 #include "tests/support/replay/scripted_actor.h"
 #include "tests/support/testing/lump_install.h"
 #include "tests/support/testing/particle_store.h"
-#include "world/path_search.h"
+#include "objects/path_search.h"
 #include "world/world_block.h"
 
 #include <gtest/gtest.h>

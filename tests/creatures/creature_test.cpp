@@ -4,6 +4,7 @@
 #include "tests/render/drawn_model.h"
 
 #include "objects/object_grid.h"
+#include "objects/object_tasks.h"
 #include "anim/anim_clip.h"
 #include "anim/anim_pose.h"
 #include "tests/support/anm_cue_builder.h"

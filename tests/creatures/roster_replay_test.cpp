@@ -36,7 +36,7 @@
 #include "tests/support/testing/lump_install.h"
 #include "tests/support/testing/particle_store.h"
 #include "tests/support/testing/saved_objects.h"
-#include "world/path_search.h"
+#include "objects/path_search.h"
 #include "world/world_block.h"
 #include "objects/object_grid.h"
 

@@ -2,6 +2,7 @@
 #include "toolkit_fixture.h"
 
 #include "tests/support/fake_world.h"
+#include "objects/object_tasks.h"
 
 using namespace testsupport;
 

@@ -5,6 +5,7 @@
 #include "creatures/teleporter.h"
 #include "objects/object_factory.h"
 #include "objects/object_flags.h"
+#include "objects/object_tasks.h"
 #include "render/emitter_defs.h"
 #include "render/particles.h"
 #include "tests/support/testing/particle_store.h"

@@ -23,7 +23,7 @@
 #include "tests/support/lump_builder.h"
 #include "tests/support/testing/lump_install.h"
 #include "tests/support/testing/particle_store.h"
-#include "world/path_search.h"
+#include "objects/path_search.h"
 
 #include <cstring>
 #include <memory>

@@ -19,7 +19,7 @@
 #include "props/crypt_pall.h"
 #include "props/dressing_props.h"
 #include "props/world_part.h"
-#include "render/world_sweeps.h"
+#include "objects/object_sweeps.h"
 #include "tests/creatures/replay_fixture.h"
 #include "tests/support/replay/scripted_actor.h"
 #include "tests/support/trap_lumps.h"

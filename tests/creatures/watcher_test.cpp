@@ -15,7 +15,6 @@
 #include "play/play_state.h"
 #include "render/glow_sprites.h"
 #include "render/model_draw.h"
-#include "render/world_sweeps.h"
 #include "tests/render/drawn_model.h"
 #include "tests/support/trap_lumps.h"
 

@@ -1,10 +1,14 @@
 // The game's start-up, run whole in a child process on the test window: the tweak overrides
-// come from the built-in table and the installation's "tweekvalues.h", and every game
-// variable gets its row.
+// come from the built-in table and the installation's "tweekvalues.h", every game variable
+// gets its row, and the object model's hooks are installed.
 #include "engine/engine_state.h"
 #include "engine/tweak_registry.h"
 #include "engine/tweekvalues/tweak_catalogue.h"
 #include "game/game_main.h"
+#include "game/object_hooks.h"
+#include "objects/object_block.h"
+#include "objects/object_factory.h"
+#include "objects/object_tasks.h"
 #include "port/store/language.h"
 #include "port/thread/main_thread.h"
 #include "port/window/platform_window.h"
@@ -73,6 +77,10 @@ TEST(GameLanguage, StoreLanguagesChooseTheGameLanguageAndItsEnding) {
     PlatformWindow::s_pInstance = window;
     const int32_t firstValue = GameVarTable[0].value;
     const int32_t staticRows = tweakCount;
+    // The test main installed the object hooks as the game does: start-up must do it itself.
+    objectFactoryHooks = {};
+    objectViewHooks = {};
+    setSceneLightHook = nullptr;
 
     gameStartUp();
 
@@ -90,6 +98,9 @@ TEST(GameLanguage, StoreLanguagesChooseTheGameLanguageAndItsEnding) {
         GameVarTable[0].value == firstValue,
         findTweak((std::string("gamestate_") + GameVarTable[kGameVarCount - 1].name).c_str()) ==
             &tweakRegistry[kTweakCatalogueRows + kGameVarCount - 1],
+        objectFactoryHooks.registerRows == registerLevelObjectRows,
+        objectFactoryHooks.addZapPoint && setSceneLightHook,
+        objectViewHooks.cullBox && objectViewHooks.eyeHeight,
     };
     int code = 0;
     for (size_t i = 0; i < std::size(checks) && !code; ++i)

@@ -26,7 +26,7 @@
 #include "props/plates_levers.h"
 #include "props/weapon_rack.h"
 #include "props/world_part.h"
-#include "render/world_sweeps.h"
+#include "objects/object_sweeps.h"
 #include "render/renderer.h"
 #include "tests/support/level_load_state.h"
 #include "tests/support/shader_texts.h"

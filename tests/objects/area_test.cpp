@@ -10,7 +10,7 @@
 #include "player/player.h"
 #include "player/player_record.h"
 #include "tests/support/fake_world.h"
-#include "world/free_spot.h"
+#include "objects/free_spot.h"
 
 #include <limits>
 

@@ -3,7 +3,7 @@
 #include "tests/objects/object_fixture.h"
 
 #include "port/pointer_handle_map.h"
-#include "world/path_search.h"
+#include "objects/path_search.h"
 
 #include <unistd.h>
 

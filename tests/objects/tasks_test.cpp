@@ -4,6 +4,7 @@
 #include "engine/demon.h"
 #include "creatures/creature.h"
 #include "objects/object_block.h"
+#include "objects/object_tasks.h"
 #include "tests/support/fake_world.h"
 
 namespace {

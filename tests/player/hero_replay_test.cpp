@@ -34,7 +34,7 @@
 #include "tests/support/replay/replay.h"
 #include "tests/support/testing/lump_install.h"
 #include "tests/support/testing/particle_store.h"
-#include "world/path_search.h"
+#include "objects/path_search.h"
 
 #include <gtest/gtest.h>
 

@@ -30,7 +30,7 @@
 #include "tests/support/sample_script.h"
 #include "tests/support/testing/lump_install.h"
 #include "tests/support/testing/particle_store.h"
-#include "world/path_search.h"
+#include "objects/path_search.h"
 #include "world/world_block.h"
 #include "player/item_values.h"
 

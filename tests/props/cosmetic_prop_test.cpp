@@ -3,6 +3,7 @@
 
 #include "camera/camera.h"
 #include "objects/object_factory.h"
+#include "objects/object_tasks.h"
 #include "props/cosmetic_prop.h"
 #include "tests/support/anm_cue_builder.h"
 

@@ -2,6 +2,7 @@
 #include "prop_fixture.h"
 
 #include "objects/object_flags.h"
+#include "objects/object_tasks.h"
 #include "props/user_param_prop.h"
 #include "script/game_vars.h"
 #include "tests/support/anm_cue_builder.h"

@@ -4,6 +4,7 @@
 #include "prop_fixture.h"
 
 #include "objects/object_factory.h"
+#include "objects/object_tasks.h"
 #include "props/water_props.h"
 #include "props/world_part.h"
 #include "render/emitter_defs.h"

@@ -1,7 +1,8 @@
 // Sweeps through the world and the objects, and shadow samples, on builder worlds.
 #include "tests/objects/object_fixture.h"
 
-#include "render/world_sweeps.h"
+#include "objects/object_sweeps.h"
+#include "world/world_sweeps.h"
 #include "tests/support/current_world.h"
 #include "world/world_block.h"
 

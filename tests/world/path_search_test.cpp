@@ -3,7 +3,7 @@
 
 #include "render/view.h"
 #include "tests/support/current_world.h"
-#include "world/path_search.h"
+#include "objects/path_search.h"
 #include "world/world_anim_slots.h"
 #include "world/world_block.h"
 

@@ -12,12 +12,13 @@
 #include "level/level_params.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"
+#include "objects/object_tasks.h"
 #include "play/play_state.h"
 #include "player/player.h"
 #include "player/player_record.h"
 #include "port/running_flag.h"
 #include "props/weather.h"
-#include "world/path_search.h"
+#include "objects/path_search.h"
 
 #include <algorithm>
 #include <cstdio>

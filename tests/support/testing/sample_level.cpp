@@ -21,7 +21,7 @@
 #include "tests/support/replay/replay.h"
 #include "tests/support/testing/sample_installation.h"
 #include "tests/support/testing/sound_frame.h"
-#include "world/path_search.h"
+#include "objects/path_search.h"
 #include "world/world_block.h"
 
 #include <filesystem>

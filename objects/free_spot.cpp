@@ -1,4 +1,4 @@
-#include "world/free_spot.h"
+#include "objects/free_spot.h"
 
 #include "engine/math/gamerandom.h"
 #include "objects/game_object.h"

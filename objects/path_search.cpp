@@ -1,7 +1,7 @@
-#include "world/path_search.h"
+#include "objects/path_search.h"
 
 #include "objects/game_object.h"
-#include "render/world_sweeps.h"
+#include "objects/object_sweeps.h"
 #include "world/world_block.h"
 
 #include <cmath>

@@ -2,6 +2,7 @@
 #include "creatures/creature_rows.h"
 #include "creatures/town_rows.h"
 #include "creatures/trap_rows.h"
+#include "game/object_hooks.h"
 #include "level/level_markers.h"
 #include "objects/object_factory.h"
 #include "props/chest.h"

@@ -213,6 +213,9 @@ public:
 // Set by the hero draw around its call of drawTinted: the scene light colours stay tinted.
 extern uint8_t keepTintedLighting;
 
+// Whom a hit is blamed on: an owned missile's shooter while it lives, else the hitter itself.
+GameObject* blamedAttacker(GameObject* by);
+
 // A monster constructor's scaling by difficulty, level grade, level flags and player count
 // (one GameRandom draw).
 void scaleCreatureStats(Creature* creature, float hitPointScale, float armourScale,

@@ -62,16 +62,20 @@ float pushSpeed(uint32_t kinds, float light, float medium, float heavy, float ot
 
 } // namespace
 
+GameObject* blamedAttacker(GameObject* by) {
+    if (by->flags & OwnedMissile)
+        if (Projectile* missile = dynamic_cast<Projectile*>(by))
+            if (GameObject* shooter = missile->shooter.get()) return shooter;
+    return by;
+}
+
 void Creature::takeDamage(int amount, GameObject* by, uint32_t kinds) {
     if (mode != 0) return;
     damageKinds |= kinds;
     lastHitFrame = gameTick;
     if (by) {
         knockbackHeading = headingOfOffset(position.x - by->position.x, position.y - by->position.y);
-        GameObject* blamed = by;
-        if (by->flags & OwnedMissile)
-            if (Projectile* missile = dynamic_cast<Projectile*>(by))
-                if (GameObject* shooter = missile->shooter.get()) blamed = shooter;
+        GameObject* blamed = blamedAttacker(by);
         attacker.clear();
         attacker.set(blamed);
     }

@@ -5,6 +5,7 @@
 #include "audio/sound_system.h"
 #include "audio/stream_channels.h"
 #include "audio/voice_banks.h"
+#include "camera/camera_shake.h"
 #include "render/view.h"
 #include "creatures/creature_pattern.h"
 #include "creatures/eldrith_sword.h"

@@ -2,6 +2,7 @@
 
 #include "audio/sound_effects.h"
 #include "audio/sound_system.h"
+#include "camera/camera_shake.h"
 #include "render/view.h"
 #include "creatures/eldrith.h"
 #include "engine/lumps/lump_manager.h"

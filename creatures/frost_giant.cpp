@@ -1,6 +1,7 @@
 #include "creatures/frost_giant.h"
 
 #include "anim/anim_clip.h"
+#include "camera/camera_shake.h"
 #include "render/view.h"
 #include "creatures/creature_pattern.h"
 #include "creatures/yeti_projectile.h"

@@ -3,6 +3,7 @@
 #include "creatures/golems.h"
 
 #include "anim/anim_clip.h"
+#include "camera/camera_shake.h"
 #include "render/view.h"
 #include "creatures/creature_pattern.h"
 #include "creatures/dummy_damager.h"

@@ -2,6 +2,7 @@
 
 #include "audio/sound_effects.h"
 #include "audio/voice_banks.h"
+#include "camera/camera_shake.h"
 #include "render/view.h"
 #include "creatures/skeleton.h"
 #include "engine/lumps/lump_manager.h"

@@ -13,7 +13,7 @@
 #include "objects/object_flags.h"
 #include "play/play_state.h"
 #include "player/experience.h"
-#include "player/level_up.h"
+#include "frontend/level_up.h"
 #include "input/pad_state.h"
 #include "player/player.h"
 #include "player/player_record.h"
@@ -30,8 +30,6 @@
 #include <cstdio>
 #include <cstring>
 
-int32_t hudHitFlash[kHudPlayers] = {};
-int32_t hudIndicatorTimers[kHudPlayers][kHudIndicatorCount] = {};
 int32_t hudCounterAlphas[kHudPlayers][3] = {};
 int32_t levelUpIconAlpha[kHudPlayers] = {};
 int32_t healthPotionCount[kHudPlayers] = {};

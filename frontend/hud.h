@@ -5,25 +5,10 @@
 // (drawInfoBox, once per frame from the play loop). Positions are in the 640 x 480 virtual
 // screen; each player's HUD hugs its edge of a wider window. Main thread only.
 #include "engine/math/vector.h"
+#include "play/hud_timers.h"
 
 #include <cstdint>
 
-inline constexpr int kHudPlayers = 2;
-
-// Bit 0 is set when the hero takes damage: the health bar flashes for a frame.
-extern int32_t hudHitFlash[kHudPlayers];
-// Frames left to show each indicator; the game sets 120.
-enum HudIndicator : int32_t {
-    kIndicatorNoCamera = 0,
-    kIndicatorNoHealthPotions = 1,
-    kIndicatorNoManaPotions = 2,
-    kIndicatorNoArrows = 3,
-    kIndicatorHealthPotionCount = 4,
-    kIndicatorManaPotionCount = 5,
-    kIndicatorArrowCount = 6,
-    kHudIndicatorCount = 7,
-};
-extern int32_t hudIndicatorTimers[kHudPlayers][kHudIndicatorCount];
 extern int32_t hudCounterAlphas[kHudPlayers][3];
 extern int32_t levelUpIconAlpha[kHudPlayers];
 // Potions the hero carries (kept by the hero code).

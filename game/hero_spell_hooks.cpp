@@ -1,11 +1,15 @@
-// The hero's spells meet the props: lights, the healing column, the spell objects and the
-// lightning's chain arcs (kept here per player).
+// The hero's shots and spells meet the props and the creatures: arrows, lights, the healing
+// column, the spell objects and bolts, the sprays and the lightning's chain arcs (kept here per
+// player).
 #include "game/pad_hooks.h"
 
 #include "creatures/ball_lightning.h"
+#include "creatures/dummy_damager.h"
 #include "creatures/lightning_arcs.h"
 #include "creatures/meteor.h"
+#include "creatures/missile_weapon.h"
 #include "creatures/quillet_blade.h"
+#include "creatures/spell_bolts.h"
 #include "creatures/spell_missiles.h"
 #include "objects/game_object.h"
 #include "player/hero_spell_hooks.h"
@@ -52,6 +56,28 @@ void installHeroSpellHooks() {
     h.releaseLightningArcs = [](int player) {
         if (player < 0 || player > 1) return;
         for (LightningArc& arc : heroArcs[player]) releaseLightningArc(&arc);
+    };
+    h.arrow = [](int type, const uint8_t* model, const uint8_t* textures, const Vec3& at, const Vec3& v,
+                 int16_t heading, GameObject* shooter, int lo, int hi, int hitBonus, int weaponFlags,
+                 int hitAttack, int hitFlags) {
+        createPooledObject<MissileWeapon>(type, model, textures, &at, &v, heading, shooter, 0, 0, lo, hi, hitBonus,
+                                          weaponFlags, hitAttack, hitFlags);
+    };
+    h.sparks = [](const Vec3& at, const Vec3& v, GameObject* shooter, int impactDamage, int minimumDamage) {
+        createPooledObject<Sparks>(&at, &v, shooter, 0, 0, impactDamage, minimumDamage);
+    };
+    h.iceBall = [](const Vec3& at, const Vec3& v, GameObject* shooter, int damage) {
+        createPooledObject<IceBall>(&at, &v, shooter, 0, 0, damage);
+    };
+    h.fireCircle = [](const Vec3& at, int frames, float radius, GameObject* caster) {
+        const Vec3 still = {0, 0, 0};
+        createPooledObject<DummyDamager>(&at, &still, frames, radius, int32_t(DamagerFireCircle), caster, 1);
+    };
+    h.burningHandsSpray = [](const Vec3& source, int16_t heading, GameObject* caster) {
+        emitBurningHandsCone(source, heading, caster);
+    };
+    h.coneOfColdSpray = [](const Vec3& source, int16_t heading, GameObject* caster) {
+        emitConeOfCold(source, heading, caster);
     };
     setHeroSpellHooks(h);
 }

@@ -2,6 +2,7 @@
 #include "game/pad_hooks.h"
 
 #include "camera/camera.h"
+#include "camera/camera_shake.h"
 #include "render/view.h"
 #include "engine/lumps/lump_manager.h"
 #include "play/play_state.h"
@@ -26,7 +27,7 @@
 #include "play/front_end_state.h"
 #include "play/live_options.h"
 #include "game/play_tasks.h"
-#include "player/shop.h"
+#include "frontend/shop.h"
 #include "input/pad_state.h"
 #include "script/conversation.h"
 

@@ -4,11 +4,10 @@
 #include "player/hero_combat.h"
 
 #include "audio/sound_effects.h"
-#include "creatures/missile_weapon.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/angle16.h"
 #include "engine/math/gamerandom.h"
-#include "frontend/hud.h"
+#include "play/hud_timers.h"
 #include "objects/hit.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"
@@ -16,6 +15,7 @@
 #include "player/equipment_models.h"
 #include "player/feats.h"
 #include "player/hero_reactions.h"
+#include "player/hero_spell_hooks.h"
 #include "player/hero_stats.h"
 #include "player/hero_world.h"
 #include "player/inventory.h"
@@ -118,10 +118,11 @@ void fireArrow(Player& hero, int type, const Vec3& origin, int16_t angle, float 
     const EquipmentModelRow* row = equipmentModelRow(0);
     const Vec3 v = {400.0f * cosAngle16(angle), 400.0f * sinAngle16(angle), vz};
     PlayerRecord& r = recordOf(hero);
-    createPooledObject<MissileWeapon>(type, row ? row->modelData : nullptr, row ? row->textureData : nullptr,
-                                      &origin, &v, int16_t(angle - 0x4000), &hero, 0, 0, minDamage,
-                                      maxDamage, itemEnchantment(weapon), int(uint32_t(weapon.modifiers)),
-                                      r.attackBonus + hero.abilityModifiers[AbilityDEX], int(hitKinds));
+    if (const auto arrow = heroSpellHooks().arrow)
+        arrow(type, row ? row->modelData : nullptr, row ? row->textureData : nullptr, origin, v,
+              int16_t(angle - 0x4000), &hero, minDamage, maxDamage, itemEnchantment(weapon),
+              int(uint32_t(weapon.modifiers)), r.attackBonus + hero.abilityModifiers[AbilityDEX],
+              int(hitKinds));
 }
 
 // The arrow volley of the release frame.

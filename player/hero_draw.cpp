@@ -15,7 +15,7 @@
 #include "player/item_values.h"
 #include "player/items.h"
 #include "player/player_record.h"
-#include "player/shop.h"
+#include "play/shop_state.h"
 #include "render/glow_sprites.h"
 #include "render/model_draw.h"
 #include "render/scene_light.h"

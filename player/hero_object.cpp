@@ -6,8 +6,7 @@
 #include "anim/anim_channels.h"
 #include "anim/anim_clip.h"
 #include "creatures/creature_pattern.h"
-#include "creatures/projectile.h"
-#include "frontend/hud.h"
+#include "play/hud_timers.h"
 #include "objects/object_flags.h"
 #include "objects/object_tasks.h"
 #include "play/play_state.h"
@@ -198,10 +197,7 @@ void Player::takeDamage(int amount, GameObject* attacker, uint32_t kinds) {
     if (attacker) {
         knockbackHeading = headingOfOffset(position.x - attacker->position.x,
                                            position.y - attacker->position.y);
-        GameObject* blamed = attacker;
-        if (attacker->flags & OwnedMissile)
-            if (auto* missile = dynamic_cast<Projectile*>(attacker))
-                if (GameObject* shooter = missile->shooter.get()) blamed = shooter;
+        GameObject* blamed = blamedAttacker(attacker);
         this->attacker.clear();
         this->attacker.set(blamed);
     }

@@ -4,8 +4,6 @@
 
 #include "audio/sound_effects.h"
 #include "audio/sound_system.h"
-#include "creatures/dummy_damager.h"
-#include "creatures/spell_bolts.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/angle16.h"
 #include "engine/math/gamerandom.h"
@@ -248,8 +246,11 @@ void channelledFrame(Player& hero, const PadState& pad, PlayerRecord& r, const S
                 hero.loopSound = playSound2D(loop, 1.0f, 1.0f);
             repeatSound(hero.loopSound);
         }
-        if (slot.id == SpellConeOfCold) emitConeOfCold(hands, hero.heading, &hero);
-        else emitBurningHandsCone(hands, hero.heading, &hero);
+        if (slot.id == SpellConeOfCold) {
+            if (spellHooks.coneOfColdSpray) spellHooks.coneOfColdSpray(hands, hero.heading, &hero);
+        } else if (spellHooks.burningHandsSpray) {
+            spellHooks.burningHandsSpray(hands, hero.heading, &hero);
+        }
     }
     if ((pad.held & padActionMasks[p][ActMagic]) && hero.castPhase != 0) return;
     stopLoop(hero);
@@ -314,7 +315,7 @@ void releaseOneShot(Player& hero, PlayerRecord& r, const SpellSlot& slot, const 
     const Vec3 raised = {hero.position.x, hero.position.y, hero.position.z + 36.0f};
     switch (slot.id) {
     case SpellFireball:
-        createPooledObject<Sparks>(&hands, &forward, &hero, 0, 0, slot.maxEffect + 5 * getFeatLevel(p, Feat::Fireball), 10);
+        if (spellHooks.sparks) spellHooks.sparks(hands, forward, &hero, slot.maxEffect + 5 * getFeatLevel(p, Feat::Fireball), 10);
         break;
     case SpellMagicMissile: {
         castGlow[p].fadeRate = -0.03f;
@@ -334,8 +335,7 @@ void releaseOneShot(Player& hero, PlayerRecord& r, const SpellSlot& slot, const 
         int L = getFeatLevel(p, Feat::CircleOfProtection);
         if (L <= 0) L = 1;
         if (hero.loopSound == -1) playOnHero(hero, "spel_cas_copstart.anm");
-        const Vec3 still = {0, 0, 0};
-        createPooledObject<DummyDamager>(&hero.position, &still, (L + 1) * 60, 60.0f, int32_t(DamagerFireCircle), &hero, 1);
+        if (spellHooks.fireCircle) spellHooks.fireCircle(hero.position, (L + 1) * 60, 60.0f, &hero);
         const float start[4] = {255, 155, 0, -96};
         lightAt(raised, start, float(L + 2));
         if (spellHooks.fireTrailMaker) {
@@ -363,7 +363,7 @@ void releaseOneShot(Player& hero, PlayerRecord& r, const SpellSlot& slot, const 
     }
     case SpellOtilukes: {
         const Vec3 v = {350.0f * cosAngle16(h), 350.0f * sinAngle16(h), 0};
-        createPooledObject<IceBall>(&hands, &v, &hero, 0, 0, slot.maxEffect + 5 * getFeatLevel(p, Feat::Otilukes));
+        if (spellHooks.iceBall) spellHooks.iceBall(hands, v, &hero, slot.maxEffect + 5 * getFeatLevel(p, Feat::Otilukes));
         break;
     }
     case SpellKnockback: {
@@ -425,6 +425,8 @@ HeroSpellHooks setHeroSpellHooks(const HeroSpellHooks& hooks) {
     spellHooks = hooks;
     return old;
 }
+
+const HeroSpellHooks& heroSpellHooks() { return spellHooks; }
 
 bool heroCastStart(Player& hero, const PadState& pad) {
     PlayerRecord& r = recordOf(hero);

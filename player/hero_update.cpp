@@ -4,7 +4,6 @@
 #include "player/player.h"
 
 #include "audio/anim_sounds.h"
-#include "creatures/projectile.h"
 #include "engine/math/gamerandom.h"
 #include "play/pause.h"
 #include "objects/object_flags.h"

@@ -8,7 +8,6 @@
 #include <cstring>
 
 constinit PlayerRecord playerRecords[2] = {playerRecordAtStart(), playerRecordAtStart()};
-int32_t playerCount = 1;
 
 PlayerRecord* playerRecordAt(int player) {
     return player == 0 || player == 1 ? &playerRecords[player] : nullptr;

@@ -4,6 +4,7 @@
 // time, reserved bytes included.
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"
+#include "play/player_count.h"
 #include "player/items.h"
 
 #include <bit>
@@ -272,7 +273,6 @@ constexpr PlayerRecord playerRecordAtStart() {
 }
 
 extern PlayerRecord playerRecords[2];
-extern int32_t playerCount;
 
 // The record of a player index, or none outside 0..1.
 PlayerRecord* playerRecordAt(int player);

@@ -7,7 +7,7 @@
 #include "engine/format_text.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/text_table.h"
-#include "frontend/hud.h"
+#include "play/hud_timers.h"
 #include "player/hero_stats.h"
 #include "player/inventory.h"
 #include "player/hero_world.h"

@@ -4,6 +4,7 @@
 
 #include "audio/sound_effects.h"
 #include "audio/sound_system.h"
+#include "camera/camera_shake.h"
 #include "render/view.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/gamerandom.h"

@@ -2,8 +2,8 @@
 
 #include "engine/lumps/lump_manager.h"
 #include "gfx/device.h"
-#include "player/shop.h"
-#include "player/player_record.h"
+#include "play/shop_state.h"
+#include "play/player_count.h"
 #include "port/pointer_handle_map.h"
 #include "port/window/platform_window.h"
 #include "render/draw_list.h"

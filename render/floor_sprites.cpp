@@ -3,7 +3,6 @@
 #include "render/view.h"
 #include "gfx/device.h"
 #include "play/front_end_state.h"
-#include "player/shop.h"
 #include "render/fx_images.h"
 #include "render/image_binding.h"
 #include "render/light_grid.h"

@@ -6,7 +6,7 @@
 #include "play/live_options.h"
 #include "gfx/device.h"
 #include "level/level_params.h"
-#include "player/shop.h"
+#include "play/shop_state.h"
 #include "render/view.h"
 #include "render/draw2d.h"
 #include "render/draw_list.h"

@@ -1,10 +1,7 @@
 #include "render/view.h"
 
 #include "engine/math/gamerandom.h"
-#include "play/live_options.h"
 #include "play/pause.h"
-#include "input/pad_state.h"
-#include "player/player_record.h"
 #include "render/view_frustum.h"
 #include "render/water.h"
 #include "objects/path_search.h"
@@ -97,23 +94,6 @@ bool screenPointOnPlane(float x, float y, float height, Vec3* out) {
     if (!(t > 0) || !std::isfinite(t)) return false;
     *out = {cameraEye.x + t * d[0], cameraEye.y + t * d[1], height};
     return true;
-}
-
-void startCameraShake(float amount) {
-    if (amount > cameraShake) cameraShake = amount;
-    if (!vibration) return;
-    for (int p = 0; p < playerCount && p < 2; ++p) {
-        const PlayerRecord& rec = playerRecords[p];
-        if (!rec.player || !(rec.hitPoints > 0.0f)) continue;
-        const float f = std::trunc((amount + amount) / 60.0f * 60.0f);
-        const int32_t frames = int32_t(std::fmin(f, 1.0e9f));
-        PadRumble& r = padRumble[p];
-        if (frames > r.framesLeft) {
-            r.framesLeft = frames;
-            r.strength = 1.0f;
-            r.decrement = 1.0f / float(frames);
-        }
-    }
 }
 
 void resetWorldView() {

@@ -1,6 +1,6 @@
 #pragma once
 // The camera: eye, world-to-camera matrix, the fixed projection and their products, rebuilt by
-// every setCamera; the camera shake and its pad rumble.
+// every setCamera; the camera shake (started by camera/camera_shake.h).
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"
 
@@ -25,7 +25,6 @@ void setCamera(const Vec3& eye, Angle16 yaw, Angle16 pitch, const Matrix33* rota
 // A world point through viewProjection: x', y' and the depth w (the screen point is x'/w, y'/w
 // from the centre).
 void transformByView(const Vec3& point, float& x, float& y, float& w);
-void startCameraShake(float amount);
 // The point of the 640 x 480 virtual screen (x from the centred 640 frame) seen on the
 // horizontal plane at `height`, through the eye of the last camera set-up; false when the
 // ray through it does not meet the plane ahead of the eye.

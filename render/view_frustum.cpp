@@ -2,7 +2,7 @@
 
 #include "render/view.h"
 #include "play/play_state.h"
-#include "player/shop.h"
+#include "play/shop_state.h"
 #include "port/window/platform_window.h"
 #include "play/story_flags.h"
 

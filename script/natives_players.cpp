@@ -14,7 +14,7 @@
 #include "player/hero_stats.h"
 #include "player/player.h"
 #include "player/quest_list.h"
-#include "player/shop.h"
+#include "play/shop_state.h"
 #include "player/inventory.h"
 #include "player/items.h"
 #include "player/player_record.h"
@@ -106,11 +106,6 @@ int32_t nativeHealPlayer(ScriptRuntime*, const int32_t*) {
 
 int32_t nativeGivePlayerExp(ScriptRuntime*, const int32_t* params) {
     for (int p = 0; p < playerLimit(); ++p) addExperience(p, params[1]);
-    return 0;
-}
-
-int32_t nativeActivateStore(ScriptRuntime*, const int32_t*) {
-    openShop();
     return 0;
 }
 

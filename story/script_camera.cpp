@@ -4,6 +4,7 @@
 #include "story/script_camera.h"
 
 #include "camera/camera.h"
+#include "camera/camera_shake.h"
 #include "render/view.h"
 #include "engine/math/matrix.h"
 #include "frontend/pause_menu.h"

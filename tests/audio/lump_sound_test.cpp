@@ -10,7 +10,7 @@
 #include "game/play_tasks.h"
 #include "level/level_params.h"
 #include "play/play_state.h"
-#include "player/item_panel.h"
+#include "frontend/item_panel.h"
 #include "player/item_values.h"
 #include "input/pad_state.h"
 #include "player/player_record.h"

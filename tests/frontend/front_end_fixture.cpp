@@ -17,7 +17,7 @@
 #include "frontend/key_prompts.h"
 #include "frontend/virtual_controls.h"
 #include "input/pad_state.h"
-#include "player/shop.h"
+#include "frontend/shop.h"
 #include "port/window/platform_window.h"
 #include "render/draw_list.h"
 #include "script/conversation.h"

@@ -13,7 +13,7 @@
 #include "objects/object_tasks.h"
 #include "objects/membership.h"
 #include "play/play_state.h"
-#include "player/level_up.h"
+#include "frontend/level_up.h"
 #include "player/player.h"
 #include "player/player_record.h"
 #include "render/draw_list.h"

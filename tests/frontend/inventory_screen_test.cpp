@@ -15,7 +15,7 @@
 #include "play/pause.h"
 #include "player/hero_preview.h"
 #include "player/inventory.h"
-#include "player/level_up.h"
+#include "frontend/level_up.h"
 #include "input/pad_state.h"
 #include "player/recall.h"
 #include "render/emitter_defs.h"

@@ -7,10 +7,12 @@
 
 #include "anim/anim_clip.h"
 #include "frontend/hud.h"
+#include "game/pad_hooks.h"
 #include "player/feats.h"
 #include "player/hero_combat.h"
 #include "player/hero_stats.h"
 #include "player/hero_reactions.h"
+#include "player/hero_spell_hooks.h"
 #include "player/hero_world.h"
 #include "player/inventory.h"
 #include "player/item_values.h"
@@ -65,6 +67,9 @@ protected:
             infoBoxLog().push_back(std::string(key) + " " + std::to_string(frames));
         };
         previousFrontEnd = setPlayerFrontEndHooks(f);
+        // The arrows and bolts are made through the game's hooks, as in the game.
+        previousSpells = heroSpellHooks();
+        installHeroSpellHooks();
         infoBoxLog().clear();
         resetPadBindings();
         for (PadState& p : padStates) p = PadState{};
@@ -80,6 +85,7 @@ protected:
         setResolveHitHook(previousHitHook);
         setHeroWorldHooks(previousWorld);
         setPlayerFrontEndHooks(previousFrontEnd);
+        setHeroSpellHooks(previousSpells);
         ToolkitTest::TearDown();
     }
 
@@ -201,5 +207,6 @@ protected:
     AssetTableRow heroAssets[80] = {};
     HeroWorldHooks previousWorld{};
     PlayerFrontEndHooks previousFrontEnd{};
+    HeroSpellHooks previousSpells{};
     ResolveHitHook previousHitHook = nullptr;
 };

@@ -9,7 +9,7 @@
 #include "player/hero_world.h"
 #include "player/inventory.h"
 #include "player/item_values.h"
-#include "player/shop.h"
+#include "frontend/shop.h"
 #include "render/glow_sprites.h"
 #include "render/texture_cache.h"
 #include "render/vif_model.h"

@@ -6,7 +6,7 @@
 #include "frontend/message_box.h"
 #include "play/play_state.h"
 #include "player/item_names.h"
-#include "player/item_panel.h"
+#include "frontend/item_panel.h"
 #include "input/pad_state.h"
 #include "tests/support/font_builder.h"
 #include "tests/support/lump_builder.h"

@@ -16,7 +16,7 @@
 #include "props/prop_state.h"
 #include "render/glow_sprites.h"
 #include "render/model_draw.h"
-#include "player/item_panel.h"
+#include "frontend/item_panel.h"
 #include "player/player.h"
 #include "engine/engine_state.h"
 #include "engine/text_table.h"

@@ -1,4 +1,4 @@
-#include "player/shop.h"
+#include "frontend/shop.h"
 #include "player/player_record.h"
 #include "port/window/platform_window.h"
 #include "render/draw2d.h"

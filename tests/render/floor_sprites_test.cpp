@@ -5,7 +5,7 @@
 #include "play/pause.h"
 #include "game/play_tasks.h"
 #include "play/front_end_state.h"
-#include "player/shop.h"
+#include "frontend/shop.h"
 #include "render/floor_sprites.h"
 #include "render/render_hooks.h"
 #include "render/scene_light.h"

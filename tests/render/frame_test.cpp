@@ -4,7 +4,7 @@
 #include "play/live_options.h"
 #include "play/play_state.h"
 #include "level/level_params.h"
-#include "player/shop.h"
+#include "frontend/shop.h"
 #include "render/draw_list.h"
 #include "render/frame.h"
 #include "tests/render/render_fixture.h"

@@ -1,6 +1,6 @@
 // The hero screens on the statsPanels record: character sheet, quest page, ability and feat
 // pages of the level-up and of the inventory's feat tab.
-#include "player/level_up_screen.h"
+#include "frontend/level_up_screen.h"
 
 #include "engine/font/text.h"
 #include "engine/format_text.h"
@@ -12,13 +12,13 @@
 #include "player/feats.h"
 #include "player/hero_stats.h"
 #include "player/hero_world.h"
-#include "player/item_panel.h"
+#include "frontend/item_panel.h"
 #include "player/item_sounds.h"
 #include "player/item_values.h"
-#include "player/level_up.h"
+#include "frontend/level_up.h"
 #include "player/player.h"
 #include "player/player_hooks.h"
-#include "player/shop.h"
+#include "frontend/shop.h"
 #include "render/draw2d.h"
 #include "render/draw_list.h"
 #include "render/tex_image.h"

@@ -1,5 +1,5 @@
 // The item list panel: rows, prices, triggers, scrolling, tabs and the help band.
-#include "player/item_panel.h"
+#include "frontend/item_panel.h"
 
 #include "engine/engine_state.h"
 #include "engine/font/text.h"
@@ -22,7 +22,7 @@
 #include "player/item_prop_hooks.h"
 #include "player/item_sounds.h"
 #include "player/item_values.h"
-#include "player/level_up_screen.h"
+#include "frontend/level_up_screen.h"
 #include "input/pad_state.h"
 #include "player/player.h"
 #include "player/player_hooks.h"

@@ -5,18 +5,13 @@
 // idles and comments. A level script opens it (activateStore); the task "shop" runs it until
 // every player has left. Main thread only.
 #include "anim/anim_channels.h"
+#include "play/shop_state.h"
 #include "player/inventory.h"
 
 #include <cstdint>
 
 enum ShopKeeper : int32_t { KeeperRaroriv = 0, KeeperDidazuz = 1, KeeperVavidiv = 2 };
 
-// 1 while the shop is open (the script command storeRunning reads it).
-extern int32_t shopRunning;
-// The gameTick of the last frame a shop panel ran: the heroes stay hidden around it.
-extern int32_t shopPanelTick;
-// True while the stamp lies in (gameTick - 4, gameTick + 4].
-bool shopPanelRecent();
 extern int32_t shopKeeper;
 // The stack the keeper's animations go on: the shop's own, or Didazuz's.
 extern AnimChannelStack* keeperStack;
@@ -29,12 +24,6 @@ extern int32_t greetingPending;
 extern int32_t shopOpeningFrame;
 extern int32_t keeperTalking;
 extern int32_t keeperTalkStart;
-// The view's covered halves (bit 0 the first player's panel is open, bit 1 the second's);
-// 0 when the shop is closed.
-extern uint8_t viewMode;
-// With two players, who shops: 2 both, 0 only the second (the first has left), 1 only the
-// first; the 2D clip rule reads it.
-extern int32_t shopLayout;
 
 void openShop();
 // Body of the task "shop" (priority 70).

@@ -1,6 +1,6 @@
 // The shop: opening with its stock, the task with the panels, backdrops and keeper comments,
 // the Buy/Sell menu, the counters and closing.
-#include "player/shop.h"
+#include "frontend/shop.h"
 
 #include "engine/demon.h"
 #include "engine/font/text.h"
@@ -22,10 +22,10 @@
 #include "play/play_state.h"
 #include "player/hero_screen_hooks.h"
 #include "player/hero_preview.h"
-#include "player/item_panel.h"
+#include "frontend/item_panel.h"
 #include "player/item_sounds.h"
 #include "player/item_values.h"
-#include "player/level_up.h"
+#include "frontend/level_up.h"
 #include "input/pad_state.h"
 #include "player/player.h"
 #include "player/random_items.h"
@@ -37,15 +37,13 @@
 #include "render/tex_image.h"
 #include "script/action_signals.h"
 #include "script/game_vars.h"
+#include "script/native_commands.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-int32_t shopRunning = 0;
-int32_t shopPanelTick = INT32_MIN;
 int32_t shopKeeper = KeeperRaroriv;
 AnimChannelStack shopKeeperStack;
 AnimChannelStack* keeperStack = &shopKeeperStack;
@@ -56,8 +54,6 @@ int32_t greetingPending = 0;
 int32_t shopOpeningFrame = 0;
 int32_t keeperTalking = 0;
 int32_t keeperTalkStart = 0;
-uint8_t viewMode = 0;
-int32_t shopLayout = 0;
 
 namespace {
 
@@ -530,11 +526,6 @@ void runShopMenu(int32_t player) {
     }
 }
 
-bool shopPanelRecent() {
-    const int64_t stamp = shopPanelTick, now = gameTick;
-    return stamp > now - 4 && stamp <= now + 4;
-}
-
 void runShopPanel(int32_t player) {
     shopPanelTick = gameTick;
     ItemPanel& p = shopPanels[player & 1];
@@ -643,4 +634,10 @@ void shopTask() {
     // 8.
     if (hooks.restoreLevelCamera) hooks.restoreLevelCamera();
     if (lit) restoreSceneLightForScreen();
+}
+
+// The script command activateStore: opens the shop.
+int32_t nativeActivateStore(ScriptRuntime*, const int32_t*) {
+    openShop();
+    return 0;
 }

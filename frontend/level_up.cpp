@@ -1,5 +1,5 @@
 // The level-up period: its start, the "stats" task with the stage and its close sequence.
-#include "player/level_up.h"
+#include "frontend/level_up.h"
 
 #include "engine/demon.h"
 #include "engine/lumps/lump_manager.h"
@@ -15,10 +15,10 @@
 #include "player/feats.h"
 #include "player/hero_screen_hooks.h"
 #include "player/inventory.h"
-#include "player/item_panel.h"
+#include "frontend/item_panel.h"
 #include "player/item_sounds.h"
 #include "player/hero_preview.h"
-#include "player/level_up_screen.h"
+#include "frontend/level_up_screen.h"
 #include "player/player_hooks.h"
 #include "player/player_record.h"
 #include "render/draw_list.h"

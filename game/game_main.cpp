@@ -176,6 +176,7 @@ void gameStartUp() {
     initLinkPool();
     initSaveSystem();
     installSaveGameHooks();
+    installCameraHooks();
     startFreeSpaceCheck();
     initSoundSystem();
     installSoundQueries();

@@ -1,6 +1,6 @@
 // Activation near the view: objects close to the point the camera looks at run every frame,
 // the others once in sixty frames from a slow bucket.
-#include "camera/camera.h"
+#include "render/view.h"
 #include "objects/game_object.h"
 #include "objects/object_tasks.h"
 

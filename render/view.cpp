@@ -23,6 +23,7 @@ const Matrix44 projectionMatrix = {{{496.0f, 0, 0, 0},
 Matrix44 viewProjection = identityMatrix44();
 Matrix44 viewProjectionCopy = identityMatrix44();
 Matrix44 quarterViewProjection = identityMatrix44();
+Vec3 viewFocusPoint = {0, 0, 0};
 float cameraShake = 0.0f;
 
 namespace {

@@ -17,6 +17,8 @@ extern Matrix44 viewProjection;
 extern Matrix44 viewProjectionCopy;
 // The same product with the rotation rows scaled by 1/4 (quarter-unit world meshes).
 extern Matrix44 quarterViewProjection;
+// 600 units ahead of the view's eye along the view direction; set by "drawWorld".
+extern Vec3 viewFocusPoint;
 // Shake amplitude in world units; may run below 0, which stops the shake.
 extern float cameraShake;
 

@@ -2,6 +2,7 @@
 #include "prop_fixture.h"
 
 #include "camera/camera.h"
+#include "render/view.h"
 #include "objects/object_factory.h"
 #include "props/cosmetic_prop.h"
 #include "tests/support/anm_cue_builder.h"

@@ -2,8 +2,8 @@
 // The game camera: a follow controller that looks down on the heroes from behind, frames one
 // or two of them, keeps off the level edges, turns on request and tilts away from walls; the
 // all-heroes-dead countdown to the death menu; the settling reset after a level change; the
-// four screen-edge planes that keep the heroes on screen; and the bodies of the tasks "camera"
-// (priority 1) and "drawWorld" (priority 20). One camera per game: module variables.
+// four screen-edge planes that keep the heroes on screen; and the body of the task "camera"
+// (priority 1). One camera per game: module variables.
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"
 
@@ -81,6 +81,5 @@ void updateCameraAndDeath(bool settling);
 void resetCamera();
 // The four screen-edge planes for a hero at `point`, from the view's side planes.
 void updateViewPlanes(const Vec3& point);
-// Task bodies "camera" (1) and "drawWorld" (20).
+// Task body "camera" (1).
 void camera();
-void drawWorld();

@@ -2,7 +2,7 @@
 #include "camera/camera.h"
 
 #include "camera/camera_heroes.h"
-#include "frontend/hud.h"
+#include "camera/camera_hooks.h"
 #include "play/play_state.h"
 #include "level/level_loader.h"
 #include "level/level_params.h"
@@ -52,6 +52,10 @@ constexpr float kBaseDistance = 400.0f;
 constexpr float kEdgeMargin = 660.0f;
 constexpr float kEdgeFadeStart = 460.0f;
 constexpr int32_t kHintFrames = 120;
+
+void showNoCameraHint(int32_t player, int32_t frames) {
+    if (cameraHooks.showNoCameraHint) cameraHooks.showNoCameraHint(player, frames);
+}
 constexpr float kBlendStep = 0.008333334f;
 
 Angle16 wrap(int32_t v) { return Angle16(int16_t(uint16_t(uint32_t(v)))); }
@@ -270,7 +274,7 @@ bool updateCameraController(Vec3& position, bool settling) {
         if (two) {
             const bool first = centrePressed(0), second = centrePressed(1);
             if ((first || second) && far)
-                hudIndicatorTimers[first ? 0 : 1][0] = kHintFrames;
+                showNoCameraHint(first ? 0 : 1, kHintFrames);
             else if (first || second)
                 startAutoTurn();
         } else if (centrePressed(p)) {
@@ -303,15 +307,15 @@ bool updateCameraController(Vec3& position, bool settling) {
         else
             v = std::fabs(turnAxis(0)) > std::fabs(turnAxis(1)) ? turnAxis(0) : turnAxis(1);
         cameraTurnSpeed = std::clamp(cameraTurnSpeed + 0.15f * v, -1.0f, 1.0f);
-        hudIndicatorTimers[0][0] = 0;
-        hudIndicatorTimers[1][0] = 0;
+        showNoCameraHint(0, 0);
+        showNoCameraHint(1, 0);
         cameraTurnSpeed -= 0.15f * cameraTurnSpeed;
     } else {
         cameraTurnSpeed -= 0.15f * cameraTurnSpeed;
         for (int32_t i = 0; i < players; ++i) {
             const Player* hero = cameraHero(i);
             if (hero && !(hero->flags & NotAlive) && std::fabs(turnAxis(i)) > 0.25f)
-                hudIndicatorTimers[i][0] = kHintFrames;
+                showNoCameraHint(i, kHintFrames);
         }
     }
 

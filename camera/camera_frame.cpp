@@ -1,21 +1,17 @@
 // The camera frame (death countdown, occlusion, tilt), the settling reset, the screen-edge
-// planes and the task bodies "camera" and "drawWorld".
+// planes and the task body "camera".
 #include "camera/camera.h"
 
 #include "camera/camera_heroes.h"
+#include "camera/camera_hooks.h"
 #include "render/view.h"
-#include "save/load_save_task.h"
 #include "play/front_end_state.h"
 #include "play/play_state.h"
 #include "play/pause.h"
-#include "level/level_loader.h"
 #include "level/level_params.h"
 #include "objects/object_flags.h"
 #include "objects/object_tasks.h"
 #include "input/pad_state.h"
-#include "render/model_draw.h"
-#include "render/world_draw.h"
-#include "render/scene_light.h"
 #include "render/view_frustum.h"
 #include "world/world_sweeps.h"
 #include "script/game_vars.h"
@@ -31,13 +27,12 @@ int32_t livingHeroCount = 0;
 int32_t lastLivingHero = 0;
 int32_t deathCountdown = kDeathCountdownFrames;
 CameraRestore cameraRestore = {};
+CameraHooks cameraHooks;
 
 namespace {
 
 constexpr int32_t kSettleSteps = 180;
 constexpr float kEdgeMargins[4] = {60.0f, 60.0f, 120.0f, 30.0f};
-
-Vec3 viewDirection() { return {cameraMatrix.m[0][2], cameraMatrix.m[1][2], cameraMatrix.m[2][2]}; }
 
 // One ring sample: 1 when a wall stands between a point 70 units around the hero and the eye.
 void sampleOcclusion(int32_t living) {
@@ -109,7 +104,7 @@ void updateCameraAndDeath(bool settling) {
     if (living == 0 && players >= 1 && !isGamePaused() && getGameVar("halvestenRules") == 0) {
         padLockFlag = 1;
         if (deathCountdown > 0 && --deathCountdown == 0) {
-            startLoadSaveOperation(kLoadSaveDeathMenu, requestingPlayer);
+            if (cameraHooks.startDeathMenu) cameraHooks.startDeathMenu();
         }
     }
 
@@ -158,23 +153,4 @@ void camera() {
     if (!fullScreenFlag && !isGamePaused() && settleFrames == 0) updateCameraAndDeath(false);
     // A script or a cut scene keeps the view it set.
     if (storyOwnsCamera()) setCamera(eye, Angle16(-1), Angle16(-1), &scriptCameraRotation);
-}
-
-void drawWorld() {
-    if (fullScreenFlag) return;
-    viewFocusPoint = vecAdd(cameraEye, vecScale(viewDirection(), 600.0f));
-    if (!levelLoadingFlag && domeModels[0]) {
-        modelDrawFlags |= kModelNoDepthWrite;
-        sceneLight.lightSet += 10;
-        for (int i = 0; i < 3; ++i) {
-            sceneLight.directional[i] = 128;
-            sceneLight.ambient[i] = 0;
-        }
-        Matrix43 placed = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {cameraEye.x, cameraEye.y, cameraEye.z}}};
-        for (int i = 0; i < 2; ++i)
-            if (domeModels[i]) drawModel(domeModels[i], domeTextures[i], &cameraEye, &placed, nullptr, ~0ull);
-        resetModelDrawSettings();
-        restoreSceneLightColours();
-    }
-    renderWorldTree();
 }

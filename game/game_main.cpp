@@ -178,6 +178,7 @@ void gameStartUp() {
     initLinkPool();
     initSaveSystem();
     installSaveGameHooks();
+    installCameraHooks();
     startFreeSpaceCheck();
     initSoundSystem();
     installSoundQueries();

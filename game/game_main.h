@@ -36,6 +36,9 @@ void playLogoMovies();
 // is ready (the voice streams wait for it) and whether a conversation runs (the music ducks).
 void installSoundQueries();
 
+// Hands the camera the HUD's "no camera" indicator and the death menu's start.
+void installCameraHooks();
+
 // Hands the save system the camera's focus, pitch and yaw and the automap's mode and explored
 // cells to store in a save and restore from one, and where the triggers of the level are.
 void installSaveGameHooks();

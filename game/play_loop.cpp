@@ -56,6 +56,7 @@
 #include "render/water.h"
 #include "render/scene_light.h"
 #include "render/particles.h"
+#include "render/world_draw.h"
 #include "script/action_string.h"
 #include "script/game_vars.h"
 #include "play/story_flags.h"

@@ -19,6 +19,7 @@
 #include "render/texture_cache.h"
 #include "render/vif_model.h"
 #include "render/water.h"
+#include "render/world_device.h"
 
 #include <cstdio>
 #include <cstring>
@@ -167,12 +168,13 @@ bool initRenderer() {
         initBlockHeap(blockHeapArena, kBlockHeapArenaSize);
     }
     resetDrawList();
-    // The renderer answers the text code's draw-list calls and the lumps' texture and model
-    // fix-ups.
+    // The renderer answers the text code's draw-list calls, the lumps' texture and model
+    // fix-ups and the world block's device work.
     installTextItemHooks();
     engineHooks.fixUpTexture = &fixUpTexture;
     engineHooks.releaseTexture = &releaseTexture;
     installModelHooks();
+    installWorldDeviceHooks();
 
     DeviceCreationParams params{};
     if (!PlatformWindow::s_pInstance) {

@@ -6,7 +6,10 @@
 #include "engine/lumps/lump_fixup.h"
 #include "engine/lumps/lump_manager.h"
 #include "gfx/device.h"
+#include "level/level_loader.h"
 #include "level/level_params.h"
+#include "objects/object_tasks.h"
+#include "play/front_end_state.h"
 #include "play/play_state.h"
 #include "port/pointer_handle_map.h"
 #include "render/image_binding.h"
@@ -377,4 +380,24 @@ void renderWorldTree() {
     forEachWorldListImage(w, discardIdleCopy, nullptr);
     advanceSceneryAnimations();
     walk(w);
+}
+
+void drawWorld() {
+    if (fullScreenFlag) return;
+    const Vec3 viewDirection = {cameraMatrix.m[0][2], cameraMatrix.m[1][2], cameraMatrix.m[2][2]};
+    viewFocusPoint = vecAdd(cameraEye, vecScale(viewDirection, 600.0f));
+    if (!levelLoadingFlag && domeModels[0]) {
+        modelDrawFlags |= kModelNoDepthWrite;
+        sceneLight.lightSet += 10;
+        for (int i = 0; i < 3; ++i) {
+            sceneLight.directional[i] = 128;
+            sceneLight.ambient[i] = 0;
+        }
+        Matrix43 placed = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {cameraEye.x, cameraEye.y, cameraEye.z}}};
+        for (int i = 0; i < 2; ++i)
+            if (domeModels[i]) drawModel(domeModels[i], domeTextures[i], &cameraEye, &placed, nullptr, ~0ull);
+        resetModelDrawSettings();
+        restoreSceneLightColours();
+    }
+    renderWorldTree();
 }

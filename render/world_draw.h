@@ -19,6 +19,10 @@ struct DeferredWorldList {
 };
 extern DeferredWorldList deferredWorldList;
 
+// Body of the task "drawWorld" (priority 20): nothing while a full-screen front end shows;
+// else the view focus, the sky dome models around the eye (not while a level loads), then
+// renderWorldTree.
+void drawWorld();
 // The "drawWorld" body after the sky dome: the OpenGL copies of list images undrawn for
 // exactly 30 frames discarded, scenery animations advanced (not while paused), visible
 // objects drawn or deferred. Nothing without a world.

@@ -1,8 +1,19 @@
 #pragma once
 // The device work of the world block, kept apart so that the block logic runs without a
-// device: with none (or a refusing one) every create gives null.
+// device: the renderer answers it (installWorldDeviceHooks, render/world_device.h). With no
+// hooks, no device or a refusing one, every create gives null.
 #include <cstddef>
 #include <cstdint>
+
+// The renderer's side of the calls below. Absent hooks create nothing.
+struct WorldDeviceHooks {
+    void* (*createVertexBuffer)(const uint8_t* bytes, uint32_t byteCount) = nullptr;
+    void* (*createIndexBuffer)(const uint8_t* indices, uint32_t count) = nullptr;
+    void (*releaseBuffer)(void* resource) = nullptr;
+    void (*setUpListImage)(uint8_t* record, const uint8_t* file, size_t fileSize, size_t recordAt) = nullptr;
+    void (*finishListImages)() = nullptr;
+};
+extern WorldDeviceHooks worldDeviceHooks;
 
 // A vertex buffer holding a copy of the bytes, uploaded; null when refused.
 void* createWorldVertexBuffer(const uint8_t* bytes, uint32_t byteCount);

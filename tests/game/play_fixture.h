@@ -15,6 +15,7 @@
 #include "frontend/hud.h"
 #include "save/load_save_task.h"
 #include "play/play_state.h"
+#include "game/game_main.h"
 #include "game/play_tasks.h"
 #include "level/level_loader.h"
 #include "level/level_params.h"
@@ -68,6 +69,7 @@ protected:
         padLockFlag = 0;
         resetGameVarsForNewGame();
         restCamera();
+        installCameraHooks(); // as the game's start-up does
         worldBounds = {{-100000, -100000, -100000}, {100000, 100000, 100000}};
         automapMode = 0;
         mapIconCount = 0;

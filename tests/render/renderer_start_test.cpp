@@ -18,6 +18,7 @@
 #include "gfx/shader/create_shader.h"
 #include "gfx/shader/stage_shader.h"
 #include "level/level_params.h"
+#include "port/pointer_handle_map.h"
 #include "port/window/platform_window.h"
 #include "render/view.h"
 #include "render/draw2d.h"
@@ -35,6 +36,9 @@
 #include "tests/support/testing/gl_test_context.h"
 #include "tests/support/testing/temp_install.h"
 #include "tests/support/tex_builder.h"
+#include "tests/support/world_builder.h"
+#include "world/world_block.h"
+#include "world/world_device.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +116,19 @@ TEST_F(RendererStart, MakesTheDeviceTheShadersAndTheFirstStates) {
     EXPECT_GE(rampAt, 0);
     EXPECT_GT(clearAt, rampAt);
     EXPECT_GT(presentAt, clearAt);
+}
+
+TEST_F(RendererStart, TheWorldBlockMakesItsMeshBuffersThroughTheRenderer) {
+    worldDeviceHooks = WorldDeviceHooks{};
+    ASSERT_TRUE(initRenderer());
+    const testsupport::BuiltWorld w = testsupport::sampleWorldBuilder().build();
+    std::vector<uint8_t> b = w.bytes;
+    fixUpWorld(b.data(), int32_t(b.size()));
+    ASSERT_TRUE(worldFixedUp(b.data()));
+    const uint8_t* mesh = b.data() + w.layout.meshes[0];
+    EXPECT_NE(resolveHandle(world::u32(mesh + WorldMeshRecord::Vertices)), nullptr);
+    EXPECT_NE(resolveHandle(world::u32(mesh + WorldMeshRecord::Indices)), nullptr);
+    releaseWorld(b.data());
 }
 
 TEST_F(RendererStart, AMissingTextStopsStartUpNamingIt) {

@@ -14,6 +14,7 @@
 #include "render/world_draw.h"
 #include "tests/render/drawn_model.h"
 #include "render/vif_model.h"
+#include "render/world_device.h"
 #include "tests/support/anm_cue_builder.h"
 #include "tests/support/current_world.h"
 #include "tests/support/level_texture_builder.h"
@@ -39,6 +40,7 @@ namespace {
 class WorldDrawTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        installWorldDeviceHooks(); // as initRenderer does
         deferredWorldList = {};
         textureUploadHold = 0;
         frameResident = 1;

@@ -17,6 +17,7 @@
 #include "world/world_lists.h"
 #include "port/pointer_handle_map.h"
 #include "render/texture_cache.h"
+#include "render/world_device.h"
 #include "tests/gfx/device_fixture.h"
 #include "tests/support/command_stream.h"
 #include "tests/support/draw_shaders.h"
@@ -47,6 +48,7 @@ template <typename T> T* resolved(const uint8_t* field) {
 }
 
 TEST(WorldDevice, SharedMeshGetsOneBufferPairAndTheReleaseGivesEveryHandleBack) {
+    installWorldDeviceHooks(); // as initRenderer does
     TestDevice d(false);
     const int32_t freeBefore = d->handles.count;
     const size_t mapBefore = pointerHandleMap().size();
@@ -103,7 +105,10 @@ TEST(WorldDevice, SharedMeshGetsOneBufferPairAndTheReleaseGivesEveryHandleBack) 
 
 class WorldListDevice : public ::testing::Test {
 protected:
-    void SetUp() override { std::strcpy(currentLevelName, "devlevel"); }
+    void SetUp() override {
+        installWorldDeviceHooks(); // as initRenderer does
+        std::strcpy(currentLevelName, "devlevel");
+    }
     void TearDown() override {
         if (!bytes.empty()) releaseWorld(bytes.data());
         currentLevelName[0] = '\0';

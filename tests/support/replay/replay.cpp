@@ -1,11 +1,13 @@
 #include "tests/support/replay/replay.h"
 
 #include "camera/camera.h"
+#include "render/view.h"
 #include "creatures/creature.h"
 #include "engine/demon.h"
 #include "engine/math/gamerandom.h"
 #include "save/load_save_task.h"
 #include "play/front_end_state.h"
+#include "game/game_main.h"
 #include "game/loading_screen.h"
 #include "game/play_loop.h"
 #include "level/level_loader.h"
@@ -126,8 +128,10 @@ ObjectBlockRecord placed(const std::string& className, float x, float y, int16_t
 bool enterReplayLevel(const std::string& name, const ReplaySeams& seams, ReplayHeroes heroes) {
     activeSeams = seams;
     setLevelParamsSeam(applySeams);
-    // As the game's start-up installs it: a level whose row names weather gets its weather.
+    // As the game's start-up installs them: a level whose row names weather gets its weather,
+    // and the camera's death countdown opens the death menu.
     levelWeatherMaker = createWeather;
+    installCameraHooks();
     difficulty = seams.difficulty;
     playerCount = seams.playerCount;
     gameSeed = seams.seed;

@@ -4,6 +4,7 @@
 // time, reserved bytes included.
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"
+#include "play/player_count.h"
 #include "player/items.h"
 
 #include <bit>
@@ -271,10 +272,11 @@ constexpr PlayerRecord playerRecordAtStart() {
 }
 
 extern PlayerRecord playerRecords[2];
-extern int32_t playerCount;
 
 // The record of a player index, or none outside 0..1.
 PlayerRecord* playerRecordAt(int player);
+// Players (up to the player count) whose record has hit points above 0.
+int32_t countLivingPlayers();
 // The record's first free spell slot (id -1), or none.
 SpellSlot* firstFreeSpellSlot(PlayerRecord& record);
 

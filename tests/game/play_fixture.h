@@ -16,7 +16,7 @@
 #include "save/load_save_task.h"
 #include "play/play_state.h"
 #include "game/play_tasks.h"
-#include "level/level_loader.h"
+#include "game/level_loader.h"
 #include "level/level_params.h"
 #include "player/player.h"
 #include "player/player_record.h"

@@ -8,7 +8,7 @@
 #include "play/front_end_state.h"
 #include "game/loading_screen.h"
 #include "game/play_loop.h"
-#include "level/level_loader.h"
+#include "game/level_loader.h"
 #include "level/level_params.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"

@@ -1,0 +1,3 @@
+#include "play/player_count.h"
+
+int32_t playerCount = 1;

@@ -1,7 +1,7 @@
 // Drawing the automap: the mode button, easing, the revealed image, icons and hero arrows.
 #include "automap/automap.h"
 
-#include "level/level_loader.h"
+#include "level/loaded_level.h"
 #include "frontend/front_end_flags.h"
 #include "save/load_save_task.h"
 #include "gfx/device.h"

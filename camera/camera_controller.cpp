@@ -4,7 +4,7 @@
 #include "camera/camera_heroes.h"
 #include "camera/camera_hooks.h"
 #include "play/play_state.h"
-#include "level/level_loader.h"
+#include "level/loaded_level.h"
 #include "level/level_params.h"
 #include "objects/object_flags.h"
 #include "input/pad_state.h"

@@ -8,6 +8,7 @@
 #include "play/front_end_state.h"
 #include "play/play_state.h"
 #include "play/pause.h"
+#include "level/loaded_level.h"
 #include "level/level_params.h"
 #include "objects/object_flags.h"
 #include "objects/object_tasks.h"

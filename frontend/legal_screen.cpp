@@ -8,7 +8,7 @@
 #include "engine/lumps/lump_manager.h"
 #include "engine/text_table.h"
 #include "play/play_state.h"
-#include "level/level_loader.h"
+#include "level/loaded_level.h"
 #include "movies/movie_player.h"
 #include "input/pad_state.h"
 #include "port/running_flag.h"
@@ -67,7 +67,7 @@ void runLegalScreen() {
         endFrame(0);
         updateSound();
     }
-    resetLevelState(1);
+    if (levelTeardownHook) levelTeardownHook(1);
     blackOutScreen();
     for (int32_t channel = 0; channel < 3; ++channel) resetStream(channel);
     freeLumpsDownTo(1);

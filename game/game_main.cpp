@@ -27,7 +27,8 @@
 #include "frontend/main_menu.h"
 #include "frontend/pause_menu.h"
 #include "props/effect_objects.h"
-#include "level/level_loader.h"
+#include "game/script_game_hooks.h"
+#include "game/level_loader.h"
 #include "props/weather.h"
 #include "game/loading_screen.h"
 #include "game/object_hooks.h"
@@ -179,10 +180,12 @@ void gameStartUp() {
     initSaveSystem();
     installSaveGameHooks();
     installCameraHooks();
+    installLevelTeardown();
     startFreeSpaceCheck();
     initSoundSystem();
     installSoundQueries();
     installConversationHooks();
+    installScriptGameHooks();
     activeConversation = nullptr;
     addDemon(dialogDemon, 110, "Dialog Demon");
     installCutScenePlayer();

@@ -35,7 +35,7 @@
 #include "player/equipment_models.h"
 #include "player/inventory.h"
 #include "game/play_tasks.h"
-#include "level/level_loader.h"
+#include "game/level_loader.h"
 #include "level/level_markers.h"
 #include "level/level_params.h"
 #include "movies/movie_loop.h"

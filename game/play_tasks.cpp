@@ -105,10 +105,3 @@ void installRandomEffectAnim() {
         playFootstepSound(&position, inWater);
     };
 }
-
-int32_t countLivingPlayers() {
-    int32_t n = 0;
-    for (int p = 0; p < std::clamp(playerCount, 0, 2); ++p)
-        if (playerRecords[p].hitPoints > 0.0f) ++n;
-    return n;
-}

@@ -1,7 +1,8 @@
 #pragma once
 // The small services that start a play and that many game parts share: registration of the
-// world tasks with the saved options and button maps, the new-game reset, footsteps and the
-// living-player count. The pause test is play/pause.h, the button maps frontend/button_maps.h.
+// world tasks with the saved options and button maps, the new-game reset and footsteps. The
+// living-player count is player/player_record.h, the pause test play/pause.h, the button
+// maps frontend/button_maps.h.
 #include "engine/math/vector.h"
 #include "frontend/button_maps.h"
 #include "play/pause.h"
@@ -27,5 +28,3 @@ void playFootstepSound(const Vec3* position, int32_t inWater);
 void installRandomEffectAnim();
 // The entry name of the next footstep (advances the seed once).
 void footstepEntryName(int32_t inWater, char* out, size_t size);
-// Players (up to the player count) whose record has hit points above 0.
-int32_t countLivingPlayers();

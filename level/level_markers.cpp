@@ -1,11 +1,11 @@
 #include "level/level_markers.h"
 
 #include "play/play_state.h"
+#include "play/player_count.h"
+#include "level/level_arrival.h"
 #include "objects/object_block.h"
 #include "objects/object_factory.h"
 #include "objects/object_flags.h"
-#include "player/recall.h"
-#include "player/player_record.h"
 
 #include <cmath>
 #include <cstring>

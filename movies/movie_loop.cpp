@@ -5,7 +5,7 @@
 #include "engine/disc/disc_reader.h"
 #include "engine/lumps/lump_manager.h"
 #include "movies/movie_player.h"
-#include "level/level_loader.h"
+#include "level/loaded_level.h"
 #include "play/play_state.h"
 #include "input/pad_state.h"
 #include "player/player_record.h"
@@ -66,7 +66,7 @@ void endMovieLoop() {
     blackOutScreen();
     closeMovieDecoder();
     releaseMovieTextures();
-    resetLevelState(1);
+    if (levelTeardownHook) levelTeardownHook(1);
     // The kept conversation lump name, every sound, the lumps of level 0; a new generation.
     freeLumpsDownTo(kLumpLevelLevel);
     resetDrawList();

@@ -1,6 +1,6 @@
 #pragma once
-// The number of players in the game (1 or 2); the hero records, the renderer's clip rule and
-// the camera shake's rumble read it. Main thread only.
+// The number of players in the game (1 or 2), set by the menus and the loads and read by
+// nearly every folder.
 #include <cstdint>
 
 extern int32_t playerCount;

@@ -1,4 +1,5 @@
-// The two hero records, their reference functions and the check for records read from files.
+// The two hero records, their reference functions, the living-player count and the check for
+// records read from files.
 #include "player/player_record.h"
 
 #include "player/player.h"
@@ -11,6 +12,13 @@ constinit PlayerRecord playerRecords[2] = {playerRecordAtStart(), playerRecordAt
 
 PlayerRecord* playerRecordAt(int player) {
     return player == 0 || player == 1 ? &playerRecords[player] : nullptr;
+}
+
+int32_t countLivingPlayers() {
+    int32_t n = 0;
+    for (int p = 0; p < std::clamp(playerCount, 0, 2); ++p)
+        if (playerRecords[p].hitPoints > 0.0f) ++n;
+    return n;
 }
 
 SpellSlot* firstFreeSpellSlot(PlayerRecord& record) {

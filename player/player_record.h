@@ -276,6 +276,8 @@ extern PlayerRecord playerRecords[2];
 
 // The record of a player index, or none outside 0..1.
 PlayerRecord* playerRecordAt(int player);
+// Players (up to the player count) whose record has hit points above 0.
+int32_t countLivingPlayers();
 // The record's first free spell slot (id -1), or none.
 SpellSlot* firstFreeSpellSlot(PlayerRecord& record);
 // The live hero of the first playerCount records nearest in three dimensions; the first

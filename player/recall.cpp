@@ -15,9 +15,6 @@
 #include <cstring>
 
 int32_t recallCountdown = 0;
-uint8_t recallArrival = 0;
-uint8_t recallSecondFlag = 0;
-Vec3 recallPositions[2] = {};
 int32_t recallWords[4][2] = {};
 
 namespace {

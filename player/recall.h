@@ -1,20 +1,14 @@
 #pragma once
 // The recall: a countdown after which the heroes go from a level to the hub of its act, or
-// from a hub back to the place they left; the level change reads its marks.
+// from a hub back to the place they left; the level change reads its arrival marks.
 #include "engine/math/vector.h"
+#include "level/level_arrival.h"
 
 #include <cstdint>
 
 // Frames left of a recall in progress (the pause menu's recall sets 60; the level teardown
 // clears it). The heroes read the neutral pad meanwhile.
 extern int32_t recallCountdown;
-// The next level places the heroes at recallPositions (a recall back from a hub).
-extern uint8_t recallArrival;
-// The next level is a hub reached by recall (cleared by the level change after placing the
-// heroes).
-extern uint8_t recallSecondFlag;
-// Spawn positions of both heroes for the next level.
-extern Vec3 recallPositions[2];
 // The four per-player word arrays of the recall logic, zeroed at each level change.
 extern int32_t recallWords[4][2];
 

@@ -5,7 +5,7 @@
 #include "engine/math/gamerandom.h"
 #include "engine/render_lock.h"
 #include "gfx/device.h"
-#include "level/level_loader.h"
+#include "level/loaded_level.h"
 #include "level/level_params.h"
 #include "play/pause.h"
 #include "play/play_state.h"

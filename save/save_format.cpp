@@ -7,7 +7,7 @@
 #include "save/load_save_task.h"
 #include "save/save_hooks.h"
 #include "kot/system/bytes.h"
-#include "level/level_loader.h"
+#include "level/loaded_level.h"
 #include "level/level_markers.h"
 #include "play/play_state.h"
 #include "player/player.h"

@@ -1,10 +1,7 @@
 #include "script/action_string.h"
 
-#include "camera/camera.h"
 #include "engine/lumps/lump_manager.h"
 #include "play/play_state.h"
-#include "game/play_tasks.h"
-#include "player/player_hooks.h"
 #include "script/action_trigger.h"
 #include "script/game_vars.h"
 #include "script/script_image.h"
@@ -14,6 +11,7 @@
 #include <cstring>
 
 char deferredAction[kDeferredActionBytes] = {};
+ScriptGameHooks scriptGameHooks;
 
 namespace {
 
@@ -44,8 +42,9 @@ void showHelpMessage(const char* argument) {
     std::memcpy(title, argument, titleLength);
     title[titleLength] = 0;
     const char* text = comma + 1;
-    if (keyboardMouseActive()) text = swappedHelpKey(text);
-    showHudMessage(title, text);
+    if (scriptGameHooks.keyboardMouseActive && scriptGameHooks.keyboardMouseActive())
+        text = swappedHelpKey(text);
+    if (scriptGameHooks.showHudMessage) scriptGameHooks.showHudMessage(title, text);
 }
 
 void startCutScene(const char* name) {
@@ -57,7 +56,7 @@ void startCutScene(const char* name) {
     if (!directory) return;
     const LumpEntry entry = findLumpEntry(directory, item);
     if (!entry) return;
-    if (countLivingPlayers() == 0) return;
+    if (!scriptGameHooks.livingPlayers || scriptGameHooks.livingPlayers() == 0) return;
     if (cutSceneStartHook) cutSceneStartHook(entry.data(), size_t(entry.size() > 0 ? entry.size() : 0));
 }
 

@@ -31,3 +31,17 @@ void runDeferredAction();
 // previous hook; null does nothing.
 using CutSceneStartHook = void (*)(const void* cutItem, size_t size);
 CutSceneStartHook setCutSceneStartHook(CutSceneStartHook hook);
+
+// What the action strings ask of the heroes' records and the HUD, which sit above the scripts:
+// the game's start-up installs it (installScriptGameHooks, game/script_game_hooks.h). Null
+// members: no hero lives (no cut scene starts), no help message shows, the pad is the first
+// player's input.
+struct ScriptGameHooks {
+    // Players (up to the player count) whose record has hit points above 0.
+    int32_t (*livingPlayers)() = nullptr;
+    // The titled HUD box for 90 frames, from looked-up keys.
+    void (*showHudMessage)(const char* titleKey, const char* bodyKey) = nullptr;
+    // Keyboard and mouse are the first player's active input.
+    bool (*keyboardMouseActive)() = nullptr;
+};
+extern ScriptGameHooks scriptGameHooks;

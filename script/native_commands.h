@@ -26,8 +26,8 @@ KRUX_NATIVE(nativeGetRand);
 KRUX_NATIVE(nativeHidePlayers);
 KRUX_NATIVE(nativeGamePaused);
 KRUX_NATIVE(nativeLevelLoading);
+// HUD texts and leaving the game (story/hud_commands.cpp).
 KRUX_NATIVE(nativeLeaveGame);
-// HUD texts.
 KRUX_NATIVE(nativeSetInfo);
 KRUX_NATIVE(nativeAddHelpMessage);
 // The save system's requests (their handlers live with the save system).
@@ -35,7 +35,7 @@ KRUX_NATIVE(nativeSaveGame);
 KRUX_NATIVE(nativeSaveDone);
 KRUX_NATIVE(nativeEndGame);
 KRUX_NATIVE(nativeEndGauntlet);
-// Players and items.
+// Players and items (story/player_commands.cpp).
 KRUX_NATIVE(nativeGetNumPlayers);
 KRUX_NATIVE(nativeCheckPlayerAlive);
 KRUX_NATIVE(nativeSetBestActivePlayer);

@@ -4,11 +4,7 @@
 #include "engine/math/gamerandom.h"
 #include "play/pause.h"
 #include "play/play_state.h"
-#include "level/level_loader.h"
-#include "engine/format_text.h"
-#include "engine/text_table.h"
-#include "player/item_prop_hooks.h"
-#include "player/player_hooks.h"
+#include "level/loaded_level.h"
 #include "script/script_strings.h"
 #include "script/story_globals.h"
 
@@ -45,26 +41,3 @@ int32_t nativeHidePlayers(ScriptRuntime*, const int32_t* params) {
 int32_t nativeGamePaused(ScriptRuntime*, const int32_t*) { return menuPaused; }
 
 int32_t nativeLevelLoading(ScriptRuntime*, const int32_t*) { return levelLoadingFlag; }
-
-int32_t nativeLeaveGame(ScriptRuntime*, const int32_t*) {
-    playEndCode = 1;
-    daggerPickupAnnounced = 0; // the next game announces its first dagger again
-    return 0;
-}
-
-int32_t nativeSetInfo(ScriptRuntime* record, const int32_t* params) {
-    char key[kScriptStringBuffer];
-    readScriptString(record, params[1], key);
-    char16_t text[256];
-    formatText(text, 256, lookupText(key), {double(params[2])});
-    showInfoText(text, 180);
-    return 0;
-}
-
-int32_t nativeAddHelpMessage(ScriptRuntime* record, const int32_t* params) {
-    char title[kScriptStringBuffer], body[kScriptStringBuffer];
-    readScriptString(record, params[1], title);
-    readScriptString(record, params[2], body);
-    showHudMessage(title, body); // looked up as they stand: no keyboard swap here
-    return 0;
-}

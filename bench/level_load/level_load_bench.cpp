@@ -9,7 +9,7 @@
 #include "engine/lumps/lump_manager.h"
 #include "engine/render_lock.h"
 #include "game/loading_screen.h"
-#include "level/level_loader.h"
+#include "game/level_loader.h"
 #include "objects/membership.h"
 #include "objects/object_pool.h"
 #include "objects/object_tasks.h"

@@ -8,7 +8,7 @@
 #include "engine/math/gamerandom.h"
 #include "game/loading_screen.h"
 #include "game/play_loop.h"
-#include "level/level_loader.h"
+#include "game/level_loader.h"
 #include "objects/object_tasks.h"
 #include "world/world_block.h"
 #include "stream_fixture.h"

@@ -3,7 +3,7 @@
 #include "tests/game/play_fixture.h"
 
 #include "render/view.h"
-#include "level/level_loader.h"
+#include "game/level_loader.h"
 #include "render/model_draw.h"
 #include "render/world_draw.h"
 #include "render/scene_light.h"

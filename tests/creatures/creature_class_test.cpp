@@ -20,7 +20,7 @@
 #include "kot/system/bytes.h"
 #include "objects/object_block.h"
 #include "objects/object_factory.h"
-#include "level/level_loader.h"
+#include "game/level_loader.h"
 #include "play/boss_meter.h"
 #include "render/floor_sprites.h"
 #include "script/game_vars.h"

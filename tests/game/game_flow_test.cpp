@@ -16,7 +16,7 @@
 #include "game/loading_screen.h"
 #include "game/play_loop.h"
 #include "gfx/gl_device.h"
-#include "level/level_loader.h"
+#include "game/level_loader.h"
 #include "movies/movie_loop.h"
 #include "movies/movie_player.h"
 #include "objects/membership.h"
@@ -75,6 +75,7 @@ protected:
         window = std::make_unique<testsupport::TestPlatformWindow>();
         resetEngineHooks();
         installWorldHooks();
+        installLevelTeardown(); // the legal screen and the movie loop end with the teardown
         ASSERT_TRUE(initRenderer());
         loadedLumps = LoadedLumpTable{};
         ++lumpGeneration; // no entry reference cached by an earlier test looks fresh
@@ -95,6 +96,7 @@ protected:
         unloadAllLumps(); // texts and samples leave with their lumps before the heap goes
         shutDownRenderer();
         resetEngineHooks();
+        levelTeardownHook = nullptr;
         window.reset();
         install.reset();
     }

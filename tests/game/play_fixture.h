@@ -17,7 +17,7 @@
 #include "play/play_state.h"
 #include "game/game_main.h"
 #include "game/play_tasks.h"
-#include "level/level_loader.h"
+#include "game/level_loader.h"
 #include "level/level_params.h"
 #include "player/player.h"
 #include "player/player_record.h"

@@ -9,7 +9,7 @@
 #include "game/loading_screen.h"
 #include "game/pad_hooks.h"
 #include "game/play_loop.h"
-#include "level/level_loader.h"
+#include "game/level_loader.h"
 #include "objects/name_table.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"

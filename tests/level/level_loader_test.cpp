@@ -11,7 +11,7 @@
 #include "frontend/message_box.h"
 #include "game/loading_screen.h"
 #include "play/play_state.h"
-#include "level/level_loader.h"
+#include "game/level_loader.h"
 #include "level/level_params.h"
 #include "objects/membership.h"
 #include "objects/object_pool.h"

@@ -4,6 +4,7 @@
 #include "engine/lumps/lump_manager.h"
 #include "play/play_state.h"
 #include "game/game_main.h"
+#include "game/level_loader.h"
 #include "gfx/gl_device.h"
 #include "movies/movie_loop.h"
 #include "movies/movie_player.h"
@@ -53,10 +54,12 @@ protected:
             padStates[i].port = i;
         }
         playerCount = 1;
+        installLevelTeardown(); // as the game's start-up: the loop ends with the level teardown
         writeMovie("sixty.xmv", movie(60));
         writeMovie("twelve.xmv", movie(12));
     }
     void TearDown() override {
+        levelTeardownHook = nullptr;
         padSlotAt(devices, 0)->controllers.remove(&pad);
         InputDevices::s_pInstance = nullptr;
         devices->~InputDevices();

@@ -10,7 +10,7 @@
 #include "creatures/spell_bolts.h"
 #include "creatures/spell_missiles.h"
 #include "game/pad_hooks.h"
-#include "level/level_loader.h"
+#include "game/level_loader.h"
 #include "objects/object_grid.h"
 #include "objects/object_tasks.h"
 #include "player/hero_spell_hooks.h"

@@ -5,7 +5,7 @@
 // beacon burns at once).
 #include "creatures/steam_vent.h"
 #include "engine/engine_hooks.h"
-#include "level/level_loader.h"
+#include "game/level_loader.h"
 #include "objects/object_block.h"
 #include "objects/object_tasks.h"
 #include "play/play_state.h"

@@ -15,7 +15,7 @@
 #include "render/vif_model.h"
 #include "render/water.h"
 #include "render/world_draw.h"
-#include "level/level_loader.h"
+#include "game/level_loader.h"
 #include "level/level_params.h"
 #include "tests/support/current_world.h"
 #include "tests/support/world_builder.h"

@@ -1,6 +1,7 @@
 // Action strings: variable forms, negation, public calls, deferral, level change, help message.
 #include "script/action_string.h"
 
+#include "game/script_game_hooks.h"
 #include "play/play_state.h"
 #include "player/player_hooks.h"
 #include "script/game_vars.h"
@@ -199,8 +200,10 @@ protected:
         hooks.showHudMessage = &HudRecord::show;
         hooks.keyboardMouseActive = &HudRecord::keyboardMouse;
         previous_ = setPlayerFrontEndHooks(hooks);
+        installScriptGameHooks(); // as the game's start-up: help messages reach the HUD
     }
     void TearDown() override {
+        scriptGameHooks = ScriptGameHooks{};
         setPlayerFrontEndHooks(previous_);
         ActionStrings::TearDown();
     }

@@ -1,5 +1,6 @@
 // The level script as the level start finds it: "script.scr" in the level's lump, and the
 // cut scene start that looks its item up in that lump.
+#include "game/script_game_hooks.h"
 #include "play/play_state.h"
 #include "player/player.h"
 #include "player/player_record.h"
@@ -143,6 +144,7 @@ protected:
         CutRecorder::started.clear();
         CutRecorder::sizes.clear();
         previous = setCutSceneStartHook(&CutRecorder::start);
+        installScriptGameHooks(); // as the game's start-up: the living heroes gate a cut scene
         std::strcpy(currentLevelName, "castle");
         savedCount = playerCount;
         playerCount = 2;
@@ -155,6 +157,7 @@ protected:
         install->writeInstall("res/castle.lmp", lump.build());
     }
     void TearDown() override {
+        scriptGameHooks = ScriptGameHooks{};
         setCutSceneStartHook(previous);
         for (auto& r : playerRecords) {
             r.player = nullptr;

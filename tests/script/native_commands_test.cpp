@@ -3,7 +3,7 @@
 #include "engine/math/gamerandom.h"
 #include "frontend/front_end_flags.h"
 #include "play/play_state.h"
-#include "level/level_loader.h"
+#include "game/level_loader.h"
 #include "player/item_prop_hooks.h"
 #include "script/action_string.h"
 #include "script/game_vars.h"

@@ -5,7 +5,7 @@
 #include "audio/clip_index.h"
 #include "audio/sound_options.h"
 #include "engine/lumps/lump_manager.h"
-#include "level/level_loader.h"
+#include "game/level_loader.h"
 #include "render/draw_list.h"
 #include "story/cut_subtitles.h"
 #include "tests/support/anm_cue_builder.h"

@@ -2,7 +2,7 @@
 #include "tests/story/story_fixture.h"
 
 #include "../script/script_fixture.h"
-#include "level/level_loader.h"
+#include "game/level_loader.h"
 #include "objects/name_table.h"
 #include "world/world_block.h"
 

@@ -10,6 +10,7 @@
 #include "engine/math/gamerandom.h"
 #include "frontend/front_end_flags.h"
 #include "frontend/pause_menu.h"
+#include "game/script_game_hooks.h"
 #include "play/live_options.h"
 #include "level/level_params.h"
 #include "play/story_flags.h"
@@ -34,6 +35,7 @@ protected:
         ObjectTest::SetUp();
         fake = std::make_unique<testsupport::FakeStreamChannels>();
         installCutScenePlayer();
+        installScriptGameHooks(); // as the game's start-up: "=" starts a cut while a hero lives
         resetStory();
         std::strcpy(currentLevelName, "testlevel");
         playerCount = 1;
@@ -48,6 +50,7 @@ protected:
     void TearDown() override {
         abandonCutScene();
         removeDemon(cutFrame);
+        scriptGameHooks = ScriptGameHooks{};
         resetStory();
         for (PlayerRecord& r : playerRecords) {
             r.player = nullptr;

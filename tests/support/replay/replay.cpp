@@ -10,7 +10,7 @@
 #include "game/game_main.h"
 #include "game/loading_screen.h"
 #include "game/play_loop.h"
-#include "level/level_loader.h"
+#include "game/level_loader.h"
 #include "level/level_params.h"
 #include "objects/object_flags.h"
 #include "objects/object_grid.h"

@@ -6,7 +6,7 @@
 #include "render/view.h"
 #include "engine/engine_hooks.h"
 #include "play/live_options.h"
-#include "level/level_loader.h"
+#include "game/level_loader.h"
 #include "level/level_params.h"
 #include "objects/game_object.h"
 #include "objects/object_grid.h"

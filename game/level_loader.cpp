@@ -1,5 +1,5 @@
 // The level loader and the level teardown.
-#include "level/level_loader.h"
+#include "game/level_loader.h"
 
 #include "audio/ambient_schedule.h"
 #include "audio/sound_options.h"
@@ -48,13 +48,7 @@
 #include <cstdio>
 #include <cstring>
 
-int32_t levelLoadingFlag = 0;
 uint8_t singleHeroLumps = 0;
-uint8_t* levelWorldRecord = nullptr;
-int32_t levelWorldSize = 0;
-uint8_t* domeModels[2] = {};
-uint8_t* domeTextures[2] = {};
-uint8_t* waterEnvTexture = nullptr;
 WeatherMaker levelWeatherMaker = nullptr;
 
 namespace {
@@ -64,10 +58,6 @@ LevelParamsSeam paramsSeam = nullptr;
 constexpr int32_t kWaterMaskBytes = 128;
 
 uint8_t* entryData(LumpEntry entry) { return entry ? entry.data() : nullptr; }
-
-bool lumpNameFits(const char* base) {
-    return std::strlen(base) + 4 < static_cast<size_t>(kLumpNameSize); // "%s.lmp"
-}
 
 bool levelFailed(const char* why) {
     std::fprintf(stderr, "krux: level \"%s\" cannot be loaded: %s\n", currentLevelName, why);
@@ -177,15 +167,6 @@ LevelParamsSeam setLevelParamsSeam(LevelParamsSeam seam) {
     return old;
 }
 
-bool levelNameAcceptable(const char* name) {
-    if (!name || !name[0]) return false;
-    const size_t n = strnlen(name, kLevelNameBytes);
-    if (n >= static_cast<size_t>(kLevelNameBytes) || !lumpNameFits(name)) return false;
-    // A leading '.' would name a file outside "res".
-    if (name[0] == '.' || std::strpbrk(name, "/\\")) return false;
-    return acceptableDataName(name);
-}
-
 void localizedHeroLump(int32_t heroClass, int8_t language, char* out, int32_t outSize) {
     const char* base = kHeroLumps[std::clamp(heroClass, 0, 3)];
     const char* suffix = "";
@@ -276,6 +257,8 @@ void resetLevelState(int32_t unload) {
     gamePausedFlag = 0;
     farClipDistance = 3000.0f; // a script's far clip ends with its level
 }
+
+void installLevelTeardown() { levelTeardownHook = resetLevelState; }
 
 bool loadLevel() {
     // Many of the lumps a level asks for are missing: their case-insensitive lookups read

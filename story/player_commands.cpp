@@ -1,11 +1,11 @@
-// Player and item commands. Players are the records 0 .. playerCount - 1; the active player
-// is activePlayer.
+// Player and item commands of the level scripts (the native table, script/native_table.cpp,
+// declares them). Players are the records 0 .. playerCount - 1; the active player is
+// activePlayer.
 #include "script/native_commands.h"
 
 #include "audio/sound_effects.h"
 #include "camera/camera.h"
 #include "engine/lumps/lump_manager.h"
-#include "game/play_tasks.h"
 #include "objects/game_object.h"
 #include "player/item_prop_hooks.h"
 #include "objects/object_flags.h"

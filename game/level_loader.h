@@ -4,22 +4,14 @@
 // lumps, streamed audio and music, the level's parameter row, sky dome, water, weather,
 // automap, world bounds, the level scripts) and the level teardown other code calls.
 // Main thread only; the loading-screen thread draws meanwhile.
+#include "level/loaded_level.h"
+
 #include <cstdint>
 
 struct LevelParams;
 
-// 1 for the whole of loadLevel.
-extern int32_t levelLoadingFlag;
 // Only the first hero's class lump is wanted (set around the switch for "cuttown").
 extern uint8_t singleHeroLumps;
-// The level's "world" entry and its size; null while no level is loaded.
-extern uint8_t* levelWorldRecord;
-extern int32_t levelWorldSize;
-// Sky dome: first and second ".vif" and ".tex" entries of "dome.lmp" (null when absent).
-extern uint8_t* domeModels[2];
-extern uint8_t* domeTextures[2];
-// The first ".tex" entry of "waterenv.lmp".
-extern uint8_t* waterEnvTexture;
 // Makes the level's weather object for the parameter row's non-zero weather type, in the
 // loader's order (after the water, before the automap). The weather lives among the props:
 // the game's start-up installs it; null makes no weather.
@@ -27,11 +19,6 @@ using WeatherMaker = void (*)(int32_t type);
 extern WeatherMaker levelWeatherMaker;
 
 inline constexpr const char* kHeroLumps[4] = {"human.lmp", "elf.lmp", "dwarf.lmp", "morva.lmp"};
-
-// Level names come from scripts, action strings and menus: a usable one is not empty, shorter
-// than 80 bytes, its "%s.lmp" fits a loaded-lump name, it has no '/' or '\' and the disc
-// reader would open it.
-bool levelNameAcceptable(const char* name);
 
 // Loads the level named by currentLevelName (previousLevelName is the level left). False
 // when the name is refused or the level has no lump, no "world" entry or a refused world:
@@ -44,6 +31,8 @@ using LevelParamsSeam = void (*)(LevelParams& row);
 LevelParamsSeam setLevelParamsSeam(LevelParamsSeam seam);
 // Level teardown; with `unload` the level's lumps go too.
 void resetLevelState(int32_t unload);
+// Hands the code below the game folder the level teardown (levelTeardownHook).
+void installLevelTeardown();
 // Makes the loaded hero lumps those of the players' classes; 1 when they changed.
 int32_t switchHeroLumps();
 

@@ -2,7 +2,7 @@
 // one check every read of a save goes through.
 #include "save/save_format.h"
 
-#include "frontend/config_file.h"
+#include "save/config_file.h"
 #include "play/front_end_state.h"
 #include "save/load_save_task.h"
 #include "save/save_hooks.h"

@@ -177,6 +177,7 @@ void gameStartUp() {
     initSaveSystem();
     installSaveGameHooks();
     installSaveScreenHooks();
+    installPropHooks();
     startFreeSpaceCheck();
     initSoundSystem();
     installSoundQueries();

@@ -43,3 +43,6 @@ void installSaveGameHooks();
 // continue, hero export and import) and what its screens ask of the front end: the mouse, the
 // screen's mouse zones and the browser's drawing.
 void installSaveScreenHooks();
+// Hands the props the save system's state and requests (the save crystal) and the HUD's gold
+// with its flying amount (chests and gold pickups).
+void installPropHooks();

@@ -1,6 +1,6 @@
 #include "frontend/button_maps.h"
 
-#include "frontend/config_file.h"
+#include "save/config_file.h"
 #include "play/play_state.h"
 
 #include <cstring>
@@ -9,15 +9,6 @@ int32_t liveActionMasks[2][kLiveActionSlots] = {
     {256, 8, 32, 16, 126, 128, 64, 2, 1024, 1, 4, 4, 2048, 512},
     {256, 8, 32, 16, 0, 128, 64, 2, 1024, 1, 124, 4, 2048, 512}};
 const int8_t kPadMapLiveSlot[12] = {1, 11, 2, 3, 8, 12, 7, 9, 13, 0, 6, 5};
-
-int32_t menuAcceptMask = 0x1008;
-int32_t inventoryAcceptMask = 0x1008;
-int32_t menuBackMask = 0x2002;
-int32_t inventorySecondMask = 4;
-int32_t menuAcceptGlyph = 126;
-int32_t helpBarAcceptGlyph = 126;
-int32_t menuBackGlyph = 123;
-int32_t helpBarMask4Glyph = 124;
 
 namespace {
 

@@ -2,6 +2,8 @@
 // The live button maps: per player the controller mask of each game action that the hero code
 // tests pressed buttons against, and the fixed menu masks and button glyphs that the screens
 // and their prompts use. Set again each time play starts.
+#include "input/menu_buttons.h"
+
 #include <cstdint>
 
 // Live controller action masks: per player, 14 action slots. Twelve slots follow the
@@ -13,16 +15,6 @@ extern const int8_t kPadMapLiveSlot[12];
 // Slots with a fixed meaning.
 inline constexpr int kLiveSlotJump = 11;
 inline constexpr int kLiveSlotAutomap = 12;
-
-// Fixed menu button values (the accept and back buttons and their glyphs).
-extern int32_t menuAcceptMask;         // 0x1008
-extern int32_t inventoryAcceptMask;    // 0x1008, the inventory panel's copy
-extern int32_t menuBackMask;           // 0x2002
-extern int32_t inventorySecondMask;    // 4, the inventory's second-player mask
-extern int32_t menuAcceptGlyph;        // 126
-extern int32_t helpBarAcceptGlyph;     // 126
-extern int32_t menuBackGlyph;          // 123
-extern int32_t helpBarMask4Glyph;      // 124
 
 // The fixed menu values, then both players' live masks from the configuration record (the
 // defaults in the tutorial, whose prompts assume them): the next level's name decides.

@@ -14,7 +14,7 @@
 #include "engine/text_table.h"
 #include "engine/tweekvalues/tweak_catalogue.h"
 #include "frontend/button_maps.h"
-#include "frontend/config_file.h"
+#include "save/config_file.h"
 #include "frontend/front_end_flags.h"
 #include "play/front_end_state.h"
 #include "frontend/key_prompts.h"

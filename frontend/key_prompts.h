@@ -2,7 +2,7 @@
 // Names of the bindable actions and of the keys, the button glyphs that texts carry and the
 // key prompts that replace them: while key prompts are active, a glyph shows as "[" + the name
 // of the key bound to its action + "]".
-#include "frontend/config_file.h"
+#include "save/config_file.h"
 
 #include <cstdint>
 

@@ -4,7 +4,9 @@
 // menus draw, navigate and place the selection of each frame. What a chosen row does is the
 // caller's business: it sees the accept and back buttons in the pad words and reads the
 // selected index. The selection lives in the table's end row.
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 enum MenuItemType : int32_t {
     kMenuChoice = 0,
@@ -27,6 +29,15 @@ struct MenuItem {
     int32_t type;     // MenuItemType; the end row (key null) holds the selected index here
     void* value;      // int32 for types 1 and 3, float for 2 and 4; null otherwise
 };
+
+// Fills a table with the rows, then its end row (key null, selection 0): the table holds at
+// least one row more than the rows given.
+template <size_t N>
+void fillMenuRows(MenuItem (&out)[N], std::initializer_list<MenuItem> rows) {
+    size_t i = 0;
+    for (const MenuItem& row : rows) out[i++] = row;
+    out[i] = MenuItem{nullptr, 0, nullptr};
+}
 
 // Key-binding rows show the key of action i for row i when set, else of action 20 + i.
 extern int32_t keyListShowsActions;

@@ -15,7 +15,8 @@
 #include "engine/text_table.h"
 #include "engine/tweekvalues/tweak_catalogue.h"
 #include "frontend/button_maps.h"
-#include "frontend/config_file.h"
+#include "save/config_file.h"
+#include "frontend/option_changes.h"
 #include "frontend/controller_config.h"
 #include "frontend/death_menu.h"
 #include "frontend/front_end_flags.h"
@@ -88,58 +89,51 @@ MenuItem keyboardOrControllerRows[4];
 MenuItem menuOrGameKeysRows[4];
 MenuItem creditsRows[1];
 
-template <size_t N>
-void fill(MenuItem (&out)[N], std::initializer_list<MenuItem> rows) {
-    size_t i = 0;
-    for (const MenuItem& row : rows) out[i++] = row;
-    out[i] = MenuItem{nullptr, 0, nullptr};
-}
-
 void buildTables() {
-    fill(mainRows, {{"menu_startnewgame", 0, nullptr},
-                    {"menu_loadsavedgame", 0, nullptr},
-                    {"menu_options", 0, nullptr},
-                    {"menu_credits", 0, nullptr},
-                    {"menu_quittodesktop", 0, nullptr}});
-    fill(playersRows, {{"menu_oneplayer", 0, nullptr},
-                       {"menu_twoplayer", 0, nullptr},
-                       {"menu_tutorial", 0, nullptr},
-                       {"menu_back", 0, nullptr}});
-    fill(playersLongRows, {{"menu_oneplayer", 0, nullptr},
-                           {"menu_twoplayer", 0, nullptr},
-                           {"menu_tutorial", 0, nullptr},
-                           {"menu_gauntlet", 0, nullptr},
-                           {"menu_back", 0, nullptr}});
-    fill(difficultyRows, {{"menu_easy", 0, nullptr},
-                          {"menu_normal", 0, nullptr},
-                          {"menu_hard", 0, nullptr},
-                          {"menu_back", 0, nullptr}});
-    fill(difficultyLongRows, {{"menu_easy", 0, nullptr},
-                              {"menu_normal", 0, nullptr},
-                              {"menu_hard", 0, nullptr},
-                              {"menu_extreme", 0, nullptr},
-                              {"menu_back", 0, nullptr}});
-    fill(classRows, {{"menu_archer", 0, nullptr},
-                     {"menu_fighter", 0, nullptr},
-                     {"menu_sorceress", 0, nullptr},
-                     {"menu_back", 0, nullptr}});
-    fill(optionsRows, {{"menu_music", kMenuSlider, &musicVolume},
-                       {"menu_sfx", kMenuSlider, &effectsVolume},
-                       {"menu_controls", 0, nullptr},
-                       {"menu_vibration", kMenuOnOff, &vibration},
-                       {"menu_showdialog", kMenuOnOff, &showDialog},
-                       {"menu_subtitles", kMenuOnOff, &subtitles},
-                       {"menu_damagedisplay", kMenuOnOff, &damageDisplay},
-                       {"menu_back", 0, nullptr}});
-    fill(controlsPlayersRows, {{"menu_playerone", 0, nullptr},
-                               {"menu_playertwo", 0, nullptr},
+    fillMenuRows(mainRows, {{"menu_startnewgame", 0, nullptr},
+                            {"menu_loadsavedgame", 0, nullptr},
+                            {"menu_options", 0, nullptr},
+                            {"menu_credits", 0, nullptr},
+                            {"menu_quittodesktop", 0, nullptr}});
+    fillMenuRows(playersRows, {{"menu_oneplayer", 0, nullptr},
+                               {"menu_twoplayer", 0, nullptr},
+                               {"menu_tutorial", 0, nullptr},
                                {"menu_back", 0, nullptr}});
-    fill(keyboardOrControllerRows, {{"menu_keyboard", 0, nullptr},
-                                    {"menu_controller", 0, nullptr},
-                                    {"menu_back", 0, nullptr}});
-    fill(menuOrGameKeysRows, {{"menu_ui", 0, nullptr},
-                              {"menu_game", 0, nullptr},
-                              {"menu_back", 0, nullptr}});
+    fillMenuRows(playersLongRows, {{"menu_oneplayer", 0, nullptr},
+                                   {"menu_twoplayer", 0, nullptr},
+                                   {"menu_tutorial", 0, nullptr},
+                                   {"menu_gauntlet", 0, nullptr},
+                                   {"menu_back", 0, nullptr}});
+    fillMenuRows(difficultyRows, {{"menu_easy", 0, nullptr},
+                                  {"menu_normal", 0, nullptr},
+                                  {"menu_hard", 0, nullptr},
+                                  {"menu_back", 0, nullptr}});
+    fillMenuRows(difficultyLongRows, {{"menu_easy", 0, nullptr},
+                                      {"menu_normal", 0, nullptr},
+                                      {"menu_hard", 0, nullptr},
+                                      {"menu_extreme", 0, nullptr},
+                                      {"menu_back", 0, nullptr}});
+    fillMenuRows(classRows, {{"menu_archer", 0, nullptr},
+                             {"menu_fighter", 0, nullptr},
+                             {"menu_sorceress", 0, nullptr},
+                             {"menu_back", 0, nullptr}});
+    fillMenuRows(optionsRows, {{"menu_music", kMenuSlider, &musicVolume},
+                               {"menu_sfx", kMenuSlider, &effectsVolume},
+                               {"menu_controls", 0, nullptr},
+                               {"menu_vibration", kMenuOnOff, &vibration},
+                               {"menu_showdialog", kMenuOnOff, &showDialog},
+                               {"menu_subtitles", kMenuOnOff, &subtitles},
+                               {"menu_damagedisplay", kMenuOnOff, &damageDisplay},
+                               {"menu_back", 0, nullptr}});
+    fillMenuRows(controlsPlayersRows, {{"menu_playerone", 0, nullptr},
+                                       {"menu_playertwo", 0, nullptr},
+                                       {"menu_back", 0, nullptr}});
+    fillMenuRows(keyboardOrControllerRows, {{"menu_keyboard", 0, nullptr},
+                                            {"menu_controller", 0, nullptr},
+                                            {"menu_back", 0, nullptr}});
+    fillMenuRows(menuOrGameKeysRows, {{"menu_ui", 0, nullptr},
+                                      {"menu_game", 0, nullptr},
+                                      {"menu_back", 0, nullptr}});
     creditsRows[0] = MenuItem{nullptr, 0, nullptr};
 }
 

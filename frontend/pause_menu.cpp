@@ -8,7 +8,8 @@
 #include "engine/lumps/lump_manager.h"
 #include "engine/text_table.h"
 #include "frontend/button_maps.h"
-#include "frontend/config_file.h"
+#include "save/config_file.h"
+#include "frontend/option_changes.h"
 #include "frontend/controller_config.h"
 #include "frontend/front_end_flags.h"
 #include "frontend/hud.h"
@@ -71,36 +72,29 @@ MenuItem keyboardOrControllerRows[4];
 MenuItem menuOrGameKeysRows[4];
 MenuItem levelRows[kLevelCount + 1];
 
-template <size_t N>
-void fill(MenuItem (&out)[N], std::initializer_list<MenuItem> rows) {
-    size_t i = 0;
-    for (const MenuItem& row : rows) out[i++] = row;
-    out[i] = MenuItem{nullptr, 0, nullptr};
-}
-
 void buildTables() {
-    fill(topRows, {{"menu_returntogame", 0, nullptr},
-                   {"menu_loadgame", 0, nullptr},
-                   {"menu_recall", 0, nullptr},
-                   {"menu_option", 0, nullptr},
-                   {"menu_changeplayers", 0, nullptr},
-                   {"menu_exittomenu", 0, nullptr}});
-    fill(developerRows, {{"menu_returntogame", 0, nullptr},
-                         {"menu_levelwarp", 0, nullptr},
-                         {"menu_invulnerability", kMenuOnOff, &heroesInvulnerable}});
-    fill(optionsRows, {{"menu_bright", kMenuSlider, &brightness},
-                       {"menu_music", kMenuSlider, &musicVolume},
-                       {"menu_sfx", kMenuSlider, &effectsVolume},
-                       {"menu_controls", 0, nullptr},
-                       {"menu_vibration", kMenuOnOff, &vibration},
-                       {"menu_showdialog", kMenuOnOff, &showDialog},
-                       {"menu_subtitles", kMenuOnOff, &subtitles},
-                       {"menu_damagedisplay", kMenuOnOff, &damageDisplay},
-                       {"menu_back", 0, nullptr}});
-    fill(playerRows, {{"menu_player1", 0, nullptr}, {"menu_player2", 0, nullptr}, {"menu_back", 0, nullptr}});
-    fill(keyboardOrControllerRows,
-         {{"menu_keyboard", 0, nullptr}, {"menu_controller", 0, nullptr}, {"menu_back", 0, nullptr}});
-    fill(menuOrGameKeysRows, {{"menu_ui", 0, nullptr}, {"menu_game", 0, nullptr}, {"menu_back", 0, nullptr}});
+    fillMenuRows(topRows, {{"menu_returntogame", 0, nullptr},
+                           {"menu_loadgame", 0, nullptr},
+                           {"menu_recall", 0, nullptr},
+                           {"menu_option", 0, nullptr},
+                           {"menu_changeplayers", 0, nullptr},
+                           {"menu_exittomenu", 0, nullptr}});
+    fillMenuRows(developerRows, {{"menu_returntogame", 0, nullptr},
+                                 {"menu_levelwarp", 0, nullptr},
+                                 {"menu_invulnerability", kMenuOnOff, &heroesInvulnerable}});
+    fillMenuRows(optionsRows, {{"menu_bright", kMenuSlider, &brightness},
+                               {"menu_music", kMenuSlider, &musicVolume},
+                               {"menu_sfx", kMenuSlider, &effectsVolume},
+                               {"menu_controls", 0, nullptr},
+                               {"menu_vibration", kMenuOnOff, &vibration},
+                               {"menu_showdialog", kMenuOnOff, &showDialog},
+                               {"menu_subtitles", kMenuOnOff, &subtitles},
+                               {"menu_damagedisplay", kMenuOnOff, &damageDisplay},
+                               {"menu_back", 0, nullptr}});
+    fillMenuRows(playerRows, {{"menu_player1", 0, nullptr}, {"menu_player2", 0, nullptr}, {"menu_back", 0, nullptr}});
+    fillMenuRows(keyboardOrControllerRows,
+                 {{"menu_keyboard", 0, nullptr}, {"menu_controller", 0, nullptr}, {"menu_back", 0, nullptr}});
+    fillMenuRows(menuOrGameKeysRows, {{"menu_ui", 0, nullptr}, {"menu_game", 0, nullptr}, {"menu_back", 0, nullptr}});
     for (int32_t i = 0; i < kLevelCount; ++i) levelRows[i] = MenuItem{kLevelNames[i], 0, nullptr};
     levelRows[kLevelCount] = MenuItem{nullptr, 0, nullptr};
 }

@@ -11,6 +11,7 @@
 #include "frontend/front_end_flags.h"
 #include "play/front_end_state.h"
 #include "frontend/key_prompts.h"
+#include "frontend/save_browser_mouse.h"
 #include "save/load_save_task.h"
 #include "save/save_browser.h"
 #include "save/save_list.h"

@@ -2,7 +2,7 @@
 
 #include "engine/disc/disc_reader.h"
 #include "engine/engine_state.h"
-#include "frontend/config_file.h"
+#include "save/config_file.h"
 #include "frontend/front_end_flags.h"
 #include "kot/system/assert.h"
 #include "input/pad_state.h"

@@ -2,7 +2,7 @@
 // and finite volumes, and encode back to a file the reader accepts again. Each input is read
 // as it is (nearly always refused at the checksum) and once more with its checksum made right,
 // which the reader must accept, so the mutations reach the field decoding.
-#include "frontend/config_file.h"
+#include "save/config_file.h"
 #include "tests/support/config_file_builder.h"
 
 #include <cmath>

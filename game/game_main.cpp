@@ -19,7 +19,7 @@
 #include "engine/math/gamerandom.h"
 #include "engine/math/noise.h"
 #include "engine/tweak_registry.h"
-#include "frontend/config_file.h"
+#include "save/config_file.h"
 #include "game/anim_viewer.h"
 #include "save/load_save_task.h"
 #include "frontend/key_prompts.h"
@@ -181,6 +181,8 @@ void gameStartUp() {
     installSaveGameHooks();
     installCameraHooks();
     installLevelTeardown();
+    installSaveScreenHooks();
+    installPropHooks();
     startFreeSpaceCheck();
     initSoundSystem();
     installSoundQueries();

@@ -42,3 +42,10 @@ void installCameraHooks();
 // Hands the save system the camera's focus, pitch and yaw and the automap's mode and explored
 // cells to store in a save and restore from one, and where the triggers of the level are.
 void installSaveGameHooks();
+// Hands the save system the front end's operations of the load/save task (the death menu, the
+// continue, hero export and import) and what its screens ask of the front end: the mouse, the
+// screen's mouse zones and the browser's drawing.
+void installSaveScreenHooks();
+// Hands the props the save system's state and requests (the save crystal) and the HUD's gold
+// with its flying amount (chests and gold pickups).
+void installPropHooks();

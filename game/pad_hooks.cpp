@@ -21,7 +21,7 @@
 #include "props/model_emitters.h"
 #include "props/light_effect.h"
 #include "render/floor_sprites.h"
-#include "frontend/config_file.h"
+#include "save/config_file.h"
 #include "frontend/front_end_flags.h"
 #include "frontend/virtual_controls.h"
 #include "play/front_end_state.h"

@@ -10,7 +10,7 @@
 #include "engine/demon.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/gamerandom.h"
-#include "frontend/config_file.h"
+#include "save/config_file.h"
 #include "frontend/message_box.h"
 #include "frontend/front_end_flags.h"
 #include "play/front_end_state.h"

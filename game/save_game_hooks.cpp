@@ -1,9 +1,17 @@
-// What the save system reads and restores of the camera and the automap, and the triggers it
-// asks about no-save zones.
+// What the save system reads and restores of the camera and the automap, the triggers it
+// asks about no-save zones, and the front end's operations and screens it runs.
 #include "game/game_main.h"
 
 #include "automap/automap.h"
 #include "camera/camera.h"
+#include "frontend/death_menu.h"
+#include "frontend/front_end_flags.h"
+#include "frontend/hero_export.h"
+#include "frontend/hero_import.h"
+#include "frontend/save_browser_draw.h"
+#include "frontend/save_browser_mouse.h"
+#include "frontend/virtual_controls.h"
+#include "save/load_save_task.h"
 #include "save/save_hooks.h"
 #include "props/trigger.h"
 
@@ -33,4 +41,18 @@ void installSaveGameHooks() {
             },
             &walk);
     };
+}
+
+void installSaveScreenHooks() {
+    loadSaveHandlers[kLoadSaveDeathMenu] = deathMenuOperation;
+    loadSaveHandlers[kLoadSaveContinue] = continueInsaneOperation;
+    loadSaveHandlers[kLoadSaveExport] = exportHero;
+    loadSaveHandlers[kLoadSaveImport] = importHeroes;
+    saveScreenHooks.mouseUsable = mouseUsable;
+    saveScreenHooks.clearHotZones = [] {
+        if (VirtualControls* controls = virtualControlsInstance()) clearHotZones(controls->zones);
+    };
+    saveScreenHooks.addBrowserMouseButtons = addBrowserMouseButtons;
+    saveScreenHooks.browserMouseSelect = browserMouseSelect;
+    saveScreenHooks.drawBrowser = drawSaveBrowser;
 }

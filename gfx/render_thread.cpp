@@ -8,7 +8,6 @@
 #include "gfx/render_target.h"
 #include "gfx/texture.h"
 #include "port/input/input_devices.h"
-#include "port/input/virtual_controller.h"
 #include "port/thread/thread.h"
 #include "port/winemu/windows_sync.h"
 #include "port/winemu/windows_thread.h"
@@ -48,17 +47,6 @@ void clearBindingCaches(void* device) {
     auto* d = static_cast<GlDevice*>(device);
     forgetTextureBindings(d->cache);
     for (DeviceTexture*& last : d->lastAppliedTexture) last = nullptr;
-}
-
-// The four pad snapshots in port order, then every virtual controller of every slot (the
-// game's controls draw the mouse cursor here, so it is part of the frame).
-void updatePadsForFrame() {
-    InputDevices* devices = InputDevices::s_pInstance;
-    if (!devices) return;
-    for (PadSlot& slot : devices->slots) updatePadSnapshot(*devices, slot);
-    for (PadSlot& slot : devices->slots)
-        for (KOT::VirtualController* c = slot.controllers.first(); c; c = c->next())
-            c->update(&slot);
 }
 
 void setInputMouseScale(float scale) {

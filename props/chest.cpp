@@ -7,7 +7,6 @@
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/gamerandom.h"
 #include "engine/text_table.h"
-#include "frontend/hud.h"
 #include "kot/system/bytes.h"
 #include "level/level_params.h"
 #include "objects/membership.h"
@@ -17,6 +16,7 @@
 #include "play/play_state.h"
 #include "player/random_items.h"
 #include "props/container.h"
+#include "props/prop_hooks.h"
 #include "props/gold.h"
 #include "props/loot.h"
 #include "props/ph_prop.h"
@@ -137,7 +137,7 @@ void Chest::interact(int player) {
     if (opened != 0) {
         partMask = 1;
         playFxOnObject("game_pu_coin.anm", this, 1.0f);
-        addGoldWithCoinEffect(player, position, gold);
+        if (propHooks.addGoldWithCoinEffect) propHooks.addGoldWithCoinEffect(player, position, gold);
         gold = 0;
         return;
     }

@@ -7,7 +7,6 @@
 #include "engine/math/angle16.h"
 #include "engine/math/gamerandom.h"
 #include "engine/text_table.h"
-#include "frontend/hud.h"
 #include "play/front_end_state.h"
 #include "play/play_state.h"
 #include "level/level_params.h"
@@ -16,6 +15,7 @@
 #include "player/player.h"
 #include "player/player_record.h"
 #include "props/ph_prop.h"
+#include "props/prop_hooks.h"
 #include "props/user_param_prop.h"
 #include "anim/anim_clip.h"
 #include "render/glow_sprites.h"
@@ -146,7 +146,8 @@ void Gold::update() {
 void Gold::touch(GameObject* other) {
     if (!landed || !(other->flags & IsHero) || amount == 0) return;
     playFxOnObject("game_pu_coin.anm", this, 1.0f);
-    addGoldWithCoinEffect(static_cast<Player*>(other)->playerIndex, position, amount);
+    if (propHooks.addGoldWithCoinEffect)
+        propHooks.addGoldWithCoinEffect(static_cast<Player*>(other)->playerIndex, position, amount);
     amount = 0;
     deleteLater();
 }

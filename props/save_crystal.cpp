@@ -7,7 +7,6 @@
 #include "engine/math/angle16.h"
 #include "engine/math/gamerandom.h"
 #include "engine/text_table.h"
-#include "save/load_save_task.h"
 #include "props/trigger.h"
 #include "objects/object_factory.h"
 #include "objects/object_flags.h"
@@ -18,6 +17,7 @@
 #include "player/player_hooks.h"
 #include "player/player_record.h"
 #include "props/prop.h"
+#include "props/prop_hooks.h"
 #include "render/emitter_defs.h"
 #include "render/glow_sprites.h"
 #include "render/model_shadow.h"
@@ -47,7 +47,7 @@ constexpr float kBurstSpeed = 6.98f;
 
 // The save system is busy while its task is not idle (nothing ever disables it).
 bool saveSystemBusy() {
-    return loadSaveState != kLoadSaveIdle;
+    return propHooks.saveSystemBusy && propHooks.saveSystemBusy();
 }
 
 const uint8_t* asset(const SaveCrystal& c, int row) {
@@ -118,7 +118,7 @@ SaveCrystal::~SaveCrystal() {
 
 int SaveCrystal::interactPrompt(uint16_t* text, int player) {
     if (saveSystemBusy()) return 0;
-    if (inNoSaveZone()) {
+    if (propHooks.inNoSaveZone && propHooks.inNoSaveZone()) {
         showInfoBox("SaveInactive", kNoSaveMessageFrames);
         return 0;
     }
@@ -133,7 +133,7 @@ void SaveCrystal::interact(int player) {
         flags &= ~uint32_t(Usable); // inactive for good
     } else {
         saveRequested = 1;
-        requestSave(player);
+        if (propHooks.requestSave) propHooks.requestSave(player);
     }
     effectCounter = 1;
     placeLightInGrid(&light);
@@ -147,7 +147,7 @@ void SaveCrystal::interact(int player) {
 void SaveCrystal::update() {
     if (!(active && effectCounter))
         active = uint8_t(GameObject::updateActivation(this, active != 0, kActivationRadius));
-    if (lastSaveSucceeded) {
+    if (propHooks.lastSaveSucceeded && propHooks.lastSaveSucceeded()) {
         // Every crystal updated while the flag is set lights up, not only the one used.
         if (litCounter == 0) litCounter = 1;
         if (effectCounter == 1)
@@ -170,7 +170,7 @@ void SaveCrystal::update() {
             }
             if (k >= kSaveBurstFrames) effectCounter = 0;
         }
-    } else if (saveRequested && loadSaveState == kLoadSaveIdle) {
+    } else if (saveRequested && !saveSystemBusy()) {
         saveRequested = 0;
     }
     if (litCounter == 0) return;

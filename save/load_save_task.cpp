@@ -4,20 +4,15 @@
 #include "save/load_save_task.h"
 
 #include "engine/demon.h"
-#include "frontend/config_file.h"
+#include "save/config_file.h"
 #include "play/front_end_state.h"
-#include "frontend/hero_export.h"
-#include "frontend/hero_import.h"
 #include "play/pause.h"
-#include "frontend/death_menu.h"
 #include "save/level_states.h"
 #include "save/save_flows.h"
 #include "save/save_hooks.h"
 #include "save/save_list.h"
 #include "save/storage_message.h"
-#include "frontend/virtual_controls.h"
-#include "frontend/virtual_controls.h"
-#include "frontend/button_maps.h"
+#include "input/menu_buttons.h"
 #include "kot/system/assert.h"
 #include "play/play_state.h"
 #include "input/pad_state.h"
@@ -53,7 +48,7 @@ int32_t configWriteFailed = 0;
 
 // The screen's mouse zones belong to the screen that pushed or popped.
 void clearScreenHotZones() {
-    if (VirtualControls* controls = virtualControlsInstance()) clearHotZones(controls->zones);
+    if (saveScreenHooks.clearHotZones) saveScreenHooks.clearHotZones();
 }
 
 void setPause(int32_t value) { setMenuPaused(value); }
@@ -89,9 +84,11 @@ void writeConfiguration() {
 
 } // namespace
 
+// The death menu, the continue, hero export and import are the front end's: the game's
+// start-up installs them (installSaveScreenHooks).
 LoadSaveHandler loadSaveHandlers[kLoadSaveHandlerCount] = {
-    freeSpaceCheck,     nullptr, deathMenuOperation, writeSaveGame, loadGame, continueInsaneOperation,
-    writeConfiguration, nullptr, exportHero, nullptr,       importHeroes,
+    freeSpaceCheck,     nullptr, nullptr, writeSaveGame, loadGame, nullptr,
+    writeConfiguration, nullptr, nullptr, nullptr,       nullptr,
 };
 
 int32_t answeringPad(uint32_t mask, bool anyPad) {

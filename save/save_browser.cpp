@@ -3,15 +3,13 @@
 
 #include "audio/sound_effects.h"
 #include "engine/lumps/lump_manager.h"
-#include "frontend/button_maps.h"
-#include "frontend/config_file.h"
-#include "frontend/front_end_flags.h"
+#include "input/menu_buttons.h"
+#include "save/config_file.h"
 #include "play/front_end_state.h"
 #include "save/load_save_task.h"
-#include "frontend/save_browser_draw.h"
+#include "save/save_hooks.h"
 #include "save/save_list.h"
 #include "save/storage_devices.h"
-#include "frontend/virtual_controls.h"
 #include "input/pad_state.h"
 #include "player/player_record.h"
 #include "port/input/input_devices.h"
@@ -22,10 +20,10 @@
 #include <bit>
 
 SaveBrowserState saveBrowserState = {};
+SaveScreenHooks saveScreenHooks;
 
 namespace {
 
-constexpr int32_t kVisibleRows = 5;
 constexpr int32_t kLastSelectableIndex = 63;
 constexpr float kSlideStep = 0.15f;
 constexpr float kFrontEndSlideStep = 0.30f;
@@ -41,10 +39,6 @@ bool inFrontEnd() {
 // The operation the browser serves.
 bool creating() {
     return loadSaveState == kLoadSaveSave || loadSaveState == kLoadSaveExport;
-}
-
-void playBrowseSound() {
-    playEffectOnObject(requireLumpEntry("fx.lmp", "game_butn_browse.anm"), nullptr, 1.0f);
 }
 
 int32_t presentControllers() {
@@ -132,6 +126,10 @@ int32_t finish(SaveBrowserState& s, int32_t result) {
 
 } // namespace
 
+void playBrowseSound() {
+    playEffectOnObject(requireLumpEntry("fx.lmp", "game_butn_browse.anm"), nullptr, 1.0f);
+}
+
 float stepBrowserCursor(int32_t rowCount, bool allowDown, uint32_t buttons) {
     SaveBrowserState& s = saveBrowserState;
     if (s.slide == 0) {
@@ -144,7 +142,7 @@ float stepBrowserCursor(int32_t rowCount, bool allowDown, uint32_t buttons) {
                 playBrowseSound();
             }
         } else if ((buttons & kDownBits) && s.scrollTop + s.cursorRow < rowCount - 1 && allowDown) {
-            if (s.cursorRow < kVisibleRows - 1) {
+            if (s.cursorRow < kBrowserVisibleRows - 1) {
                 s.targetRow = s.cursorRow + 1;
             } else {
                 ++s.scrollTop;
@@ -163,68 +161,16 @@ float stepBrowserCursor(int32_t rowCount, bool allowDown, uint32_t buttons) {
     return s.slide;
 }
 
-uint32_t menuKeyDirection() {
-    if (!mouseUsable()) return 0;
-    if (menuDownPressed()) return 0x200;
-    if (menuUpPressed()) return 0x100;
-    return 0;
-}
-
-void browserMouseSelect(uint32_t& buttons, int32_t rowsThatExist) {
-    SaveBrowserState& s = saveBrowserState;
-    VirtualControls* controls = virtualControlsInstance();
-    for (int32_t r = 0; r < kVisibleRows && r < rowsThatExist - s.scrollTop; ++r) {
-        const int32_t y0 = kBrowserRowTop + kBrowserRowHeight * r;
-        if (controls)
-            addHotZone(controls->zones, kBrowserRowLeft, y0, kBrowserRowRight - kBrowserRowLeft,
-                       kBrowserRowHeight, r, 0, 0);
-        if (!mouseClickedInRect(kBrowserRowLeft, kBrowserRowRight, y0, y0 + kBrowserRowHeight))
-            continue;
-        const bool onCursor = r == s.cursorRow && s.slide == 0;
-        if (onCursor && controls && controls->doubleClicked) {
-            buttons |= uint32_t(menuAcceptMask);
-            playBrowseSound();
-        } else if (!onCursor || s.targetRow != r) {
-            s.cursorRow = s.targetRow = r;
-            s.slide = 0;
-            s.selectedSlot = s.scrollTop + r;
-            playBrowseSound();
-        }
-    }
-}
-
-int32_t browserArrowUnderMouse() {
-    const VirtualControls* controls = virtualControlsInstance();
-    const int32_t zone = controls ? findHotZoneUnderMouse(controls->zones) : -1;
-    if (zone < 0) return -1;
-    // The rows are registered before the arrows: the arrows are told by their corner, which
-    // the zone list keeps one zone for.
-    const HotZone& z = hotZoneAt(controls->zones, zone);
-    if (z.x != kBrowserArrowX) return -1;
-    return z.y == kBrowserArrowY ? 0 : 1;
-}
-
 int32_t saveBrowser(const char16_t* title, int32_t chooseDevice, int32_t deviceFlags) {
     SaveBrowserState& s = saveBrowserState;
-    VirtualControls* controls = virtualControlsInstance();
+    const SaveScreenHooks& screen = saveScreenHooks;
     if (s.step != s.lastStep) {
-        if (controls) clearHotZones(controls->zones);
+        if (screen.clearHotZones) screen.clearHotZones();
         s.lastStep = s.step;
     }
     BrowserButtons b = readButtons();
-    const bool mouse = mouseUsable();
-    if (mouse) b.repeat |= (padStates[0].held & 0x300u) | menuKeyDirection();
-    // A click on a scroll arrow is a move, not an accept. The arrow raises its click flag where
-    // it is drawn and the next key-repeat step hands it over: the move, in the front end too,
-    // whose menu pads do not carry it (in play the pad's own up or down bit is the same one).
-    if (playerCount < 2 && mouse) {
-        if (mouseLeftPressed() && browserArrowUnderMouse() >= 0)
-            b.pressed &= ~uint32_t(menuAcceptMask);
-        if (scrollUpArrowClicked)
-            b.repeat |= 0x100u;
-        else if (scrollDownArrowClicked)
-            b.repeat |= 0x200u;
-    }
+    const bool mouse = screen.mouseUsable && screen.mouseUsable();
+    if (mouse && screen.addBrowserMouseButtons) screen.addBrowserMouseButtons(b);
 
     switch (s.step) {
     case kBrowseStart:
@@ -276,7 +222,7 @@ int32_t saveBrowser(const char16_t* title, int32_t chooseDevice, int32_t deviceF
         break;
     case kBrowseList: {
         const int32_t rows = saveList.count + (creating() ? 1 : 0);
-        if (mouse) browserMouseSelect(b.pressed, rows);
+        if (mouse && screen.browserMouseSelect) screen.browserMouseSelect(b.pressed, rows);
         stepBrowserCursor(rows, s.selectedSlot < kLastSelectableIndex, b.repeat);
         s.selectedSlot = s.scrollTop + s.cursorRow;
         const int32_t index = s.selectedSlot;
@@ -359,7 +305,7 @@ int32_t saveBrowser(const char16_t* title, int32_t chooseDevice, int32_t deviceF
         break;
     }
 
-    drawSaveBrowser(title);
+    if (screen.drawBrowser) screen.drawBrowser(title);
     if (s.step == kBrowseChosen) return finish(s, kBrowserChosen);
     if (s.step == kBrowseDeleteFailedEnd) return finish(s, kBrowserDeleteFailed);
     if (s.step >= kBrowseCancelled && s.step != kBrowseDeleteError)

@@ -43,6 +43,7 @@ enum BrowserStep : int32_t {
 };
 
 // The list rows: five visible, 16 high from y 145, clickable from x 50 to 572.
+inline constexpr int32_t kBrowserVisibleRows = 5;
 inline constexpr int32_t kBrowserRowTop = 145;
 inline constexpr int32_t kBrowserRowHeight = 16;
 inline constexpr int32_t kBrowserRowLeft = 50;
@@ -61,14 +62,8 @@ struct BrowserButtons {
 // Moves the cursor by the up and down bits (only while the bar stands still) and slides the
 // bar toward its row; returns the slide progress.
 float stepBrowserCursor(int32_t rowCount, bool allowDown, uint32_t buttons);
-// With the mouse usable: 0x200 while the menu-down key is pressed or repeating, else 0x100 for
-// menu-up, else 0.
-uint32_t menuKeyDirection();
-// Mouse selection of the visible rows that exist: a click moves the cursor there; a double
-// click on the cursor's row adds the accept buttons.
-void browserMouseSelect(uint32_t& buttons, int32_t rowsThatExist);
-// The scroll arrow under the usable mouse: 0 up, 1 down, -1 none.
-int32_t browserArrowUnderMouse();
+// The browser's move sound.
+void playBrowseSound();
 
 struct SaveBrowserState {
     int32_t step;

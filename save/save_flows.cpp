@@ -11,7 +11,7 @@
 #include "save/save_list.h"
 #include "save/storage_devices.h"
 #include "save/storage_message.h"
-#include "frontend/button_maps.h"
+#include "input/menu_buttons.h"
 #include "play/play_state.h"
 #include "player/hero_report.h"
 #include "input/pad_state.h"

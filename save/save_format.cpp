@@ -2,7 +2,7 @@
 // one check every read of a save goes through.
 #include "save/save_format.h"
 
-#include "frontend/config_file.h"
+#include "save/config_file.h"
 #include "play/front_end_state.h"
 #include "save/load_save_task.h"
 #include "save/save_hooks.h"
@@ -321,7 +321,12 @@ void sealSaveImage(uint8_t* header, const uint8_t* block, size_t blockSize) {
     computeLaneChecksum(block, blockSize, header + SaveAt::blockLanes);
 }
 
-void applySaveHeader(const uint8_t* header) {
+namespace {
+
+// What both readings of a header apply: automap mode, camera, hero count and each hero's
+// placement (into the start points) and record (into `records`, live object cleared).
+// Returns the hero count.
+int32_t applyHeaderHeroes(const uint8_t* header, PlayerRecord* records) {
     if (saveGameHooks.setAutomapMode)
         saveGameHooks.setAutomapMode(i32At(header + SaveAt::automapMode));
     const Vec3 focus{KOT::loadF32LE(header + SaveAt::cameraFocus),
@@ -338,32 +343,21 @@ void applySaveHeader(const uint8_t* header) {
         playerStart[i].position = Vec3{KOT::loadF32LE(entry + SaveAt::entryPosition),
                                        KOT::loadF32LE(entry + SaveAt::entryPosition + 4),
                                        KOT::loadF32LE(entry + SaveAt::entryPosition + 8)};
-        readPlayerRecord(entry + SaveAt::entryRecord, kPlayerRecordImageSize, &playerRecords[i]);
-        playerRecords[i].player = nullptr;
+        readPlayerRecord(entry + SaveAt::entryRecord, kPlayerRecordImageSize, &records[i]);
+        records[i].player = nullptr;
     }
+    return heroes;
+}
+
+} // namespace
+
+void applySaveHeader(const uint8_t* header) {
+    const int32_t heroes = applyHeaderHeroes(header, playerRecords);
     const int32_t variables = saveVariablesOffset(heroes);
     loadGameVarRecords(header + variables, size_t(kSaveHeaderBytes - variables));
     difficulty = header[SaveAt::gameMode];
 }
 
 void applySaveHeaderForContinue(const uint8_t* header) {
-    if (saveGameHooks.setAutomapMode)
-        saveGameHooks.setAutomapMode(i32At(header + SaveAt::automapMode));
-    const Vec3 focus{KOT::loadF32LE(header + SaveAt::cameraFocus),
-                     KOT::loadF32LE(header + SaveAt::cameraFocus + 4),
-                     KOT::loadF32LE(header + SaveAt::cameraFocus + 8)};
-    if (saveGameHooks.restoreCamera)
-        saveGameHooks.restoreCamera(focus, KOT::loadU16LE(header + SaveAt::cameraPitch),
-                                    KOT::loadU16LE(header + SaveAt::cameraYaw));
-    const int32_t heroes = std::clamp<int32_t>(i16At(header + SaveAt::heroCount), 1, 2);
-    playerCount = heroes;
-    for (int32_t i = 0; i < heroes; ++i) {
-        const uint8_t* entry = header + saveHeroEntryOffset(i);
-        playerStart[i].heading = i16At(entry + SaveAt::entryHeading);
-        playerStart[i].position = Vec3{KOT::loadF32LE(entry + SaveAt::entryPosition),
-                                       KOT::loadF32LE(entry + SaveAt::entryPosition + 4),
-                                       KOT::loadF32LE(entry + SaveAt::entryPosition + 8)};
-        readPlayerRecord(entry + SaveAt::entryRecord, kPlayerRecordImageSize, &characterImportRecords[i]);
-        characterImportRecords[i].player = nullptr;
-    }
+    applyHeaderHeroes(header, characterImportRecords);
 }

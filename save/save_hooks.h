@@ -29,3 +29,24 @@ struct SaveGameHooks {
     void (*forEachTriggerZone)(SaveZoneVisit visit, void* context) = nullptr;
 };
 extern SaveGameHooks saveGameHooks;
+
+struct BrowserButtons;
+
+// What the save screens ask of the front end's screens: the mouse, the screen's mouse zones
+// and the browser's drawing. Installed by the game's start-up (installSaveScreenHooks, game/),
+// with the front end's load/save operations. Absent hooks: no mouse, no zones, nothing drawn.
+struct SaveScreenHooks {
+    // Keyboard and mouse are the active input and the mouse may be used.
+    bool (*mouseUsable)() = nullptr;
+    // Drops the mouse zones of the screen (a screen pushed or popped, a browser step changed).
+    void (*clearHotZones)() = nullptr;
+    // With the mouse usable: the menu keys, and the clicks on the scroll arrows, folded into
+    // the browser's buttons of the frame.
+    void (*addBrowserMouseButtons)(BrowserButtons& buttons) = nullptr;
+    // With the mouse usable, on the list: a click on a row moves the cursor there; a double
+    // click on the cursor's row adds the accept buttons.
+    void (*browserMouseSelect)(uint32_t& buttons, int32_t rowsThatExist) = nullptr;
+    // The browser's frame, after its logic.
+    void (*drawBrowser)(const char16_t* title) = nullptr;
+};
+extern SaveScreenHooks saveScreenHooks;

@@ -1,5 +1,5 @@
 // The script commands of the save system.
-#include "frontend/config_file.h"
+#include "save/config_file.h"
 #include "play/front_end_state.h"
 #include "save/load_save_task.h"
 #include "play/play_state.h"

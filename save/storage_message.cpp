@@ -5,8 +5,8 @@
 #include "engine/format_text.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/text_table.h"
-#include "frontend/button_maps.h"
-#include "frontend/front_end_flags.h"
+#include "input/menu_buttons.h"
+#include "save/save_hooks.h"
 #include "play/front_end_state.h"
 #include "render/draw2d.h"
 #include "render/draw_list.h"
@@ -41,7 +41,7 @@ void showStorageMessage(const char16_t* title, const char16_t* body, const char1
     const int32_t titleHeight = wrappedHeight(title, wrap);
     const int32_t bodyHeight = wrappedHeight(body, wrap);
     const int32_t h = height > 0 ? height : titleHeight + bodyHeight + (prompt ? 75 : 60);
-    const bool mouse = mouseUsable();
+    const bool mouse = saveScreenHooks.mouseUsable && saveScreenHooks.mouseUsable();
     const int32_t top = 224 - h / 2 + (mouse ? 16 : 0);
     queueTextBegin(font, kBucket, 1, kTitleColour);
     if (title && title[0]) drawWrappedCentredText16(320, top, title, wrap, -100, 800, kLineHeight);

@@ -148,6 +148,10 @@ void closeController(PadSlot& slot);
 
 // Turns the raw state into the slot's snapshot: bits with edges, sticks, mouse samples, keys.
 void updatePadSnapshot(InputDevices& devices, PadSlot& slot);
+// Once per presented frame: the four pad snapshots in port order, then every virtual
+// controller of every slot (the game's controls draw the mouse cursor there, so it is part of
+// the frame). Nothing before the devices exist.
+void updatePadsForFrame();
 
 // Bit 0 always; bit n when slot n has an open controller.
 uint32_t getConnectedPads();

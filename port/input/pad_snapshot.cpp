@@ -1,5 +1,5 @@
 // Once per presented frame for each port: raw state into bits with edges, sticks, mouse
-// samples and key sets.
+// samples and key sets; then the slots' virtual controllers.
 #include "port/input/input_devices.h"
 
 #include <algorithm>
@@ -142,4 +142,13 @@ void updatePadSnapshot(InputDevices& devices, PadSlot& slot) {
     slot.released = before & ~bits;
     slot.current = bits;
     slot.releasedSince |= ~bits;
+}
+
+void updatePadsForFrame() {
+    InputDevices* devices = InputDevices::s_pInstance;
+    if (!devices) return;
+    for (PadSlot& slot : devices->slots) updatePadSnapshot(*devices, slot);
+    for (PadSlot& slot : devices->slots)
+        for (KOT::VirtualController* c = slot.controllers.first(); c; c = c->next())
+            c->update(&slot);
 }

@@ -1,6 +1,7 @@
 #include "audio/sound_options.h"
 #include "frontend/button_maps.h"
-#include "frontend/config_file.h"
+#include "save/config_file.h"
+#include "frontend/option_changes.h"
 #include "save/load_save_task.h"
 #include "play/live_options.h"
 #include "play/play_state.h"

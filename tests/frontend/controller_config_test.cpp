@@ -4,7 +4,7 @@
 // glyph row holds).
 #include "engine/disc/disc_reader.h"
 #include "engine/lumps/lump_manager.h"
-#include "frontend/config_file.h"
+#include "save/config_file.h"
 #include "frontend/controller_config.h"
 #include "frontend/front_end_flags.h"
 #include "play/front_end_state.h"

@@ -8,7 +8,8 @@
 #include "play/play_state.h"
 #include "engine/text_table.h"
 #include "engine/engine_hooks.h"
-#include "frontend/config_file.h"
+#include "save/config_file.h"
+#include "game/game_main.h"
 #include "game/pad_hooks.h"
 #include "frontend/front_end_hooks.h"
 #include "player/player_hooks.h"
@@ -90,6 +91,7 @@ void FrontEndTest::SetUp() {
     ASSERT_NE(createVirtualControls(), nullptr);
     installKeyPromptHooks();
     installFrontEndHooks();
+    installSaveScreenHooks();
     installTextItemHooks();
     resetDrawList();
 }

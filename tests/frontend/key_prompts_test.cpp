@@ -4,7 +4,7 @@
 #include "tests/frontend/front_end_fixture.h"
 
 #include "engine/font/text_hooks.h"
-#include "frontend/config_file.h"
+#include "save/config_file.h"
 #include "frontend/front_end_flags.h"
 #include "input/pad_state.h"
 #include "play/front_end_state.h"

@@ -1,7 +1,7 @@
 // The load/save task: start-up, the play-time count, requests, the pause stack and the
 // no-save zones.
 #include "engine/demon.h"
-#include "frontend/config_file.h"
+#include "save/config_file.h"
 #include "play/pause.h"
 #include "save/load_save_task.h"
 #include "save/save_hooks.h"

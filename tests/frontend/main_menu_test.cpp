@@ -3,7 +3,7 @@
 // credits roll and the starts of play.
 #include "audio/sound_options.h"
 #include "engine/lumps/lump_manager.h"
-#include "frontend/config_file.h"
+#include "save/config_file.h"
 #include "frontend/controller_config.h"
 #include "frontend/front_end_flags.h"
 #include "play/front_end_state.h"

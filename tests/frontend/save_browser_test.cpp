@@ -6,7 +6,7 @@
 
 #include "frontend/button_maps.h"
 #include "engine/lumps/lump_manager.h"
-#include "frontend/config_file.h"
+#include "save/config_file.h"
 #include "frontend/front_end_flags.h"
 #include "play/front_end_state.h"
 #include "save/load_save_task.h"

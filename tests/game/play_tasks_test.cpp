@@ -3,7 +3,7 @@
 #include "tests/game/play_fixture.h"
 
 #include "audio/sound_options.h"
-#include "frontend/config_file.h"
+#include "save/config_file.h"
 #include "play/live_options.h"
 #include "play/play_state.h"
 #include "player/equipment_models.h"

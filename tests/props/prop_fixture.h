@@ -9,6 +9,7 @@
 #include "engine/disc/disc_reader.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/gamerandom.h"
+#include "game/game_main.h"
 #include "render/model_shadow.h"
 #include "render/model_draw.h"
 #include "render/scene_light.h"
@@ -42,6 +43,7 @@ protected:
         particles = std::make_unique<testsupport::ParticleStore>();
         drawLog = std::make_unique<rendertest::ModelDrawLog>();
         installModelHooks();
+        installPropHooks();
         install = std::make_unique<testsupport::LumpInstall>(kArenaBytes, ++generation);
         gameSeed = 12345;
         resetModelDrawSettings();

@@ -1,7 +1,7 @@
 // The commands that end a play from a level function: endGame (the completed game's progress
 // written, then the play ends as finished) and endGauntlet (its progress written and the play
 // left at once).
-#include "frontend/config_file.h"
+#include "save/config_file.h"
 #include "save/load_save_task.h"
 #include "play/front_end_state.h"
 #include "play/pause.h"

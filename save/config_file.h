@@ -59,9 +59,6 @@ void setDefaultOptions(int which);
 // Configuration part of the save system's start-up: defaults (menu keys included), then
 // "krux.cfg" when it is whole and sound; otherwise the defaults are written back at once.
 void readConfigAtStartup();
-// Commits the live options and the edited button maps into the record; when anything
-// changed, requests a configuration write with confirmation for `player`. Returns the count.
-int countChangedOptions(int player);
 // Writes the record to "krux.cfg" by way of "krux.cfg.tmp" (the first step of the
 // configuration write). On failure the old file and the record stay as they were and false
 // is returned, so that the caller shows an error instead of the confirmation.

@@ -1,0 +1,3 @@
+#include "props/prop_hooks.h"
+
+PropHooks propHooks;

@@ -228,7 +228,7 @@ void DrowMale::throwWeapons() {
 }
 
 void DrowMale::setState(int state) {
-    // State 6 (which bumping may ask for) is the type 1 warrior's shot.
+    // AiMelee (which bumping may ask for) is the type 1 warrior's shot.
     if (state == AiMelee && type() == 1) state = kDrowShoot;
     switch (state) {
     case AiIdle:

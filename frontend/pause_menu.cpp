@@ -274,7 +274,7 @@ void back() {
     playFx("butn_strt.anm");
 }
 
-// Step 1: the configuration screens; true when the frame ends.
+// The task's first check, the configuration screens; true when the frame ends.
 bool configScreenStep() {
     if (!controllerScreenOpen) return false;
     VirtualControls* controls = VirtualControls::s_pInstance;

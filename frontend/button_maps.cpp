@@ -13,13 +13,14 @@ const int8_t kPadMapLiveSlot[12] = {1, 11, 2, 3, 8, 12, 7, 9, 13, 0, 6, 5};
 int32_t menuAcceptMask = 0x1008;
 int32_t inventoryAcceptMask = 0x1008;
 int32_t menuBackMask = 0x2002;
-int32_t inventorySecondMask = 4;
 int32_t menuAcceptGlyph = 126;
-int32_t helpBarAcceptGlyph = 126;
 int32_t menuBackGlyph = 123;
-int32_t helpBarMask4Glyph = 124;
 
 namespace {
+
+int32_t inventorySecondMask = 4; // the inventory's second-player mask
+int32_t helpBarAcceptGlyph = 126;
+int32_t helpBarMask4Glyph = 124;
 
 // Masks in glyph order: the glyph of entry i is 123 + i.
 constexpr int32_t kGlyphMasks[12] = {2, 4, 1, 8, 64, 128, 256, 512, 2048, 1024, 32, 16};

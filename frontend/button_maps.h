@@ -18,11 +18,8 @@ inline constexpr int kLiveSlotAutomap = 12;
 extern int32_t menuAcceptMask;         // 0x1008
 extern int32_t inventoryAcceptMask;    // 0x1008, the inventory panel's copy
 extern int32_t menuBackMask;           // 0x2002
-extern int32_t inventorySecondMask;    // 4, the inventory's second-player mask
 extern int32_t menuAcceptGlyph;        // 126
-extern int32_t helpBarAcceptGlyph;     // 126
 extern int32_t menuBackGlyph;          // 123
-extern int32_t helpBarMask4Glyph;      // 124
 
 // The fixed menu values, then both players' live masks from the configuration record (the
 // defaults in the tutorial, whose prompts assume them): the next level's name decides.

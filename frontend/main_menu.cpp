@@ -47,15 +47,18 @@ int32_t classPickPlayer = 0;
 uint8_t chosenClasses[2] = {0, 2};
 int32_t chosenDifficulty = 1;
 int32_t firstPickPad = -1;
-float creditsScrollY = 448.0f;
-int32_t creditsEndCountdown = 1;
 uint8_t creditsEndSeen = 0;
 int32_t menuIntroHold = 0;
-int32_t menuIntroFrames = 0;
-int32_t menuIntroMark = 0;
 void (*newGameResetHook)() = nullptr;
 
 namespace {
+
+// The credits roll.
+float creditsScrollY = 448.0f;
+int32_t creditsEndCountdown = 1;
+// The black hold's frames and channel 2's play mark.
+int32_t menuIntroFrames = 0;
+int32_t menuIntroMark = 0;
 
 constexpr int32_t kIntroHoldFrames = 120;
 constexpr int32_t kMusicChannel = 2;

@@ -39,10 +39,11 @@ int32_t pauseMenuOwner = 0;
 int32_t pauseMenuState = kPauseTop;
 MenuItem* pauseMenuCurrent = nullptr;
 uint8_t exitConfirmPending = 0;
-uint8_t exitConfirmShowing = 0;
 void (*recallEffectHook)(const Vec3& position) = nullptr;
 
 namespace {
+
+uint8_t exitConfirmShowing = 0;
 
 constexpr uint32_t kPauseButton = 0x1000;
 constexpr int32_t kMusicChannel = 2;

@@ -25,9 +25,10 @@
 
 WaterPool waterPool = {};
 int32_t dropCountdown = 0;
-IndexBufferHeader* waterIndexBuffer = nullptr;
 
 namespace {
+
+IndexBufferHeader* waterIndexBuffer = nullptr;
 
 using namespace world;
 namespace WO = WorldObjectRecord;

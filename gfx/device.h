@@ -17,8 +17,8 @@ extern GlDevice* gDevice;
 // ---- Device creation and shut-down ----
 
 // The presentation parameters, sixteen 32-bit words. The device reads the back-buffer size and
-// format, the multisample type (its low 16 bits), the automatic depth-stencil flag and the
-// depth-stencil format; it writes the width back when the window's aspect ratio changed during
+// format, the automatic depth-stencil flag and the depth-stencil format (it makes no
+// multisampled copies); it writes the width back when the window's aspect ratio changed during
 // the warm-up.
 struct DeviceCreationParams {
     uint32_t backBufferWidth;
@@ -27,13 +27,13 @@ struct DeviceCreationParams {
     uint32_t backBufferCount;
     uint32_t multisampleType;
     uint32_t swapEffect;
-    uint32_t unread6[3]; // the window and windowed words, zero
+    uint32_t windowWords[3]; // the window and windowed words: zero, not read
     uint32_t autoDepthStencil;
     uint32_t depthStencilFormat;
     uint32_t flags;
-    uint32_t refreshRate; // zero
+    uint32_t refreshRate; // zero, not read
     uint32_t presentationInterval;
-    uint32_t surfaces[2]; // zero
+    uint32_t surfaces[2]; // zero, not read
 };
 static_assert(sizeof(DeviceCreationParams) == 64);
 

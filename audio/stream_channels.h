@@ -96,10 +96,8 @@ struct ChannelStatus {
 extern StreamChannel streamChannels[kStreamChannelCount];
 // The driver's status records, refreshed by kDriverRefreshStatus (read-only).
 extern const ChannelStatus (&channelStatus)[kStreamChannelCount];
-// Per channel: the factor set by the game (the music factor or ambient gain on channel 2) and
-// the level factor (current level / 16384).
+// Per channel: the factor set by the game (the music factor or ambient gain on channel 2).
 extern float channelFactors[kStreamChannelCount];
-extern float channelLevelFactors[kStreamChannelCount];
 
 // Start-up (from initSoundSystem): the three rings and streams, then the driver start.
 void initVoiceStreamChannels();

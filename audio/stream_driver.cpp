@@ -20,9 +20,11 @@ ChannelStatus g_status[kStreamChannelCount];
 StreamChannel streamChannels[kStreamChannelCount];
 const ChannelStatus (&channelStatus)[kStreamChannelCount] = g_status;
 float channelFactors[kStreamChannelCount] = {1.0f, 1.0f, 1.0f};
-float channelLevelFactors[kStreamChannelCount] = {};
 
 namespace {
+
+// Per channel: the level factor (current level / 16384).
+float channelLevelFactors[kStreamChannelCount] = {};
 
 struct ChannelRole {
     uint16_t channels;

@@ -117,9 +117,7 @@ void AmbientRat::setState(int state) {
     switch (state) {
     case AiIdle: pushHeld(*this, "rat_ambient_idleb.anm"); break;
     case AiWander:
-        resetPathFields(*this);
-        pickWanderGoal(300);
-        loopClip(*this, "rat_ambient_run.anm", 0.1f);
+        enterWander(*this, 300, "rat_ambient_run.anm", 0.1f);
         break;
     case AiResumeChase: state = AiChase; break;
     case AiMelee:

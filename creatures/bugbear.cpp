@@ -216,19 +216,16 @@ void BugBear::setState(int state) {
         break;
     case AiResumeChase: state = AiChase; break;
     case AiMelee:
-        loopClip(*this, "idle_2.anm", 0.1f);
-        oneShotClip(*this, (gameRandom() & 1) ? "atack2.anm" : "atack.anm", 0.1f, 0.1f, kAttackClip);
-        stateTimer = 0;
+        enterAttack(*this, "idle_2.anm", 0.1f, (gameRandom() & 1) ? "atack2.anm" : "atack.anm",
+                    0.1f, 0.1f);
         attackLength = float(30 + gameRandom() % 60);
         break;
     case AiHitReaction:
         // A hit never cuts an attack short.
-        if (aiState == AiMelee && (anim.flags & kAttackChannelRuns)) return;
-        oneShotClip(*this, "hit.anm", 0.1f, 0.1f, kHitClip);
+        if (!enterHitReaction(*this, "hit.anm", 0.1f, 0.1f)) return;
         break;
     case kBugBearCrowdWait:
-        loopClip(*this, "idle_2.anm", 0.1f);
-        stateTimer = clock + 240 + int32_t(gameRandom() % 240);
+        enterCrowdWait(*this, "idle_2.anm", 0.1f, 240, 240);
         break;
     case AiDying: {
         const Variant& v = variantOf(type());

@@ -155,7 +155,7 @@ void Cat::setState(int state) {
     case AiIdle:
         changeDeadline = clock + 60 + int32_t(gameRandom() % 120);
         fidgetDeadline = clock + 120 + int32_t(gameRandom() % 60);
-        if (const uint8_t* clip = classClip(*this, "cat_idlea.anm")) pushAnimationBlendIn(anim, clip, 0.5f, kLoopedClip);
+        loopClip(*this, "cat_idlea.anm", 0.5f);
         break;
     case AiWander:
     case AiChase:

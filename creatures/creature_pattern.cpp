@@ -178,6 +178,35 @@ void holdAtEnd(Creature& c, const char* name) {
     if (c.anim.count > 0) c.anim.channels[c.anim.count - 1].time = float(anmClipLength(clip));
 }
 
+void enterIdle(Creature& c, int32_t base, int32_t spread, const char* clip, float blendIn) {
+    c.stateTimer = c.clock + base + int32_t(gameRandom() % uint32_t(spread));
+    loopClip(c, clip, blendIn);
+}
+
+void enterWander(Creature& c, int wanderRadius, const char* clip, float blendIn) {
+    resetPathFields(c);
+    c.pickWanderGoal(wanderRadius);
+    loopClip(c, clip, blendIn);
+}
+
+void enterAttack(Creature& c, const char* stance, float stanceBlendIn, const char* attack,
+                 float blendIn, float blendOut) {
+    loopClip(c, stance, stanceBlendIn);
+    oneShotClip(c, attack, blendIn, blendOut, kAttackClip);
+    c.stateTimer = 0;
+}
+
+bool enterHitReaction(Creature& c, const char* clip, float blendIn, float blendOut) {
+    if (c.aiState == AiMelee && (c.anim.flags & kAttackChannelRuns)) return false;
+    oneShotClip(c, clip, blendIn, blendOut, kHitClip);
+    return true;
+}
+
+void enterCrowdWait(Creature& c, const char* clip, float blendIn, int32_t base, int32_t spread) {
+    loopClip(c, clip, blendIn);
+    c.stateTimer = c.clock + base + int32_t(gameRandom() % uint32_t(spread));
+}
+
 uint8_t runPrologue(Creature& c, const PrologueSpec& spec) {
     const uint8_t* model = c.classModel();
     c.processDamage(model);

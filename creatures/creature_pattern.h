@@ -73,6 +73,22 @@ void pushDeathClip(Creature& c, const char* clip, float blendIn);
 // A placed or restored corpse's clip: pushed at full weight, held, its time at the end.
 void holdAtEnd(Creature& c, const char* clip);
 
+// ---- State entries the setStates share ----
+
+// Idle: the deadline base + (one draw mod spread) frames ahead, then the idle clip looping.
+void enterIdle(Creature& c, int32_t base, int32_t spread, const char* clip, float blendIn);
+// Wander: the path fields as a new pursuit has them, a goal within the radius, the walk clip
+// looping.
+void enterWander(Creature& c, int wanderRadius, const char* clip, float blendIn);
+// An attack: the stance clip looping under the attack clip, the attack tail's count from 0.
+void enterAttack(Creature& c, const char* stance, float stanceBlendIn, const char* attack,
+                 float blendIn, float blendOut);
+// The hit reaction: refused (false, the state stays) while a melee attack's channel runs;
+// else the hit clip.
+bool enterHitReaction(Creature& c, const char* clip, float blendIn, float blendOut);
+// Crowd wait: the clip looping, then the deadline base + (one draw mod spread) frames ahead.
+void enterCrowdWait(Creature& c, const char* clip, float blendIn, int32_t base, int32_t spread);
+
 // ---- Layered channels (a base clip under looping run and turn clips) ----
 
 // Channel flags of a layer: looping, kept while faded to nothing.

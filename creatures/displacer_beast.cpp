@@ -197,8 +197,7 @@ void DisplacerBeast::setState(int state) {
         stateTimer = 0;
         break;
     case AiHitReaction:
-        if (aiState == AiMelee && (anim.flags & kAttackChannelRuns)) return;
-        oneShotClip(*this, "hit.anm", 0.1f, 0.1f, kHitClip);
+        if (!enterHitReaction(*this, "hit.anm", 0.1f, 0.1f)) return;
         break;
     case AiDying: pushDeathClip(*this, (gameRandom() & 1) ? "death2.anm" : "death.anm", 0.3f); break;
     case kBeastDoubleStrike:

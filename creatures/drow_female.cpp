@@ -220,13 +220,10 @@ void DrowFemale::setState(int state) {
     if (state != AiChase && state != AiResumeChase && state != kDrowDodge) moveSpeed = 60.0f;
     switch (state) {
     case AiIdle:
-        stateTimer = clock + 240 + int32_t(gameRandom() % 120);
-        loopClip(*this, "idle1.anm", 0.3f);
+        enterIdle(*this, 240, 120, "idle1.anm", 0.3f);
         break;
     case AiWander:
-        resetPathFields(*this);
-        pickWanderGoal(300);
-        loopClip(*this, "walk.anm", 0.3f);
+        enterWander(*this, 300, "walk.anm", 0.3f);
         break;
     case AiChase:
         resetPathFields(*this);
@@ -235,9 +232,7 @@ void DrowFemale::setState(int state) {
         break;
     case AiResumeChase: state = AiChase; break;
     case AiMelee:
-        loopClip(*this, "idle2.anm", 0.1f);
-        oneShotClip(*this, "attack.anm", 0.1f, 0.1f, kAttackClip);
-        stateTimer = 0;
+        enterAttack(*this, "idle2.anm", 0.1f, "attack.anm", 0.1f, 0.1f);
         break;
     case AiHitReaction:
         if ((aiState == AiMelee || aiState == kDrowCast) && (anim.flags & kAttackChannelRuns)) return;
@@ -251,13 +246,10 @@ void DrowFemale::setState(int state) {
         dropLoot(position, heading, 36.0f, 2.0f, 1.6f, 0.6f, 1.6f, 0.25f);
         break;
     case kDrowCast:
-        loopClip(*this, "idle2.anm", 0.1f);
-        oneShotClip(*this, "magic.anm", 0.1f, 0.1f, kAttackClip);
-        stateTimer = 0;
+        enterAttack(*this, "idle2.anm", 0.1f, "magic.anm", 0.1f, 0.1f);
         break;
     case kDrowWatch:
-        loopClip(*this, "idle2.anm", 0.1f);
-        stateTimer = clock + 240 + int32_t(gameRandom() % 240);
+        enterCrowdWait(*this, "idle2.anm", 0.1f, 240, 240);
         break;
     case kDrowDodge:
         moveSpeed = 150.0f;

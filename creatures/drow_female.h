@@ -43,7 +43,7 @@ inline constexpr int kDrowDodge = 14;
 // The priestess's outfit from one draw r.
 uint32_t drowFemaleOutfit(uint32_t r);
 
-// The take-damage slot of both drows: a type 1 drow hit by an owned missile dodges (state 14)
+// The take-damage slot of both drows: a type 1 drow hit by an owned missile dodges (kDrowDodge)
 // unless attacking or casting with the attack channel running, reacting, dying or already
 // dodging; a hit without an attacker is no missile. Then the creature's own take-damage.
 void drowTakeDamage(Creature& c, int32_t type, int amount, GameObject* attacker, uint32_t kinds);

@@ -228,13 +228,12 @@ void DrowMale::throwWeapons() {
 }
 
 void DrowMale::setState(int state) {
-    // State 6 (which bumping may ask for) is the type 1 warrior's shot.
+    // AiMelee (which bumping may ask for) is the type 1 warrior's shot.
     if (state == AiMelee && type() == 1) state = kDrowShoot;
     switch (state) {
     case AiIdle:
         moveSpeed = 60.0f;
-        stateTimer = clock + 240 + int32_t(gameRandom() % 120);
-        loopClip(*this, crossbowman() ? "crossbow_idle1.anm" : "idle1.anm", 0.3f);
+        enterIdle(*this, 240, 120, crossbowman() ? "crossbow_idle1.anm" : "idle1.anm", 0.3f);
         break;
     case AiWander:
         resetPathFields(*this);
@@ -252,9 +251,7 @@ void DrowMale::setState(int state) {
     case AiResumeChase: state = AiChase; break;
     case AiMelee:
         moveSpeed = 60.0f;
-        loopClip(*this, "idle2.anm", 0.1f);
-        oneShotClip(*this, "attak1.anm", 0.1f, 0.1f, kAttackClip);
-        stateTimer = 0;
+        enterAttack(*this, "idle2.anm", 0.1f, "attak1.anm", 0.1f, 0.1f);
         break;
     case kDrowJogAway:
         resetPathFields(*this);
@@ -283,13 +280,11 @@ void DrowMale::setState(int state) {
         break;
     case kDrowHoldOff:
         moveSpeed = 60.0f;
-        loopClip(*this, "walk.anm", 0.1f);
-        stateTimer = clock + 240 + int32_t(gameRandom() % 240);
+        enterCrowdWait(*this, "walk.anm", 0.1f, 240, 240);
         break;
     case kDrowWait:
         moveSpeed = 60.0f;
-        loopClip(*this, "idle1.anm", 0.1f);
-        stateTimer = clock + 240 + int32_t(gameRandom() % 240);
+        enterCrowdWait(*this, "idle1.anm", 0.1f, 240, 240);
         break;
     case kDrowDodge:
         moveSpeed = 130.0f;

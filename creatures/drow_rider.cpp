@@ -252,8 +252,7 @@ void DrowRider::setState(int state) {
         oneShotClip(*this, "attack1.anm", 0.1f, 0.1f, kAttackClip);
         break;
     case AiHitReaction:
-        if (aiState == AiMelee && (anim.flags & kAttackChannelRuns)) return;
-        oneShotClip(*this, "hit.anm", 0.1f, 0.1f, kHitClip);
+        if (!enterHitReaction(*this, "hit.anm", 0.1f, 0.1f)) return;
         break;
     case AiDying:
         runDeathScript();

@@ -163,13 +163,10 @@ void FireElemental::draw() {
 void FireElemental::setState(int state) {
     switch (state) {
     case AiIdle:
-        stateTimer = clock + 60 + int32_t(gameRandom() % 60);
-        loopClip(*this, "fire_idle.anm", 0.3f);
+        enterIdle(*this, 60, 60, "fire_idle.anm", 0.3f);
         break;
     case AiWander:
-        resetPathFields(*this);
-        pickWanderGoal(300);
-        loopClip(*this, "fire_move.anm", 0.3f);
+        enterWander(*this, 300, "fire_move.anm", 0.3f);
         break;
     case AiChase:
         resetPathFields(*this);
@@ -177,9 +174,7 @@ void FireElemental::setState(int state) {
         break;
     case AiResumeChase: state = AiChase; break;
     case AiMelee:
-        loopClip(*this, "fire_idle.anm", 0.1f);
-        oneShotClip(*this, "fire_attacka.anm", 0.1f, 0.1f, kAttackClip);
-        stateTimer = 0;
+        enterAttack(*this, "fire_idle.anm", 0.1f, "fire_attacka.anm", 0.1f, 0.1f);
         break;
     case AiHitReaction:
         if ((aiState == AiMelee || aiState == kElementalBolt) && (anim.flags & kAttackChannelRuns)) return;
@@ -187,9 +182,7 @@ void FireElemental::setState(int state) {
         break;
     case AiDying: loopClip(*this, "fire_idle.anm", 0.1f); break;
     case kElementalBolt:
-        loopClip(*this, "fire_idle.anm", 0.1f);
-        oneShotClip(*this, "fire_shoot.anm", 0.1f, 0.1f, kAttackClip);
-        stateTimer = 0;
+        enterAttack(*this, "fire_idle.anm", 0.1f, "fire_shoot.anm", 0.1f, 0.1f);
         break;
     default: break; // other numbers are only stored
     }

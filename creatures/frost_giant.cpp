@@ -191,13 +191,10 @@ void FrostGiant::setState(int state) {
     }
     switch (state) {
     case AiIdle:
-        stateTimer = clock + 300 + int32_t(gameRandom() % 240);
-        loopClip(*this, "idle1.anm", 0.3f);
+        enterIdle(*this, 300, 240, "idle1.anm", 0.3f);
         break;
     case AiWander:
-        resetPathFields(*this);
-        pickWanderGoal(300);
-        loopClip(*this, "walk.anm", 0.3f);
+        enterWander(*this, 300, "walk.anm", 0.3f);
         break;
     case AiChase:
         resetPathFields(*this);
@@ -205,9 +202,7 @@ void FrostGiant::setState(int state) {
         break;
     case AiResumeChase: state = AiChase; break;
     case AiMelee:
-        loopClip(*this, "idle2.anm", 0.1f);
-        oneShotClip(*this, "attack1.anm", 0.1f, 0.1f, kAttackClip);
-        stateTimer = 0;
+        enterAttack(*this, "idle2.anm", 0.1f, "attack1.anm", 0.1f, 0.1f);
         break;
     case AiHitReaction:
         if ((aiState == AiMelee || aiState == kGiantStomp) && (anim.flags & kAttackChannelRuns)) return;
@@ -224,20 +219,14 @@ void FrostGiant::setState(int state) {
         break;
     case kGiantRoar: oneShotClip(*this, "roar.anm", 0.1f, 0.1f, kAttackClip); break;
     case kGiantLongBlow:
-        loopClip(*this, "idle2.anm", 0.1f);
-        oneShotClip(*this, "attack2.anm", 0.1f, 0.1f, kAttackClip);
-        stateTimer = 0;
+        enterAttack(*this, "idle2.anm", 0.1f, "attack2.anm", 0.1f, 0.1f);
         break;
     case kGiantThrow:
         holdingBoulder = 1;
-        loopClip(*this, "idle2.anm", 0.1f);
-        oneShotClip(*this, "throw.anm", 0.1f, 0.2f, kAttackClip);
-        stateTimer = 0;
+        enterAttack(*this, "idle2.anm", 0.1f, "throw.anm", 0.1f, 0.2f);
         break;
     case kGiantStomp:
-        loopClip(*this, "idle2.anm", 0.1f);
-        oneShotClip(*this, "stomp.anm", 0.1f, 0.1f, kAttackClip);
-        stateTimer = 0;
+        enterAttack(*this, "idle2.anm", 0.1f, "stomp.anm", 0.1f, 0.1f);
         break;
     default: break;  // other numbers are only stored
     }

@@ -185,13 +185,10 @@ void Gargoyle::setState(int state) {
     case AiResumeChase: aiState = AiChase; return;
     case AiMelee:
     case kGargoyleBolt:
-        loopClip(*this, "garg_idle2.anm", 0.1f);
-        oneShotClip(*this, "garg_atak.anm", 0.1f, 0.1f, kAttackClip);
-        stateTimer = 0;
+        enterAttack(*this, "garg_idle2.anm", 0.1f, "garg_atak.anm", 0.1f, 0.1f);
         break;
     case AiHitReaction:
-        if (aiState == AiMelee && (anim.flags & kAttackChannelRuns)) return;
-        oneShotClip(*this, "garg_hit.anm", 0.1f, 0.1f, kHitClip);
+        if (!enterHitReaction(*this, "garg_hit.anm", 0.1f, 0.1f)) return;
         break;
     case AiDying:
         if (gameRandom() & 1) crumble(*this, false);

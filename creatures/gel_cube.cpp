@@ -292,9 +292,7 @@ void GelCube::setState(int state) {
         break;
     case AiResumeChase: state = AiChase; break;
     case AiMelee:
-        loopClip(*this, "gcube_idle.anm", 0.1f);
-        oneShotClip(*this, "gcube_attacka.anm", 0.1f, 0.1f, kAttackClip);
-        stateTimer = 0;
+        enterAttack(*this, "gcube_idle.anm", 0.1f, "gcube_attacka.anm", 0.1f, 0.1f);
         break;
     case AiHitReaction:
         if ((aiState == AiMelee || aiState == kGelCubeSpit) && (anim.flags & kAttackChannelRuns)) return;
@@ -317,9 +315,7 @@ void GelCube::setState(int state) {
         turnRate = 0.15f;
         break;
     case kGelCubeSpit:
-        loopClip(*this, "gcube_idle.anm", 0.1f);
-        oneShotClip(*this, "gcube_shoot.anm", 0.1f, 0.1f, kAttackClip);
-        stateTimer = 0;
+        enterAttack(*this, "gcube_idle.anm", 0.1f, "gcube_shoot.anm", 0.1f, 0.1f);
         break;
     default: break;
     }

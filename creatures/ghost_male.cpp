@@ -97,8 +97,7 @@ void GhostMale::draw() {
 void GhostMale::setState(int state) {
     switch (state) {
     case AiIdle:
-        stateTimer = clock + 240 + int32_t(gameRandom() % 720);
-        loopClip(*this, "manidle_1.anm", 0.3f);
+        enterIdle(*this, 240, 720, "manidle_1.anm", 0.3f);
         break;
     case AiWander:
         pickWanderGoal(1000);

@@ -278,8 +278,7 @@ void GiantRat::setState(int state) {
         stateTimer = clock + 120 + int32_t(gameRandom() % 120);
         break;
     case AiHitReaction:
-        if (aiState == AiMelee && (anim.flags & kAttackChannelRuns)) return;
-        oneShotClip(*this, "giant_rat_hitreaction.anm", 0.1f, 0.1f, kHitClip);
+        if (!enterHitReaction(*this, "giant_rat_hitreaction.anm", 0.1f, 0.1f)) return;
         break;
     case AiDying: {
         runDeathScript();

@@ -212,8 +212,7 @@ void Gnoll::update() {
 void Gnoll::setState(int state) {
     switch (state) {
     case AiIdle:
-        stateTimer = clock + 240 + int32_t(gameRandom() % 120);
-        loopClip(*this, "idle1.anm", 0.3f);
+        enterIdle(*this, 240, 120, "idle1.anm", 0.3f);
         break;
     case AiWander:
         resetPathFields(*this);
@@ -232,13 +231,10 @@ void Gnoll::setState(int state) {
         break;
     case AiResumeChase: state = AiChase; break;
     case AiMelee:
-        loopClip(*this, "idle2.anm", 0.1f);
-        oneShotClip(*this, kAttackClips[gameRandom() % 3], 0.1f, 0.1f, kAttackClip);
-        stateTimer = 0;
+        enterAttack(*this, "idle2.anm", 0.1f, kAttackClips[gameRandom() % 3], 0.1f, 0.1f);
         break;
     case AiHitReaction:
-        if (aiState == AiMelee && (anim.flags & kAttackChannelRuns)) return;
-        oneShotClip(*this, "hit.anm", 0.1f, 0.1f, kHitClip);
+        if (!enterHitReaction(*this, "hit.anm", 0.1f, 0.1f)) return;
         break;
     case AiDying:
         drawRadius = 70;
@@ -250,8 +246,7 @@ void Gnoll::setState(int state) {
         for (int bit : {0, 1, 3, 4}) detachPart(bit, false);
         break;
     case kGnollCrowdWait:
-        loopClip(*this, "idle2.anm", 0.1f);
-        stateTimer = clock + 240 + int32_t(gameRandom() % 240);
+        enterCrowdWait(*this, "idle2.anm", 0.1f, 240, 240);
         break;
     default: break;
     }

@@ -298,8 +298,7 @@ void Karne::setState(int state) {
     if (mode != 0 && state == AiWander) return;
     switch (state) {
     case AiIdle:
-        stateTimer = clock + 300 + int32_t(gameRandom() % 240);
-        loopClip(*this, "krn_idle1.anm", 0.3f);
+        enterIdle(*this, 300, 240, "krn_idle1.anm", 0.3f);
         if (aiState == AiChase || aiState == AiMelee || aiState == kKarneThrow)
             oneShotClip(*this, "krn_sheeth.anm", 0.1f, 0.1f, kAttackClip);
         break;
@@ -320,9 +319,7 @@ void Karne::setState(int state) {
     case AiMelee:
         resistanceFlags &= ~uint32_t(ShieldRaised);
         knifeTimer = rearm(clock);
-        loopClip(*this, "krn_parry.anm", 0.1f);
-        oneShotClip(*this, "krn_attack1.anm", 0.1f, 0.1f, kAttackClip);
-        stateTimer = 0;
+        enterAttack(*this, "krn_parry.anm", 0.1f, "krn_attack1.anm", 0.1f, 0.1f);
         break;
     case AiHitReaction:
         // A swing, a throw or a smoke bomb is not interrupted.
@@ -339,9 +336,7 @@ void Karne::setState(int state) {
         break;
     case kKarneThrow:
         resistanceFlags &= ~uint32_t(ShieldRaised);
-        loopClip(*this, "krn_idle2.anm", 0.1f);
-        oneShotClip(*this, "krn_attack2.anm", 0.1f, 0.1f, kAttackClip);
-        stateTimer = 0;
+        enterAttack(*this, "krn_idle2.anm", 0.1f, "krn_attack2.anm", 0.1f, 0.1f);
         break;
     case kKarneSmokeBomb:
         resistanceFlags &= ~uint32_t(ShieldRaised);

@@ -396,9 +396,7 @@ void Kobold::setState(int state) {
         break;
     case AiWander:
         releaseContainer();
-        resetPathFields(*this);
-        pickWanderGoal(300);
-        loopClip(*this, "kobold_walk.anm", 0.3f);
+        enterWander(*this, 300, "kobold_walk.anm", 0.3f);
         break;
     case AiChase:
         resetPathFields(*this);

@@ -134,8 +134,7 @@ void KoboldShaman::draw() { drawCreatureModel(*this); }
 void KoboldShaman::setState(int state) {
     switch (state) {
     case AiIdle:
-        stateTimer = clock + 180 + int32_t(gameRandom() % 360);
-        loopClip(*this, "idle1.anm", 0.3f);
+        enterIdle(*this, 180, 360, "idle1.anm", 0.3f);
         break;
     case AiWander:
     case AiChase:
@@ -145,13 +144,10 @@ void KoboldShaman::setState(int state) {
         break;
     case AiResumeChase: aiState = AiChase; return;
     case AiMelee:
-        loopClip(*this, "idle2.anm", 0.1f);
-        oneShotClip(*this, "attak2.anm", 0.1f, 0.1f, kAttackClip);
-        stateTimer = 0;
+        enterAttack(*this, "idle2.anm", 0.1f, "attak2.anm", 0.1f, 0.1f);
         break;
     case AiHitReaction:
-        if (aiState == AiMelee && (anim.flags & kAttackChannelRuns)) return;
-        oneShotClip(*this, "hit.anm", 0.1f, 0.1f, kHitClip);
+        if (!enterHitReaction(*this, "hit.anm", 0.1f, 0.1f)) return;
         break;
     case AiDying:
         pushDeathClip(*this, "death.anm", 0.3f);
@@ -167,9 +163,7 @@ void KoboldShaman::setState(int state) {
         }
         break;
     case kShamanCast:
-        loopClip(*this, "idle2.anm", 0.1f);
-        oneShotClip(*this, "attak1.anm", 0.1f, 0.1f, kAttackClip);
-        stateTimer = 0;
+        enterAttack(*this, "idle2.anm", 0.1f, "attak1.anm", 0.1f, 0.1f);
         break;
     case kShamanKeepDistance:
         stateTimer = clock + 120;

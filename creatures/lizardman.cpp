@@ -353,9 +353,7 @@ void Lizardman::setState(int state) {
         loopClip(*this, "liz_idle1.anm", 0.1f);
         break;
     case AiWander:
-        resetPathFields(*this);
-        pickWanderGoal(300);
-        loopClip(*this, "liz_walk.anm", 0.1f);
+        enterWander(*this, 300, "liz_walk.anm", 0.1f);
         moveSpeed = kWalkSpeed;
         break;
     case AiChase:
@@ -365,14 +363,12 @@ void Lizardman::setState(int state) {
         break;
     case AiRunChase:
         moveSpeed = kRunSpeed;
-        loopClip(*this, "liz_run.anm", 0.3f);
-        stateTimer = clock + 40 + int32_t(gameRandom() % 120);
+        enterCrowdWait(*this, "liz_run.anm", 0.3f, 40, 120);
         break;
     case AiResumeChase: state = AiChase; break;
     case AiMelee:
-        loopClip(*this, "liz_idle2.anm", 0.1f);
-        oneShotClip(*this, (gameRandom() & 1) ? "liz_kick.anm" : "liz_ohw_attak.anm", 0.1f, 0.1f, kAttackClip);
-        stateTimer = 0;
+        enterAttack(*this, "liz_idle2.anm", 0.1f,
+                    (gameRandom() & 1) ? "liz_kick.anm" : "liz_ohw_attak.anm", 0.1f, 0.1f);
         break;
     case AiFlee:
         resetPathFields(*this);
@@ -415,19 +411,15 @@ void Lizardman::setState(int state) {
         break;
     }
     case kLizardKeepDistance:
-        loopClip(*this, "liz_idle2.anm", 0.1f);
-        stateTimer = clock + 240 + int32_t(gameRandom() % 240);
+        enterCrowdWait(*this, "liz_idle2.anm", 0.1f, 240, 240);
         break;
     case kLizardThrow:
-        loopClip(*this, "liz_idle2.anm", 0.1f);
-        oneShotClip(*this, type == 3 ? "liz_firechuk.anm" : "liz_spearchuk.anm", 0.1f, 0.1f, kAttackClip);
-        stateTimer = 0;
+        enterAttack(*this, "liz_idle2.anm", 0.1f,
+                    type == 3 ? "liz_firechuk.anm" : "liz_spearchuk.anm", 0.1f, 0.1f);
         attackLength = 1.0f;
         break;
     case kLizardCast:
-        loopClip(*this, "liz_idle2.anm", 0.1f);
-        oneShotClip(*this, "liz_magic.anm", 0.1f, 0.1f, kAttackClip);
-        stateTimer = 0;
+        enterAttack(*this, "liz_idle2.anm", 0.1f, "liz_magic.anm", 0.1f, 0.1f);
         break;
     default: break; // stored without further action
     }

@@ -469,9 +469,7 @@ void Lroderora::setState(int state) {
         break;
     case AiResumeChase: state = AiChase; break;
     case AiMelee:
-        loopClip(*this, "lili_idle2.anm", 0.1f);
-        oneShotClip(*this, "lili_attak3.anm", 0.1f, 0.1f, kAttackClip);
-        stateTimer = 0;
+        enterAttack(*this, "lili_idle2.anm", 0.1f, "lili_attak3.anm", 0.1f, 0.1f);
         break;
     case AiHitReaction:
         if ((aiState == AiMelee || (aiState >= kLiliBolt && aiState <= kLiliBlink)) &&
@@ -499,14 +497,10 @@ void Lroderora::setState(int state) {
         break;
     }
     case kLiliBolt:
-        loopClip(*this, "lili_idle2.anm", 0.1f);
-        oneShotClip(*this, "lili_attak1.anm", 0.1f, 0.1f, kAttackClip);
-        stateTimer = 0;
+        enterAttack(*this, "lili_idle2.anm", 0.1f, "lili_attak1.anm", 0.1f, 0.1f);
         break;
     case kLiliReach:
-        loopClip(*this, "lili_idle2.anm", 0.1f);
-        oneShotClip(*this, "lili_attak2.anm", 0.1f, 0.1f, kAttackClip);
-        stateTimer = 0;
+        enterAttack(*this, "lili_idle2.anm", 0.1f, "lili_attak2.anm", 0.1f, 0.1f);
         break;
     case kLiliCast:
         oneShotClip(*this, "lili_attak1.anm", 0.1f, 0.1f, kAttackClip);

@@ -155,13 +155,10 @@ void Minotaur::setState(int state) {
     if (aiState != AiChase && aiState != AiResumeChase && aiState != kMinotaurCharge) moveSpeed = kWalkSpeed;
     switch (state) {
     case AiIdle:
-        stateTimer = clock + 240 + int32_t(gameRandom() % 120);
-        loopClip(*this, "mino_idleb.anm", 0.3f);
+        enterIdle(*this, 240, 120, "mino_idleb.anm", 0.3f);
         break;
     case AiWander:
-        resetPathFields(*this);
-        pickWanderGoal(300);
-        loopClip(*this, "mino_walk.anm", 0.3f);
+        enterWander(*this, 300, "mino_walk.anm", 0.3f);
         break;
     case AiChase:
         resetPathFields(*this);
@@ -176,8 +173,7 @@ void Minotaur::setState(int state) {
         stateTimer = 0;
         break;
     case AiHitReaction:
-        if (aiState == AiMelee && (anim.flags & kAttackChannelRuns)) return;
-        oneShotClip(*this, "mino_hitreaction.anm", 0.1f, 0.1f, kHitClip);
+        if (!enterHitReaction(*this, "mino_hitreaction.anm", 0.1f, 0.1f)) return;
         break;
     case AiDying:
         if (!(flags & Hidden)) flags &= ~uint32_t(NotSolid);
@@ -190,9 +186,7 @@ void Minotaur::setState(int state) {
         break;
     case kMinotaurCharge:
         moveSpeed = kChargeSpeed;
-        loopClip(*this, "mino_idlea.anm", 0.1f);
-        oneShotClip(*this, "mino_charge_attack.anm", 0.3f, 0.3f, kAttackClip);
-        stateTimer = 0;
+        enterAttack(*this, "mino_idlea.anm", 0.1f, "mino_charge_attack.anm", 0.3f, 0.3f);
         chargeHit = 0;
         attackLength = float(30 + gameRandom() % 30);
         break;

@@ -157,14 +157,11 @@ void Ogre::throwState(uint8_t events) {
 void Ogre::setState(int state) {
     switch (state) {
     case AiIdle:
-        stateTimer = clock + 240 + int32_t(gameRandom() % 120);
-        loopClip(*this, "idle_1.anm", 0.3f);
+        enterIdle(*this, 240, 120, "idle_1.anm", 0.3f);
         break;
     case AiWander:
         moveSpeed = ogreType == 0 ? 50.0f : 60.0f;
-        resetPathFields(*this);
-        pickWanderGoal(300);
-        loopClip(*this, "walk1.anm", 0.3f);
+        enterWander(*this, 300, "walk1.anm", 0.3f);
         break;
     case AiChase:
         moveSpeed = ogreType == 0 ? 175.0f : 185.0f;
@@ -173,9 +170,7 @@ void Ogre::setState(int state) {
         break;
     case AiResumeChase: state = AiChase; break;
     case AiMelee:
-        loopClip(*this, "idle_2.anm", 0.3f);
-        oneShotClip(*this, kAttacks[gameRandom() & 3], 0.3f, 0.3f, kAttackClip);
-        stateTimer = 0;
+        enterAttack(*this, "idle_2.anm", 0.3f, kAttacks[gameRandom() & 3], 0.3f, 0.3f);
         break;
     case AiHitReaction:
         if ((aiState == AiMelee || aiState == kOgreThrow) && (anim.flags & kAttackChannelRuns)) return;
@@ -199,9 +194,7 @@ void Ogre::setState(int state) {
         break;
     }
     case kOgreThrow:
-        loopClip(*this, "idle_2.anm", 0.1f);
-        oneShotClip(*this, "throw.anm", 0.1f, 0.2f, kAttackClip);
-        stateTimer = 0;
+        enterAttack(*this, "idle_2.anm", 0.1f, "throw.anm", 0.1f, 0.2f);
         break;
     default: break;
     }

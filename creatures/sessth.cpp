@@ -187,9 +187,7 @@ void Sessth::setState(int state) {
         loopClip(*this, "sess_idle1.anm", 0.1f);
         break;
     case AiWander:
-        resetPathFields(*this);
-        pickWanderGoal(300);
-        loopClip(*this, "sess_walk.anm", 0.1f);
+        enterWander(*this, 300, "sess_walk.anm", 0.1f);
         moveSpeed = 80.0f;
         break;
     case AiChase:
@@ -210,8 +208,7 @@ void Sessth::setState(int state) {
         break;
     }
     case AiHitReaction:
-        if (aiState == AiMelee && (anim.flags & kAttackChannelRuns)) return;
-        oneShotClip(*this, "sess_hit.anm", 0.1f, 0.1f, kHitClip);
+        if (!enterHitReaction(*this, "sess_hit.anm", 0.1f, 0.1f)) return;
         break;
     case AiDying:
         if (!(flags & Hidden)) flags &= ~uint32_t(NotSolid);
@@ -222,8 +219,7 @@ void Sessth::setState(int state) {
         for (int i = 0; i < 2; ++i) dropLoot(position, heading, 36.0f, 2.0f, 3.6f, 1.0f, 6.0f, 1.0f);
         break;
     case kSessthCrowdWait:
-        loopClip(*this, "sess_idle2.anm", 0.1f);
-        stateTimer = clock + 240 + int32_t(gameRandom() % 240);
+        enterCrowdWait(*this, "sess_idle2.anm", 0.1f, 240, 240);
         break;
     default: break;
     }

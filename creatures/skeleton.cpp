@@ -297,13 +297,10 @@ void Skeleton::setState(int state) {
     const char* idle = archer() ? "skeleton_b_idle.anm" : "skeleton_sw_idle.anm";
     switch (state) {
     case AiIdle:
-        stateTimer = clock + 60 + int32_t(gameRandom() % 60);
-        loopClip(*this, idle, 0.3f);
+        enterIdle(*this, 60, 60, idle, 0.3f);
         break;
     case AiWander:
-        resetPathFields(*this);
-        pickWanderGoal(300);
-        loopClip(*this, archer() ? "skeleton_b_walk.anm" : "skeleton_sw_walk.anm", 0.3f);
+        enterWander(*this, 300, archer() ? "skeleton_b_walk.anm" : "skeleton_sw_walk.anm", 0.3f);
         moveSpeed = archer() ? 55.0f : 40.0f;
         break;
     case AiChase:
@@ -344,13 +341,10 @@ void Skeleton::setState(int state) {
         break;
     }
     case kSkeletonCrowdWait:
-        loopClip(*this, "skeleton_sw_idle.anm", 0.1f);
-        stateTimer = clock + 240 + int32_t(gameRandom() % 240);
+        enterCrowdWait(*this, "skeleton_sw_idle.anm", 0.1f, 240, 240);
         break;
     case kSkeletonShoot:
-        loopClip(*this, "skeleton_b_idle.anm", 0.1f);
-        oneShotClip(*this, "skeleton_b_attack.anm", 0.1f, 0.3f, kAttackClip);
-        stateTimer = 0;
+        enterAttack(*this, "skeleton_b_idle.anm", 0.1f, "skeleton_b_attack.anm", 0.1f, 0.3f);
         break;
     default: break;
     }

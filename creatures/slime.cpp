@@ -187,26 +187,20 @@ void Slime::spit(uint8_t events) {
 void Slime::setState(int state) {
     switch (state) {
     case AiIdle:
-        stateTimer = clock + 1020 + int32_t(gameRandom() % 1020);
-        loopClip(*this, "slime_idle.anm", 0.3f);
+        enterIdle(*this, 1020, 1020, "slime_idle.anm", 0.3f);
         break;
     case AiWander:
-        resetPathFields(*this);
-        pickWanderGoal(300);
-        loopClip(*this, "slime_move.anm", 0.3f);
+        enterWander(*this, 300, "slime_move.anm", 0.3f);
         break;
     case AiChase:
         if (aiState != AiResumeChase) loopClip(*this, "slime_move.anm", 0.3f);
         break;
     case AiResumeChase: state = AiChase; break;
     case AiMelee:
-        loopClip(*this, "slime_idle.anm", 0.1f);
-        oneShotClip(*this, "slime_attacka.anm", 0.1f, 0.1f, kAttackClip);
-        stateTimer = 0;
+        enterAttack(*this, "slime_idle.anm", 0.1f, "slime_attacka.anm", 0.1f, 0.1f);
         break;
     case AiHitReaction:
-        if (aiState == AiMelee && (anim.flags & kAttackChannelRuns)) return;
-        oneShotClip(*this, "slime_hitreaction.anm", 0.1f, 0.1f, kHitClip);
+        if (!enterHitReaction(*this, "slime_hitreaction.anm", 0.1f, 0.1f)) return;
         break;
     case AiDying:
         attackLength = float(clock + 3600);
@@ -216,9 +210,7 @@ void Slime::setState(int state) {
         // No death script: the slime takes no parameters.
         break;
     case kSlimeSpit:
-        loopClip(*this, "slime_idle.anm", 0.1f);
-        oneShotClip(*this, "slime_attackb.anm", 0.1f, 0.1f, kAttackClip);
-        stateTimer = 0;
+        enterAttack(*this, "slime_idle.anm", 0.1f, "slime_attackb.anm", 0.1f, 0.1f);
         break;
     default: break;
     }

@@ -155,13 +155,10 @@ void Spider::setState(int state) {
     if (state != AiChase) moveSpeed = walkSpeed();
     switch (state) {
     case AiIdle:
-        stateTimer = clock + 120 + int32_t(gameRandom() % 300);
-        loopClip(*this, "idle_1.anm", 0.3f);
+        enterIdle(*this, 120, 300, "idle_1.anm", 0.3f);
         break;
     case AiWander:
-        resetPathFields(*this);
-        pickWanderGoal(200);
-        loopClip(*this, "walk.anm", 0.3f);
+        enterWander(*this, 200, "walk.anm", 0.3f);
         break;
     case AiChase:
         moveSpeed = runSpeed();
@@ -170,9 +167,7 @@ void Spider::setState(int state) {
         break;
     case AiResumeChase: state = AiChase; break;
     case AiMelee:
-        loopClip(*this, "idle_2.anm", 0.1f);
-        oneShotClip(*this, "attack1.anm", 0.1f, 0.1f, kAttackClip);
-        stateTimer = 0;
+        enterAttack(*this, "idle_2.anm", 0.1f, "attack1.anm", 0.1f, 0.1f);
         break;
     case AiHitReaction: {
         if (aiState == AiMelee && (anim.flags & kAttackChannelRuns)) return;

@@ -242,9 +242,7 @@ void Thief::setState(int state) {
         if (thiefType == 0 || thiefType == 1) dropLoot(position, heading, 36.0f, 2, 1.0f, 0.66f, 4.5f, 0.3f);
         break;
     case kThiefThrow:
-        loopClip(*this, "tknife_idle2.anm", 0.1f);
-        oneShotClip(*this, "tknife_attack.anm", 0.1f, 0.1f, kAttackClip);
-        stateTimer = 0;
+        enterAttack(*this, "tknife_idle2.anm", 0.1f, "tknife_attack.anm", 0.1f, 0.1f);
         break;
     default: break;
     }

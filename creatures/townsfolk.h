@@ -29,9 +29,9 @@ protected:
              float speed);
     // The model drawn (its parts are the ones the look selects).
     virtual const uint8_t* lookModel() const;
-    // The wander step of state 1.
+    // The wander step of AiWander.
     virtual void walk();
-    // Setting state 1 in the three walking classes: the path and approach point cleared and
+    // Setting AiWander in the three walking classes: the path and approach point cleared and
     // a new wander goal.
     void startWalking();
     // Animation pushes of the set states: looped at the class's blend.

@@ -173,13 +173,10 @@ void Yeti::setState(int state) {
     if (state != AiChase && state != AiResumeChase) moveSpeed = kWalkSpeed;
     switch (state) {
     case AiIdle:
-        stateTimer = clock + 240 + int32_t(gameRandom() % 120);
-        loopClip(*this, "yeti_idlea.anm", 0.3f);
+        enterIdle(*this, 240, 120, "yeti_idlea.anm", 0.3f);
         break;
     case AiWander:
-        resetPathFields(*this);
-        pickWanderGoal(300);
-        loopClip(*this, "yeti_walk.anm", 0.3f);
+        enterWander(*this, 300, "yeti_walk.anm", 0.3f);
         break;
     case AiChase:
         resetPathFields(*this);
@@ -188,9 +185,8 @@ void Yeti::setState(int state) {
         break;
     case AiResumeChase: state = AiChase; break;
     case AiMelee:
-        loopClip(*this, "yeti_idlea.anm", 0.1f);
-        oneShotClip(*this, (gameRandom() & 1) ? "yeti_attackb.anm" : "yeti_attacka.anm", 0.1f, 0.3f, kAttackClip);
-        stateTimer = 0;
+        enterAttack(*this, "yeti_idlea.anm", 0.1f,
+                    (gameRandom() & 1) ? "yeti_attackb.anm" : "yeti_attacka.anm", 0.1f, 0.3f);
         break;
     case AiHitReaction:
         if ((aiState == AiMelee || aiState == kYetiThrow) && (anim.flags & kAttackChannelRuns)) return;
@@ -215,9 +211,7 @@ void Yeti::setState(int state) {
         // No death script: this class's deaths never ran one.
         break;
     case kYetiThrow:
-        loopClip(*this, "yeti_idlea.anm", 0.1f);
-        oneShotClip(*this, "yeti_throw.anm", 0.1f, 0.3f, kAttackClip);
-        stateTimer = 0;
+        enterAttack(*this, "yeti_idlea.anm", 0.1f, "yeti_throw.anm", 0.1f, 0.3f);
         break;
     case kYetiRoar:
         tauntDeadline = clock + int32_t(gameRandom() % 900);

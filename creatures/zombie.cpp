@@ -377,9 +377,7 @@ void Zombie::setState(int state) {
             state = AiChase;
             break;
         }
-        loopClip(*this, "z_idle1a.anm", 0.1f);
-        oneShotClip(*this, "z_attack1.anm", 0.1f, 0.1f, kAttackClip);
-        stateTimer = 0;
+        enterAttack(*this, "z_idle1a.anm", 0.1f, "z_attack1.anm", 0.1f, 0.1f);
         break;
     case AiHitReaction:
         if (aiState == AiMelee && (anim.flags & kAttackChannelRuns)) return;
@@ -410,9 +408,8 @@ void Zombie::setState(int state) {
         loopClip(*this, "z_idle1.anm", 0.3f);
         break;
     case kZombieThrow:
-        loopClip(*this, "z_idle1a.anm", 0.1f);
-        oneShotClip(*this, (gameRandom() & 1) ? "swzomb_throw2.anm" : "swzomb_throw1.anm", 0.1f, 0.1f, kAttackClip);
-        stateTimer = 0;
+        enterAttack(*this, "z_idle1a.anm", 0.1f,
+                    (gameRandom() & 1) ? "swzomb_throw2.anm" : "swzomb_throw1.anm", 0.1f, 0.1f);
         break;
     default: break;
     }

@@ -1,4 +1,4 @@
-// The death menu (load/save state 2) and the continue in insane mode (state 5).
+// The death menu (kLoadSaveDeathMenu) and the continue in insane mode (kLoadSaveContinue).
 #include "frontend/death_menu.h"
 #include "port/input/input_script_seam.h"
 
@@ -77,7 +77,7 @@ void drawDeathMenu() {
     queueTextEnd();
 }
 
-// Step 0: the menu; each hero's pad (or Enter and Esc while the mouse is usable).
+// kDeathMenuChoice: the menu; each hero's pad (or Enter and Esc while the mouse is usable).
 void deathChoice() {
     if (menuSceneActive()) return;
     drawDeathMenu();
@@ -108,7 +108,7 @@ void deathChoice() {
     }
 }
 
-// Step 1: the save to continue from; the load then reads it at once.
+// kDeathMenuBrowse: the save to continue from; the load then reads it at once.
 void deathBrowse() {
     const int32_t r = saveBrowser(lookupText("MemcardLoad"), 0, kListHardDisk);
     if (r == kBrowserCancelled) {
@@ -134,7 +134,7 @@ void resetPlay(int32_t class0, int32_t class1) {
     clearCurrentSaveEntry();
 }
 
-// Step 3: the gauntlet again with one Morvan.
+// kDeathMenuGauntlet: the gauntlet again with one Morvan.
 void restartGauntlet() {
     playerCount = 1;
     frontEndActive = 0;
@@ -161,7 +161,7 @@ void drawContinueInfo() {
     queueTextEnd();
 }
 
-// Step 1 of the continue: the chosen save's header, checked whole before any of it is used.
+// kContinueRead: the chosen save's header, checked whole before any of it is used.
 bool readContinueHeader() {
     auto* header = static_cast<uint8_t*>(heapAlloc(kSaveHeaderBytes, "continue header"));
     if (!header) return false;

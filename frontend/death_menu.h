@@ -1,11 +1,10 @@
 #pragma once
-// Two operations of the load/save task that restart play from outside the normal save and
-// load: the death menu (state 2), opened when every hero is down (back to the main menu,
-// continue from a save, or in the gauntlet start it again), and the continue in insane mode
-// (state 5), offered by the main menu: a new game in game mode 3 with the heroes of a save,
-// keeping their experience, levels and abilities, with fresh starting equipment and a fresh
-// quest list. The continue's last part runs in the level change (finishContinue).
-// Main thread only.
+// Two operations of the load/save task that restart play from outside the normal save and load: the
+// death menu (kLoadSaveDeathMenu), opened when every hero is down (back to the main menu, continue
+// from a save, or in the gauntlet start it again), and the continue in insane mode
+// (kLoadSaveContinue), offered by the main menu: a new game in game mode 3 with the heroes of a
+// save, keeping their experience, levels and abilities, with fresh starting equipment and a fresh
+// quest list. The continue's last part runs in the level change (finishContinue). Main thread only.
 #include <cstdint>
 
 // Death menu steps.
@@ -29,7 +28,7 @@ extern int32_t continueInfoConfirmed;
 // The task's state handlers.
 void deathMenuOperation();
 void continueInsaneOperation();
-// The level change's part of the continue (task state 5): each hero's record becomes its
+// The level change's part of the continue (kLoadSaveContinue): each hero's record becomes its
 // last-saved copy with the fresh record's quest list (hero 0's for both), recall level and
 // recall position; then the task goes idle and every hero gets empty bags refilled with its
 // class's starting equipment.

@@ -1,4 +1,4 @@
-// Hero export (state 8 of the load/save task).
+// Hero export (kLoadSaveExport of the load/save task).
 #include "frontend/hero_export.h"
 
 #include "engine/font/text.h"
@@ -70,7 +70,7 @@ bool accepted() {
     return true;
 }
 
-// Step 0: the new folder for the export; an overwritten export stays until the new one is
+// kExportPrepare: the new folder for the export; an overwritten export stays until the new one is
 // whole.
 void prepare() {
     folderCreationFailed = 0;
@@ -87,7 +87,7 @@ void prepare() {
     loadSaveStep = kExportWrite;
 }
 
-// Steps 1 and 2 in one frame: the image built and committed.
+// kExportWrite, with the commit in the same frame: the image built and committed.
 void write() {
     buildSaveImage();
     if (!commitSaveImage(exportPath)) {

@@ -1,15 +1,15 @@
 #pragma once
-// Hero export (load/save task state 8): the running game written as a save file onto a memory
-// unit chosen in the save browser (memory units only). On this platform memory units are
-// listed but never usable, so a player can only back out; the flow is whole nonetheless and
-// commits the file as a save does (new folder, temporary file, read-back, rename, flushes,
-// then the overwritten export removed), so no failure loses the old export. Main thread only.
+// Hero export (the load/save task's kLoadSaveExport): the running game written as a save file onto
+// a memory unit chosen in the save browser (memory units only). On this platform memory units are
+// listed but never usable, so a player can only back out; the flow is whole nonetheless and commits
+// the file as a save does (new folder, temporary file, read-back, rename, flushes, then the
+// overwritten export removed), so no failure loses the old export. Main thread only.
 #include <cstdint>
 
 // The export's start: refused (false) unless the task is idle and the export cool-down is 0;
 // pushes a pause.
 bool requestHeroExport(int32_t player);
-// State 8, one call per frame.
+// kLoadSaveExport, one call per frame.
 void exportHero();
 
 // The export's steps.

@@ -1,4 +1,4 @@
-// The party changer (state 10 of the load/save task) and the party's application in the
+// The party changer (kLoadSaveImport of the load/save task) and the party's application in the
 // level change. Its screens are drawn in hero_import_draw.cpp.
 #include "frontend/hero_import.h"
 

@@ -1,6 +1,6 @@
 #pragma once
-// The party changer (load/save task state 10), started from the pause menu: bring a hero in
-// from any save into a hero slot, make a new hero of a free class, or remove a hero. The
+// The party changer (the load/save task's kLoadSaveImport), started from the pause menu: bring a
+// hero in from any save into a hero slot, make a new hero of a free class, or remove a hero. The
 // change takes effect when the changer reloads the current level: the level change calls
 // applyCharacterImport, which rebuilds the hero records. Main thread only.
 #include "save/save_format.h"
@@ -46,9 +46,9 @@ struct PartyChanger {
 };
 extern PartyChanger partyChanger;
 
-// State 10, one call per frame.
+// kLoadSaveImport, one call per frame.
 void importHeroes();
-// Called by the level change every time; acts only while the task is in state 10. 1 when it
+// Called by the level change every time; acts only while the task is in kLoadSaveImport. 1 when it
 // rebuilt the heroes.
 int32_t applyCharacterImport();
 

@@ -41,9 +41,10 @@
 #include <algorithm>
 #include <cmath>
 
-int32_t inventorySkipFrames = 0;
-
 namespace {
+
+// Frames the task still waits before it draws (2 after opening).
+int32_t inventorySkipFrames = 0;
 
 constexpr int32_t kBrowsing = 0;
 constexpr int32_t kWaiting = 2;

@@ -27,9 +27,6 @@ void playInventoryIdle(int32_t hero, AnimChannelStack* stack);
 // when play starts).
 void loadInventoryTextures();
 
-// Frames the task still waits before it draws (2 after opening).
-extern int32_t inventorySkipFrames;
-
 // The idle clip's entry name for a class and a weapon stance; null for a class outside 0..3.
 const char* inventoryIdleClip(int32_t heroClass, int32_t stance);
 // The class's preview lump, model and texture; false for a class outside 0..3.

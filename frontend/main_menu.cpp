@@ -48,15 +48,18 @@ int32_t classPickPlayer = 0;
 uint8_t chosenClasses[2] = {0, 2};
 int32_t chosenDifficulty = 1;
 int32_t firstPickPad = -1;
-float creditsScrollY = 448.0f;
-int32_t creditsEndCountdown = 1;
 uint8_t creditsEndSeen = 0;
 int32_t menuIntroHold = 0;
-int32_t menuIntroFrames = 0;
-int32_t menuIntroMark = 0;
 void (*newGameResetHook)() = nullptr;
 
 namespace {
+
+// The credits roll.
+float creditsScrollY = 448.0f;
+int32_t creditsEndCountdown = 1;
+// The black hold's frames and channel 2's play mark.
+int32_t menuIntroFrames = 0;
+int32_t menuIntroMark = 0;
 
 constexpr int32_t kIntroHoldFrames = 120;
 constexpr int32_t kMusicChannel = 2;
@@ -239,7 +242,7 @@ void startTutorialOrGauntlet(int32_t pad, bool gauntlet) {
 
 const uint8_t* frontEndEntry(const char* name) { return requireLumpEntry(kFrontEndLump, name); }
 
-// Step 4: the one prompt line at the bottom.
+// The frame's prompt: the one line at the bottom.
 void drawPromptLine() {
     if (controllerScreenOpen || mouseUsable() || !saveTaskIdle()) return;
     if (playEndCode == kPlayEndGameFinished) return;
@@ -265,7 +268,7 @@ void drawTitle() {
     if (const uint8_t* title = frontEndEntry("title.tex")) queueSprite(title, 87, 27, 5, 1, 0x80808080u);
 }
 
-// Step 8: the list with the row texture, font and centre of the screen shown.
+// The frame's list, with the row texture, font and centre of the screen shown.
 void drawMenu() {
     const char* texture = "frontendmenu.tex";
     const char* font = "bigfont.fnt";
@@ -286,7 +289,7 @@ void drawMenu() {
                  frontEndEntry(texture));
 }
 
-// Steps 11 and 12: the options' sounds and the music preview with its end.
+// After the navigation: the options' sounds and the music preview with its end.
 void optionsFeedback(float effectsBefore, float musicBefore) {
     if (frontEndScreen == kScreenOptions) {
         if (effectsVolume != effectsBefore && frameCounter % 4 == 0) playFx("game_butn_tab.anm");
@@ -355,7 +358,7 @@ bool creditsRoll() {
     return false;
 }
 
-// Step 16: the class icons.
+// The class screen's icons.
 void drawClassIcons(int32_t h) {
     if (frontEndScreen != kScreenClass || h < 0 || h > 2) return;
     const uint8_t* one = frontEndEntry("icon1p.tex");
@@ -371,7 +374,7 @@ void drawClassIcons(int32_t h) {
     }
 }
 
-// Step 17: two players need two pads.
+// The players screen: two players need two pads.
 void playerCountRows() {
     if (frontEndScreen != kScreenPlayers) return;
     int32_t present = 0;
@@ -397,7 +400,7 @@ void enterDifficulty() {
     selectionPlaced = 1;
 }
 
-// Step 18 on the main menu; true when the frame ends.
+// Accept on the main screen; true when the frame ends.
 void acceptMain(int32_t h, int32_t p) {
     switch (h) {
     case 0:
@@ -464,7 +467,7 @@ bool acceptClass(int32_t h, int32_t p) {
     return false;
 }
 
-// Step 18; returns 2 when play starts, 1 when a defaults row acted, else 0.
+// The accept of every screen: 2 when play starts, 1 when a defaults row acted, else 0.
 int32_t accept(int32_t h) {
     const int32_t p = actingPad(uint32_t(menuAcceptMask));
     if (p < 0) return 0;
@@ -549,7 +552,7 @@ int32_t accept(int32_t h) {
     return 0;
 }
 
-// Step 19.
+// The back of every screen.
 void back() {
     if (awaitingKey) padStates[0].pressed &= ~uint32_t(menuBackMask);
     int32_t pad = -1;
@@ -597,7 +600,8 @@ void back() {
     }
 }
 
-// Step 20: the configuration screens beside the lists, and the entry into a new menu.
+// After accept and back: the configuration screens beside the lists, and the entry into a
+// new menu.
 void afterInput(int32_t screenBefore, bool defaultsActed) {
     VirtualControls* controls = VirtualControls::s_pInstance;
     if ((frontEndScreen == kScreenMenuOrGameKeys || frontEndScreen == kScreenKeyLists) && controls &&

@@ -34,14 +34,10 @@ extern int32_t classPickPlayer;
 extern uint8_t chosenClasses[2];
 extern int32_t chosenDifficulty;
 extern int32_t firstPickPad;
-// The credits roll.
-extern float creditsScrollY;
-extern int32_t creditsEndCountdown;
+// The credits roll reached its "END" line.
 extern uint8_t creditsEndSeen;
-// The black hold at the front end's start: set, its frames, channel 2's play mark.
+// The black hold at the front end's start.
 extern int32_t menuIntroHold;
-extern int32_t menuIntroFrames;
-extern int32_t menuIntroMark;
 
 // One credits line: an 8-bit text and whether it is a heading. The last line is "END".
 struct CreditsLine {

@@ -40,10 +40,11 @@ int32_t pauseMenuOwner = 0;
 int32_t pauseMenuState = kPauseTop;
 MenuItem* pauseMenuCurrent = nullptr;
 uint8_t exitConfirmPending = 0;
-uint8_t exitConfirmShowing = 0;
 void (*recallEffectHook)(const Vec3& position) = nullptr;
 
 namespace {
+
+uint8_t exitConfirmShowing = 0;
 
 constexpr uint32_t kPauseButton = 0x1000;
 constexpr int32_t kMusicChannel = 2;
@@ -268,7 +269,7 @@ void back() {
     playFx("butn_strt.anm");
 }
 
-// Step 1: the configuration screens; true when the frame ends.
+// The task's first check, the configuration screens; true when the frame ends.
 bool configScreenStep() {
     if (!controllerScreenOpen) return false;
     VirtualControls* controls = VirtualControls::s_pInstance;

@@ -26,7 +26,6 @@ extern int32_t pauseMenuOwner;
 extern int32_t pauseMenuState;
 extern MenuItem* pauseMenuCurrent;
 extern uint8_t exitConfirmPending;
-extern uint8_t exitConfirmShowing;
 
 // The held word of the first pad that opens the developer top level instead.
 inline constexpr uint32_t kDeveloperMenuChord = 0x1001464;

@@ -156,7 +156,7 @@ void drawBoxes(int32_t p, PlayerRecord& r, const Player* hero, int32_t off, int3
     }
 }
 
-// Step 1: a request for the next or previous spell.
+// The frame's first part: a request for the next or previous spell.
 void stepRequest(PlayerRecord& r, int32_t& alpha) {
     const int32_t direction = r.spellBarScroll;
     if (direction != 1 && direction != -1) return;

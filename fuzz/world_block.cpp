@@ -50,7 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool heapMade = (initBlockHeap(arena.data(), int32_t(arena.size() * 8)), true);
     (void)heapMade;
     currentWater = WaterParams{};
-    currentWater.w2 = 300.0f, currentWater.w3 = 4.0f, currentWater.w4 = 1;
+    currentWater.dropStrength = 300.0f;
+    currentWater.dropRadius = 4.0f;
+    currentWater.dropInterval = 1;
     settleFrames = 0;
     allocWaterPatches(4);
     for (int32_t i = 0, drawn = 0; i < world::objectCount(block.data()) && drawn < 64; ++i) {

@@ -78,10 +78,12 @@
 #include <set>
 #include <string>
 
+namespace {
+
+// Permanent handles: "gamefonta.fnt", "gamefontmed.fnt", "gamefontsmall.fnt" of "font.lmp";
+// "halo1.tex", "halo2.tex", "wisphalo.tex" of "fx.lmp" (null when missing).
 uint8_t* gameFonts[3] = {};
 uint8_t* haloTextures[3] = {};
-
-namespace {
 
 constexpr uint32_t kAcceptMask = 0x1008;
 

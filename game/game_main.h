@@ -6,11 +6,6 @@
 
 #include <cstdint>
 
-// Permanent handles: "gamefonta.fnt", "gamefontmed.fnt", "gamefontsmall.fnt" of "font.lmp";
-// "halo1.tex", "halo2.tex", "wisphalo.tex" of "fx.lmp" (null when missing).
-extern uint8_t* gameFonts[3];
-extern uint8_t* haloTextures[3];
-
 // Always 0.
 int gameMain(int argc, char** argv);
 

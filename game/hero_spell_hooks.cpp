@@ -43,11 +43,12 @@ void installHeroSpellHooks() {
     };
     h.meteor = [](const uint8_t* model, const uint8_t* texture, const Vec3& at, const Vec3& v, int16_t heading,
                   GameObject* owner) { createPooledObject<Meteor>(model, texture, &at, &v, heading, owner); };
-    // The values: lifetime, turn and weave rates, weave amplitude and one not read; the last
-    // argument is the pieces' lifetime in seconds (the spell's duration).
-    h.fireTrailMaker = [](const Vec3& at, int16_t heading, GameObject* target, GameObject* owner, const float v[5],
-                          int trailSeconds) {
-        createPooledObject<FireTrailMaker>(&at, heading, target, owner, v[0], v[1], v[2], int(v[3]), float(trailSeconds));
+    // The last argument is the pieces' lifetime in seconds (the spell's duration).
+    h.fireTrailMaker = [](const Vec3& at, int16_t heading, GameObject* target, GameObject* owner,
+                          const FireTrailValues& v, int trailSeconds) {
+        createPooledObject<FireTrailMaker>(&at, heading, target, owner, v.lifetimeSeconds,
+                                           v.turnRate, v.weaveRate, int(v.weaveAmplitude),
+                                           float(trailSeconds));
     };
     h.updateLightningArcs = [](int player, GameObject* hero, const Vec3& end) {
         if (player < 0 || player > 1) return;

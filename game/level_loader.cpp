@@ -314,8 +314,8 @@ bool loadLevel() {
         // The loading screen's frames read the level's look (see startLoadingScreen).
         RenderLockScope lock;
         levelFlags = row.levelFlags;
-        levelBackgroundLow = row.frameValueA;
-        levelBackgroundHigh = row.frameValueB;
+        levelBackgroundLow = row.backgroundLow;
+        levelBackgroundHigh = row.backgroundHigh;
     }
     levelGrade = row.levelGrade;
     worldModelScale = row.worldModelScale;

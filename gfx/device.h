@@ -16,13 +16,26 @@ extern GlDevice* gDevice;
 
 // ---- Device creation and shut-down ----
 
-// The presentation parameters (32-bit words). Read here: 0 back-buffer width, 1 height,
-// 2 back-buffer format, 4 (low 16 bits) multisample type, 9 automatic depth-stencil,
-// 10 depth-stencil format. Word 0 is written back when the window's aspect ratio changed
-// during the warm-up.
+// The presentation parameters, sixteen 32-bit words. The device reads the back-buffer size and
+// format, the automatic depth-stencil flag and the depth-stencil format (it makes no
+// multisampled copies); it writes the width back when the window's aspect ratio changed during
+// the warm-up.
 struct DeviceCreationParams {
-    uint32_t words[16];
+    uint32_t backBufferWidth;
+    uint32_t backBufferHeight;
+    uint32_t backBufferFormat;
+    uint32_t backBufferCount;
+    uint32_t multisampleType;
+    uint32_t swapEffect;
+    uint32_t windowWords[3]; // the window and windowed words: zero, not read
+    uint32_t autoDepthStencil;
+    uint32_t depthStencilFormat;
+    uint32_t flags;
+    uint32_t refreshRate; // zero, not read
+    uint32_t presentationInterval;
+    uint32_t surfaces[2]; // zero, not read
 };
+static_assert(sizeof(DeviceCreationParams) == 64);
 
 // Bytes of the command ring; the renderer start-up sets 0x300000 before it creates the device.
 extern uint32_t commandRingBytes;

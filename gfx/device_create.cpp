@@ -67,8 +67,8 @@ TextureHeader* offscreenSurface(uint32_t width, uint32_t height, uint32_t usage,
 GlDevice* createGlDevice(GlDevice* d, DeviceCreationParams* params) {
     PlatformWindow* w = platformWindowInstance();
     DeviceCoreParams core;
-    core.backBufferWidth = int32_t(params->words[0]);
-    core.backBufferHeight = int32_t(params->words[1]);
+    core.backBufferWidth = int32_t(params->backBufferWidth);
+    core.backBufferHeight = int32_t(params->backBufferHeight);
 
     // The core: ring, state cache, handle table, value tables, stage and render-state
     // defaults, clear caches, current targets.
@@ -102,8 +102,8 @@ GlDevice* createGlDevice(GlDevice* d, DeviceCreationParams* params) {
     const float before = aspectOf(w);
     warmShaderCache(d);
     const float after = aspectOf(w);
-    params->words[0] = uint32_t(float(params->words[0]) * (after / before));
-    core.backBufferWidth = int32_t(params->words[0]);
+    params->backBufferWidth = uint32_t(float(params->backBufferWidth) * (after / before));
+    core.backBufferWidth = int32_t(params->backBufferWidth);
     d->backBufferSize[0] = core.backBufferWidth;
 
     // The render thread's start: semaphores, drawing thread, context and window lock to the
@@ -114,10 +114,12 @@ GlDevice* createGlDevice(GlDevice* d, DeviceCreationParams* params) {
     enterWindowFramebuffer(d);
     // The off-screen targets (no multisampled copies) become the current targets;
     // the render thread makes them at the first hand-off.
-    const uint32_t width = params->words[0], height = params->words[1];
-    d->offscreenColour = offscreenSurface(width, height, kUsageColourTarget | kUsageScaleA, params->words[2]);
-    if (params->words[9])
-        d->offscreenDepth = offscreenSurface(width, height, kUsageDepthTarget | kUsageScaleA, params->words[10]);
+    const uint32_t width = params->backBufferWidth, height = params->backBufferHeight;
+    d->offscreenColour = offscreenSurface(width, height, kUsageColourTarget | kUsageScaleA,
+                                          params->backBufferFormat);
+    if (params->autoDepthStencil)
+        d->offscreenDepth = offscreenSurface(width, height, kUsageDepthTarget | kUsageScaleA,
+                                             params->depthStencilFormat);
     setRenderTarget(d->offscreenColour, d->offscreenDepth);
 
     // The gamma shaders (and, with frame-buffer fetch, their fetching forms).

@@ -12,6 +12,7 @@
 #include "port/thread/critical_section.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <semaphore>
 #include <vector>
@@ -76,13 +77,27 @@ struct ImmediateValue {
     float v[4];
 };
 
+// One light: the light command's words, then the enable word (a command of its own).
 struct LightRecord {
-    uint32_t words[kLightWords];
+    uint32_t type; // 1 point, 2 spot, 3 directional
+    float diffuse[4];
+    float specular[4]; // not used
+    float ambient[4];
+    float position[3];
+    float direction[3];
+    float range;
+    float falloff;
+    float attenuation[3];
+    float theta; // inner cone angle
+    float phi;   // outer cone angle
     uint32_t enable;
 };
+static_assert(offsetof(LightRecord, enable) == kLightWords * 4);
 
 struct UseRow {
-    uint32_t fields[4]; // the third is the use count
+    uint32_t unread[2];
+    uint32_t useCount;
+    uint32_t unread3;
 };
 
 // Game-side viewport copy sent by the resize reaction.

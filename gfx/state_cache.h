@@ -101,7 +101,7 @@ void forgetDeletedTexture(GlStateCache& cache, uint32_t name);
 // The texture names bound per unit are forgotten (the next bind always goes through).
 void forgetTextureBindings(GlStateCache& cache);
 
-// Colour write key of render state 67's value (bit 16 red, 8 green, 0 blue, 24 alpha).
+// Colour write key of kRsColourWriteMask's value (bit 16 red, 8 green, 0 blue, 24 alpha).
 constexpr uint32_t colourWriteKeyOf(uint32_t value) {
     return ((value >> 16) & 1) | ((value >> 8) & 1) << 1 | (value & 1) << 2 |
            ((value >> 24) & 1) << 3;

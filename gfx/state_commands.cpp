@@ -118,7 +118,7 @@ void handleReleaseUse(GlDevice* d) {
         reportCommandFault(d, kFaultUseIndex, "use index inside the use table");
         return;
     }
-    --d->useTable[index].fields[2];
+    --d->useTable[index].useCount;
 }
 
 void handleColourFactors(GlDevice* d) {
@@ -196,7 +196,9 @@ void handleLight(GlDevice* d) {
         abandonCommand(d, kFaultLightIndex, "light index < 8");
         return;
     }
-    copyWords(d, d->lights[index].words, kLightWords);
+    uint32_t light[kLightWords];
+    copyWords(d, light, kLightWords);
+    std::memcpy(&d->lights[index], light, sizeof light); // the enable word stays
     d->lightStamp = bumpChangeStamp(d);
 }
 

@@ -80,7 +80,7 @@ void addAll(PadState& pad, uint32_t bits) {
     pad.repeat |= bits;
 }
 
-// Steps 3 and 4 of one slot: false when the read failed.
+// One slot's read, with its rumble and its buttons: false when the read failed.
 bool readSlot(int i, PadState& pad) {
     PadConsoleState state{};
     bool ok = false;

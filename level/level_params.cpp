@@ -66,7 +66,8 @@ const LevelParams levelParamsTable[kLevelParamRows] = {
     {nullptr, 1.0f, 2.0f, 0, -100000.0f, -100000.0f, 100000.0f, 0, 0, 0, 48, 0, 1.0f, 0x200000, 0},
 };
 
-// w1, w2, w3, w4, alpha, colour, w7, second colour, w9.
+// Height scale, drop strength, drop radius, drop interval, alpha, colour, second height
+// scale, second colour, second alpha.
 const WaterParams waterParamsTable[kWaterParamRows] = {
     {1.0f, 41.0f, 4.0f, 6, 98, 0x808080, 0.0f, 0, 0},
     {0.44f, 84.0f, 6.0f, 17, 128, 0x359181, 0.0f, 0, 0},
@@ -96,8 +97,8 @@ const LevelParams& findLevelParams(const char* levelName) {
 
 WaterParams scaledWaterParams(int32_t row) {
     WaterParams w = waterParamsTable[row >= 0 && row < kWaterParamRows ? row : 0];
-    w.w1 *= 3.0f / 128.0f;
-    w.w7 *= 3.0f / 128.0f;
+    w.heightScale *= 3.0f / 128.0f;
+    w.secondHeightScale *= 3.0f / 128.0f;
     if (w.alpha < 250) w.alpha = static_cast<int32_t>(static_cast<float>(w.alpha) * 0.9f);
     return w;
 }

@@ -13,8 +13,8 @@ struct LevelParams {
     float cameraHeightMin;
     float cameraHeightMax;
     int32_t weather; // Weather type, 0 none
-    int32_t frameValueA;
-    int32_t frameValueB;
+    int32_t backgroundLow;  // the background grey at low camera heights
+    int32_t backgroundHigh; // and at high ones
     int32_t waterPatches; // twice this many patch records when the level changes
     int32_t surfaceKind;  // 0 stone, 1 ice, 2 dirt, 3 snow, 4 wood
     float worldModelScale;
@@ -23,16 +23,18 @@ struct LevelParams {
 };
 static_assert(sizeof(LevelParams) == 64);
 
+// The look of the level's water: the first surface's height scale, colour and alpha, the
+// second surface's (objects flagged as second water), and the random drops that stir it.
 struct WaterParams {
-    float w1; // x 3/128 on copy
-    float w2;
-    float w3;
-    int32_t w4;
-    int32_t alpha;  // x 0.9 (truncated) on copy when below 250
-    int32_t colour; // 0x00RRGGBB
-    float w7;       // x 3/128 on copy
+    float heightScale; // x 3/128 on copy
+    float dropStrength;
+    float dropRadius;
+    int32_t dropInterval;    // the wait to the next drop is drawn below it; <= 0 counts as 1
+    int32_t alpha;           // x 0.9 (truncated) on copy when below 250
+    int32_t colour;          // 0x00RRGGBB
+    float secondHeightScale; // x 3/128 on copy
     int32_t secondColour;
-    int32_t w9;
+    int32_t secondAlpha;
 };
 static_assert(sizeof(WaterParams) == 36);
 

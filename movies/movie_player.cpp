@@ -18,14 +18,15 @@ MovieDesc currentMovie;
 MovieDesc nextMovie;
 XMVDecoder* movieDecoder = nullptr;
 TextureHeader* movieTexture = nullptr;
-void* movieTextureObject = nullptr;
 int32_t movieWidth = 0;
 int32_t movieHeight = 0;
-int32_t movieFrameParity = 0;
 uint8_t movieFinished = 0;
 float movieTint = 1.0f;
 
 namespace {
+
+void* movieTextureObject = nullptr; // the second reference: the texture's device object
+int32_t movieFrameParity = 0;
 
 constexpr uint32_t kStageMinFilter = 4, kStageMagFilter = 3, kFilterLinear = 2;
 constexpr uint32_t kMovieTextureFormat = 18; // 32-bit pixels, bytes blue, green, red, alpha

@@ -30,10 +30,8 @@ extern MovieDesc nextMovie;
 // opened has neither decoder nor texture.
 extern XMVDecoder* movieDecoder;
 extern TextureHeader* movieTexture;
-extern void* movieTextureObject; // the second reference: the texture's device object
 extern int32_t movieWidth;
 extern int32_t movieHeight;
-extern int32_t movieFrameParity;
 extern uint8_t movieFinished;
 // Colour factor of the quad's red (1.0; the game main sets 0.5 while the ending plays).
 extern float movieTint;

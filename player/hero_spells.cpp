@@ -339,10 +339,10 @@ void releaseOneShot(Player& hero, PlayerRecord& r, const SpellSlot& slot, const 
         const float start[4] = {255, 155, 0, -96};
         lightAt(raised, start, float(L + 2));
         if (spellHooks.fireTrailMaker) {
-            const float first[5] = {1.25f, 0.8f, 2.0f, 0, 0};
+            const FireTrailValues first = {1.25f, 0.8f, 2.0f, 0, 0};
             const Vec3 ahead = {hero.position.x + 60, hero.position.y, hero.position.z};
             spellHooks.fireTrailMaker(ahead, 0x4000, nullptr, &hero, first, L);
-            const float ring[5] = {0.375f, 0, 2.0f, 0, 0};
+            const FireTrailValues ring = {0.375f, 0, 2.0f, 0, 0};
             for (int j = 0; j < 3; ++j) {
                 const int16_t a = int16_t(j * 0x5555);
                 const Vec3 at = {hero.position.x + 60 * cosAngle16(a), hero.position.y + 60 * sinAngle16(a), hero.position.z};

@@ -77,7 +77,7 @@ void Player::playFootstep() {
     if (playRandomEffectAnim) playRandomEffectAnim(position, wading);
 }
 
-// The hit-reaction stagger: state 3, the shout, the top channel cut, the reaction clip.
+// The hit-reaction stagger: HeroStagger, the shout, the top channel cut, the reaction clip.
 static void stagger(Player& hero) {
     hero.stateStartTick = gameTick;
     hero.heroState = HeroStagger;

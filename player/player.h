@@ -107,8 +107,8 @@ struct Player : public Creature {
 
     // The standing set, as when a hero is built: the idle, walk, jog and sprint of the weapon
     // style (the second idle and style 0's on peaceful levels) as the four base channels,
-    // looping, held and kept, the idle at full weight; whatever played before goes. Hero
-    // state 2. A cut scene's end stands its heroes so.
+    // looping, held and kept, the idle at full weight; whatever played before goes; the hero
+    // state becomes HeroReady. A cut scene's end stands its heroes so.
     void resetStanding();
 
     // The clip of a row of the hero's asset table, or null.

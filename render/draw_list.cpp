@@ -13,10 +13,12 @@
 #include <cstring>
 #include <unordered_map>
 
-uint8_t drawNodeDepthWrite = 0;
 DrawNode* currentTextNode = nullptr;
 
 namespace {
+
+// Set to 1 around items that must write depth.
+uint8_t drawNodeDepthWrite = 0;
 
 // Grouping state of a key image, kept beside the image: the lump keeps only the image's
 // first 56 bytes, so the nine node references cannot live in the record itself.

@@ -39,8 +39,6 @@ struct DrawNode {
     uint8_t depthWrite;
 };
 
-// Set to 1 around items that must write depth.
-extern uint8_t drawNodeDepthWrite;
 // The last node of the text chain being built.
 extern DrawNode* currentTextNode;
 

@@ -35,7 +35,7 @@ void glowBlend(int16_t flags) {
     writeRenderState(kRsBlendEquation, 0x8006);
 }
 
-// Step 3 of one sprite: nothing when its centre lies under 20 units in front after the bias
+// One sprite of a group: nothing when its centre lies under 20 units in front after the bias
 // or far off screen.
 void drawGlowSprite(const GlowSprite& g, float us, float vs) {
     const auto& r = cameraMatrix.m;

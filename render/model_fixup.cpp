@@ -15,12 +15,14 @@
 #include <cstdio>
 #include <unordered_map>
 
-int64_t modelBufferBytes = 0;
 int32_t modelRefusals = 0;
 int32_t modelBufferFailures = 0;
 int32_t modelHighPaletteSlots = 0;
 
 namespace {
+
+// Bytes of model data put into device buffers so far (statistics).
+int64_t modelBufferBytes = 0;
 
 // The largest palette slot whose skinning registers stay clear of the halo and axis-scale
 // constants.

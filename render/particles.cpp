@@ -23,12 +23,14 @@
 #include <cstring>
 #include <emmintrin.h>
 
-uint8_t* particleWritePointer = nullptr;
 int16_t particleClock = 0;
 PageList particlePageLists[kPageListCount] = {};
 bool particlesSuspended = false;
 
 namespace {
+
+// Where particles are written: the particle buffer's memory (null until the buffer exists).
+uint8_t* particleWritePointer = nullptr;
 
 constexpr int32_t kPrimitivePoints = 1;
 constexpr uint32_t kRsPointSprite = 118, kRsPointScale = 119;

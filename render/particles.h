@@ -69,8 +69,6 @@ struct EmitterDef {
     float colourRate[4]; // per 4096 ticks
 };
 
-// Where particles are written: the particle buffer's memory (null until the buffer exists).
-extern uint8_t* particleWritePointer;
 // Advanced by every updateParticles; runs 0..0x7FFF, then starts again at 0.
 extern int16_t particleClock;
 extern PageList particlePageLists[kPageListCount];

@@ -183,15 +183,15 @@ bool initRenderer() {
             KOT::assertFailed("s_pInstance", "include/common/kot/patterns/singleton", 138, nullptr);
         reported = true;
     }
-    params.words[0] = uint32_t(virtualScreenWidth());
-    params.words[1] = 480;
-    params.words[2] = 6;     // colour format
-    params.words[3] = 2;     // back buffers
-    params.words[5] = 1;     // swap effect
-    params.words[9] = 1;     // automatic depth-stencil
-    params.words[10] = 42;   // its format
-    params.words[11] = 0x100;
-    params.words[13] = 1;    // presentation interval
+    params.backBufferWidth = uint32_t(virtualScreenWidth());
+    params.backBufferHeight = 480;
+    params.backBufferFormat = 6;
+    params.backBufferCount = 2;
+    params.swapEffect = 1;
+    params.autoDepthStencil = 1;
+    params.depthStencilFormat = 42;
+    params.flags = 0x100;
+    params.presentationInterval = 1;
     commandRingBytes = kRendererRingBytes;
     createDevice(&params);
 

@@ -10,10 +10,12 @@
 #include <cstring>
 
 ViewPlane viewPlanes[6];
-ViewPlane widePlanes[6];
 float farClipDistance = kDefaultFarClip;
 
 namespace {
+
+// The wide set of the last camera set-up, world-space (frustumInsideMask).
+ViewPlane widePlanes[6];
 
 struct CameraPlane {
     float x, y, z;

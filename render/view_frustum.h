@@ -24,10 +24,8 @@ inline constexpr int kMaskInside = 0x803F;
 inline constexpr float kNearDistance = 18.0f;
 inline constexpr float kDefaultFarClip = 3000.0f;
 
-// World-space sets of the last camera set-up: the view set (cullBox) and the wide set
-// (frustumInsideMask).
+// The view set of the last camera set-up, world-space (cullBox).
 extern ViewPlane viewPlanes[6];
-extern ViewPlane widePlanes[6];
 
 // Distance of the far plane from the eye: 3000 at start-up and at level teardown.
 extern float farClipDistance;

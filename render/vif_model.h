@@ -84,8 +84,6 @@ void installModelHooks();
 // -1 for any other address.
 int32_t modelKeptBytes(const uint8_t* model);
 
-// Bytes of model data put into device buffers so far (statistics).
-extern int64_t modelBufferBytes;
 // Models refused or left without a buffer, and bone palettes that use a slot above 43 (the
 // skinning registers of slots 44 and up overlap the halo and axis-scale constants).
 extern int32_t modelRefusals;

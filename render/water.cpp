@@ -25,9 +25,10 @@
 
 WaterPool waterPool = {};
 int32_t dropCountdown = 0;
-IndexBufferHeader* waterIndexBuffer = nullptr;
 
 namespace {
+
+IndexBufferHeader* waterIndexBuffer = nullptr;
 
 using namespace world;
 namespace WO = WorldObjectRecord;
@@ -111,7 +112,7 @@ struct DropLook {
 DropLook dropLook() {
     const WaterParams& w = currentWater;
     // An interval <= 0 counts as 1 (its modulo would be undefined).
-    return DropLook{w.w2, w.w3, w.w4 > 0 ? w.w4 : 1};
+    return DropLook{w.dropStrength, w.dropRadius, w.dropInterval > 0 ? w.dropInterval : 1};
 }
 
 void dropOn(WaterPatch& p) {
@@ -255,9 +256,9 @@ void drawWaterObject(uint8_t* world, uint8_t* object) {
 
     const bool second = u16(object + WO::Flags) & WO::SecondWater;
     const WaterParams& w = currentWater;
-    const float heightScale = second ? w.w7 : w.w1;
+    const float heightScale = second ? w.secondHeightScale : w.heightScale;
     const uint32_t colour = uint32_t(second ? w.secondColour : w.colour);
-    const int32_t alpha = second ? w.w9 : w.alpha;
+    const int32_t alpha = second ? w.secondAlpha : w.alpha;
     // Bytes 0, 1 and 2 of the look's colour word are red, green and blue.
     writeVertexData(2, float(colour & 0xFF) / 255.0f, float((colour >> 8) & 0xFF) / 255.0f,
                     float((colour >> 16) & 0xFF) / 255.0f, float(alpha) / 255.0f);

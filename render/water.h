@@ -36,7 +36,6 @@ struct WaterPool {
 extern WaterPool waterPool;
 // Shared by every patch: a drop falls when it goes below 0; 0 after the level teardown.
 extern int32_t dropCountdown;
-extern IndexBufferHeader* waterIndexBuffer;
 
 // Start-up: the 2038 strip indices as an index buffer (nothing while there is no device).
 void initPatchGridBuffers();

@@ -59,8 +59,8 @@ void startOperation(int32_t state, int32_t player) {
     loadSaveStep = 0;
 }
 
-// State 6: the file written, then (with a confirmation, or when the write failed) a message
-// until the serving pad answers.
+// kLoadSaveWriteConfig: the file written, then (with a confirmation, or when the write failed) a
+// message until the serving pad answers.
 void writeConfiguration() {
     if (loadSaveStep == 0) {
         configWriteFailed = saveConfig() ? 0 : 1;

@@ -1,4 +1,4 @@
-// States 3 (save), 4 (load) and 0 (free-space check) of the load/save task.
+// The load/save task's kLoadSaveSave, kLoadSaveLoad and kLoadSaveFreeSpace operations.
 #include "save/save_flows.h"
 
 #include "engine/block_heap.h"

@@ -1,17 +1,17 @@
 #pragma once
-// The save, load and free-space operations of the load/save task (states 3, 4 and 0): what
-// the player sees each frame, when files are made, written and read, what is restored and
-// what each failure shows. A save is committed so that no failure loses a save: the new save
-// is written into a new folder ("krux.sav.tmp", read back and compared, renamed to
-// "krux.sav", folders flushed), and an overwritten save is deleted only after that.
-// Main thread only.
+// The save, load and free-space operations of the load/save task (kLoadSaveSave,
+// kLoadSaveLoad and kLoadSaveFreeSpace): what the player sees each frame, when files are
+// made, written and read, what is restored and what each failure shows. A save is committed
+// so that no failure loses a save: the new save is written into a new folder ("krux.sav.tmp",
+// read back and compared, renamed to "krux.sav", folders flushed), and an overwritten save is
+// deleted only after that. Main thread only.
 #include <cstdint>
 
-// State 0: the storage always has room (the need is 17 blocks of a fixed 65,536).
+// kLoadSaveFreeSpace: the storage always has room (the need is 17 blocks of a fixed 65,536).
 void freeSpaceCheck();
-// State 3.
+// kLoadSaveSave.
 void writeSaveGame();
-// State 4.
+// kLoadSaveLoad.
 void loadGame();
 
 // Makes the lowest free folder "save0000".."save0063" not used by a listed save (damaged

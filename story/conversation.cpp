@@ -237,8 +237,8 @@ void startTalkingClipRead(int32_t k) {
     c.readEntry = k;
 }
 
-// Step 2 of a frame: talking clips the dialog lump lacks are read from the voice bank, one at
-// a time. False when the voice and talking step waits this frame.
+// The dialog demon's frame starts here: talking clips the dialog lump lacks are read from the
+// voice bank, one at a time. False when voiceAndTalk waits this frame.
 bool gatherTalkingClips() {
     Conversation& c = conv();
     bool wait = false;
@@ -257,7 +257,8 @@ bool gatherTalkingClips() {
     return !wait;
 }
 
-// Step 3: the voice position, the talking clips and the held first voice.
+// After the clips are gathered: the voice position, the talking clips and the held first
+// voice.
 void voiceAndTalk() {
     Conversation& c = conv();
     int32_t p = 0;

@@ -12,8 +12,6 @@ WINEMU::HANDLE* currentDiscFile = WINEMU::kInvalidHandle;
 char currentDiscName[KOT::kMaxPath];
 int32_t currentDiscSize = 0;
 uint8_t readState = kReadIdle;
-uint8_t* readDoneByte = nullptr;
-WINEMU::WindowsEvent* discReadEvent = nullptr;
 WINEMU::OVERLAPPED discReadOffset;
 uint8_t archiveOpen = 0;
 uint8_t archiveReopen = 0;
@@ -32,6 +30,8 @@ namespace {
 
 constexpr int32_t kErrorIoPending = 997;
 uint8_t sequentialDone = 0;
+uint8_t* readDoneByte = nullptr;
+WINEMU::WindowsEvent* discReadEvent = nullptr;
 
 int64_t roundToSector(int64_t v) {
     return (v + kDiscSectorSize - 1) / kDiscSectorSize * kDiscSectorSize;

@@ -21,8 +21,6 @@ extern WINEMU::HANDLE* currentDiscFile; // the one open file (also the shared op
 extern char currentDiscName[KOT::kMaxPath];
 extern int32_t currentDiscSize;
 extern uint8_t readState;
-extern uint8_t* readDoneByte;
-extern WINEMU::WindowsEvent* discReadEvent;
 extern WINEMU::OVERLAPPED discReadOffset;
 extern uint8_t archiveOpen;   // an archive is being read sequentially
 extern uint8_t archiveReopen; // another open closed it; the next sequential read reopens it
@@ -50,7 +48,7 @@ extern std::atomic<uint8_t> discErrorScreenUp;
 // a ".." component). Mapping then refuses absolute forms.
 bool acceptableDataName(const char* name);
 
-// Makes discReadEvent (the game main does this once; the reader makes it on first use too).
+// Makes the read event (the game main does this once; the reader makes it on first use too).
 void initDiscReader();
 // Closes the open file and forgets every read (level teardown and tests).
 void resetDiscReader();

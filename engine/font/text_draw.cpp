@@ -10,15 +10,16 @@ uint64_t textVertexShader = 0;
 
 namespace textstate {
 const uint8_t* font = nullptr;
-float scaleU = 1.0f, scaleV = 1.0f;
-int32_t quadCount = 0;
-bool clipSet = false;
-bool drawOpen = false;
 } // namespace textstate
 
 namespace {
 
 using namespace textstate;
+
+float scaleU = 1.0f, scaleV = 1.0f;
+int32_t quadCount = 0;
+bool clipSet = false;
+bool drawOpen = false; // a primitive was begun by beginTextDraw
 
 constexpr uint32_t kRegisterPosition = 0;
 constexpr uint32_t kRegisterTexCoord = 1;

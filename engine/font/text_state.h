@@ -6,10 +6,6 @@
 namespace textstate {
 
 extern const uint8_t* font; // null, or a usable font
-extern float scaleU, scaleV;
-extern int32_t quadCount;
-extern bool clipSet;
-extern bool drawOpen; // a primitive was begun by beginTextDraw
 
 inline bool isLineBreak(char16_t unit) { return unit == kGlyphLineBreak; }
 // The glyph index of a code; 0 (the fallback) for a unit that names no glyph of the font.

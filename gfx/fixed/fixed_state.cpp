@@ -7,7 +7,7 @@ uint32_t FixedFunctionState::stageState(uint32_t stage, uint32_t n) const {
     return stages[stage].states[n];
 }
 
-uint32_t FixedFunctionState::lightType(uint32_t slot) const { return lights[slot].words[0]; }
+uint32_t FixedFunctionState::lightType(uint32_t slot) const { return lights[slot].type; }
 
 bool FixedFunctionState::lightEnabled(uint32_t slot) const { return lights[slot].enable != 0; }
 

@@ -90,31 +90,32 @@ void sendLights(const GlDevice* d, VertexProgramData& v) {
     for (uint32_t type : {1u, 2u, 3u}) {
         for (int i = 0; i < kLights && k < kShaderLights; ++i) {
             const LightRecord& light = d->lights[i];
-            if (!light.enable || light.words[0] != type) continue;
-            const float* w = reinterpret_cast<const float*>(light.words);
+            if (!light.enable || light.type != type) continue;
             if (type == 2 || type == 3) {
                 float direction[3];
-                transformDirection(w + 16, view, direction);
+                transformDirection(light.direction, view, direction);
                 if (v.lightDirectionLocations[k] != -1)
                     Calls::v3(v.program, v.lightDirectionLocations[k], 1, direction);
             }
             if (type == 1 || type == 2) {
-                const float point[4] = {w[13], w[14], w[15], 1.0f};
+                const float* at = light.position;
+                const float point[4] = {at[0], at[1], at[2], 1.0f};
                 float position[4];
                 transformPoint(point, view, position);
                 if (v.lightPositionLocations[k] != -1)
                     Calls::v3(v.program, v.lightPositionLocations[k], 1, position);
-                const float attenuation[4] = {w[21], w[22], w[23], w[19]};
+                const float attenuation[4] = {light.attenuation[0], light.attenuation[1],
+                                              light.attenuation[2], light.range};
                 if (v.lightAttenuationLocations[k] != -1)
                     Calls::v4(v.program, v.lightAttenuationLocations[k], 1, attenuation);
             }
             if (type == 2 && v.lightSpotLocations[k] != -1) {
-                float outer = std::cos(w[25] * 0.5f), inner = std::cos(w[24] * 0.5f);
-                const float spot[4] = {outer, inner, w[20], 1.0f / (inner - outer)};
+                float outer = std::cos(light.phi * 0.5f), inner = std::cos(light.theta * 0.5f);
+                const float spot[4] = {outer, inner, light.falloff, 1.0f / (inner - outer)};
                 Calls::v4(v.program, v.lightSpotLocations[k], 1, spot);
             }
-            std::memcpy(ambient[k], w + 9, sizeof(float) * 4);
-            std::memcpy(diffuse[k], w + 1, sizeof(float) * 4);
+            std::memcpy(ambient[k], light.ambient, sizeof(float) * 4);
+            std::memcpy(diffuse[k], light.diffuse, sizeof(float) * 4);
             ++k;
         }
     }

@@ -104,21 +104,18 @@ RunningDevice::~RunningDevice() { tearDown(); }
 CreatedDevice::CreatedDevice(uint32_t ringBytes) {
     const GlTestContext& ctx = acquireGlTestContext();
     const float aspect = float(ctx.width) / float(ctx.height);
-    params[0] = uint32_t(std::ceil(480.0f * aspect));
-    params[1] = 480;
-    params[2] = 6;
-    params[3] = 2;
-    params[5] = 1;
-    params[9] = 1;
-    params[10] = 42;
-    params[11] = 0x100;
-    params[13] = 1;
+    params.backBufferWidth = uint32_t(std::ceil(480.0f * aspect));
+    params.backBufferHeight = 480;
+    params.backBufferFormat = 6;
+    params.backBufferCount = 2;
+    params.swapEffect = 1;
+    params.autoDepthStencil = 1;
+    params.depthStencilFormat = 42;
+    params.flags = 0x100;
+    params.presentationInterval = 1;
     setUp(ringBytes, [](WindowDevice* self) {
         auto* d = static_cast<CreatedDevice*>(self);
-        DeviceCreationParams p;
-        std::memcpy(p.words, d->params, sizeof p.words);
-        createGlDevice(d->device_, &p);
-        std::memcpy(d->params, p.words, sizeof p.words);
+        createGlDevice(d->device_, &d->params);
     });
 }
 

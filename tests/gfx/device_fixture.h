@@ -82,7 +82,7 @@ public:
     explicit CreatedDevice(uint32_t ringBytes = 1u << 20);
     ~CreatedDevice();
 
-    uint32_t params[16] = {};
+    DeviceCreationParams params{};
 };
 
 } // namespace testsupport

@@ -201,7 +201,7 @@ TEST(Executor, StateBlocksAreCopiedAndStamped) {
     EXPECT_EQ(d->matrixSlots[3][0], 200u);
     EXPECT_EQ(d->matrixArrayA[1][15], 331u);
     EXPECT_EQ(d->matrixArrayB[1][15], 331u);
-    EXPECT_EQ(d->lights[7].words[25], 425u);
+    EXPECT_EQ(std::bit_cast<uint32_t>(d->lights[7].phi), 425u);
     EXPECT_EQ(d->lights[7].enable, 9u); // the data command leaves the enable word
     EXPECT_EQ(d->blockAStamp, 1u);
     EXPECT_EQ(d->matrixSlotStamps[3], 2u);

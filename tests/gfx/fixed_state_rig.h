@@ -41,7 +41,7 @@ struct FixedStateRig {
         return *this;
     }
     FixedStateRig& light(uint32_t slot, uint32_t type, bool on = true) {
-        lights[slot].words[0] = type;
+        lights[slot].type = type;
         lights[slot].enable = on ? 1 : 0;
         return *this;
     }

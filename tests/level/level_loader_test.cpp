@@ -71,13 +71,13 @@ TEST(LevelParamsTest, RowsAreFoundByTheFirstKeyTheNameContains) {
 
 TEST(LevelParamsTest, WaterRowsAreScaledOnCopy) {
     const WaterParams w = scaledWaterParams(12);
-    EXPECT_FLOAT_EQ(w.w1, 1.0f * 3.0f / 128.0f);
+    EXPECT_FLOAT_EQ(w.heightScale, 1.0f * 3.0f / 128.0f);
     EXPECT_EQ(w.alpha, 93); // 104 x 0.9, truncated
     EXPECT_EQ(w.colour, 0xABA6A0);
     EXPECT_EQ(w.secondColour, 0x808080);
-    EXPECT_EQ(w.w9, 80);
+    EXPECT_EQ(w.secondAlpha, 80);
     EXPECT_EQ(scaledWaterParams(1).alpha, 115);            // 128 x 0.9
-    EXPECT_FLOAT_EQ(scaledWaterParams(15).w1, 2.0f * 3.0f / 128.0f);
+    EXPECT_FLOAT_EQ(scaledWaterParams(15).heightScale, 2.0f * 3.0f / 128.0f);
     EXPECT_EQ(waterParamsTable[12].alpha, 104);              // the table stays as stored
     EXPECT_EQ(scaledWaterParams(99).colour, waterParamsTable[0].colour);
     EXPECT_EQ(scaledWaterParams(-1).colour, waterParamsTable[0].colour);

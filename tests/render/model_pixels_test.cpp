@@ -152,8 +152,8 @@ TEST_F(ModelPixels, WaterIsBlendedWithItsLookColour) {
     waterEnvTexture = white;
     const WaterParams savedLook = currentWater;
     currentWater = WaterParams{};
-    currentWater.w1 = 1.0f;
-    currentWater.w4 = 1;
+    currentWater.heightScale = 1.0f;
+    currentWater.dropInterval = 1;
     currentWater.colour = 0x0000FF; // red in byte 0
     currentWater.alpha = 128;
 
@@ -238,8 +238,8 @@ TEST_F(ModelPixels, OneFrameOfFloorModelShadowAndWater) {
     waterEnvTexture = white;
     const WaterParams savedLook = currentWater;
     currentWater = WaterParams{};
-    currentWater.w1 = 1.0f;
-    currentWater.w4 = 1;
+    currentWater.heightScale = 1.0f;
+    currentWater.dropInterval = 1;
     currentWater.colour = 0x0000FF; // red in byte 0
     currentWater.alpha = 128;
     const Matrix43 at{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 20}}};

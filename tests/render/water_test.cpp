@@ -32,7 +32,7 @@ protected:
         setMenuPaused(0);
         dropCountdown = 0;
         currentWater = WaterParams{};
-        currentWater.w4 = 1000000; // no drops unless a test wants them
+        currentWater.dropInterval = 1000000; // no drops unless a test wants them
     }
     void TearDown() override {
         world.unload();
@@ -124,7 +124,7 @@ TEST_F(WaterTest, TwoPatchesHalveTheDropPeriod) {
     water(500, 0, 384);
     ASSERT_TRUE(world.load(builder));
     allocWaterPatches(2);
-    currentWater.w2 = 500.0f, currentWater.w3 = 3.0f;
+    currentWater.dropStrength = 500.0f, currentWater.dropRadius = 3.0f;
     // Drops drawn in the steps of the given ticks (three numbers each).
     auto dropsOver = [&](int ticks) {
         int drops = 0;
@@ -141,7 +141,7 @@ TEST_F(WaterTest, TwoPatchesHalveTheDropPeriod) {
         return drops;
     };
     for (int32_t interval : {1, 0, -5}) { // an interval <= 0 counts as 1
-        currentWater.w4 = interval;
+        currentWater.dropInterval = interval;
         dropCountdown = 0;
         draw(0);
         const int one = dropsOver(20);
@@ -293,7 +293,7 @@ TEST_F(WaterDrawTest, OneStripOfTheLookBlendedWithoutDepthWrites) {
     currentWater.colour = 0x336699; // red in the low byte
     currentWater.alpha = 128;
     currentWater.secondColour = 0x102030;
-    currentWater.w9 = 255;
+    currentWater.secondAlpha = 255;
     log->clear();
     draw(0);
     ASSERT_EQ(log->strips().size(), 1u);

@@ -6,7 +6,7 @@
 #include "engine/lumps/lump_fixup.h"
 #include "engine/lumps/lump_manager.h"
 #include "gfx/device.h"
-#include "level/level_loader.h"
+#include "level/loaded_level.h"
 #include "level/level_params.h"
 #include "objects/object_tasks.h"
 #include "play/front_end_state.h"

@@ -5,9 +5,12 @@
 #include "engine/tweak_registry.h"
 #include "engine/tweekvalues/tweak_catalogue.h"
 #include "game/game_main.h"
+#include "game/level_loader.h"
+#include "player/player_record.h"
 #include "port/store/language.h"
 #include "port/thread/main_thread.h"
 #include "port/window/platform_window.h"
+#include "script/action_string.h"
 #include "script/game_vars.h"
 #include "tests/support/shader_texts.h"
 #include "tests/support/testing/gl_test_context.h"
@@ -90,6 +93,11 @@ TEST(GameLanguage, StoreLanguagesChooseTheGameLanguageAndItsEnding) {
         GameVarTable[0].value == firstValue,
         findTweak((std::string("gamestate_") + GameVarTable[kGameVarCount - 1].name).c_str()) ==
             &tweakRegistry[kTweakCatalogueRows + kGameVarCount - 1],
+        // The folders below the game reach the level teardown and the heroes' records through
+        // what the start-up installs.
+        levelTeardownHook == &resetLevelState,
+        scriptGameHooks.livingPlayers == &countLivingPlayers,
+        scriptGameHooks.showHudMessage && scriptGameHooks.keyboardMouseActive,
     };
     int code = 0;
     for (size_t i = 0; i < std::size(checks) && !code; ++i)

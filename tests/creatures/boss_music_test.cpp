@@ -9,6 +9,7 @@
 #include "creatures/eldrith.h"
 #include "creatures/lroderora.h"
 #include "creatures/sessth.h"
+#include "game/script_game_hooks.h"
 #include "play/story_flags.h"
 #include "script/action_string.h"
 
@@ -145,6 +146,7 @@ TEST_F(BossMusicTest, EldrithsEndStartsTheCutSceneOfHerLevel) {
     ASSERT_TRUE(music->open());
     cutScenesStarted.clear();
     const CutSceneStartHook previous = setCutSceneStartHook(recordCutScene);
+    installScriptGameHooks(); // as the game's start-up: a cut starts while a hero lives
     Player* h = hero(0, v3(600, 0));
     Creature* e = boss("Eldrith");
     e->hitPoints = 0;
@@ -155,6 +157,7 @@ TEST_F(BossMusicTest, EldrithsEndStartsTheCutSceneOfHerLevel) {
     step(e, 30);
     EXPECT_EQ(cutScenesStarted.size(), 1u) << "once";
     setCutSceneStartHook(previous);
+    scriptGameHooks = ScriptGameHooks{};
     (void)h;
 }
 

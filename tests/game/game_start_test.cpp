@@ -9,9 +9,12 @@
 #include "objects/object_block.h"
 #include "objects/object_factory.h"
 #include "objects/object_tasks.h"
+#include "game/level_loader.h"
+#include "player/player_record.h"
 #include "port/store/language.h"
 #include "port/thread/main_thread.h"
 #include "port/window/platform_window.h"
+#include "script/action_string.h"
 #include "script/game_vars.h"
 #include "tests/support/shader_texts.h"
 #include "tests/support/testing/gl_test_context.h"
@@ -101,6 +104,11 @@ TEST(GameLanguage, StoreLanguagesChooseTheGameLanguageAndItsEnding) {
         objectFactoryHooks.registerRows == registerLevelObjectRows,
         objectFactoryHooks.addZapPoint && setSceneLightHook,
         objectViewHooks.cullBox && objectViewHooks.eyeHeight,
+        // The folders below the game reach the level teardown and the heroes' records through
+        // what the start-up installs.
+        levelTeardownHook == &resetLevelState,
+        scriptGameHooks.livingPlayers == &countLivingPlayers,
+        scriptGameHooks.showHudMessage && scriptGameHooks.keyboardMouseActive,
     };
     int code = 0;
     for (size_t i = 0; i < std::size(checks) && !code; ++i)

@@ -33,7 +33,7 @@ struct State {
         renderStates[92] = 1;
         renderStates[93] = 3;
         for (uint32_t slot = 0; slot < 3; ++slot) {
-            lights[slot].words[0] = slot + 1;
+            lights[slot].type = slot + 1;
             lights[slot].enable = 1;
         }
         stages[0].states[12] = 4;

@@ -70,7 +70,7 @@ const DrawState kStates[] = {
     {4 | 0x40 | 0x100, [](GlDevice*) {}},
     {6 | 0x10, [](GlDevice* d) {
          d->renderStateShadow[102] = 1;
-         d->lights[0].words[0] = 3;
+         d->lights[0].type = 3;
          d->lights[0].enable = 1;
      }},
 };
@@ -187,7 +187,7 @@ TEST(FixedShaderCache, ATextThatDoesNotCompileLeavesNoFile) {
     GlDevice* d = device.get();
     resetStates(d);
     d->renderStateShadow[102] = 1;
-    d->lights[0].words[0] = 3;
+    d->lights[0].type = 3;
     d->lights[0].enable = 1;
     uint32_t key = 0;
     // Pre-transformed and lit with a normal: `wvN` is never declared.

@@ -246,9 +246,9 @@ TEST_F(FixedDraw, LitTriangleFollowsItsNormal) {
     g->blockCStamp = bumpChangeStamp(g);
     LightRecord& light = g->lights[0];
     light = LightRecord{};
-    light.words[0] = 3;
-    for (int i = 1; i <= 4; ++i) light.words[i] = bits(1.0f); // diffuse
-    light.words[18] = bits(1.0f);                              // direction (0, 0, 1)
+    light.type = 3;
+    for (float& c : light.diffuse) c = 1.0f;
+    light.direction[2] = 1.0f; // (0, 0, 1)
     light.enable = 1;
     g->lightStamp = bumpChangeStamp(g);
     setRenderState(g, 102, 1); // lighting

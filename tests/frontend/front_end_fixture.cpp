@@ -10,6 +10,7 @@
 #include "engine/engine_hooks.h"
 #include "frontend/config_file.h"
 #include "game/pad_hooks.h"
+#include "game/script_game_hooks.h"
 #include "frontend/front_end_hooks.h"
 #include "player/player_hooks.h"
 #include "frontend/front_end_flags.h"
@@ -20,6 +21,7 @@
 #include "player/shop.h"
 #include "port/window/platform_window.h"
 #include "render/draw_list.h"
+#include "script/action_string.h"
 #include "script/conversation.h"
 #include "play/story_flags.h"
 #include "tests/support/font_builder.h"
@@ -90,6 +92,7 @@ void FrontEndTest::SetUp() {
     ASSERT_NE(createVirtualControls(), nullptr);
     installKeyPromptHooks();
     installFrontEndHooks();
+    installScriptGameHooks(); // as the game's start-up: help messages reach the HUD
     installTextItemHooks();
     resetDrawList();
 }
@@ -100,6 +103,7 @@ void FrontEndTest::TearDown() {
     destroyVirtualControls();
     resetTextHooks();
     setPlayerFrontEndHooks(PlayerFrontEndHooks{});
+    scriptGameHooks = ScriptGameHooks{};
     setPadInputHooks(PadInputHooks{});
     resetEngineHooks();
     clearTextTable();

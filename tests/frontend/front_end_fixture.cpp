@@ -11,6 +11,7 @@
 #include "save/config_file.h"
 #include "game/game_main.h"
 #include "game/pad_hooks.h"
+#include "game/script_game_hooks.h"
 #include "frontend/front_end_hooks.h"
 #include "player/player_hooks.h"
 #include "frontend/front_end_flags.h"
@@ -21,6 +22,7 @@
 #include "frontend/shop.h"
 #include "port/window/platform_window.h"
 #include "render/draw_list.h"
+#include "script/action_string.h"
 #include "script/conversation.h"
 #include "play/story_flags.h"
 #include "tests/support/font_builder.h"
@@ -92,6 +94,7 @@ void FrontEndTest::SetUp() {
     installKeyPromptHooks();
     installFrontEndHooks();
     installSaveScreenHooks();
+    installScriptGameHooks(); // as the game's start-up: help messages reach the HUD
     installTextItemHooks();
     resetDrawList();
 }
@@ -102,6 +105,7 @@ void FrontEndTest::TearDown() {
     destroyVirtualControls();
     resetTextHooks();
     setPlayerFrontEndHooks(PlayerFrontEndHooks{});
+    scriptGameHooks = ScriptGameHooks{};
     setPadInputHooks(PadInputHooks{});
     resetEngineHooks();
     clearTextTable();

@@ -11,6 +11,7 @@
 #include "creatures/missile_weapon.h"
 #include "engine/engine_hooks.h"
 #include "play/live_options.h"
+#include "game/game_main.h"
 #include "game/pad_hooks.h"
 #include "objects/object_grid.h"
 #include "objects/object_tasks.h"
@@ -69,6 +70,7 @@ protected:
         for (PadState& p : padStates) p = PadState{};
         previousWorld = setHeroWorldHooks(HeroWorldHooks{});
         installHeroSpellHooks();
+        installPropHooks();
         install->writeInstall("res/dwarf.lmp", plainLump({"dwarf.vif"}));
         install->writeInstall("res/waterenv.lmp", plainLump({"envmap.tex"}));
         LumpBuilder fx;

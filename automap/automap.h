@@ -50,7 +50,7 @@ extern int32_t mapIconCount;
 // "player1.tex" and "player2.tex" of "mapicons.lmp".
 extern const uint8_t* heroMarkers[2];
 
-// Binds the hero markers and clears the icons; with keepState 0 also clears exploredMap,
+// Binds the hero markers and clears the icons; with a zero keepState also clears exploredMap,
 // computes mapCentre from the world and sets the layout to the mode's targets.
 void initAutomap(int32_t keepState);
 // Appends an icon; a null name adds nothing, and a table already full drops it.

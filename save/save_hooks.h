@@ -23,7 +23,7 @@ struct SaveGameHooks {
     void (*setAutomapMode)(int32_t mode) = nullptr;
     // The automap's explored cells (1,089 bytes), null when there are none.
     uint8_t* (*exploredCells)() = nullptr;
-    // Binds the automap again; keepState 1 keeps the explored cells.
+    // Binds the automap again; a non-zero keepState keeps the explored cells.
     void (*initAutomap)(int32_t keepState) = nullptr;
     // Visits the zone of every live trigger (of the trigger class itself, no subclass).
     void (*forEachTriggerZone)(SaveZoneVisit visit, void* context) = nullptr;

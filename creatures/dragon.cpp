@@ -6,7 +6,6 @@
 #include "audio/voice_banks.h"
 #include "camera/camera.h"
 #include "camera/camera_shake.h"
-#include "render/view.h"
 #include "creatures/creature_pattern.h"
 #include "creatures/dragon_projectile.h"
 #include "creatures/dummy_damager.h"

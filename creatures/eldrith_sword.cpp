@@ -3,7 +3,6 @@
 #include "audio/sound_effects.h"
 #include "audio/sound_system.h"
 #include "camera/camera_shake.h"
-#include "render/view.h"
 #include "creatures/eldrith.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/angle16.h"

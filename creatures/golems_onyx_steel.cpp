@@ -4,7 +4,6 @@
 
 #include "anim/anim_clip.h"
 #include "camera/camera_shake.h"
-#include "render/view.h"
 #include "creatures/creature_pattern.h"
 #include "creatures/dummy_damager.h"
 #include "engine/math/angle16.h"

@@ -2,7 +2,6 @@
 
 #include "audio/sound_effects.h"
 #include "camera/camera_shake.h"
-#include "render/view.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/angle16.h"
 #include "engine/math/gamerandom.h"

@@ -3,7 +3,6 @@
 #include "audio/sound_effects.h"
 #include "audio/voice_banks.h"
 #include "camera/camera_shake.h"
-#include "render/view.h"
 #include "creatures/skeleton.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/angle16.h"

@@ -5,7 +5,6 @@
 #include "audio/sound_effects.h"
 #include "audio/sound_system.h"
 #include "camera/camera_shake.h"
-#include "render/view.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/gamerandom.h"
 #include "engine/text_table.h"

@@ -14,7 +14,6 @@
 #include "bench/support/monster_lumps.h"
 #include "bench/support/object_level.h"
 #include "camera/camera.h"
-#include "render/view.h"
 #include "creatures/ambient_rat.h"
 #include "creatures/bugbear.h"
 #include "creatures/creature.h"

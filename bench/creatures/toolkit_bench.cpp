@@ -5,7 +5,6 @@
 // query, creature_vs_floorQuery and the share of the 16.7 ms frame the updates take.
 #include "bench/support/object_level.h"
 #include "camera/camera.h"
-#include "render/view.h"
 #include "creatures/creature.h"
 #include "objects/hit.h"
 #include "objects/object_grid.h"

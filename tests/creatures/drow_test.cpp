@@ -7,7 +7,6 @@
 #include "audio/sound_options.h"
 #include "audio/sound_registry.h"
 #include "audio/sound_system.h"
-#include "render/view.h"
 #include "creatures/drow_female.h"
 #include "creatures/drow_male.h"
 #include "creatures/missile_weapon.h"

@@ -15,7 +15,6 @@
 #include "audio/sound_registry.h"
 #include "play/pause.h"
 #include "audio/sound_system.h"
-#include "render/view.h"
 #include "tests/support/loopback_audio.h"
 #include "tests/support/player_record_builder.h"
 #include "tests/support/wave_item_builder.h"

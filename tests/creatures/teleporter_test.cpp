@@ -2,7 +2,6 @@
 #include "toolkit_fixture.h"
 
 #include "camera/camera.h"
-#include "render/view.h"
 #include "creatures/teleporter.h"
 #include "objects/object_factory.h"
 #include "objects/object_flags.h"

@@ -8,7 +8,6 @@
 #include "audio/sound_options.h"
 #include "audio/sound_effects.h"
 #include "audio/sound_system.h"
-#include "render/view.h"
 #include "frontend/spell_scroll.h"
 #include "play/pause.h"
 #include "play/play_state.h"

@@ -8,7 +8,6 @@
 #include "anim/anim_clip.h"
 #include "anim/anim_pose.h"
 #include "audio/anim_sounds.h"
-#include "render/view.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/angle16.h"
 #include "gfx/device.h"

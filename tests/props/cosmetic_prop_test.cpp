@@ -2,7 +2,6 @@
 #include "prop_fixture.h"
 
 #include "camera/camera.h"
-#include "render/view.h"
 #include "objects/object_factory.h"
 #include "objects/object_tasks.h"
 #include "props/cosmetic_prop.h"

@@ -2,7 +2,6 @@
 // particle of known velocity, gravity and age, a trail, a glow sprite, an effect line and a
 // floor decal, each found at the pixel that the view-projection and the motion, ribbon,
 // sprite, line and decal formulas give, in its colour, with black around it.
-#include "render/view.h"
 #include "engine/demon.h"
 #include "engine/lumps/lump_manager.h"
 #include "gfx/executor.h"

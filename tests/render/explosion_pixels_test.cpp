@@ -1,6 +1,5 @@
 // An explosion burst drawn through the started renderer: one frame with the burst 300 units
 // in front of the camera lights the pixels around its projected point and nothing far from it.
-#include "render/view.h"
 #include "engine/demon.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/gamerandom.h"

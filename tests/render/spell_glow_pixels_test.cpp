@@ -3,7 +3,6 @@
 // and the lightning ball's glow is brighter at its projected point than beside it.
 #include "anim/anim_pose.h"
 #include "audio/sound_effects.h"
-#include "render/view.h"
 #include "creatures/ball_lightning.h"
 #include "creatures/quillet_blade.h"
 #include "engine/demon.h"

@@ -1,6 +1,5 @@
 // A torch's glow drawn by the started renderer and read back: one frame under Xvfb shows its
 // halo at the torch's projected point, brighter than the background beside it.
-#include "render/view.h"
 #include "engine/demon.h"
 #include "engine/lumps/lump_manager.h"
 #include "gfx/executor.h"

@@ -1,7 +1,6 @@
 #include "tests/support/replay/replay.h"
 
 #include "camera/camera.h"
-#include "render/view.h"
 #include "creatures/creature.h"
 #include "engine/demon.h"
 #include "engine/math/gamerandom.h"

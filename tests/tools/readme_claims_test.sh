@@ -3,7 +3,9 @@
 # - the KRUX_ variables it names (and those docs/testing.md lists as the krux program's) are
 #   exactly the ones the program's libraries read: a string "KRUX_..." in the sources of the
 #   folders tools/layer-check names (the libraries and the game folders that make up krux);
-# - its set-up commands are the ones .ci/run runs, in the same order.
+# - its set-up commands are the ones .ci/run runs, in the same order;
+# - docs/architecture.md gives the game folders in the layer check's order and names its
+#   both-way pairs.
 # Usage: readme_claims_test.sh <repository>
 set -uo pipefail
 root="${1:-$(cd "$(dirname "$0")/../.." && pwd)}"
@@ -61,5 +63,23 @@ while IFS= read -r command; do
     echo "ok   .ci/run runs \"$command\""
   fi
 done <<<"$readme_commands"
+
+# docs/architecture.md: the game folders' order and the both-way pairs are the layer check's.
+doc_order=$(tr '\n' ' ' < docs/architecture.md | grep -oE 'The order, lowest first: [^.]*\.' | head -1 |
+            grep -oE '`[a-z]+`' | tr -d '`' | tr '\n' ' ' | sed 's/ $//')
+if [ "$doc_order" = "$game" ]; then
+  echo "ok   docs/architecture.md's folder order"
+else
+  fail "docs/architecture.md's \"The order, lowest first:\" is \"$doc_order\", tools/layer-check's GAME_FOLDERS \"$game\""
+fi
+loops=$(sed -n "/^KNOWN_LOOPS_TABLE='\$/,/^'\$/p" tools/layer-check | sed -e '1d;$d' -e 's/#.*//' | tr -s ' \n' '  ')
+for pair in $loops; do
+  a=${pair%%:*} b=${pair#*:}
+  if tr '\n' ' ' < docs/architecture.md | grep -qE "\`$a\` and \`$b\`|\`$b\` and \`$a\`"; then
+    echo "ok   docs/architecture.md names the both-way pair $a and $b"
+  else
+    fail "docs/architecture.md does not name the layer check's both-way pair \`$a\` and \`$b\`"
+  fi
+done
 
 exit $((failures > 0))

@@ -8,7 +8,8 @@
 // object grid walk, the held-back draws) up to the last command written to the ring. The
 // present that hands a frame over is outside the timing (it may wait for the render thread).
 // Prints the mean, median, p99 and max frame in µs, the share of the 16.7 ms frame and the
-// ring bytes a frame wrote (ring_bytes); frame_vs_budget is the mean frame over the game
+// ring bytes a frame wrote (ring_bytes), the blocks the game thread allocated in a frame
+// (allocations: 0 once settled); frame_vs_budget is the mean frame over the game
 // thread's budget of 1 ms. Goal: at most 1.
 // The busy level runs a second time with half the processors kept busy by spinning threads
 // the benchmark starts itself (counted in "background_threads"), as on a player's machine
@@ -58,6 +59,7 @@
 #include "objects/object_tasks.h"
 #include "player/player.h"
 #include "player/player_record.h"
+#include "port/mem/heap.h"
 #include "port/thread/main_thread.h"
 #include "port/window/platform_window.h"
 #include "props/ph_prop.h"
@@ -153,9 +155,10 @@ int countObjects() {
     return n;
 }
 
-// The draw pass's command bytes over the frames that did not wrap the ring.
+// The draw pass's command bytes over the frames that did not wrap the ring, and the blocks
+// the game thread's heaps handed out over every timed frame.
 struct RingBytes {
-    double bytes = 0, frames = 0;
+    double bytes = 0, frames = 0, allocations = 0, timed = 0;
     double perFrame() const { return frames > 0 ? bytes / frames : 0; }
 };
 
@@ -163,6 +166,7 @@ struct RingBytes {
 double timedFrame(GlDevice* device, RingBytes& ring) {
     for (PlayerRecord& r : playerRecords) r.hitPoints = 30000;
     const uint32_t* before = device->ring.writePos.load();
+    const uint64_t allocated = threadAllocationCount();
     const double seconds = benchSeconds([&] {
         // The frame's tasks in their order: the follow camera on the heroes, the logic
         // pass, the world, the objects, the held-back draws.
@@ -174,6 +178,8 @@ double timedFrame(GlDevice* device, RingBytes& ring) {
         flushDeferredWorldObjects();
     });
     const uint32_t* after = device->ring.writePos.load();
+    ring.allocations += double(threadAllocationCount() - allocated);
+    ++ring.timed;
     if (after >= before) {
         ring.bytes += double(after - before) * 4;
         ++ring.frames;
@@ -307,6 +313,7 @@ void timeFrames(benchmark::State& state, RingBytes& ring, Frame&& frame) {
     state.counters["frame_max_us"] = frames.empty() ? 0 : frames.back() * 1e6;
     state.counters["frame_share"] = mean * 60.0;
     state.counters["ring_bytes"] = ring.perFrame();
+    state.counters["allocations"] = ring.timed > 0 ? ring.allocations / ring.timed : 0;
     state.counters["objects"] = double(countObjects());
     reportRatio(state, double(frames.size()), PerUnit::Microseconds, "frame", total, "budget",
                 kBudgetSeconds * double(frames.size()), 1.0);

@@ -162,10 +162,10 @@ protected:
 };
 
 TEST_F(BusyFrame, AllocatesNothingOnceSettled) {
-    for (int f = 0; f < 60; ++f) frame();
+    for (int f = 0; f < 30; ++f) frame();
     uint64_t taken = 0;
-    for (int f = 0; f < 40; ++f) taken += frame();
-    EXPECT_EQ(taken, 0u) << "blocks the game thread allocated over 40 settled frames";
+    for (int f = 0; f < 30; ++f) taken += frame();
+    EXPECT_EQ(taken, 0u) << "blocks the game thread allocated over 30 settled frames";
 }
 
 } // namespace

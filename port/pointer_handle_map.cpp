@@ -1,20 +1,89 @@
 #include "port/pointer_handle_map.h"
 
 #include <mutex>
-#include <unordered_map>
+#include <vector>
 
 namespace {
 
+// One slot of the table; handle 0 marks an empty slot (0 is never a handle).
 struct Entry {
-    void* pointer;
+    PointerHandle handle;
     uint32_t registrations;
+    void* pointer;
+};
+
+// An open-addressed table of handles with linear probing and backward-shift erase: it keeps
+// its slots when entries come and go, so registering and erasing at a steady count (effects
+// registering their emitter descriptors frame after frame) never allocates. It doubles when
+// half full.
+class EntryTable {
+public:
+    EntryTable() : slots_(kInitialSlots) {}
+
+    Entry* find(PointerHandle handle) {
+        if (handle == 0) return nullptr;
+        for (size_t i = home(handle);; i = next(i)) {
+            Entry& e = slots_[i];
+            if (e.handle == handle) return &e;
+            if (e.handle == 0) return nullptr;
+        }
+    }
+    const Entry* find(PointerHandle handle) const { return const_cast<EntryTable*>(this)->find(handle); }
+
+    // The handle must not be in the table.
+    void insert(PointerHandle handle, void* pointer) {
+        if ((count_ + 1) * 2 > slots_.size()) grow();
+        place(Entry{handle, 1, pointer});
+        ++count_;
+    }
+
+    void erase(Entry* e) {
+        size_t hole = size_t(e - slots_.data());
+        // Later entries of the probe run move back into the hole when their home allows it.
+        for (size_t i = next(hole);; i = next(i)) {
+            Entry& moved = slots_[i];
+            if (moved.handle == 0) break;
+            const size_t h = home(moved.handle);
+            // Stays when its home lies cyclically in (hole, i].
+            const bool stays = hole <= i ? (hole < h && h <= i) : (hole < h || h <= i);
+            if (stays) continue;
+            slots_[hole] = moved;
+            hole = i;
+        }
+        slots_[hole] = Entry{};
+        --count_;
+    }
+
+    size_t size() const { return count_; }
+
+private:
+    static constexpr size_t kInitialSlots = 1024;
+
+    size_t home(PointerHandle handle) const { return (handle * 0x9E3779B1u) & (slots_.size() - 1); }
+    size_t next(size_t i) const { return (i + 1) & (slots_.size() - 1); }
+
+    void place(const Entry& entry) {
+        size_t i = home(entry.handle);
+        while (slots_[i].handle != 0) i = next(i);
+        slots_[i] = entry;
+    }
+
+    void grow() {
+        std::vector<Entry> old(slots_.size() * 2);
+        old.swap(slots_);
+        for (const Entry& e : old)
+            if (e.handle != 0) place(e);
+    }
+
+    std::vector<Entry> slots_;
+    size_t count_ = 0;
 };
 
 } // namespace
 
 struct PointerHandleMap::Impl {
     mutable std::mutex lock;
-    std::unordered_map<PointerHandle, Entry> entries;
+    EntryTable entries;
 };
 
 PointerHandle pointerHandleOf(const void* pointer) {
@@ -36,14 +105,14 @@ PointerHandle PointerHandleMap::acquire(const void* pointer) {
     // Among size() + 1 consecutive non-zero values at least one is free, so this ends.
     for (size_t step = 0; step <= m_impl->entries.size(); ++step, ++handle) {
         if (handle == 0) ++handle; // 0 means "no reference"
-        auto found = m_impl->entries.find(handle);
-        if (found == m_impl->entries.end()) {
-            m_impl->entries.emplace(handle, Entry{p, 1});
+        Entry* found = m_impl->entries.find(handle);
+        if (!found) {
+            m_impl->entries.insert(handle, p);
             m_generation.fetch_add(1, std::memory_order_release);
             return handle;
         }
-        if (found->second.pointer == p) {
-            ++found->second.registrations;
+        if (found->pointer == p) {
+            ++found->registrations;
             return handle;
         }
     }
@@ -52,10 +121,10 @@ PointerHandle PointerHandleMap::acquire(const void* pointer) {
 
 void* PointerHandleMap::release(PointerHandle handle) {
     const std::lock_guard<std::mutex> guard(m_impl->lock);
-    auto found = m_impl->entries.find(handle);
-    if (found == m_impl->entries.end()) return nullptr;
-    void* pointer = found->second.pointer;
-    if (--found->second.registrations == 0) {
+    Entry* found = m_impl->entries.find(handle);
+    if (!found) return nullptr;
+    void* pointer = found->pointer;
+    if (--found->registrations == 0) {
         m_impl->entries.erase(found);
         m_generation.fetch_add(1, std::memory_order_release);
     }
@@ -64,8 +133,8 @@ void* PointerHandleMap::release(PointerHandle handle) {
 
 void* PointerHandleMap::resolve(PointerHandle handle) const {
     const std::lock_guard<std::mutex> guard(m_impl->lock);
-    auto found = m_impl->entries.find(handle);
-    return found == m_impl->entries.end() ? nullptr : found->second.pointer;
+    const Entry* found = m_impl->entries.find(handle);
+    return found ? found->pointer : nullptr;
 }
 
 size_t PointerHandleMap::size() const {
@@ -75,8 +144,8 @@ size_t PointerHandleMap::size() const {
 
 uint32_t PointerHandleMap::registrations(PointerHandle handle) const {
     const std::lock_guard<std::mutex> guard(m_impl->lock);
-    auto found = m_impl->entries.find(handle);
-    return found == m_impl->entries.end() ? 0 : found->second.registrations;
+    const Entry* found = m_impl->entries.find(handle);
+    return found ? found->registrations : 0;
 }
 
 PointerHandleMap& pointerHandleMap() {

@@ -11,7 +11,6 @@
 #include "engine/font/text_hooks.h"
 
 #include <cstring>
-#include <unordered_map>
 
 DrawNode* currentTextNode = nullptr;
 
@@ -23,14 +22,23 @@ uint8_t drawNodeDepthWrite = 0;
 // Grouping state of a key image, kept beside the image: the lump keeps only the image's
 // first 56 bytes, so the nine node references cannot live in the record itself.
 struct KeyState {
-    int32_t stamp = 0;
-    DrawNode* nodes[kDrawBuckets] = {};
+    const uint8_t* key;
+    uint32_t generation; // the list's generation when written; older entries are empty
+    int32_t stamp;
+    DrawNode* nodes[kDrawBuckets];
 };
+
+// A frame's keys in a flat open-addressed table kept for the run: a reset empties it by
+// raising the generation, so grouping allocates nothing and finds a key in constant time.
+// Every keyed node takes a pool node, so a frame holds fewer keys than half the slots.
+inline constexpr int kKeySlots = 2048;
+static_assert(kKeySlots >= 2 * kDrawNodePool && (kKeySlots & (kKeySlots - 1)) == 0);
 
 struct DrawList {
     DrawNode pool[kDrawNodePool];
     int32_t count = kDrawBuckets;
-    std::unordered_map<const uint8_t*, KeyState> keys;
+    uint32_t generation = 1;
+    KeyState keys[kKeySlots];
 };
 
 DrawList& state() {
@@ -38,10 +46,25 @@ DrawList& state() {
     static DrawList* s = [] {
         auto* p = new DrawList();
         std::memset(p->pool, 0, sizeof p->pool);
-        p->keys.reserve(1024);
+        std::memset(p->keys, 0, sizeof p->keys);
         return p;
     }();
     return *s;
+}
+
+// The key's entry of this generation, made empty (stamp 0) when the key is new to it.
+KeyState& keyState(DrawList& s, const uint8_t* key) {
+    // Images are at least 8-byte aligned: the low bits carry nothing.
+    uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(key)) >> 3;
+    h *= 0x9E3779B97F4A7C15ull;
+    for (uint32_t i = uint32_t(h >> 53);; i = (i + 1) & (kKeySlots - 1)) {
+        KeyState& k = s.keys[i];
+        if (k.generation != s.generation) {
+            k = KeyState{key, s.generation, 0, {}};
+            return k;
+        }
+        if (k.key == key) return k;
+    }
 }
 
 void insertAfter(DrawNode* at, DrawNode* node) {
@@ -112,11 +135,11 @@ DrawNode* addDrawNode(int32_t bucket, const uint8_t* key, DrawNode* chainAfter, 
     node->flags = flags;
     DrawNode* previous = nullptr;
     if (key) {
-        KeyState& k = state().keys[key];
+        KeyState& k = keyState(state(), key);
         if (k.stamp == frameCounter) {
             previous = k.nodes[bucket];
         } else {
-            k = KeyState{};
+            std::memset(k.nodes, 0, sizeof k.nodes);
             k.stamp = frameCounter;
         }
         // Also for ungrouped nodes: the newest node of a key is the one recorded.
@@ -298,7 +321,10 @@ void resetDrawList() {
     s.count = kDrawBuckets;
     for (int b = 0; b < kDrawBuckets; ++b) s.pool[b].next = nullptr;
     // Every node is gone: no key may lead to one of them any more.
-    s.keys.clear();
+    if (++s.generation == 0) { // after 2^32 resets: no entry may look current by chance
+        std::memset(s.keys, 0, sizeof s.keys);
+        s.generation = 1;
+    }
     currentTextNode = nullptr;
 }
 

@@ -303,8 +303,13 @@ int32_t findWaterObjectsInBox(uint8_t* w, const float lo[3], const float hi[3], 
                               int32_t n) {
     int32_t found = 0;
     if (!w || n <= 0) return 0;
-    // A growable stack: trees of any depth are walked whole.
-    static std::vector<const uint8_t*> pending;
+    // A growable stack: trees of any depth are walked whole. Room for a deep tree is taken at
+    // the first walk, so later frames do not allocate when a walk goes deeper than before.
+    static std::vector<const uint8_t*> pending = [] {
+        std::vector<const uint8_t*> v;
+        v.reserve(256);
+        return v;
+    }();
     pending.clear();
     pending.push_back(follow(w + WorldHeader::TreeRoot));
     while (!pending.empty() && n > 1) {

@@ -8,8 +8,17 @@
 // object grid walk, the held-back draws) up to the last command written to the ring. The
 // present that hands a frame over is outside the timing (it may wait for the render thread).
 // Prints the mean, median, p99 and max frame in µs, the share of the 16.7 ms frame and the
-// ring bytes a frame wrote (ring_bytes); frame_vs_budget is the mean frame over the game
+// ring bytes a frame wrote (ring_bytes), the blocks the game thread allocated in a frame
+// (allocations: 0 once settled); frame_vs_budget is the mean frame over the game
 // thread's budget of 1 ms. Goal: at most 1.
+// The busy level runs a second time with half the processors kept busy by spinning threads
+// the benchmark starts itself (counted in "background_threads"), as on a player's machine
+// busy with other work.
+// Straight-line cost: the busy level again at 100, 200, 400 and 800 creatures, the props and
+// lights scaled with them and the ground grown to keep the busy level's crowding, each timed
+// as above; per_creature_us is a frame over its creatures, and the largest population's
+// per-creature cost over that of 100 has the goal at most 1.3. The object pools hold 928
+// objects: a population they cannot take is made as far as they go ("creatures" counts it).
 // The sample installation's levels ("tutor", the level of every pattern class, "cuttown",
 // where a new game starts, and "cellar1", where its hero fights) are the second input: written
 // by the sample-data program, entered through the real level change on the same renderer,
@@ -50,6 +59,7 @@
 #include "objects/object_tasks.h"
 #include "player/player.h"
 #include "player/player_record.h"
+#include "port/mem/heap.h"
 #include "port/thread/main_thread.h"
 #include "port/window/platform_window.h"
 #include "props/ph_prop.h"
@@ -76,6 +86,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <cmath>
@@ -83,6 +94,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 using namespace testsupport;
@@ -96,14 +108,14 @@ constexpr int kSettleFrames = 300;
 constexpr int kFrames = 300;
 constexpr double kBudgetSeconds = 0.001;
 
-// An octagon of radius 500 around (900, 900), one side every 75 frames, starting at corner k;
+// An octagon of radius 500 around the middle, one side every 75 frames, starting at corner k;
 // a strike at the nearest monster every 20 frames.
-replay::ActorScript heroWalk(int k) {
+replay::ActorScript heroWalk(int k, const Vec3& middle) {
     replay::ActorScript script;
     for (int side = 0; side < 8; ++side) {
         const float a = 3.14159265f / 4.0f * float((k + side + 1) % 8);
         script.moves.push_back(
-            {side * 75, Vec3{900 + 500 * std::cos(a), 900 + 500 * std::sin(a), 0}, 6.0f});
+            {side * 75, Vec3{middle.x + 500 * std::cos(a), middle.y + 500 * std::sin(a), 0}, 6.0f});
     }
     script.strikes = {{10 + 5 * k, 1 << 30, 20, 30.0f, 1, 3, 20}};
     return script;
@@ -143,9 +155,10 @@ int countObjects() {
     return n;
 }
 
-// The draw pass's command bytes over the frames that did not wrap the ring.
+// The draw pass's command bytes over the frames that did not wrap the ring, and the blocks
+// the game thread's heaps handed out over every timed frame.
 struct RingBytes {
-    double bytes = 0, frames = 0;
+    double bytes = 0, frames = 0, allocations = 0, timed = 0;
     double perFrame() const { return frames > 0 ? bytes / frames : 0; }
 };
 
@@ -153,6 +166,7 @@ struct RingBytes {
 double timedFrame(GlDevice* device, RingBytes& ring) {
     for (PlayerRecord& r : playerRecords) r.hitPoints = 30000;
     const uint32_t* before = device->ring.writePos.load();
+    const uint64_t allocated = threadAllocationCount();
     const double seconds = benchSeconds([&] {
         // The frame's tasks in their order: the follow camera on the heroes, the logic
         // pass, the world, the objects, the held-back draws.
@@ -164,6 +178,8 @@ double timedFrame(GlDevice* device, RingBytes& ring) {
         flushDeferredWorldObjects();
     });
     const uint32_t* after = device->ring.writePos.load();
+    ring.allocations += double(threadAllocationCount() - allocated);
+    ++ring.timed;
     if (after >= before) {
         ring.bytes += double(after - before) * 4;
         ++ring.frames;
@@ -171,6 +187,16 @@ double timedFrame(GlDevice* device, RingBytes& ring) {
     presentFrame(kPresentNoSwap | kPresentNoEvents);
     return seconds;
 }
+
+// What a busy level holds: monsters of the pattern's classes, physics props and flames.
+struct Population {
+    int monsters = kMonsters, props = kProps, lights = kLightProps;
+};
+
+// What populate made of a population.
+struct Placed {
+    int creatures = 0, objects = 0;
+};
 
 struct Scene {
     Scene() : install("krux_frame_bench") {
@@ -184,49 +210,73 @@ struct Scene {
         benchsupport::writeMonsterClassLumps(install.root, true);
         installModelHooks();
         installAnimationClipHooks();
+        // A skinned box, its buffers made on the device as a lump's model would have them.
+        model = skinnedBoxModel().build();
+        fixUpModel(model.data(), int32_t(model.size()));
+        startLevel(12);
+        placed = populate(Population{}, 1800.0f);
+    }
+
+    // A rolling ground of tiles x tiles cells of 160 units made the current world.
+    void startLevel(int tiles) {
         WorldBuilder b;
         RollingGround ground;
         ground.wallEvery = 5;
+        ground.tiles = tiles;
         addRollingGround(b, ground);
         world = benchsupport::startObjectLevel(b);
         resetPathSearches();
+    }
+
+    // The busy level's layout on a square of `side` units: heroes walking an octagon around
+    // its middle, monsters, props and flames each on their own lattice over the square.
+    Placed populate(const Population& pop, float side) {
+        const float middle = side / 2;
         playerCount = 2;
         std::memset(playerRecords, 0, sizeof playerRecords);
         for (int i = 0; i < 2; ++i) {
             playerRecords[i].level = 1;
-            scripts[i] = heroWalk(4 * i);
+            scripts[i] = heroWalk(4 * i, Vec3{middle, middle, 0});
             const float a = 3.14159265f * float(i);
-            replay::spawnScriptedActor(i, Vec3{900 + 500 * std::cos(a), 900 + 500 * std::sin(a), 0},
+            replay::spawnScriptedActor(i, Vec3{middle + 500 * std::cos(a), middle + 500 * std::sin(a), 0},
                                        0, scripts[i], 30000.0f);
         }
-        viewFocusPoint = Vec3{900, 900, 0};
+        viewFocusPoint = Vec3{middle, middle, 0};
         const char* classes[] = {"BugBear",  "Gnoll",    "Umberhulk", "Minotaur",    "Ogre",       "Yeti",
                                  "Skeleton", "Slime",    "Spider",    "SmallSpider", "AmbientRat", "Thief",
                                  "Karne",    "Orb",      "GasSpore",  "Wisp",        "Wolf",       "Zombie"};
         constexpr int kClasses = int(sizeof classes / sizeof classes[0]);
-        for (int i = 0; i < kMonsters; ++i) {
-            const Vec3 at{float(60 + (i % 20) * 90), float(60 + (i / 20) * 180), 0};
-            createObjectByClass(classes[i % kClasses], at, int16_t(i * 997), nullptr);
+        Placed made;
+        // The busy level's own spacing (20 monsters a row 90 apart, rows 180 apart; 35 props
+        // a row 50 apart, rows 85 apart; 8 flames a row 220 apart, rows 360 apart) over a
+        // square `side / 1800` times as wide.
+        const float scale = side / 1800.0f;
+        const int monstersPerRow = std::max(1, int(std::lround(20 * scale)));
+        for (int i = 0; i < pop.monsters; ++i) {
+            const Vec3 at{float(60 + (i % monstersPerRow) * 90), float(60 + (i / monstersPerRow) * 180), 0};
+            made.creatures += createObjectByClass(classes[i % kClasses], at, int16_t(i * 997), nullptr) != nullptr;
         }
-        // A skinned box, its buffers made on the device as a lump's model would have them.
-        model = skinnedBoxModel().build();
-        fixUpModel(model.data(), int32_t(model.size()));
-        for (int i = 0; i < kProps; ++i) {
-            const Vec3 at{float(40 + (i % 35) * 50), float(100 + (i / 35) * 85), 40};
+        const int propsPerRow = std::max(1, int(std::lround(35 * scale)));
+        for (int i = 0; i < pop.props; ++i) {
+            const Vec3 at{float(40 + (i % propsPerRow) * 50), float(100 + (i / propsPerRow) * 85), 40};
             PhProp* p = createPooledObject<PhProp>(&at, nullptr, nullptr, nullptr, uint64_t(7),
                                                    PropCreate::Burst, nullptr);
+            if (!p) continue;
             p->model = model.data(); // stands in for a loaded entry
             p->modelSize = int32_t(model.size());
             p->initPhysics(PropCreate::Burst);
         }
         // Flames with their lights among the props, drawn and animated while in view.
         const char* lights[] = {"Torch", "Campfire", "Firepot", "OilLamp", "Lantern"};
-        for (int i = 0; i < kLightProps; ++i) {
-            const Vec3 at{float(100 + (i % 8) * 220), float(100 + (i / 8) * 360), 60};
+        const int lightsPerRow = std::max(1, int(std::lround(8 * scale)));
+        for (int i = 0; i < pop.lights; ++i) {
+            const Vec3 at{float(100 + (i % lightsPerRow) * 220), float(100 + (i / lightsPerRow) * 360), 60};
             createObjectByClass(lights[i % 5], at, 0, nullptr);
         }
+        made.objects = countObjects();
         resetCamera();
         for (int f = 0; f < kSettleFrames; ++f) frame();
+        return made;
     }
 
     double frame() { return timedFrame(device, ring); }
@@ -237,6 +287,7 @@ struct Scene {
     RingBytes ring;
     std::vector<uint8_t> world, model;
     replay::ActorScript scripts[2];
+    Placed placed;
 };
 
 Scene& scene() {
@@ -262,6 +313,7 @@ void timeFrames(benchmark::State& state, RingBytes& ring, Frame&& frame) {
     state.counters["frame_max_us"] = frames.empty() ? 0 : frames.back() * 1e6;
     state.counters["frame_share"] = mean * 60.0;
     state.counters["ring_bytes"] = ring.perFrame();
+    state.counters["allocations"] = ring.timed > 0 ? ring.allocations / ring.timed : 0;
     state.counters["objects"] = double(countObjects());
     reportRatio(state, double(frames.size()), PerUnit::Microseconds, "frame", total, "budget",
                 kBudgetSeconds * double(frames.size()), 1.0);
@@ -276,6 +328,84 @@ void BM_BusyFrame(benchmark::State& state) {
     timeFrames(state, s.ring, [&] { return s.frame(); });
 }
 BENCHMARK(BM_BusyFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Threads spinning on arithmetic until stopped.
+class BackgroundLoad {
+public:
+    explicit BackgroundLoad(unsigned threads) {
+        for (unsigned i = 0; i < threads; ++i)
+            spinners_.emplace_back([this] {
+                uint64_t x = 1;
+                while (!stop_.load(std::memory_order_relaxed)) {
+                    for (int k = 0; k < 4096; ++k)
+                        x = x * 6364136223846793005ull + 1442695040888963407ull;
+                    benchmark::DoNotOptimize(x);
+                }
+            });
+    }
+    ~BackgroundLoad() {
+        stop_.store(true);
+        for (std::thread& t : spinners_) t.join();
+    }
+    size_t threads() const { return spinners_.size(); }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> spinners_;
+};
+
+// The busy level with half the processors kept busy.
+void BM_BusyFrameUnderHalfLoad(benchmark::State& state) {
+    Scene& s = scene();
+    if (!s.device) {
+        state.SkipWithError("no OpenGL window");
+        return;
+    }
+    BackgroundLoad background(std::max(1u, std::thread::hardware_concurrency() / 2));
+    timeFrames(state, s.ring, [&] { return s.frame(); });
+    state.counters["background_threads"] = double(background.threads());
+}
+BENCHMARK(BM_BusyFrameUnderHalfLoad)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The busy level rebuilt with `creatures` monsters, the props and flames in the busy level's
+// proportion, on ground grown to keep its crowding; the mean frame in seconds.
+double scaledMeanFrame(Scene& s, int creatures, Placed& made) {
+    destroyAllObjects();
+    const float side = 1800.0f * std::sqrt(float(creatures) / float(kMonsters));
+    s.startLevel(int(std::ceil((side + 120.0f) / 160.0f)));
+    made = s.populate(Population{creatures, creatures * kProps / kMonsters, creatures * kLightProps / kMonsters}, side);
+    double total = 0;
+    for (int f = 0; f < kFrames; ++f) total += s.frame();
+    return total / kFrames;
+}
+
+// Per-creature frame cost at 100, 200, 400 and 800 creatures; the ratio is that at 800 over
+// that at 100.
+void BM_BusyFrameScaling(benchmark::State& state) {
+    Scene& s = scene();
+    if (!s.device) {
+        state.SkipWithError("no OpenGL window");
+        return;
+    }
+    constexpr int kSizes[] = {100, 200, 400, 800};
+    double perCreature[4] = {}, mean[4] = {};
+    Placed made[4];
+    for (auto _ : state)
+        for (int i = 0; i < 4; ++i) {
+            mean[i] = scaledMeanFrame(s, kSizes[i], made[i]);
+            perCreature[i] = mean[i] / std::max(1, made[i].creatures);
+        }
+    for (int i = 0; i < 4; ++i) {
+        const std::string n = std::to_string(kSizes[i]);
+        state.counters["creatures_" + n] = made[i].creatures;
+        state.counters["objects_" + n] = made[i].objects;
+        state.counters["frame_us_" + n] = mean[i] * 1e6;
+        state.counters["per_creature_us_" + n] = perCreature[i] * 1e6;
+    }
+    reportRatio(state, 1, PerUnit::Microseconds, "per_creature_at_800", perCreature[3], "per_creature_at_100",
+                perCreature[0], 1.3);
+}
+BENCHMARK(BM_BusyFrameScaling)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Every creature that is not a hero.
 template <class F> void eachCreature(F f) {

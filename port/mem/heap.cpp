@@ -69,7 +69,12 @@ bool Heap::arenaContains(const void* address) const {
     return m_arena != nullptr && a >= base && a - base < m_arenaSize;
 }
 
+namespace {
+thread_local uint64_t t_allocations = 0;
+} // namespace
+
 void* Heap::allocate(size_t size, int multiplier, int unit) {
+    ++t_allocations;
     const size_t alignment = requestedAlignment(multiplier, unit, m_defaultAlignment);
     // The arena pointer changes only while the heap is being set up, never under allocation.
     if (m_arena == nullptr) return systemBlock(size, alignment);
@@ -154,6 +159,8 @@ KOT::Mem::MainHeap& initMainHeap() {
     heap.startUp();
     return heap;
 }
+
+uint64_t threadAllocationCount() { return KOT::Mem::t_allocations; }
 
 void* memAlloc(size_t size, const char* /*tag*/) { return mainHeap().allocate(size, 1, 4); }
 

@@ -5,6 +5,7 @@
 #include "kot/system/memory/alloc.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace KOT::Mem {
 class Heap;
@@ -18,6 +19,11 @@ void* allocFromHeap(size_t size, KOT::Mem::Heap* heap, const char* tag = "unname
 // Aligned to multiplier x unit bytes; multiplier 0 takes the heap's default (1).
 void* memAllocAligned(size_t size, int multiplier, int unit,
                       const char* tag = "unnamed_allocation");
+
+// Blocks every heap has handed out to the calling thread so far (every C++ new and every
+// memAlloc comes through here): read before and after a stretch of work to see whether it
+// allocates.
+uint64_t threadAllocationCount();
 
 // The main heap object, built on first use and never destroyed.
 KOT::Mem::MainHeap& mainHeap();

@@ -1,8 +1,11 @@
 #include "port/pointer_handle_map.h"
+#include "port/mem/heap.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -131,6 +134,47 @@ TEST(PointerHandleMap, GenerationMovesWhenAnEntryComesOrGoes) {
     EXPECT_EQ(map.generation(), g) << "one registration left";
     erasePointerHandle(a);
     EXPECT_NE(map.generation(), g) << "erased";
+}
+
+// Runs of neighbouring handles (every pointer of a run folds to the same handle) through the
+// table's growth, then erased in an order that leaves holes inside every run: each pointer
+// left still resolves to itself and each erased one to nothing; registering and erasing at a
+// steady count afterwards allocates nothing.
+TEST(PointerHandleMap, RunsOfClashesSurviveGrowthAndErasesInTheMiddle) {
+    PointerHandleMap map;
+    // A pointer of halves lo, hi with lo + hi = s folds to s(s+1)/2 + hi: pointers of one s
+    // and stepping hi fill a run of neighbouring handles, and those of s - 1 with hi raised
+    // by s fold onto the same handles, each clashing with its twin.
+    const auto folding = [](uint32_t s, uint32_t hi) { return at(uint64_t(hi) << 32 | uint32_t(s - hi)); };
+    const uint32_t s0 = 0x1000;
+    std::vector<std::pair<void*, PointerHandle>> live;
+    for (uint32_t j = 0; j < 1500; ++j)
+        for (void* p : {folding(s0, j), folding(s0 - 1, s0 + j)}) live.push_back({p, map.acquire(p)});
+    EXPECT_EQ(live[0].second, pointerHandleOf(live[0].first));
+    EXPECT_EQ(pointerHandleOf(live[0].first), pointerHandleOf(live[1].first));
+    ASSERT_EQ(map.size(), live.size());
+    std::vector<std::pair<void*, PointerHandle>> kept;
+    for (size_t i = 0; i < live.size(); ++i) {
+        if (i % 3 == 1) {
+            EXPECT_EQ(map.release(live[i].second), live[i].first);
+            EXPECT_EQ(map.resolve(live[i].second), nullptr);
+        } else {
+            kept.push_back(live[i]);
+        }
+    }
+    for (const auto& [p, h] : kept) EXPECT_EQ(map.resolve(h), p) << h;
+    EXPECT_EQ(map.size(), kept.size());
+
+    const uint64_t before = threadAllocationCount();
+    for (int i = 0; i < 1000; ++i) {
+        void* p = at(0x5550000ull + uint64_t(i) * 64);
+        const PointerHandle h = map.acquire(p);
+        EXPECT_EQ(map.resolve(h), p);
+        EXPECT_EQ(map.release(h), p);
+    }
+    EXPECT_EQ(threadAllocationCount(), before);
+    for (const auto& [p, h] : kept) EXPECT_EQ(map.release(h), p);
+    EXPECT_EQ(map.size(), 0u);
 }
 
 } // namespace

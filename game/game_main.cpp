@@ -294,5 +294,8 @@ int gameMain(int argc, char** argv) {
     // anything is torn down; the entry routine then stops the render thread.
     stopLoadingScreen();
     closeLoadingScreenThread();
+    // The sound device and its context close here, on the thread that made them: left open,
+    // OpenAL's own exit handler complains of a device not closed.
+    shutdownSoundSystem();
     return 0;
 }

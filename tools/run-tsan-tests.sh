@@ -31,8 +31,10 @@ cmake --build build-tsan -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target "$
 logs="$root/build-tsan/tsan-logs"
 mkdir -p "$logs"
 # test_port starts the krux program for a minute or more a test (most of the run, one after
-# another): it runs as four shards side by side (gtest's sharding), started first.
-declare -A shards=([port]=4)
+# another): it runs as four shards side by side (gtest's sharding), started first. The movie
+# loop's tests mostly wait out frame periods (a minute of wall time to a few seconds of work
+# each): two shards.
+declare -A shards=([port]=4 [movies]=2)
 runs=()
 for p in "${programs[@]}"; do
   n="${shards[$p]:-1}"

@@ -15,6 +15,12 @@ endif()
 
 add_link_options(LINKER:--as-needed)
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+# The test and ThreadSanitizer runs build with this on, so a new warning fails them; a player's
+# build with a newer compiler is not stopped by a warning that compiler adds.
+option(KRUX_WERROR "Treat compiler warnings as errors" OFF)
+if(KRUX_WERROR)
+  add_compile_options(-Werror)
+endif()
 # Sized operator delete as g++ has it by default (clang 14 leaves it off): the port's sized
 # operators are then the ones called, and tests may call them.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")

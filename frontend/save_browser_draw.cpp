@@ -147,7 +147,7 @@ void deviceChoice(const SaveBrowserState& s) {
          r < kVisibleRows && s.scrollTop + r < storageDeviceCount && s.scrollTop + r < 10; ++r) {
         const StorageDevice& d = *storageDevices[s.scrollTop + r];
         const int32_t y = kBrowserRowTop + kBrowserRowHeight * r;
-        char number[8];
+        char number[16];
         std::snprintf(number, sizeof number, "%d.", s.scrollTop + r + 1);
         narrowText(50, y, number, kTextColour);
         text(72, y, d.displayName, kTextColour);

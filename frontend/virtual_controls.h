@@ -39,7 +39,7 @@ public:
     ~CommonControls();
 };
 
-class VirtualControls : public CommonControls, public KOT::Singleton<VirtualControls> {
+class VirtualControls final : public CommonControls, public KOT::Singleton<VirtualControls> {
 public:
     // Hooks the object into the first pad slot's controller list, becomes the instance and
     // resolves the cursors of "add_texture.lmp" (loading it when it is not loaded yet).

@@ -94,6 +94,16 @@ void logMissingText(const char* key) {
     if (inputScriptLoaded() && logged.insert(key).second) reportMilestone("text \"%s\" missing", key);
 }
 
+// Which language's texts the menus show, while an input script plays: the main menu's first
+// row as the loaded text table gives it (characters outside ASCII as '?').
+void logTextLanguage() {
+    if (!inputScriptLoaded()) return;
+    std::string shown;
+    for (const char16_t* c = lookupText("menu_startnewgame"); *c != 0 && shown.size() < 64; ++c)
+        shown.push_back(*c < 0x80 ? char(*c) : '?');
+    reportMilestone("menu text \"%s\"", shown.c_str());
+}
+
 // Accept or start pressed at the end of the last logo: the press that stopped it counts, as
 // the movie's end steps have built the pads' words again since.
 bool acceptPressed() {
@@ -244,6 +254,7 @@ void gameStartUp() {
     requireNeededLump("gtext.lmp");
     requireNeededLump("add_text.lmp");
     raiseLumpLevels(kLumpLevelPermanent);
+    logTextLanguage();
     reportMilestone("start-up done");
 }
 
@@ -283,5 +294,8 @@ int gameMain(int argc, char** argv) {
     // anything is torn down; the entry routine then stops the render thread.
     stopLoadingScreen();
     closeLoadingScreenThread();
+    // The sound device and its context close here, on the thread that made them: left open,
+    // OpenAL's own exit handler complains of a device not closed.
+    shutdownSoundSystem();
     return 0;
 }

@@ -71,7 +71,7 @@ bool keyDown(int action) { return isKeyDown(padKeyBindings[action]); }
 enum MenuDirection : int { MenuUp, MenuDown, MenuLeft, MenuRight };
 bool menuKey(MenuDirection direction) {
     if (hooks.menuKeyPressed) return hooks.menuKeyPressed(direction);
-    return keyPressed(ActMenuUp + direction);
+    return keyPressed(int(ActMenuUp) + int(direction));
 }
 
 void addAll(PadState& pad, uint32_t bits) {

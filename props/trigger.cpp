@@ -116,7 +116,9 @@ void Trigger::update() {
             activePlayer = who;
             runText(text);
         } else {
-            runText(("!" + std::string(text)).c_str());
+            std::string negated = "!";
+            negated += text;
+            runText(negated.c_str());
         }
         if (self.get() != this) return;
     }

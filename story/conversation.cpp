@@ -438,7 +438,10 @@ void startDialogItem(const uint8_t* item, size_t itemSize, int32_t startNode,
     Conversation& c = conv();
     AnimChannelStack* stack = speakerStack();
     c.idleClip = stack && stack->count > 0 ? stack->channels[0].clip : nullptr;
-    std::snprintf(c.speakerName, sizeof c.speakerName, "%s", speakerCallName ? speakerCallName : "");
+    // A call name longer than the record's field is cut to it.
+    const size_t nameLength = speakerCallName ? strnlen(speakerCallName, sizeof c.speakerName - 1) : 0;
+    std::memcpy(c.speakerName, speakerCallName ? speakerCallName : "", nameLength);
+    c.speakerName[nameLength] = 0;
     forEachScheduledObject(holdForDialog, nullptr);
     c.text[0] = 0;
     c.textLength = 0;

@@ -36,8 +36,9 @@ int32_t activeClass() {
 }
 
 void copyKey(char (&out)[32], const char* in) {
-    std::strncpy(out, in, sizeof out - 1);
-    out[sizeof out - 1] = 0;
+    const size_t length = strnlen(in, sizeof out - 1);
+    std::memcpy(out, in, length);
+    out[length] = 0;
 }
 
 // The feat whose value is bit 42 alone halves a quiver's weight.

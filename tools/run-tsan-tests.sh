@@ -2,7 +2,8 @@
 # Builds the ThreadSanitizer tree in build-tsan/ and runs the thread-heavy test programs in it
 # (under xvfb-run when no display is set): the graphics device with its render thread, the
 # port (threads, events, the krux program itself), the engine (render lock, disc reader), the
-# game flow (loading-screen thread, level change), the front end and the sound.
+# game flow (loading-screen thread, level change), the front end, the sound and the movies
+# (their decoder and sound feed).
 # Arguments name the programs to run (default: all of them), e.g. `tools/run-tsan-tests.sh gfx`.
 # Any ThreadSanitizer report fails the run. Mesa's own reports are suppressed by library name
 # (tests/support/tsan.supp); a frame of ours is never suppressed.
@@ -20,18 +21,20 @@ export KRUX_SOURCE_DIR="$root"
 export TSAN_OPTIONS="suppressions=$root/tests/support/tsan.supp:halt_on_error=0:exitcode=66:second_deadlock_stack=1${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
 
 programs=("$@")
-[ ${#programs[@]} -eq 0 ] && programs=(gfx port engine game frontend audio)
+[ ${#programs[@]} -eq 0 ] && programs=(gfx port engine game frontend audio movies)
 targets=()
 for p in "${programs[@]}"; do targets+=("test_$p"); done
 
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKRUX_SANITIZE=thread -DKRUX_TESTS=ON >/dev/null
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKRUX_SANITIZE=thread -DKRUX_TESTS=ON -DKRUX_WERROR=ON >/dev/null
 cmake --build build-tsan -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target "${targets[@]}"
 
 logs="$root/build-tsan/tsan-logs"
 mkdir -p "$logs"
 # test_port starts the krux program for a minute or more a test (most of the run, one after
-# another): it runs as four shards side by side (gtest's sharding), started first.
-declare -A shards=([port]=4)
+# another): it runs as four shards side by side (gtest's sharding), started first. The movie
+# loop's tests mostly wait out frame periods (a minute of wall time to a few seconds of work
+# each): two shards.
+declare -A shards=([port]=4 [movies]=2)
 runs=()
 for p in "${programs[@]}"; do
   n="${shards[$p]:-1}"

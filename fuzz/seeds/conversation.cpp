@@ -1,6 +1,8 @@
 #include "tests/support/dialog_item_builder.h"
 #include "tests/support/registry.h"
 
+#include <algorithm>
+
 using testsupport::autolink;
 using testsupport::buildDialogItem;
 using testsupport::DialogNodeDesc;
@@ -8,9 +10,20 @@ using testsupport::DialogNodeDesc;
 namespace {
 
 // The fuzz target's two control bytes (start node + 1, option bits), then the item.
+// A prefix and a number ("c3"): built by appending, which g++ 12 does not misread as an
+// overlapping copy.
+std::string numbered(const char* prefix, int number) {
+    std::string name = prefix;
+    name += std::to_string(number);
+    return name;
+}
+
 std::vector<uint8_t> withControls(uint8_t start, uint8_t options, std::vector<uint8_t> item) {
-    item.insert(item.begin(), {start, options});
-    return item;
+    std::vector<uint8_t> out(item.size() + 2);
+    out[0] = start;
+    out[1] = options;
+    std::copy(item.begin(), item.end(), out.begin() + 2);
+    return out;
 }
 
 } // namespace
@@ -27,12 +40,12 @@ KRUX_FUZZ_SEEDS(conversation) {
     DialogNodeDesc a{"", "", "a", {autolink(1)}}, b{"", "", "b", {autolink(0)}};
     sink.add("autolink_cycle", withControls(1, 0, buildDialogItem({a, b})));
     DialogNodeDesc tall{"", "", "t", {}};
-    for (int i = 0; i < 12; ++i) tall.choices.push_back({"c" + std::to_string(i), "", "", i % 2 ? -1 : 0});
+    for (int i = 0; i < 12; ++i) tall.choices.push_back({numbered("c", i), "", "", i % 2 ? -1 : 0});
     sink.add("twelve_choices", withControls(1, 1, buildDialogItem({tall})));
     for (int32_t count : {13, -1}) {
         DialogNodeDesc n = tall;
         n.choiceCount = count;
-        sink.add("choice_count_" + std::to_string(count), withControls(1, 0, buildDialogItem({n})));
+        sink.add(numbered("choice_count_", count), withControls(1, 0, buildDialogItem({n})));
     }
     DialogNodeDesc full = greet;
     full.unterminated = true;

@@ -10,7 +10,9 @@ KRUX_FUZZ_SEEDS(item_descriptor) {
     int n = 0;
     for (const char* t : texts) {
         std::string s(t);
-        sink.add("d" + std::to_string(n++), std::vector<uint8_t>(s.begin(), s.end()));
+        std::string name = "d";
+        name += std::to_string(n++);
+        sink.add(name, std::vector<uint8_t>(s.begin(), s.end()));
     }
     std::string longText = "longsword" + std::string(300, '+') ;
     sink.add("long", std::vector<uint8_t>(longText.begin(), longText.end()));

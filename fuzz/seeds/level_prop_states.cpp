@@ -3,6 +3,7 @@
 // container without its debris model, zero quaternion, creature and hero flag bits).
 #include "tests/support/registry.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -37,8 +38,9 @@ Bytes propRecord(uint8_t bit, int16_t w) {
 }
 
 Bytes with(uint8_t selector, const Bytes& state) {
-    Bytes b{selector};
-    b.insert(b.end(), state.begin(), state.end());
+    Bytes b(state.size() + 1);
+    b[0] = selector;
+    std::copy(state.begin(), state.end(), b.begin() + 1);
     return b;
 }
 

@@ -3,6 +3,8 @@
 
 #include "kot/system/bytes.h"
 
+#include <algorithm>
+
 namespace {
 
 // The code cells of public "f" of a body, with the argument-count byte in front.
@@ -10,8 +12,9 @@ std::vector<uint8_t> cells(const char* body, uint8_t argCount) {
     auto script = testsupport::assembleScript(std::string("public f\n") + body + "\n");
     const uint8_t* image = script.entry.data() + 96;
     const uint32_t cod = KOT::loadU32LE(image + 12), dat = KOT::loadU32LE(image + 16);
-    std::vector<uint8_t> out{argCount};
-    out.insert(out.end(), image + cod, image + dat);
+    std::vector<uint8_t> out(1 + (dat - cod));
+    out[0] = argCount;
+    std::copy(image + cod, image + dat, out.begin() + 1);
     return out;
 }
 

@@ -30,7 +30,8 @@ bool containerFolder(const char* name, char* out, size_t outSize) {
 
 void writeConsolePath(char* path, size_t size, const char* name) {
     if (!path || size == 0) return;
-    std::snprintf(path, size, "U:\\%s\\%s\\", kSaveFolder, name);
+    // A name too long for the buffer leaves the path cut short, as the buffer allows.
+    if (std::snprintf(path, size, "U:\\%s\\%s\\", kSaveFolder, name) < 0) path[0] = 0;
 }
 
 uint64_t fileTimeOf(int64_t seconds) {

@@ -197,7 +197,9 @@ TEST(KruxKeys, MenuTapsMoveOneRowAndAGameIsStartedAndWalkedWithKeysThroughTheXSe
             EXPECT_EQ(s.moves[i].row, s.moves[i - 1].row + step) << what;
             EXPECT_EQ(s.moves[i].frame - s.moves[i - 1].frame, 12) << what << "\n" << o.err;
         }
-        if (s.tap.holdMs > 1000) EXPECT_GE(s.moves.size(), 2u) << what << " did not repeat\n" << o.err;
+        if (s.tap.holdMs > 1000) {
+            EXPECT_GE(s.moves.size(), 2u) << what << " did not repeat\n" << o.err;
+        }
     }
     EXPECT_EQ(seen.back().tap.holdMs, 1500);
     EXPECT_EQ(seen.back().rowBefore, 4) << "the long hold starts from the last row";

@@ -30,13 +30,17 @@ Outcome KruxProcess::run(bool stopAfterStart) {
     int outPipe[2], errPipe[2];
     // Close-on-exec: children started side by side do not hold each other's pipes open.
     if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) return o;
+    // OpenAL prints its errors (and nothing else) whatever the test run's own level is, so a
+    // device left open at exit shows as "AL lib: (EE)".
+    std::map<std::string, std::string> env = env_;
+    env.emplace("ALSOFT_LOGLEVEL", "1");
     std::vector<std::string> entries;
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
         std::string name = entry.substr(0, entry.find('='));
-        if (!env_.count(name)) entries.push_back(entry);
+        if (!env.count(name)) entries.push_back(entry);
     }
-    for (auto& [name, value] : env_)
+    for (auto& [name, value] : env)
         if (!value.empty()) entries.push_back(name + "=" + value);
     std::vector<char*> envp;
     for (auto& e : entries) envp.push_back(e.data());
@@ -115,7 +119,7 @@ Outcome KruxProcess::run(bool stopAfterStart) {
 testing::AssertionResult endedCleanly(const Outcome& o, int exitCode) {
     if (o.exitCode != exitCode)
         return testing::AssertionFailure() << "krux ended with " << o.exitCode << ", not " << exitCode << "\n" << o.err;
-    for (const char* report : {"Sanitizer", "runtime error"})
+    for (const char* report : {"Sanitizer", "runtime error", "AL lib: (EE)"})
         if (o.err.find(report) != std::string::npos)
             return testing::AssertionFailure() << "krux's output holds \"" << report << "\"\n" << o.err;
     return testing::AssertionSuccess();

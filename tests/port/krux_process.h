@@ -47,8 +47,8 @@ private:
     std::map<std::string, std::string> env_;
 };
 
-// Success when krux ended with `exitCode` and its output holds no sanitizer report and no
-// runtime error; else the failure with its standard error.
+// Success when krux ended with `exitCode` and its output holds no sanitizer report, no
+// runtime error and no OpenAL error; else the failure with its standard error.
 testing::AssertionResult endedCleanly(const Outcome& o, int exitCode = 0);
 
 // What a run of krux starts from: a temporary installation (the working directory, left with

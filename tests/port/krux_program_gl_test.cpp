@@ -299,6 +299,33 @@ TEST_F(KruxProgram, TheMainMenuStartsANewGameAndThePauseMenuLeadsBackAndOut) {
     EXPECT_EQ(testsupport::readFileBytes(local / "krux" / "krux.cfg"), configAtStart);
 }
 
+// The menus speak the desktop's language unless KRUX_LANGUAGE names one: the sample texts of
+// each language start with its name. (The locale names' table is the store test's.)
+TEST_F(KruxProgram, ShowsTheTextsOfTheDesktopsLanguage) {
+    ASSERT_TRUE(testsupport::copySampleInstallation(install.install()));
+    const fs::path script = setUp.writeScript("language.script", "wait menu entered\n");
+    struct Case {
+        const char* kruxLanguage;
+        const char* lang;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"", "de_DE.UTF-8", "krux: menu text \"German: Start new game\""},
+        {"french", "de_DE.UTF-8", "krux: menu text \"French: Start new game\""},
+    };
+    for (const Case& c : cases) {
+        KruxProcess krux = setUp.krux({{"KRUX_INPUT_SCRIPT", script.string()},
+                                       {"KRUX_LANGUAGE", c.kruxLanguage},
+                                       {"LC_ALL", ""},
+                                       {"LC_MESSAGES", ""},
+                                       {"LANG", c.lang}});
+        krux.stopMarker = kStartUpDone;
+        Outcome o = krux.run(true);
+        EXPECT_TRUE(kruxtest::endedCleanly(o)) << c.lang;
+        EXPECT_NE(o.err.find(c.shown), std::string::npos) << c.lang << "\n" << o.err;
+    }
+}
+
 TEST_F(KruxProgram, ABadInputScriptLineStopsStartUpWithItsLine) {
     const fs::path script = setUp.writeScript("bad.script", "wait menu entered\n3 key NoSuchKey down\n");
     KruxProcess krux = setUp.krux({{"KRUX_INPUT_SCRIPT", script.string()}});

@@ -11,23 +11,31 @@ namespace {
 
 namespace S = StoreStandIn;
 
-// Restores KRUX_LANGUAGE and the store client around each test.
+constexpr const char* kLanguageVariables[] = {"KRUX_LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+
+// Restores the language variables and the store client around each test; each test starts
+// with none of the variables set.
 class Store : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (const char* v = std::getenv("KRUX_LANGUAGE")) saved_ = v;
+        for (int i = 0; i < 4; ++i) {
+            if (const char* v = std::getenv(kLanguageVariables[i])) saved_[i] = v;
+            unsetenv(kLanguageVariables[i]);
+        }
         S::setClientPresent(true);
         ASSERT_TRUE(S::SteamAPI_Init());
     }
     void TearDown() override {
-        if (saved_)
-            setenv("KRUX_LANGUAGE", saved_->c_str(), 1);
-        else
-            unsetenv("KRUX_LANGUAGE");
+        for (int i = 0; i < 4; ++i) {
+            if (saved_[i])
+                setenv(kLanguageVariables[i], saved_[i]->c_str(), 1);
+            else
+                unsetenv(kLanguageVariables[i]);
+        }
         S::setClientPresent(true);
         S::SteamAPI_Init();
     }
-    std::optional<std::string> saved_;
+    std::optional<std::string> saved_[4];
 };
 
 TEST_F(Store, LanguageNamesMapToCodes) {
@@ -49,10 +57,67 @@ TEST_F(Store, LanguageNamesMapToCodes) {
 }
 
 TEST_F(Store, UnsetLanguageIsEnglish) {
-    unsetenv("KRUX_LANGUAGE");
     ASSERT_NE(steamApps(), nullptr);
     EXPECT_STREQ(steamApps()->currentGameLanguage(), "english");
     EXPECT_EQ(mapStoreLanguage(), 1);
+}
+
+TEST(StoreLocale, LocaleNamesGiveStoreLanguages) {
+    struct Case {
+        const char* locale;
+        const char* store;
+    };
+    const Case cases[] = {
+        {"de_DE.UTF-8", "german"},      {"de", "german"},           {"de_AT", "german"},
+        {"fr_FR.UTF-8", "french"},      {"fr_CA@euro", "french"},   {"es_ES.UTF-8", "spanish"},
+        {"es", "spanish"},              {"es_MX.UTF-8", "latam"},   {"es_AR", "latam"},
+        {"es_419", "latam"},            {"it_IT.UTF-8", "italian"}, {"ja_JP.UTF-8", "japanese"},
+        {"zh_CN.UTF-8", "schinese"},    {"zh_TW.UTF-8", "tchinese"}, {"zh_HK", "tchinese"},
+        {"pt_PT.UTF-8", "portuguese"},  {"pt_BR.UTF-8", "brazilian"}, {"ru_RU.UTF-8", "russian"},
+        {"ko_KR.UTF-8", "koreana"},     {"pl_PL", "polish"},        {"sv_SE", "swedish"},
+        {"fi_FI", "finnish"},           {"da_DK", "danish"},        {"nb_NO.UTF-8", "norwegian"},
+        {"nn_NO", "norwegian"},         {"tr_TR", "turkish"},       {"ar_EG", "arabic"},
+        {"en_US.UTF-8", "english"},     {"en_GB", "english"},       {"C", "english"},
+        {"C.UTF-8", "english"},         {"POSIX", "english"},       {"", "english"},
+        {"xx_YY", "english"},           {"DE_de", "english"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(S::storeLanguageOfLocale(c.locale), c.store) << '"' << c.locale << '"';
+    EXPECT_STREQ(S::storeLanguageOfLocale(nullptr), "english");
+}
+
+// LC_ALL outranks LC_MESSAGES, which outranks LANG; an empty one is passed over; KRUX_LANGUAGE
+// outranks them all. The code is what the game's start-up reads.
+TEST_F(Store, LanguageComesFromTheDesktopUnlessChosen) {
+    struct Case {
+        const char* kruxLanguage;
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        int code;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, "de_DE.UTF-8", 2},
+        {nullptr, nullptr, "fr_FR.UTF-8", "de_DE.UTF-8", 3},
+        {nullptr, "it_IT.UTF-8", "fr_FR.UTF-8", "de_DE.UTF-8", 5},
+        {nullptr, "", "", "es_MX.UTF-8", 4},
+        {nullptr, "C", nullptr, "de_DE.UTF-8", 1},
+        {"french", "de_DE.UTF-8", nullptr, nullptr, 3},
+        {"english", nullptr, nullptr, "de_DE.UTF-8", 1},
+        {nullptr, nullptr, nullptr, nullptr, 1},
+    };
+    for (const Case& c : cases) {
+        const char* values[] = {c.kruxLanguage, c.lcAll, c.lcMessages, c.lang};
+        for (int i = 0; i < 4; ++i) {
+            if (values[i] != nullptr)
+                setenv(kLanguageVariables[i], values[i], 1);
+            else
+                unsetenv(kLanguageVariables[i]);
+        }
+        EXPECT_EQ(mapStoreLanguage(), c.code)
+            << (c.kruxLanguage ? c.kruxLanguage : "-") << ' ' << (c.lcAll ? c.lcAll : "-") << ' '
+            << (c.lcMessages ? c.lcMessages : "-") << ' ' << (c.lang ? c.lang : "-");
+    }
 }
 
 TEST_F(Store, MissingInterfaceGivesEnglish) {

@@ -16,7 +16,10 @@ FakeStreamChannels* fake = nullptr;
 bool validChannel(int32_t channel) { return channel >= 0 && channel < 3; }
 
 void note(std::string line, std::initializer_list<int32_t> values) {
-    for (int32_t v : values) line += " " + std::to_string(v);
+    for (int32_t v : values) {
+        line += ' ';
+        line += std::to_string(v);
+    }
     fake->log.push_back(std::move(line));
 }
 

@@ -68,7 +68,8 @@ void describeObject(GameObject* o, void* context) {
         appendf(s, " s%d hp%d", int(c->aiState), int(c->hitPoints));
         for (int i = 0; i < c->anim.count; ++i) {
             const AnimChannel& ch = c->anim.channels[i];
-            s += " " + clipName(*o, ch.clip);
+            s += ' ';
+            s += clipName(*o, ch.clip);
             appendf(s, "@%.9g/%x", double(ch.time), unsigned(ch.flags));
         }
     }

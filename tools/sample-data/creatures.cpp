@@ -62,12 +62,14 @@ void addLaterClassEntries(testsupport::LumpBuilder& lump, AssetTable* table) {
 
 // A creature a person can see: a figure of its own height, colour (red low byte) and bulk,
 // whose clips move it as their names say.
-void addFigureEntries(testsupport::LumpBuilder& lump, AssetTable* table, int height, uint32_t colour, float bulk) {
-    testsupport::CreatureLumpDesc d = sampleCreature();
+testsupport::CreatureLumpDesc asFigure(testsupport::CreatureLumpDesc d, int height, uint32_t colour, float bulk) {
     d.figureHeight = height;
     d.figureColour = colour;
     d.figureBulk = bulk;
-    testsupport::addCreatureEntries(lump, table, d);
+    return d;
+}
+void addFigureEntries(testsupport::LumpBuilder& lump, AssetTable* table, int height, uint32_t colour, float bulk) {
+    testsupport::addCreatureEntries(lump, table, asFigure(sampleCreature(), height, colour, bulk));
 }
 
 } // namespace
@@ -82,15 +84,20 @@ KRUX_SAMPLE_LUMP(yeti, "yeti.lmp") { addClassEntries(lump, Yeti::classAssets());
 KRUX_SAMPLE_LUMP(kobold, "kobold.lmp") {
     testsupport::addCreatureEntries(lump, Kobold::classAssets(), testsupport::koboldLumpDesc(sampleCreature()));
 }
+// The creatures' room ("beasts") shows these as figures, each of its own size and colour: a
+// magenta kobold shaman, a green lizardman, an orange fire elemental, a purple gargoyle.
 KRUX_SAMPLE_LUMP(kobold_shaman, "kshaman.lmp") {
-    testsupport::addCreatureEntries(lump, KoboldShaman::classAssets(), testsupport::koboldShamanLumpDesc(sampleCreature()));
+    testsupport::addCreatureEntries(lump, KoboldShaman::classAssets(),
+                                    asFigure(testsupport::koboldShamanLumpDesc(sampleCreature()), 50, 0xFFAA1EF0u, 0.9f));
 }
 KRUX_SAMPLE_LUMP(lizardman, "lizardm.lmp") {
-    testsupport::addCreatureEntries(lump, Lizardman::classAssets(), testsupport::lizardmanLumpDesc(sampleCreature()));
+    testsupport::addCreatureEntries(lump, Lizardman::classAssets(),
+                                    asFigure(testsupport::lizardmanLumpDesc(sampleCreature()), 75, 0xFF28C81Eu, 1.0f));
 }
-KRUX_SAMPLE_LUMP(fire_elemental, "fireele.lmp") { addClassEntries(lump, FireElemental::classAssets()); }
+KRUX_SAMPLE_LUMP(fire_elemental, "fireele.lmp") { addFigureEntries(lump, FireElemental::classAssets(), 80, 0xFF148CFFu, 1.1f); }
 KRUX_SAMPLE_LUMP(gargoyle, "gargoyle.lmp") {
-    testsupport::addCreatureEntries(lump, Gargoyle::classAssets(), testsupport::gargoyleLumpDesc(sampleCreature()));
+    testsupport::addCreatureEntries(lump, Gargoyle::classAssets(),
+                                    asFigure(testsupport::gargoyleLumpDesc(sampleCreature()), 60, 0xFFE63296u, 1.2f));
 }
 KRUX_SAMPLE_LUMP(skeleton, "skeleton.lmp") {
     testsupport::CreatureLumpDesc d = sampleCreature();
@@ -118,7 +125,8 @@ KRUX_SAMPLE_LUMP(slime, "slime.lmp") { addClassEntries(lump, Slime::classAssets(
 KRUX_SAMPLE_LUMP(beholder, "beholder.lmp") {
     testsupport::addCreatureEntries(lump, Beholder::classAssets(), testsupport::beholderLumpDesc(sampleCreature()));
 }
-KRUX_SAMPLE_LUMP(bulette, "bulette.lmp") { addClassEntries(lump, Bulette::classAssets()); }
+// A teal bulette, low and broad.
+KRUX_SAMPLE_LUMP(bulette, "bulette.lmp") { addFigureEntries(lump, Bulette::classAssets(), 50, 0xFF96AA14u, 1.6f); }
 KRUX_SAMPLE_LUMP(cat, "cat.lmp") { addClassEntries(lump, Cat::classAssets()); }
 KRUX_SAMPLE_LUMP(gel_cube, "cube.lmp") {
     // Its five sounds: short tones of their own pitches.
@@ -169,7 +177,9 @@ KRUX_SAMPLE_LUMP(umberhulk, "uhulk.lmp") {
     testsupport::addCreatureEntries(lump, Umberhulk::classAssets(), d);
 }
 KRUX_SAMPLE_LUMP(frost_giant, "fgiant.lmp") {
-    testsupport::addCreatureEntries(lump, FrostGiant::classAssets(), testsupport::frostGiantLumpDesc(sampleCreature()));
+    // A pale ice-blue giant, the tallest figure.
+    testsupport::addCreatureEntries(lump, FrostGiant::classAssets(),
+                                    asFigure(testsupport::frostGiantLumpDesc(sampleCreature()), 120, 0xFFFFEBC8u, 1.6f));
 }
 KRUX_SAMPLE_LUMP(dragon, "dragon.lmp") {
     testsupport::addCreatureEntries(lump, Dragon::classAssets(), testsupport::dragonLumpDesc(sampleCreature()));

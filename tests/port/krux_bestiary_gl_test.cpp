@@ -1,8 +1,9 @@
 // The sample installation's halls and creatures' room played by the real krux program on a
 // display of its own: a game started in the halls (KRUX_START_LEVEL), the hero walks onto the
 // steps to the creatures' room and arrives there beside the steps back; the room's first view
-// shows each class's figure in its own colour, the creatures awake. The pictures are kept
-// under the test artefacts ("bestiary") with the program's log.
+// shows each class's figure in its own colour, the creatures awake. The hero walks back onto
+// those steps to the halls and on through the yard's steps into the yard. The pictures are
+// kept under the test artefacts ("bestiary") with the program's log.
 #include "tests/port/krux_process.h"
 #include "tests/port/own_display.h"
 #include "tests/support/files.h"
@@ -27,14 +28,27 @@ namespace {
 using kruxtest::KruxProcess;
 using kruxtest::Outcome;
 
-const char* const kScript = R"(# From the halls' start straight ahead (north-west, as the camera first looks) onto the
-# steps to the creatures' room, and a look.
+// Keys by the camera's first look (north-west): W north-west, D and S together east, A
+// south-west.
+const char* const kScript = R"(# From the halls' start straight ahead onto the steps to the creatures' room, and a look.
 wait level "halls" ready
 30 say shot halls
 40 key W down
 wait level "beasts" ready
 0 key W up
 60 say shot beasts
+# East onto the steps back to the halls.
+70 key D down
+70 key S down
+wait level "halls" ready
+0 key D up
+0 key S up
+20 say shot halls-back
+# South-west to the west wall, along it onto the yard's steps.
+30 key A down
+wait level "cuttown" ready
+0 key A up
+30 say shot yard
 )";
 
 // A figure's colour as its share of red, green and blue: lighting scales a lit figure's colour
@@ -103,7 +117,7 @@ TEST(KruxBestiary, TheHallsStepsLeadToTheCreaturesRoomWhichShowsEveryFigure) {
         }
     };
     // The last picture taken, the program is ended.
-    krux.stopMarker = "krux: shot beasts\n";
+    krux.stopMarker = "krux: shot yard\n";
     const Outcome o = krux.run(true);
     for (const auto& [name, picture] : pictures)
         if (picture.width > 0) keepPicture(picture, name);
@@ -124,20 +138,25 @@ TEST(KruxBestiary, TheHallsStepsLeadToTheCreaturesRoomWhichShowsEveryFigure) {
                    {"Gargoyle", 150, 50, 230}};
     for (const auto& f : figures) EXPECT_GT(pixelsOfColour(room, f.r, f.g, f.b), 100) << f.name << " is not in view";
 
-    // Off the steps, the hero arrived in the room at the start beside the steps back.
-    size_t at = 0;
-    for (const char* milestone : {"krux: level \"halls\" ready", "krux: shot halls", "krux: level \"beasts\" ready",
-                                  "krux: shot beasts"}) {
-        const size_t found = o.err.find(milestone, at);
-        ASSERT_NE(found, std::string::npos) << milestone << "\n" << o.err;
-        at = found + 1;
+    // Off each flight of steps, the hero arrived at the start beside the steps back: in the
+    // room, in the halls by the room's steps, in the yard by the halls' steps.
+    const struct {
+        const char* level;
+        double x, y;
+    } arrivals[] = {{"beasts", 550, 100}, {"halls", 90, 360}, {"cuttown", 700, 340}};
+    size_t at = o.err.find("krux: shot halls");
+    ASSERT_NE(at, std::string::npos) << o.err;
+    for (const auto& a : arrivals) {
+        const size_t ready = o.err.find("krux: level \"" + std::string(a.level) + "\" ready", at);
+        ASSERT_NE(ready, std::string::npos) << a.level << "\n" << o.err;
+        at = o.err.find("krux: hero 0 at (", ready);
+        ASSERT_NE(at, std::string::npos) << o.err;
+        double x = NAN, y = NAN;
+        ASSERT_EQ(std::sscanf(o.err.c_str() + at, "krux: hero 0 at (%lf, %lf", &x, &y), 2);
+        EXPECT_NEAR(x, a.x, 2) << a.level << "\n" << o.err;
+        EXPECT_NEAR(y, a.y, 2) << a.level << "\n" << o.err;
     }
-    const size_t hero = o.err.find("krux: hero 0 at (", o.err.find("krux: level \"beasts\" ready"));
-    ASSERT_NE(hero, std::string::npos) << o.err;
-    double x = NAN, y = NAN;
-    ASSERT_EQ(std::sscanf(o.err.c_str() + hero, "krux: hero 0 at (%lf, %lf", &x, &y), 2);
-    EXPECT_NEAR(x, 550, 2) << o.err;
-    EXPECT_NEAR(y, 80, 2) << o.err;
+    for (const char* shot : {"halls-back", "yard"}) EXPECT_TRUE(pictures.count(shot)) << shot << "\n" << o.err;
 }
 
 } // namespace

@@ -60,7 +60,7 @@ std::vector<uint8_t> beastsObjects(const std::vector<RoomExit>& exits) {
 } // namespace
 
 KRUX_SAMPLE_DATA(beasts_level) {
-    const std::vector<RoomExit> exits = {{'E', 40, 120, "halls"}};
+    const std::vector<RoomExit> exits = {{'E', 40, 160, "halls"}};
     testsupport::writeFile(installFolder / "res" / "beasts.gob",
                            testsupport::levelGob("beasts", walledRoomWorld(kColumns, kRows, exits),
                                                  {{"objects.ob", beastsObjects(exits)}}));

@@ -1,7 +1,8 @@
 // The sample installation's bestiary: the model of every creature class of the level factory,
 // from the class's own lump and asset table, drawn by the started renderer one at a time in
-// front of the camera and read back into one cell of a contact sheet (eight cells a row). Each
-// cell shows its model: pixels that differ from the cleared background. The sheet is kept
+// front of the camera and read back into one cell of a contact sheet (eight cells a row), the
+// class's name lettered under it. Each cell shows its model: pixels that differ from the
+// cleared background. The sheet is kept
 // under the test artefacts ("bestiary/bestiary.png"; tools/readme-screenshot.sh copies it for
 // the README).
 #include "anim/anim_clip.h"
@@ -57,6 +58,7 @@
 #include "render/view.h"
 #include "tests/render/started_renderer.h"
 #include "tests/support/files.h"
+#include "tests/support/font_builder.h"
 #include "tests/support/png_builder.h"
 #include "tests/support/testing/lump_install.h"
 #include "tests/support/testing/sample_installation.h"
@@ -192,11 +194,10 @@ TEST_F(BestiarySheet, EveryCreatureClassIsDrawnInItsCell) {
     for (float& a : sceneLight.axisScale) a = 1.0f;
 
     const int sheetRows = (int(rows.size()) + kCellsARow - 1) / kCellsARow;
-    testsupport::PngDesc sheet;
-    sheet.width = uint32_t(kCellWidth * kCellsARow);
-    sheet.height = uint32_t(kCellHeight * sheetRows);
-    sheet.colourType = 2;
-    sheet.samples.assign(size_t(sheet.width) * sheet.height * 3, 0);
+    const int sheetWidth = kCellWidth * kCellsARow, sheetHeight = kCellHeight * sheetRows;
+    std::vector<uint8_t> sheet; // red first; the cells left over in the background's colour
+    for (int i = 0; i < sheetWidth * sheetHeight; ++i)
+        sheet.insert(sheet.end(), {uint8_t(kBackground >> 16), uint8_t(kBackground >> 8), uint8_t(kBackground), 255});
 
     for (size_t i = 0; i < rows.size(); ++i) {
         const std::string name = rows[i].name;
@@ -233,10 +234,11 @@ TEST_F(BestiarySheet, EveryCreatureClassIsDrawnInItsCell) {
             for (int x = 0; x < kCellWidth; ++x) {
                 const int fx = x * frame.width / kCellWidth, fy = frame.height - 1 - y * frame.height / kCellHeight;
                 const uint8_t* p = &frame.rgba[(size_t(fy) * size_t(frame.width) + size_t(fx)) * 4];
-                uint16_t* out = &sheet.samples[(size_t(cellY + y) * sheet.width + size_t(cellX + x)) * 3];
-                for (int k = 0; k < 3; ++k) out[k] = p[k];
+                std::memcpy(&sheet[(size_t(cellY + y) * size_t(sheetWidth) + size_t(cellX + x)) * 4], p, 4);
                 drawn += std::abs(p[0] - background[0]) + std::abs(p[1] - background[1]) + std::abs(p[2] - background[2]) > 24;
             }
+        testsupport::drawDotText(sheet, sheetWidth, sheetHeight, cellX + 4, cellY + kCellHeight - 10, 1, name,
+                                 0xFFD0D0D0u);
         // The wisp has no model: the game draws it as a glow of light.
         if (name == "Wisp") continue;
         EXPECT_NE(model, nullptr) << name << ": no model " << (modelName ? modelName : "named") << " in " << lump;
@@ -244,7 +246,12 @@ TEST_F(BestiarySheet, EveryCreatureClassIsDrawnInItsCell) {
     }
     const fs::path folder = fs::path(KRUX_TEST_ARTEFACTS) / "bestiary";
     fs::create_directories(folder);
-    testsupport::writeFile(folder / "bestiary.png", testsupport::buildPng(sheet));
+    testsupport::PngDesc png;
+    png.width = uint32_t(sheetWidth);
+    png.height = uint32_t(sheetHeight);
+    png.colourType = 2;
+    for (size_t at = 0; at < sheet.size(); at += 4) png.samples.insert(png.samples.end(), {sheet[at], sheet[at + 1], sheet[at + 2]});
+    testsupport::writeFile(folder / "bestiary.png", testsupport::buildPng(png));
 }
 
 } // namespace

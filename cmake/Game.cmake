@@ -1,4 +1,4 @@
-# The game's folders form one library (README, Layout).
+# The game's folders form one library (docs/architecture.md; their order is tools/layer-check's).
 krux_library(game DIRS play input anim objects world level camera automap render script player creatures props
                        audio movies frontend save story game
              DEPS engine OpenAL::OpenAL PkgConfig::FFMPEG)

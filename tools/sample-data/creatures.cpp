@@ -2,8 +2,9 @@
 // plain clips long enough for every marker the classes write; the frost giant's and the
 // dragon's (its wound groups, mouth and wound points, the boulder and its breath's cast cue). The umberhulk's three attack
 // clips sound a swing (a 660 Hz tone, "hulk_swing.vag") on frame 12; the skeleton's death cue
-// sounds a 330 Hz tone ("skeleton_death.vag") from its first frame. The yard's bugbear, gnoll
-// and umberhulk are figures whose clips move them as their state asks (figure_rig.h).
+// sounds a 330 Hz tone ("skeleton_death.vag") from its first frame. The classes but the bosses
+// are figures of their own height, colour and bulk, whose clips move them as their state asks
+// (figure_rig.h).
 #include "creatures/ambient_rat.h"
 #include "creatures/beholder.h"
 #include "creatures/bugbear.h"
@@ -51,23 +52,28 @@ testsupport::CreatureLumpDesc sampleCreature() {
     return d;
 }
 
-void addClassEntries(testsupport::LumpBuilder& lump, AssetTable* table) {
-    testsupport::addCreatureEntries(lump, table, sampleCreature());
+testsupport::CreatureLumpDesc asFigure(testsupport::CreatureLumpDesc d, int height, uint32_t colour, float bulk) {
+    d.figureHeight = height;
+    d.figureColour = colour;
+    d.figureBulk = bulk;
+    return d;
 }
 
-// The drow, golem and ghost lumps with their outfit, gear and plate variants.
-void addLaterClassEntries(testsupport::LumpBuilder& lump, AssetTable* table) {
-    testsupport::addCreatureEntries(lump, table, testsupport::drowGolemLumpDesc(table[0].name, sampleCreature()));
+// A class seen as a figure of its own height, colour (red in the low byte) and bulk.
+void addClassEntries(testsupport::LumpBuilder& lump, AssetTable* table, int height, uint32_t colour, float bulk) {
+    testsupport::addCreatureEntries(lump, table, asFigure(sampleCreature(), height, colour, bulk));
+}
+
+// The drow, golem and ghost lumps with their outfit, gear and plate variants, each a figure.
+void addLaterClassEntries(testsupport::LumpBuilder& lump, AssetTable* table, int height, uint32_t colour, float bulk) {
+    testsupport::addCreatureEntries(lump, table,
+                                    asFigure(testsupport::drowGolemLumpDesc(table[0].name, sampleCreature()), height, colour, bulk));
 }
 
 // A creature a person can see: a figure of its own height, colour (red low byte) and bulk,
 // whose clips move it as their names say.
 void addFigureEntries(testsupport::LumpBuilder& lump, AssetTable* table, int height, uint32_t colour, float bulk) {
-    testsupport::CreatureLumpDesc d = sampleCreature();
-    d.figureHeight = height;
-    d.figureColour = colour;
-    d.figureBulk = bulk;
-    testsupport::addCreatureEntries(lump, table, d);
+    testsupport::addCreatureEntries(lump, table, asFigure(sampleCreature(), height, colour, bulk));
 }
 
 } // namespace
@@ -76,21 +82,27 @@ void addFigureEntries(testsupport::LumpBuilder& lump, AssetTable* table, int hei
 // dark green umberhulk.
 KRUX_SAMPLE_LUMP(bugbear, "bugbear.lmp") { addFigureEntries(lump, BugBear::classAssets(), 80, 0xFF2050A0u, 1.2f); }
 KRUX_SAMPLE_LUMP(gnoll, "gnoll.lmp") { addFigureEntries(lump, Gnoll::classAssets(), 70, 0xFF30C0D0u, 0.9f); }
-KRUX_SAMPLE_LUMP(minotaur, "minotaur.lmp") { addClassEntries(lump, Minotaur::classAssets()); }
-KRUX_SAMPLE_LUMP(spider, "spider.lmp") { addClassEntries(lump, Spider::classAssets()); }
-KRUX_SAMPLE_LUMP(yeti, "yeti.lmp") { addClassEntries(lump, Yeti::classAssets()); }
+KRUX_SAMPLE_LUMP(minotaur, "minotaur.lmp") { addClassEntries(lump, Minotaur::classAssets(), 95, 0xFF1E3C96u, 1.3f); }
+KRUX_SAMPLE_LUMP(spider, "spider.lmp") { addClassEntries(lump, Spider::classAssets(), 30, 0xFF5A2846u, 1.8f); }
+KRUX_SAMPLE_LUMP(yeti, "yeti.lmp") { addClassEntries(lump, Yeti::classAssets(), 90, 0xFFF0E6E6u, 1.3f); }
 KRUX_SAMPLE_LUMP(kobold, "kobold.lmp") {
-    testsupport::addCreatureEntries(lump, Kobold::classAssets(), testsupport::koboldLumpDesc(sampleCreature()));
+    testsupport::addCreatureEntries(lump, Kobold::classAssets(),
+                                    asFigure(testsupport::koboldLumpDesc(sampleCreature()), 45, 0xFF285AC8u, 0.8f));
 }
+// The creatures' room ("beasts") shows these as figures, each of its own size and colour: a
+// magenta kobold shaman, a green lizardman, an orange fire elemental, a purple gargoyle.
 KRUX_SAMPLE_LUMP(kobold_shaman, "kshaman.lmp") {
-    testsupport::addCreatureEntries(lump, KoboldShaman::classAssets(), testsupport::koboldShamanLumpDesc(sampleCreature()));
+    testsupport::addCreatureEntries(lump, KoboldShaman::classAssets(),
+                                    asFigure(testsupport::koboldShamanLumpDesc(sampleCreature()), 50, 0xFFAA1EF0u, 0.9f));
 }
 KRUX_SAMPLE_LUMP(lizardman, "lizardm.lmp") {
-    testsupport::addCreatureEntries(lump, Lizardman::classAssets(), testsupport::lizardmanLumpDesc(sampleCreature()));
+    testsupport::addCreatureEntries(lump, Lizardman::classAssets(),
+                                    asFigure(testsupport::lizardmanLumpDesc(sampleCreature()), 75, 0xFF28C81Eu, 1.0f));
 }
-KRUX_SAMPLE_LUMP(fire_elemental, "fireele.lmp") { addClassEntries(lump, FireElemental::classAssets()); }
+KRUX_SAMPLE_LUMP(fire_elemental, "fireele.lmp") { addFigureEntries(lump, FireElemental::classAssets(), 80, 0xFF148CFFu, 1.1f); }
 KRUX_SAMPLE_LUMP(gargoyle, "gargoyle.lmp") {
-    testsupport::addCreatureEntries(lump, Gargoyle::classAssets(), testsupport::gargoyleLumpDesc(sampleCreature()));
+    testsupport::addCreatureEntries(lump, Gargoyle::classAssets(),
+                                    asFigure(testsupport::gargoyleLumpDesc(sampleCreature()), 60, 0xFFE63296u, 1.2f));
 }
 KRUX_SAMPLE_LUMP(skeleton, "skeleton.lmp") {
     testsupport::CreatureLumpDesc d = sampleCreature();
@@ -100,10 +112,10 @@ KRUX_SAMPLE_LUMP(skeleton, "skeleton.lmp") {
     death.events = {testsupport::AnmSoundEventDesc{0, 0}};
     d.extra["skeleton_death.anm"] = testsupport::buildAnmCue(death);
     d.extra["skeleton_death.vag"] = testsupport::toneWaveItem(testsupport::kSampleSkeletonDeathHertz, 22050, 0.4);
-    testsupport::addCreatureEntries(lump, Skeleton::classAssets(), d);
+    testsupport::addCreatureEntries(lump, Skeleton::classAssets(), asFigure(d, 72, 0xFFB4D7E1u, 0.7f));
 }
-KRUX_SAMPLE_LUMP(ambient_rat, "ratsmall.lmp") { addClassEntries(lump, AmbientRat::classAssets()); }
-KRUX_SAMPLE_LUMP(giant_rat, "ratgiant.lmp") { addClassEntries(lump, GiantRat::classAssets()); }
+KRUX_SAMPLE_LUMP(ambient_rat, "ratsmall.lmp") { addClassEntries(lump, AmbientRat::classAssets(), 16, 0xFF505A6Eu, 0.8f); }
+KRUX_SAMPLE_LUMP(giant_rat, "ratgiant.lmp") { addClassEntries(lump, GiantRat::classAssets(), 30, 0xFF325078u, 1.2f); }
 KRUX_SAMPLE_LUMP(lilvarra, "lilvarra.lmp") {
     testsupport::addCreatureEntries(lump, Lroderora::classAssets(), testsupport::lilvarraLumpDesc());
 }
@@ -114,12 +126,13 @@ KRUX_SAMPLE_LUMP(mtlcrate, "mtlcrate.lmp") { lump = testsupport::mtlcrateLump();
 KRUX_SAMPLE_LUMP(sessth, "sessth.lmp") {
     testsupport::addCreatureEntries(lump, Sessth::classAssets(), testsupport::sessthLumpDesc());
 }
-KRUX_SAMPLE_LUMP(slime, "slime.lmp") { addClassEntries(lump, Slime::classAssets()); }
+KRUX_SAMPLE_LUMP(slime, "slime.lmp") { addClassEntries(lump, Slime::classAssets(), 24, 0xFF3CE678u, 1.8f); }
 KRUX_SAMPLE_LUMP(beholder, "beholder.lmp") {
     testsupport::addCreatureEntries(lump, Beholder::classAssets(), testsupport::beholderLumpDesc(sampleCreature()));
 }
-KRUX_SAMPLE_LUMP(bulette, "bulette.lmp") { addClassEntries(lump, Bulette::classAssets()); }
-KRUX_SAMPLE_LUMP(cat, "cat.lmp") { addClassEntries(lump, Cat::classAssets()); }
+// A teal bulette, low and broad.
+KRUX_SAMPLE_LUMP(bulette, "bulette.lmp") { addFigureEntries(lump, Bulette::classAssets(), 50, 0xFF96AA14u, 1.6f); }
+KRUX_SAMPLE_LUMP(cat, "cat.lmp") { addClassEntries(lump, Cat::classAssets(), 20, 0xFF3C8CDCu, 0.7f); }
 KRUX_SAMPLE_LUMP(gel_cube, "cube.lmp") {
     // Its five sounds: short tones of their own pitches.
     testsupport::CreatureLumpDesc d = sampleCreature();
@@ -127,7 +140,7 @@ KRUX_SAMPLE_LUMP(gel_cube, "cube.lmp") {
                                                      {"cube_struck.vag", 300.0}, {"cube_death.vag", 150.0},
                                                      {"cube_projhit.vag", 520.0}};
     for (const auto& [name, hertz] : sounds) d.extra[name] = testsupport::toneWaveItem(hertz, 22050, 0.2);
-    testsupport::addCreatureEntries(lump, GelCube::classAssets(), d);
+    testsupport::addCreatureEntries(lump, GelCube::classAssets(), asFigure(d, 60, 0xFFC8DC50u, 2.0f));
 }
 KRUX_SAMPLE_LUMP(displacer_beast, "dbeast.lmp") {
     // Its phase cues beside the class's rows.
@@ -136,22 +149,22 @@ KRUX_SAMPLE_LUMP(displacer_beast, "dbeast.lmp") {
     cue.length = 30;
     d.extra["phase_in.anm"] = testsupport::buildAnmCue(cue);
     d.extra["phase_out.anm"] = testsupport::buildAnmCue(cue);
-    testsupport::addCreatureEntries(lump, DisplacerBeast::classAssets(), d);
+    testsupport::addCreatureEntries(lump, DisplacerBeast::classAssets(), asFigure(d, 55, 0xFF8C2850u, 1.5f));
 }
-KRUX_SAMPLE_LUMP(town_female, "twoman1.lmp") { addClassEntries(lump, TownFemale1::classAssets()); }
-KRUX_SAMPLE_LUMP(town_male, "tman1.lmp") { addClassEntries(lump, TownMale1::classAssets()); }
-KRUX_SAMPLE_LUMP(town_guard, "watchmen.lmp") { addClassEntries(lump, Guard::classAssets()); }
+KRUX_SAMPLE_LUMP(town_female, "twoman1.lmp") { addClassEntries(lump, TownFemale1::classAssets(), 66, 0xFF7850C8u, 0.9f); }
+KRUX_SAMPLE_LUMP(town_male, "tman1.lmp") { addClassEntries(lump, TownMale1::classAssets(), 70, 0xFFAA785Au, 1.0f); }
+KRUX_SAMPLE_LUMP(town_guard, "watchmen.lmp") { addClassEntries(lump, Guard::classAssets(), 74, 0xFFA09696u, 1.1f); }
 KRUX_SAMPLE_LUMP(bartender, "bartend.lmp") {
     static AssetTable rows[] = {assetLumpRow("bartend.lmp"),
                                 {"bartender.vif", {nullptr}}, {"bartender.tex", {nullptr}},
                                 {"lowbartender.vif", {nullptr}}, {"lowbartender.tex", {nullptr}},
                                 {"idle1.anm", {nullptr}}, {"walk.anm", {nullptr}}, {nullptr, {nullptr}}};
-    addClassEntries(lump, rows);
+    addClassEntries(lump, rows, 70, 0xFF466E96u, 1.2f);
 }
 KRUX_SAMPLE_LUMP(ogre, "ogre.lmp") {
     testsupport::CreatureLumpDesc d = sampleCreature();
     d.attachments = {testsupport::VifAttachment{0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 0, 50}}};  // its hand
-    testsupport::addCreatureEntries(lump, Ogre::classAssets(), d);
+    testsupport::addCreatureEntries(lump, Ogre::classAssets(), asFigure(d, 100, 0xFF3C7882u, 1.5f));
 }
 KRUX_SAMPLE_LUMP(umberhulk, "uhulk.lmp") {
     testsupport::CreatureLumpDesc d = sampleCreature();
@@ -169,17 +182,19 @@ KRUX_SAMPLE_LUMP(umberhulk, "uhulk.lmp") {
     testsupport::addCreatureEntries(lump, Umberhulk::classAssets(), d);
 }
 KRUX_SAMPLE_LUMP(frost_giant, "fgiant.lmp") {
-    testsupport::addCreatureEntries(lump, FrostGiant::classAssets(), testsupport::frostGiantLumpDesc(sampleCreature()));
+    // A pale ice-blue giant, the tallest figure.
+    testsupport::addCreatureEntries(lump, FrostGiant::classAssets(),
+                                    asFigure(testsupport::frostGiantLumpDesc(sampleCreature()), 120, 0xFFFFEBC8u, 1.6f));
 }
 KRUX_SAMPLE_LUMP(dragon, "dragon.lmp") {
     testsupport::addCreatureEntries(lump, Dragon::classAssets(), testsupport::dragonLumpDesc(sampleCreature()));
 }
-KRUX_SAMPLE_LUMP(drow_female, "drow_f.lmp") { addLaterClassEntries(lump, DrowFemale::classAssets()); }
-KRUX_SAMPLE_LUMP(drow_male, "drow_m.lmp") { addLaterClassEntries(lump, DrowMale::classAssets()); }
-KRUX_SAMPLE_LUMP(drow_rider, "drow_r.lmp") { addLaterClassEntries(lump, DrowRider::classAssets()); }
-KRUX_SAMPLE_LUMP(black_steel_golem, "g_bsteel.lmp") { addLaterClassEntries(lump, BlackSteelGolem::classAssets()); }
-KRUX_SAMPLE_LUMP(brass_golem, "g_brass.lmp") { addLaterClassEntries(lump, BrassGolem::classAssets()); }
-KRUX_SAMPLE_LUMP(bronze_golem, "g_bronze.lmp") { addLaterClassEntries(lump, BronzeGolem::classAssets()); }
-KRUX_SAMPLE_LUMP(onyx_golem, "g_onyx.lmp") { addLaterClassEntries(lump, OnyxGolem::classAssets()); }
-KRUX_SAMPLE_LUMP(steel_golem, "g_steel.lmp") { addLaterClassEntries(lump, SteelGolem::classAssets()); }
-KRUX_SAMPLE_LUMP(ghost_male, "gtman1.lmp") { addLaterClassEntries(lump, GhostMale::classAssets()); }
+KRUX_SAMPLE_LUMP(drow_female, "drow_f.lmp") { addLaterClassEntries(lump, DrowFemale::classAssets(), 68, 0xFFAA648Cu, 0.9f); }
+KRUX_SAMPLE_LUMP(drow_male, "drow_m.lmp") { addLaterClassEntries(lump, DrowMale::classAssets(), 70, 0xFF82465Au, 1.0f); }
+KRUX_SAMPLE_LUMP(drow_rider, "drow_r.lmp") { addLaterClassEntries(lump, DrowRider::classAssets(), 85, 0xFF6E3C6Eu, 1.4f); }
+KRUX_SAMPLE_LUMP(black_steel_golem, "g_bsteel.lmp") { addLaterClassEntries(lump, BlackSteelGolem::classAssets(), 100, 0xFF50463Cu, 1.5f); }
+KRUX_SAMPLE_LUMP(brass_golem, "g_brass.lmp") { addLaterClassEntries(lump, BrassGolem::classAssets(), 96, 0xFF3CA0C8u, 1.4f); }
+KRUX_SAMPLE_LUMP(bronze_golem, "g_bronze.lmp") { addLaterClassEntries(lump, BronzeGolem::classAssets(), 96, 0xFF326EB4u, 1.4f); }
+KRUX_SAMPLE_LUMP(onyx_golem, "g_onyx.lmp") { addLaterClassEntries(lump, OnyxGolem::classAssets(), 104, 0xFF463246u, 1.5f); }
+KRUX_SAMPLE_LUMP(steel_golem, "g_steel.lmp") { addLaterClassEntries(lump, SteelGolem::classAssets(), 100, 0xFFB4AAA0u, 1.5f); }
+KRUX_SAMPLE_LUMP(ghost_male, "gtman1.lmp") { addLaterClassEntries(lump, GhostMale::classAssets(), 70, 0xFFFFDCC8u, 1.0f); }

@@ -38,6 +38,10 @@ KRUX_SAMPLE_LUMP(gas_spore, "spore.lmp") {
     testsupport::CreatureLumpDesc d = testsupport::gasSporeLumpDesc(base());
     d.extra["fall1.vag"] = testsupport::toneWaveItem(180.0, 22050, 0.2);
     d.extra["fall2.vag"] = testsupport::toneWaveItem(160.0, 22050, 0.2);
+    // A yellow bladder, short and round.
+    d.figureHeight = 40;
+    d.figureColour = 0xFF14DCE6u;
+    d.figureBulk = 1.6f;
     testsupport::addCreatureEntries(lump, GasSpore::classAssets(), d);
 }
 
@@ -49,7 +53,11 @@ KRUX_SAMPLE_LUMP(zombie, "zombie.lmp") {
 }
 
 KRUX_SAMPLE_LUMP(thief, "thief.lmp") {
-    testsupport::addCreatureEntries(lump, Thief::classAssets(), testsupport::thiefLumpDesc(base()));
+    // A deep blue figure.
+    testsupport::CreatureLumpDesc d = testsupport::thiefLumpDesc(base());
+    d.figureHeight = 68;
+    d.figureColour = 0xFFE62814u;
+    testsupport::addCreatureEntries(lump, Thief::classAssets(), d);
 }
 
 KRUX_SAMPLE_LUMP(karne, "karne.lmp") {

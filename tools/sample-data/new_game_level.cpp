@@ -12,7 +12,8 @@
 // chest up the ramp to a group around the bugbear's corner of the terrace, so that a hero who
 // lights the first one and steps away brings the bugbear down. Steps drawn on the west wall,
 // left of the chest, take a hero who walks onto them down into the cellar (cellar_level.cpp),
-// where heroes fight; a hero coming back up starts beside them.
+// where heroes fight; a hero coming back up starts beside them. Steps on the east wall lead
+// to the halls (halls_level.cpp), the way to every other sample level.
 #include "tests/support/files.h"
 #include "tests/support/gob_builder.h"
 #include "tests/support/level_builder.h"
@@ -88,6 +89,8 @@ std::vector<uint8_t> yardWorld() {
     }
     // The steps down to the cellar, drawn on the west wall by the chest.
     addWall(world, img.steps, 1, 120, 1, 40, 0, 90);
+    // The steps to the halls, on the east wall.
+    addWall(world, img.steps, 799, 300, 799, 380, 0, 90);
     // The water: its box's lowest z is the surface.
     testsupport::WorldObjectDesc water;
     water.kind = testsupport::WorldObjectDesc::Water;
@@ -115,6 +118,8 @@ std::vector<uint8_t> yardObjects() {
         .record(placed("Player1", 90, 80, 0, 0, {"from=cellar1"}))
         .record(placed("Trigger", 530, 60, 0, 0, {"w=60", "h=60", "t=#yardSign"}))
         .record(placed("Trigger", 0, 130, 0, 0, {"w=50", "h=90", "t=+cellar1"}))
+        .record(placed("Player1", 700, 340, 0, -32768, {"from=halls"}))
+        .record(placed("Trigger", 750, 380, 0, 0, {"w=50", "h=80", "t=+halls"}))
         .record(placed("Chest", 340, 180, 0, -8192, {"gold=3"}))
         .record(placed("SaveCrystal", 450, 230, 0, 0))
         .record(placed("Gold", 395, 185, 0, 0, {"gold=2"}))

@@ -277,6 +277,12 @@ void setTextureStageState(uint32_t stage, uint32_t state, uint32_t value) {
     postCommand(gDevice, CmdSetTextureStageState, stage, state, value);
 }
 
+void setTextureStageStates(uint32_t stage, const StateValue* states, uint32_t count) {
+    CommandGroup group(gDevice->ring, count * commandWords<uint32_t, uint32_t, uint32_t>());
+    for (uint32_t i = 0; i < count; ++i)
+        group.add(CmdSetTextureStageState, stage, states[i].state, states[i].value);
+}
+
 void setVertexShaderConstants(uint32_t first, const void* data, uint32_t count) {
     GlDevice* d = gDevice;
     uint32_t* command = reserveCommand(d, CmdSetVertexShaderConstants, 4 * count + 3);

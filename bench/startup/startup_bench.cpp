@@ -178,6 +178,7 @@ struct StartUpSetUp {
         const std::map<std::string, std::string> env = {
             {"LOCALAPPDATA", (root / "appdata").string()},
             {"KRUX_INPUT_SCRIPT", (root / "script.txt").string()},
+            {"ALSOFT_DRIVERS", "null"}, // no sound device to look for
         };
         const fs::path here = fs::current_path();
         fs::current_path(root / "install");

@@ -244,7 +244,8 @@ BENCHMARK(BM_DispatchVsMemcpy);
 // before it, so no reader of this frame goes faster than the walk). Goal: at most twice the
 // walk's time (1.7-2.0 in a release build; on a shared virtual machine some runs take the
 // dispatch half again as long while the walk holds steady, about 2.6, also with the same
-// addresses every run: compare several runs before calling a miss a regression).
+// addresses every run: tools/run-benchmarks.sh then reruns this program pinned to one
+// processor, which shows whether the code or the machine missed).
 void BM_DispatchVsHeaderWalk(benchmark::State& state) {
     SwappedHandlers swapped;
     for (uint32_t opcode : kMixOpcodes) swapped.swap(opcode, takePayload);

@@ -195,6 +195,12 @@ struct StartUpSetUp {
 };
 
 void BM_StartupVsWindow(benchmark::State& state) {
+    // Four starts to the menu take minutes under the sanitizers: the test command's smoke run
+    // of this program stops here.
+    if (KRUX_BENCH_SANITIZED) {
+        state.SkipWithError("timed in the release build only");
+        return;
+    }
     static StartUpSetUp setUp;
     if (!setUp.ready) {
         state.SkipWithError("no sample installation");

@@ -154,6 +154,71 @@ uint32_t* postCommand(CommandRing& ring, uint32_t opcode, Fields... fields) {
     return header;
 }
 
+// Several commands written in a row under one reservation: the words of the whole group are
+// reserved once (a group that does not fit before the ring's end wraps whole, so no command is
+// split), each command's header and payload go through a cursor of the writer's own (kept in
+// a register), and the write position is stored once, when the group ends. The commands are
+// the same words single reservations would write. A group must end (`end`, or the destructor)
+// before anything else is written to the ring. A group that wrote fewer words than it reserved
+// has the rest covered by a skipped command, one that wrote more is counted; both are reported
+// at the next frame end as a single command's mismatch is.
+class CommandGroup {
+public:
+    CommandGroup(CommandRing& ring, uint32_t words) : ring_(ring) {
+        uint32_t* pos = ring.writePos.load(std::memory_order_relaxed);
+        if (words - 1 >= kCommandWordLimit - 1 || ring.writeLimit - pos < ptrdiff_t(words))
+            [[unlikely]]
+            pos = words == 0 ? pos : reserveCommandSlow(ring, CmdSkip, words - 1);
+        at_ = pos;
+        end_ = pos + words;
+    }
+    CommandGroup(const CommandGroup&) = delete;
+    CommandGroup& operator=(const CommandGroup&) = delete;
+    ~CommandGroup() { end(); }
+
+    // One command whose payload is only fixed-size fields, in order.
+    template <typename... Fields> void add(uint32_t opcode, Fields... fields) {
+        static_assert((kCommandField<Fields> && ...),
+                      "command fields are 32/64-bit values or pointers");
+        constexpr uint32_t n = 1 + (0u + ... + fieldWords<Fields>());
+        *at_++ = (opcode & 0xFF) | n << 8;
+        (put(fields), ...);
+    }
+
+    // Stores the write position behind the group; later calls do nothing.
+    void end() {
+        if (!at_) return;
+        if (at_ != end_) [[unlikely]] {
+            if (at_ < end_) *at_ = CmdSkip | uint32_t(end_ - at_) << 8;
+            else end_ = at_;
+            ++ring_.payloadMismatches;
+        }
+        ring_.writePos.store(end_, std::memory_order_relaxed);
+        at_ = nullptr;
+    }
+
+private:
+    void put(uint32_t value) { *at_++ = value; }
+    void put(int32_t value) { *at_++ = uint32_t(value); }
+    void put(float value) { *at_++ = std::bit_cast<uint32_t>(value); }
+    void put(uint64_t value) {
+        at_[0] = uint32_t(value);
+        at_[1] = uint32_t(value >> 32);
+        at_ += 2;
+    }
+    void put(const void* p) { put(uint64_t(reinterpret_cast<uintptr_t>(p))); }
+    void put(std::nullptr_t) { put(uint64_t(0)); }
+
+    CommandRing& ring_;
+    uint32_t* at_;
+    uint32_t* end_;
+};
+
+// Words of a command whose payload is the given fields (header included).
+template <typename... Fields> constexpr uint32_t commandWords() {
+    return 1 + (0u + ... + fieldWords<Fields>());
+}
+
 // A block: one word of (length + 3) / 4, then the bytes; the pad bytes of the last word are
 // left as they were. Source and ring must not overlap. Inline: a block of a size known where
 // it is written is copied without a call. Whole words are stored as the ring's own words, so

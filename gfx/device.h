@@ -186,6 +186,9 @@ void setPalette(uint32_t stage, ResourceHeader* palette);
 void setTexture(uint32_t stage, TextureHeader* header);
 // A device object as it stands (a texture's or a surface's, or null) on a stage.
 void setStageDeviceTexture(uint32_t stage, const void* deviceTexture);
+// setStageDeviceTexture then setPalette of the same stage, in one reservation of the ring.
+void setStageTextureAndPalette(uint32_t stage, const void* deviceTexture,
+                               const ResourceHeader* palette);
 // Lets go of a palette texture's OpenGL copy: through the command ring (the render-thread
 // call, flags 1) its OpenGL object is deleted and made again empty and its palette binding
 // forgotten, so the next use with a palette uploads the pixel memory again; the header, the
@@ -255,6 +258,12 @@ void setStreamSource(VertexBufferHeader* header, uint32_t stride);
 // Records one render state change (state, value) for the render thread.
 void recordRenderState(uint32_t state, uint32_t value);
 
+// A state number and its value, for the writers that send several in a row.
+struct StateValue {
+    uint32_t state;
+    uint32_t value;
+};
+
 // Render state numbers with an effect beyond the shadow.
 enum RenderStateNumber : uint32_t {
     kRsDepthFunc = 57,
@@ -295,6 +304,8 @@ enum RenderStateNumber : uint32_t {
 };
 
 void setTextureStageState(uint32_t stage, uint32_t state, uint32_t value);
+// The stage states of one stage in order, in one reservation of the ring.
+void setTextureStageStates(uint32_t stage, const StateValue* states, uint32_t count);
 void setVertexShaderConstants(uint32_t first, const void* data, uint32_t count);
 
 // Mode 0 applies the 768-byte ramp (256 red, green, blue triples), mode 2 shows black until
@@ -311,6 +322,12 @@ inline constexpr uint32_t kPrimitiveNone = 11;
 void drawArrays(uint32_t primitive, uint32_t firstVertex, uint32_t vertexCount);
 // Draws `indexCount` indices of the bound index buffer from the byte offset.
 void drawIndexed(uint32_t primitive, uint32_t indexCount, uint64_t indicesOrOffset);
+// The render states in order, then the indexed draw, in one reservation of the ring.
+void drawIndexedWithStates(const StateValue* states, uint32_t count, uint32_t primitive,
+                           uint32_t indexCount, uint64_t indicesOrOffset);
+// The render states in order, then the array draw, in one reservation of the ring.
+void drawArraysWithStates(const StateValue* states, uint32_t count, uint32_t primitive,
+                          uint32_t firstVertex, uint32_t vertexCount);
 
 // Immediate mode: attribute values gathered one at a time per register between a begin and
 // an end, drawn at the end from memory (a register holding one value is a constant).

@@ -4,6 +4,7 @@
 #include "gfx/executor.h"
 #include "gfx/gl.h"
 #include "gfx/gl_device.h"
+#include "gfx/handlers.h"
 #include "gfx/texture.h"
 
 #include <algorithm>
@@ -277,6 +278,12 @@ void setTextureStageState(uint32_t stage, uint32_t state, uint32_t value) {
     postCommand(gDevice, CmdSetTextureStageState, stage, state, value);
 }
 
+void setTextureStageStates(uint32_t stage, const StateValue* states, uint32_t count) {
+    CommandGroup group(gDevice->ring, count * commandWords<uint32_t, uint32_t, uint32_t>());
+    for (uint32_t i = 0; i < count; ++i)
+        group.add(CmdSetTextureStageState, stage, states[i].state, states[i].value);
+}
+
 void setVertexShaderConstants(uint32_t first, const void* data, uint32_t count) {
     GlDevice* d = gDevice;
     uint32_t* command = reserveCommand(d, CmdSetVertexShaderConstants, 4 * count + 3);
@@ -284,4 +291,46 @@ void setVertexShaderConstants(uint32_t first, const void* data, uint32_t count) 
     writeCommandBytes(d, data, count * 16);
     putWord(d->ring, count);
     commitCommand(d, command);
+}
+
+// The handlers of the state commands sit beside the state code they run, which the compiler
+// then folds into them: no call a command beyond the dispatch's own.
+
+void handleRenderState(GlDevice* d) {
+    const uint32_t state = takeWord(d->ring);
+    const uint32_t value = takeWord(d->ring);
+    setRenderState(d, state, value);
+}
+
+void handleStageState(GlDevice* d) {
+    const uint32_t stage = takeWord(d->ring);
+    const uint32_t state = takeWord(d->ring);
+    const uint32_t value = takeWord(d->ring);
+    setStageState(d, stage, state, value);
+}
+
+// First register, a block of count x 16 bytes, count. The block's length word is checked
+// here against the command's own words, as takeBlock does, without the call.
+void handleVsConstants(GlDevice* d) {
+    CommandRing& r = d->ring;
+    const uint32_t* end = currentCommandEnd(d);
+    const uint32_t first = takeWord(r);
+    uint32_t* length = r.readCursor;
+    if (length >= end || *length > uint32_t(end - length - 1)) [[unlikely]] {
+        abandonCommand(d, kFaultBlockSize, "block inside its command");
+        return;
+    }
+    const uint32_t words = *length;
+    uint32_t* block = length + 1;
+    r.readCursor = block + words;
+    if (r.readCursor >= end) [[unlikely]] {
+        abandonCommand(d, kFaultShortPayload, "command payload fits its layout");
+        return;
+    }
+    const uint32_t count = takeWord(r);
+    if (count > uint32_t(kVsConstantRegisters) || count * 4 > words) [[unlikely]] {
+        reportCommandFault(d, kFaultVsConstants, "vertex shader constants within 192 registers");
+        return;
+    }
+    storeVertexShaderConstants(d, int32_t(first), block, int32_t(count));
 }

@@ -45,13 +45,6 @@ void handleSetTexture(GlDevice* d) {
     if (stageInRange(d, stage)) d->stages[stage].texture = texture;
 }
 
-void handleStageState(GlDevice* d) {
-    const uint32_t stage = takeWord(d->ring);
-    const uint32_t state = takeWord(d->ring);
-    const uint32_t value = takeWord(d->ring);
-    setStageState(d, stage, state, value);
-}
-
 void handleStageStateStamped(GlDevice* d) {
     const uint32_t stage = takeWord(d->ring);
     const uint32_t state = takeWord(d->ring);
@@ -69,29 +62,6 @@ void handleSetPalette(GlDevice* d) {
     const uint32_t stage = takeWord(d->ring);
     void* palette = takePointer<void>(d->ring);
     if (stageInRange(d, stage)) d->stages[stage].palette = palette;
-}
-
-void handleRenderState(GlDevice* d) {
-    const uint32_t state = takeWord(d->ring);
-    const uint32_t value = takeWord(d->ring);
-    setRenderState(d, state, value);
-}
-
-void handleVsConstants(GlDevice* d) {
-    const uint32_t first = takeWord(d->ring);
-    uint32_t words = 0;
-    const uint32_t* block = takeBlock(d, &words);
-    if (!block) return;
-    if (d->ring.readCursor >= currentCommandEnd(d)) {
-        abandonCommand(d, kFaultShortPayload, "command payload fits its layout");
-        return;
-    }
-    const uint32_t count = takeWord(d->ring);
-    if (count > uint32_t(kVsConstantRegisters) || count * 4 > words) {
-        reportCommandFault(d, kFaultVsConstants, "vertex shader constants within 192 registers");
-        return;
-    }
-    storeVertexShaderConstants(d, int32_t(first), block, int32_t(count));
 }
 
 void handlePopValue(GlDevice* d) {

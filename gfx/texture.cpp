@@ -366,14 +366,33 @@ bool discardTextureCopy(TextureHeader* header) {
     return true;
 }
 
-void setPalette(uint32_t stage, ResourceHeader* palette) {
-    GlDevice* d = gDevice;
+namespace {
+
+// CmdSetPalette's pointer word: the palette's device object with its top flag bit in bit 0.
+uint64_t paletteWord(GlDevice* d, const ResourceHeader* palette) {
     uintptr_t colours = 0;
     if (palette) {
         colours = reinterpret_cast<uintptr_t>(deviceObjectOf(d, resourceHandle(palette)));
         if (palette->word & 0x80000000u) colours |= 1;
     }
-    postCommand(d, CmdSetPalette, stage, uint64_t(colours));
+    return uint64_t(colours);
+}
+
+} // namespace
+
+void setPalette(uint32_t stage, ResourceHeader* palette) {
+    GlDevice* d = gDevice;
+    postCommand(d, CmdSetPalette, stage, paletteWord(d, palette));
+}
+
+void setStageTextureAndPalette(uint32_t stage, const void* deviceTexture,
+                               const ResourceHeader* palette) {
+    GlDevice* d = gDevice;
+    const uint64_t colours = paletteWord(d, palette);
+    CommandGroup group(d->ring, commandWords<uint32_t, const void*>() +
+                                    commandWords<uint32_t, uint64_t>());
+    group.add(CmdSetTexture, stage, deviceTexture);
+    group.add(CmdSetPalette, stage, colours);
 }
 
 void setTexture(uint32_t stage, TextureHeader* header) {

@@ -110,15 +110,16 @@ int32_t followEnd(bool mayLoop) {
     return 0;
 }
 
+constexpr StateValue kLinearFilters[] = {{kStageMinFilter, kFilterLinear},
+                                         {kStageMagFilter, kFilterLinear}};
+
 void drawQuad() {
     const MovieQuad q = movieQuad();
-    setTextureStageState(0, kStageMinFilter, kFilterLinear);
-    setTextureStageState(0, kStageMagFilter, kFilterLinear);
+    setTextureStageStates(0, kLinearFilters, 2);
     writeRenderState(kRsMovieQuad, 1);
     writeRenderState(kRsDepthWrite, 0);
     writeVertexShader(flatShader);
-    writeStageTexture(0, movieTextureObject);
-    writeStagePalette(0, nullptr);
+    writeStageImage(0, movieTextureObject, nullptr);
     writeBegin(kPrimQuads);
     writeVertexData(2, 0.5f * movieTint, 0.5f, 0.5f, 0.5f);
     const float corners[4][4] = {{0, 0, q.left, q.top},
@@ -133,8 +134,7 @@ void drawQuad() {
     writeRenderState(kRsBlendEnable, 0);
     writeRenderState(kRsDepthWrite, 1);
     writeRenderState(kRsMovieQuad, 0);
-    setTextureStageState(0, kStageMinFilter, kFilterLinear);
-    setTextureStageState(0, kStageMagFilter, kFilterLinear);
+    setTextureStageStates(0, kLinearFilters, 2);
 }
 
 } // namespace

@@ -48,14 +48,13 @@ void blendOn() {
 }
 
 void linearFilters() {
-    setTextureStageState(0, kStageMinFilter, kFilterLinear);
-    setTextureStageState(0, kStageMagFilter, kFilterLinear);
+    const StateValue linear[] = {{kStageMinFilter, kFilterLinear}, {kStageMagFilter, kFilterLinear}};
+    setTextureStageStates(0, linear, 2);
 }
 
 void bindImage(const uint8_t* image) {
     writeVertexShader(flatShader);
-    writeStageTexture(0, textureObject(image));
-    writeStagePalette(0, paletteOf(image));
+    writeStageImage(0, textureObject(image), paletteOf(image));
 }
 
 float byteOf(uint32_t colour, int shift) { return float((colour >> shift) & 0xFF); }

@@ -113,8 +113,7 @@ void endFrame(uint32_t presentFlags) {
     writeGammaRamp(0, ramp);
 
     for (uint32_t stage = 0; stage < 4; ++stage) {
-        writeStageTexture(stage, nullptr);
-        writeStagePalette(stage, nullptr);
+        writeStageImage(stage, nullptr, nullptr);
     }
     writeStreamSource(nullptr, 0);
     presentFrame(presentFlags);

@@ -25,8 +25,7 @@ const ResourceHeader* imagePalette(const uint8_t* image) {
 }
 
 void bindImageToStage(uint32_t stage, const uint8_t* image) {
-    writeStageTexture(stage, imageTextureObject(image));
-    writeStagePalette(stage, imagePalette(image));
+    writeStageImage(stage, imageTextureObject(image), imagePalette(image));
 }
 
 void imageUvScale(const uint8_t* image, float& us, float& vs) {

@@ -17,6 +17,20 @@ void writeStageTexture(uint32_t stage, const void* deviceTexture) {
     setStageDeviceTexture(stage, deviceTexture);
 }
 
+void writeStageImage(uint32_t stage, const void* deviceTexture, const ResourceHeader* palette) {
+    if (!gDevice) return;
+    setStageTextureAndPalette(stage, deviceTexture, palette);
+}
+
+void writeStatesAndDrawIndexed(const StateValue* states, uint32_t count, uint32_t primitive,
+                               uint32_t indexCount, uint64_t indices) {
+    for (uint32_t i = 0; i < count; ++i)
+        if (states[i].state < kRenderStateShadowSize)
+            renderStateShadow[states[i].state] = int32_t(states[i].value);
+    if (!gDevice) return;
+    drawIndexedWithStates(states, count, primitive, indexCount, indices);
+}
+
 void writeStagePalette(uint32_t stage, const ResourceHeader* palette) {
     if (!gDevice) return;
     setPalette(stage, const_cast<ResourceHeader*>(palette)); // only read

@@ -19,6 +19,11 @@ void writeRenderState(uint32_t state, uint32_t value);
 void writeStageTexture(uint32_t stage, const void* deviceTexture);
 // The palette's device object with the header's top flag bit in bit 0, or null.
 void writeStagePalette(uint32_t stage, const ResourceHeader* palette);
+// writeStageTexture then writeStagePalette, in one reservation of the ring.
+void writeStageImage(uint32_t stage, const void* deviceTexture, const ResourceHeader* palette);
+// writeRenderState for each state in order, then the indexed draw, in one reservation.
+void writeStatesAndDrawIndexed(const StateValue* states, uint32_t count, uint32_t primitive,
+                               uint32_t indexCount, uint64_t indices);
 void writeVertexShader(const void* shader);
 void writePixelShader(const void* record);
 void writeBegin(uint32_t primitive);

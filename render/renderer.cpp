@@ -223,11 +223,12 @@ bool initRenderer() {
     const float screen[4] = {float(virtualScreenWidth() / 2), 240.0f, 0.0f, 1.0f};
     setVertexShaderConstants(0, screen, 1);
     for (uint32_t stage = 0; stage < 2; ++stage) {
-        setTextureStageState(stage, 4, 2); // linear minification
-        setTextureStageState(stage, 3, 2); // linear magnification
         const uint32_t address = stage == 0 ? 3 : 1; // clamp, wrap
-        setTextureStageState(stage, 0, address);
-        setTextureStageState(stage, 1, address);
+        const StateValue samplers[] = {{4, 2},        // linear minification
+                                       {3, 2},        // linear magnification
+                                       {0, address},  // address u
+                                       {1, address}}; // address v
+        setTextureStageStates(stage, samplers, 4);
     }
     writeRenderState(60, 1);     // alpha test on
     writeRenderState(58, 0x204); // greater

@@ -176,29 +176,33 @@ void drawMeshObject(uint8_t* w, uint8_t* o, uint16_t flags) {
     writeVertexShader(worldShader);
     writeStreamSource(vertices, WorldMeshRecord::kVertexSize);
     setIndices(indices);
+    // The draw goes with the states written right before it.
+    StateValue states[6];
+    uint32_t count = 0;
     if (flags & WO::Translucent) {
         writePixelShader(pixelShaderRecord(normalPixelShader));
-        writeRenderState(kRsAlphaTestEnable, 0);
-        writeRenderState(kRsDepthWrite, 0);
-        writeRenderState(kRsBlendEnable, 1);
-        writeRenderState(kRsBlendSrc, kInverseSourceAlpha);
-        writeRenderState(kRsBlendDst, kSourceAlpha);
-        writeRenderState(kRsBlendEquation, kBlendAdd);
+        states[count++] = {kRsAlphaTestEnable, 0};
+        states[count++] = {kRsDepthWrite, 0};
+        states[count++] = {kRsBlendEnable, 1};
+        states[count++] = {kRsBlendSrc, kInverseSourceAlpha};
+        states[count++] = {kRsBlendDst, kSourceAlpha};
+        states[count++] = {kRsBlendEquation, kBlendAdd};
     } else if (flags & WO::Reflective) {
         bindImageToStage(1, environmentTexture);
         writePixelShader(pixelShaderRecord(refworldPixelShader));
-        writeRenderState(kRsAlphaTestEnable, 0);
+        states[count++] = {kRsAlphaTestEnable, 0};
     } else if (flags & WO::CutOut) {
         writePixelShader(pixelShaderRecord(normalPixelShader));
-        writeRenderState(kRsAlphaRef, 64);
-        writeRenderState(kRsAlphaTestEnable, 1);
-        writeRenderState(kRsAlphaFunc, kAlphaLess);
+        states[count++] = {kRsAlphaRef, 64};
+        states[count++] = {kRsAlphaTestEnable, 1};
+        states[count++] = {kRsAlphaFunc, kAlphaLess};
     } else {
         writePixelShader(pixelShaderRecord(worldPixelShader));
-        writeRenderState(kRsAlphaTestEnable, 0);
-        writeRenderState(kRsAlphaRef, 64);
+        states[count++] = {kRsAlphaTestEnable, 0};
+        states[count++] = {kRsAlphaRef, 64};
     }
-    drawIndexed(kPrimTriangleStrip, uint32_t(i32(mesh + WorldMeshRecord::IndexCount)), 0);
+    writeStatesAndDrawIndexed(states, count, kPrimTriangleStrip,
+                              uint32_t(i32(mesh + WorldMeshRecord::IndexCount)), 0);
     writeRenderState(kRsAlphaRef, 1);
     writeRenderState(kRsAlphaTestEnable, 1);
     writePixelShader(pixelShaderRecord(normalPixelShader));

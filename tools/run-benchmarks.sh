@@ -23,7 +23,18 @@ cmake --build build-bench -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target "
 status=0
 for program in "${programs[@]}"; do
   echo "=== $program"
-  build-bench/bench/"$program" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-    --fail_on_missed_goal "$@" || status=1
+  if ! build-bench/bench/"$program" --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true --fail_on_missed_goal "$@"; then
+    status=1
+    # On a shared virtual machine whole runs of the ring's dispatch come out half again as slow
+    # while the header walk holds steady: a rerun pinned to one processor shows whether the
+    # code or the machine missed. The goals stay; the first run's verdict stands.
+    if [ "$program" = bench_gfx ]; then
+      cpu=$(( $(nproc) - 1 ))
+      echo "=== $program pinned rerun (taskset -c $cpu; load average $(cut -d' ' -f1-3 /proc/loadavg))"
+      taskset -c "$cpu" build-bench/bench/"$program" --benchmark_repetitions=5 \
+        --benchmark_report_aggregates_only=true "$@" || true
+    fi
+  fi
 done
 exit "$status"

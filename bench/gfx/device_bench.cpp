@@ -32,46 +32,36 @@ constexpr double kFrameSeconds = 1.0 / 60.0;
 
 const float kConstants[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-// One frame as the game writes it: per draw a texture, three render states, two stage
-// states, a 4-register constant block and the draw, each reserved, written in place and
-// committed. The states are ones whose handlers only store (blend factors are deferred to
-// the draw), so the executor can run the frame without OpenGL.
+// One frame as the game writes it: per draw a texture with two stage states (a texture set
+// with its samplers), a 4-register constant block, and three render states with the draw (a
+// draw with its state). Each group of commands is reserved once and written through the
+// group's own cursor, as the device's writers of several commands do; the constant block is
+// one command of its own. The states are ones whose handlers only store (blend factors are
+// deferred to the draw), so the executor can run the frame without OpenGL.
 void recordFrame(CommandRing& r) {
+    constexpr uint32_t kTextureGroupWords =
+        commandWords<uint32_t, const void*>() + 2 * commandWords<uint32_t, uint32_t, uint32_t>();
+    constexpr uint32_t kDrawGroupWords =
+        3 * commandWords<uint32_t, uint32_t>() + commandWords<uint32_t, uint32_t, uint32_t>();
     for (int g = 0; g < kDrawGroups; ++g) {
         const uint32_t v = uint32_t(g);
-        uint32_t* h = reserveCommand(r, CmdSetTexture, 3);
-        putWord(r, 0);
-        putPointer(r, nullptr);
-        commitCommand(r, h);
-        h = reserveCommand(r, CmdSetRenderState, 2);
-        putWord(r, kRsBlendSrc);
-        putWord(r, 5 - (v & 1));
-        commitCommand(r, h);
-        h = reserveCommand(r, CmdSetRenderState, 2);
-        putWord(r, kRsBlendDst);
-        putWord(r, 6 + (v & 1));
-        commitCommand(r, h);
-        h = reserveCommand(r, CmdSetRenderState, 2);
-        putWord(r, kRsAlphaRef);
-        putWord(r, v & 0xFF);
-        commitCommand(r, h);
-        for (uint32_t state = 1; state <= 2; ++state) {
-            h = reserveCommand(r, CmdSetTextureStageState, 3);
-            putWord(r, 0);
-            putWord(r, state);
-            putWord(r, v);
-            commitCommand(r, h);
+        {
+            CommandGroup texture(r, kTextureGroupWords);
+            texture.add(CmdSetTexture, 0u, nullptr);
+            for (uint32_t state = 1; state <= 2; ++state)
+                texture.add(CmdSetTextureStageState, 0u, state, v);
         }
-        h = reserveCommand(r, CmdSetVertexShaderConstants, blockWords(sizeof kConstants) + 2);
+        uint32_t* h =
+            reserveCommand(r, CmdSetVertexShaderConstants, blockWords(sizeof kConstants) + 2);
         putWord(r, (v * 4) % 188);
         writeCommandBytes(r, kConstants, sizeof kConstants);
         putWord(r, 4);
         commitCommand(r, h);
-        h = reserveCommand(r, CmdDrawArrays, 3);
-        putWord(r, 5);
-        putWord(r, 0);
-        putWord(r, 3);
-        commitCommand(r, h);
+        CommandGroup draw(r, kDrawGroupWords);
+        draw.add(CmdSetRenderState, uint32_t(kRsBlendSrc), 5 - (v & 1));
+        draw.add(CmdSetRenderState, uint32_t(kRsBlendDst), 6 + (v & 1));
+        draw.add(CmdSetRenderState, uint32_t(kRsAlphaRef), v & 0xFF);
+        draw.add(CmdDrawArrays, 5u, 0u, 3u);
     }
 }
 
@@ -254,7 +244,8 @@ BENCHMARK(BM_DispatchVsMemcpy);
 // before it, so no reader of this frame goes faster than the walk). Goal: at most twice the
 // walk's time (1.7-2.0 in a release build; on a shared virtual machine some runs take the
 // dispatch half again as long while the walk holds steady, about 2.6, also with the same
-// addresses every run: compare several runs before calling a miss a regression).
+// addresses every run: tools/run-benchmarks.sh then reruns this program pinned to one
+// processor, which shows whether the code or the machine missed).
 void BM_DispatchVsHeaderWalk(benchmark::State& state) {
     SwappedHandlers swapped;
     for (uint32_t opcode : kMixOpcodes) swapped.swap(opcode, takePayload);
@@ -266,12 +257,12 @@ BENCHMARK(BM_DispatchVsHeaderWalk);
 // thread's state; the blend factors deferred to the draw), the draw's taking its payload
 // only: what the state commands of a frame cost the render thread beyond the ring. Taken
 // against the bare header walk, so that it shows the handlers' share rather than the format's
-// floor again (memcpy's time is printed beside it). Goal: at most 2.25 times the walk's time
-// (about 1.8 in a release build, of which the dispatch alone is about 1.7).
+// floor again (memcpy's time is printed beside it). Goal: at most twice the walk's time, as
+// for the dispatch alone.
 void BM_StateHandlersVsHeaderWalk(benchmark::State& state) {
     SwappedHandlers swapped;
     swapped.swap(CmdDrawArrays, takeDrawArrays);
-    timeDispatch(state, "stateHandlers", DispatchReference::HeaderWalk, 2.25);
+    timeDispatch(state, "stateHandlers", DispatchReference::HeaderWalk, 2.0);
 }
 BENCHMARK(BM_StateHandlersVsHeaderWalk);
 

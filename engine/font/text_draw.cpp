@@ -26,6 +26,7 @@ constexpr uint32_t kRegisterTexCoord = 1;
 constexpr uint32_t kRegisterColour = 2;
 constexpr uint32_t kStageColourOp = 4; // stage states set back to 2 around text
 constexpr uint32_t kStageAlphaArg = 3;
+constexpr StateValue kTextStageStates[] = {{kStageColourOp, 2}, {kStageAlphaArg, 2}};
 
 int32_t pow2(int32_t n) {
     int32_t p = 1;
@@ -92,8 +93,7 @@ void beginTextDraw(const uint8_t* newFont, uint32_t colour, uint32_t depthWrite)
     recordRenderState(kRsBlendDst, 0x303);
     recordRenderState(kRsBlendEquation, 0x8006);
     recordRenderState(kRsDepthWrite, depthWrite);
-    setTextureStageState(0, kStageColourOp, 2);
-    setTextureStageState(0, kStageAlphaArg, 2);
+    setTextureStageStates(0, kTextStageStates, 2);
     beginPrimitive(kPrimitiveQuads);
     drawOpen = true;
     setTextColour(colour);
@@ -126,8 +126,7 @@ void endTextDraw() {
     }
     recordRenderState(kRsBlendEnable, 0);
     recordRenderState(kRsDepthWrite, 1);
-    setTextureStageState(0, kStageColourOp, 2);
-    setTextureStageState(0, kStageAlphaArg, 2);
+    setTextureStageStates(0, kTextStageStates, 2);
 }
 
 void drawText8(int32_t x, int32_t y, const char* text) {

@@ -137,6 +137,86 @@ TEST(CommandRing, PayloadOtherThanReservedIsReportedAndTheStreamStaysWalkable) {
     EXPECT_EQ(walk, next);
 }
 
+// A group of commands under one reservation leaves the same words as the commands reserved
+// one by one, and the write position behind the last.
+TEST(CommandRing, GroupWritesTheWordsOfSingleCommands) {
+    RingFixture single(64), grouped(64);
+    int dummy = 0;
+    postCommand(single.ring, 17, 2u, static_cast<const void*>(&dummy));
+    postCommand(single.ring, 18, 2u, 5u, 6u);
+    postCommand(single.ring, 15);
+    postCommand(single.ring, 34, 1.5f, uint64_t(0x1122334455667788ull));
+    {
+        CommandGroup g(grouped.ring, commandWords<uint32_t, const void*>() +
+                                         commandWords<uint32_t, uint32_t, uint32_t>() +
+                                         commandWords<>() + commandWords<float, uint64_t>());
+        g.add(17, 2u, static_cast<const void*>(&dummy));
+        g.add(18, 2u, 5u, 6u);
+        g.add(15);
+        g.add(34, 1.5f, uint64_t(0x1122334455667788ull));
+    }
+    const size_t words = size_t(single.ring.writePos.load() - single.ring.ringStart);
+    ASSERT_EQ(grouped.ring.writePos.load() - grouped.ring.ringStart, ptrdiff_t(words));
+    EXPECT_EQ(std::vector<uint32_t>(grouped.ring.ringStart, grouped.ring.ringStart + words),
+              std::vector<uint32_t>(single.ring.ringStart, single.ring.ringStart + words));
+    EXPECT_EQ(grouped.ring.payloadMismatches, 0u);
+}
+
+// A group that does not fit before the ring's end wraps whole: one marker at the old position,
+// every command of the group from the ring's start, read back in order across the wrap.
+TEST(CommandRing, GroupThatDoesNotFitWrapsWhole) {
+    RingFixture f(16);
+    f.startReader();
+    f.write(kPayloadOpcode, 9, 0); // 10 words: 6 left
+    f.waitExecuted(1);
+    {
+        CommandGroup g(f.ring, 2 * commandWords<uint32_t, uint32_t, uint32_t>()); // 8 words
+        g.add(kPayloadOpcode, 1u, 2u, 3u);
+        g.add(kPayloadOpcode, 4u, 5u, 6u);
+    }
+    f.committed.fetch_add(2, std::memory_order_release);
+    EXPECT_EQ(f.ring.ringStart[10], kWrapMarker);
+    EXPECT_EQ(f.ring.writePos.load(), f.ring.ringStart + 8);
+    EXPECT_EQ(f.ring.writeLap, 1u);
+    f.waitExecuted(3);
+    f.stop();
+    ASSERT_EQ(f.wrapsSeen.size(), 1u);
+    EXPECT_EQ(f.wrapsSeen[0], f.ring.ringStart + 10);
+    ASSERT_EQ(f.log.size(), 3u);
+    EXPECT_EQ(f.log[1].at, f.ring.ringStart);
+    EXPECT_EQ(f.log[1].payload, (std::vector<uint32_t>{1, 2, 3}));
+    EXPECT_EQ(f.log[2].at, f.ring.ringStart + 4);
+    EXPECT_EQ(f.log[2].payload, (std::vector<uint32_t>{4, 5, 6}));
+}
+
+// A group that wrote fewer words than it reserved has the rest covered by one skipped command
+// (the stream stays walkable) and is reported at the frame end; one that wrote more is counted
+// and the write position follows what was written.
+TEST(CommandRing, GroupOtherThanReservedIsReportedAndTheStreamStaysWalkable) {
+    RingFixture f(64);
+    const KOT::AssertReportRoutine previous = KOT::setAssertReportRoutine(countReport);
+    reportsSeen = 0;
+    {
+        CommandGroup g(f.ring, 7);
+        g.add(kPayloadOpcode, 1u, 2u); // 3 of the 7 words
+    }
+    EXPECT_EQ(f.ring.ringStart[3], uint32_t(CmdSkip) | 4u << 8);
+    EXPECT_EQ(f.ring.writePos.load(), f.ring.ringStart + 7);
+    {
+        CommandGroup g(f.ring, 2);
+        g.add(kPayloadOpcode, 1u, 2u); // 3 words in a group of 2
+    }
+    EXPECT_EQ(f.ring.writePos.load(), f.ring.ringStart + 10);
+    EXPECT_EQ(f.ring.payloadMismatches, 2u);
+    noteFrameEnd(f.ring, f.ring.writePos.load());
+    KOT::setAssertReportRoutine(previous);
+    EXPECT_EQ(reportsSeen, 1);
+    uint32_t* next = f.write(kPayloadOpcode, 1, 40);
+    const uint32_t* walk = f.ring.ringStart;
+    for (int i = 0; i < 3; ++i) walk += *walk >> 8;
+    EXPECT_EQ(walk, next);
+}
+
 TEST(CommandRing, CommandEndingAtRingEndThenWrapThroughSpareWord) {
     RingFixture f(16);
     f.startReader();

@@ -1,0 +1,265 @@
+// The krux program's start-up, from exec to its first presented frame of the legal screen,
+// against a reference started the same way in the same run: this program itself, which opens
+// an SDL window with an OpenGL context of krux's attributes (full screen at the desktop's
+// size, shown and resizable, the swap interval 1, GLEW loaded), clears it, presents one frame
+// and ends. Goal: krux at most 3 times the reference's time.
+//
+// krux runs on the sample installation with a per-user folder of its own (one untimed run
+// first, so the timed runs find the shader cache files a player's second start finds). Its
+// frames are told by the input-script seam: the script's "say" lines, counted from a
+// milestone, are reported on stderr when the frame that plays them pumps its events, which
+// happens once the frame before has been presented. So "1 say" after "start-up done" marks the
+// first legal-screen frame presented (the figure includes the frame pacing's wait before the
+// pump, up to one frame period), and "0 say" the same frame handed to the render thread.
+//
+// Also printed, apart from the ratio: the time from "start-up done" to the main menu's first
+// presented frame without the fixed holds (the legal screen's frames from its first frame to
+// "legal screen done", and the logo movies up to "menu entered"), and each part on its own.
+#include "bench/support/bench_timing.h"
+#include "tests/support/testing/sample_installation.h"
+
+#include <GL/glew.h>
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kReferenceFlag = "--reference_window";
+constexpr const char* kReferenceDone = "reference: frame presented";
+// The lines krux's input script makes it say, and the milestones they count from.
+constexpr const char* kLegalHandedOver = "krux: bench legal frame handed over";
+constexpr const char* kLegalPresented = "krux: bench legal frame presented";
+constexpr const char* kMenuPresented = "krux: bench menu frame presented";
+constexpr const char* kStartUpDone = "krux: start-up done";
+constexpr const char* kLegalDone = "krux: legal screen done";
+constexpr const char* kMenuEntered = "krux: menu entered";
+constexpr const char* kScript = "wait start-up done\n"
+                                "0 say bench legal frame handed over\n"
+                                "1 say bench legal frame presented\n"
+                                "wait menu entered\n"
+                                "1 say bench menu frame presented\n";
+constexpr int kMaxSeconds = 120;
+
+// The reference: krux's window and context, one cleared frame presented.
+int runReferenceWindow() {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+    SDL_DisplayMode desktop{};
+    SDL_GetDesktopDisplayMode(0, &desktop);
+    SDL_Window* window = SDL_CreateWindow(
+        "krux reference", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, desktop.w, desktop.h,
+        SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_FULLSCREEN);
+    if (!window) return 1;
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context || SDL_GL_MakeCurrent(window, context) != 0) return 1;
+    SDL_GL_SetSwapInterval(1);
+    const GLenum glew = glewInit();
+    if (glew != GLEW_OK && glew != GLEW_ERROR_NO_GLX_DISPLAY) return 1;
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    SDL_GL_SwapWindow(window);
+    glFinish();
+    std::fprintf(stderr, "%s\n", kReferenceDone);
+    std::fflush(stderr);
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+}
+
+// Seconds from the spawn to the first stderr line holding each marker (absent: not seen).
+using Marks = std::map<std::string, double>;
+
+// Runs the program with the environment changes, reading its stderr as it comes; stops it
+// (SIGTERM) once `last` has been seen or after kMaxSeconds. `markers` are looked for.
+std::optional<Marks> timeRun(const std::vector<std::string>& argv,
+                             const std::map<std::string, std::string>& env,
+                             const std::vector<const char*>& markers, const char* last) {
+    std::map<std::string, std::string> all;
+    for (char** e = environ; *e; ++e) {
+        const char* eq = std::strchr(*e, '=');
+        if (eq) all[std::string(*e, size_t(eq - *e))] = eq + 1;
+    }
+    for (const auto& [name, value] : env) all[name] = value;
+    std::vector<std::string> envText;
+    for (const auto& [name, value] : all) envText.push_back(name + "=" + value);
+    std::vector<char*> envp, args;
+    for (std::string& e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argText = argv;
+    for (std::string& a : argText) args.push_back(a.data());
+    args.push_back(nullptr);
+
+    int err[2];
+    if (pipe(err) != 0) return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+    pid_t pid = 0;
+    const Clock::time_point start = Clock::now();
+    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(err[1]);
+    if (spawned != 0) {
+        close(err[0]);
+        return std::nullopt;
+    }
+    Marks marks;
+    std::string pending;
+    bool stopped = false;
+    for (;;) {
+        pollfd p{err[0], POLLIN, 0};
+        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        if (elapsed > kMaxSeconds && !stopped) {
+            kill(pid, SIGTERM);
+            stopped = true;
+        }
+        if (poll(&p, 1, 200) <= 0) continue;
+        char buffer[4096];
+        const ssize_t n = read(err[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        const double now = std::chrono::duration<double>(Clock::now() - start).count();
+        pending.append(buffer, size_t(n));
+        for (size_t eol; (eol = pending.find('\n')) != std::string::npos; pending.erase(0, eol + 1)) {
+            const std::string line = pending.substr(0, eol);
+            for (const char* m : markers)
+                if (line.find(m) != std::string::npos && !marks.count(m)) marks[m] = now;
+            if (!stopped && line.find(last) != std::string::npos) {
+                kill(pid, SIGTERM);
+                stopped = true;
+            }
+        }
+    }
+    close(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return marks;
+}
+
+struct StartUpSetUp {
+    StartUpSetUp() {
+        root = fs::temp_directory_path() / ("krux_startup_bench_" + std::to_string(::getpid()));
+        fs::create_directories(root / "install");
+        fs::create_directories(root / "appdata");
+        if (!testsupport::writeSampleInstallation(root / "install")) return;
+        std::ofstream(root / "script.txt") << kScript;
+        ready = true;
+    }
+    ~StartUpSetUp() {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+    std::optional<Marks> krux() const {
+        const std::map<std::string, std::string> env = {
+            {"LOCALAPPDATA", (root / "appdata").string()},
+            {"KRUX_INPUT_SCRIPT", (root / "script.txt").string()},
+            {"ALSOFT_DRIVERS", "null"}, // no sound device to look for
+        };
+        const fs::path here = fs::current_path();
+        fs::current_path(root / "install");
+        std::optional<Marks> marks =
+            timeRun({KRUX_BINARY_PATH}, env,
+                    {kStartUpDone, kLegalHandedOver, kLegalPresented, kLegalDone, kMenuEntered,
+                     kMenuPresented},
+                    kMenuPresented);
+        fs::current_path(here);
+        return marks;
+    }
+    fs::path root;
+    bool ready = false;
+};
+
+void BM_StartupVsWindow(benchmark::State& state) {
+    // Four starts to the menu take minutes under the sanitizers: the test command's smoke run
+    // of this program stops here.
+    if (KRUX_BENCH_SANITIZED) {
+        state.SkipWithError("timed in the release build only");
+        return;
+    }
+    static StartUpSetUp setUp;
+    if (!setUp.ready) {
+        state.SkipWithError("no sample installation");
+        return;
+    }
+    static const bool warmed = [] { return setUp.krux().has_value(); }();
+    if (!warmed) {
+        state.SkipWithError("krux did not run");
+        return;
+    }
+    static const fs::path self = fs::canonical("/proc/self/exe");
+    double krux = 0, reference = 0, handedOver = 0, beforeLegal = 0, legalHold = 0,
+           logoHold = 0, menuFrame = 0;
+    for (auto _ : state) {
+        const std::optional<Marks> m = setUp.krux();
+        const std::optional<Marks> r = timeRun({self.string(), kReferenceFlag}, {}, {kReferenceDone},
+                                               kReferenceDone);
+        const char* needed[] = {kStartUpDone, kLegalHandedOver, kLegalPresented, kLegalDone,
+                                kMenuEntered, kMenuPresented};
+        if (!m || !r || !r->count(kReferenceDone) ||
+            std::any_of(std::begin(needed), std::end(needed),
+                        [&](const char* k) { return !m->count(k); })) {
+            state.SkipWithError("krux or the reference did not reach its frame");
+            return;
+        }
+        const Marks& k = *m;
+        krux += k.at(kLegalPresented);
+        handedOver += k.at(kLegalHandedOver);
+        reference += r->at(kReferenceDone);
+        beforeLegal += k.at(kLegalPresented) - k.at(kStartUpDone);
+        legalHold += k.at(kLegalDone) - k.at(kLegalPresented);
+        logoHold += k.at(kMenuEntered) - k.at(kLegalDone);
+        menuFrame += k.at(kMenuPresented) - k.at(kMenuEntered);
+    }
+    const double runs = double(state.iterations());
+    reportRatio(state, runs, PerUnit::Milliseconds, "krux", krux, "window", reference, 3.0);
+    state.counters["legalHandedOver_ms"] = handedOver * 1e3 / runs;
+    // "start-up done" to the menu's first presented frame, the holds left out.
+    state.counters["startUpDoneToMenu_noHolds_ms"] = (beforeLegal + menuFrame) * 1e3 / runs;
+    state.counters["startUpDoneToLegal_ms"] = beforeLegal * 1e3 / runs;
+    state.counters["legalHold_ms"] = legalHold * 1e3 / runs;
+    state.counters["logoHold_ms"] = logoHold * 1e3 / runs;
+    state.counters["menuEnteredToFrame_ms"] = menuFrame * 1e3 / runs;
+}
+BENCHMARK(BM_StartupVsWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+// Runs before the benchmark library's main (and before this program's other static set-up,
+// so it reads its arguments with plain calls): the reference window is this program started
+// again with kReferenceFlag.
+[[gnu::constructor]] void startupBenchReferenceMode() {
+    char text[256] = {};
+    const int fd = ::open("/proc/self/cmdline", O_RDONLY);
+    if (fd < 0) return;
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0) return;
+    const char* second = std::memchr(text, 0, size_t(n)) ? text + std::strlen(text) + 1 : nullptr;
+    if (second && second < text + n && std::strcmp(second, kReferenceFlag) == 0)
+        std::exit(runReferenceWindow());
+}

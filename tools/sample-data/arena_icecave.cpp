@@ -2,7 +2,7 @@
 // comes in from "halls" through the door on the east wall by the south-east corner, facing
 // north-west, where the arena's arms wait for it. Zuvarev, the ice dragon, lies across the
 // middle facing the door, his long body stretching north-west behind him. A hero who walks in
-// past the first 200 units wakes him to the fight (the meter shows "Zuvarev" and the battle
+// past the first 150 units wakes him to the fight (the meter shows "Zuvarev" and the battle
 // music starts); he breathes frost and ice boulders, slams heroes behind him and takes off to
 // drop falling ice. The door stays shut while he lives and opens once "zuvarevDead" is set.
 #include "tests/support/files.h"
@@ -20,8 +20,8 @@ constexpr int kTiles = 6;
 std::vector<uint8_t> icecaveObjects() {
     testsupport::ObjectBlockBuilder b;
     addArenaDoorAndStarts(b, kTiles);
-    addArenaStrip(b, kTiles, 200, 80, "*zuvarev");
-    b.record(placed("Dragon", 430, 540, 0, -8192, {"callName=zuvarev"}));
+    addArenaStrip(b, kTiles, 150, 80, "*zuvarev");
+    b.record(placed("Dragon", 560, 430, 0, -8192, {"callName=zuvarev"}));
     return b.build();
 }
 

@@ -81,7 +81,6 @@ std::vector<uint8_t> arenaScript(const char* deadVar, const char* extra) {
     native callScript
     native getTimer
     native givePlayerItem
-    native givePlayerExp
     native startDialog
     native dialogRunning
     string dead "%s"
@@ -107,10 +106,6 @@ std::vector<uint8_t> arenaScript(const char* deadVar, const char* extra) {
     PUSH.C 8
     SYSREQ.C givePlayerItem
     STACK 12
-    PUSH.C 40000
-    PUSH.C 4
-    SYSREQ.C givePlayerExp
-    STACK 8
     ZERO.pri
     RETN
     public start

@@ -105,10 +105,20 @@ KRUX_SAMPLE_LUMP(skeleton, "skeleton.lmp") {
 KRUX_SAMPLE_LUMP(ambient_rat, "ratsmall.lmp") { addClassEntries(lump, AmbientRat::classAssets()); }
 KRUX_SAMPLE_LUMP(giant_rat, "ratgiant.lmp") { addClassEntries(lump, GiantRat::classAssets()); }
 KRUX_SAMPLE_LUMP(lilvarra, "lilvarra.lmp") {
-    testsupport::addCreatureEntries(lump, Lroderora::classAssets(), testsupport::lilvarraLumpDesc());
+    // A slight purple figure, the sorceress seen in her arena ("mine").
+    testsupport::CreatureLumpDesc d = testsupport::lilvarraLumpDesc();
+    d.figureHeight = 70;
+    d.figureColour = 0xFFB03090u;
+    d.figureBulk = 0.8f;
+    testsupport::addCreatureEntries(lump, Lroderora::classAssets(), d);
 }
 KRUX_SAMPLE_LUMP(eldrith, "eldrith.lmp") {
-    testsupport::addCreatureEntries(lump, Eldrith::classAssets(), testsupport::eldrithLumpDesc());
+    // A broad gold-armoured figure, seen in her arena ("arena").
+    testsupport::CreatureLumpDesc d = testsupport::eldrithLumpDesc();
+    d.figureHeight = 76;
+    d.figureColour = 0xFF30A8D0u;
+    d.figureBulk = 1.3f;
+    testsupport::addCreatureEntries(lump, Eldrith::classAssets(), d);
 }
 KRUX_SAMPLE_LUMP(mtlcrate, "mtlcrate.lmp") { lump = testsupport::mtlcrateLump(); }
 KRUX_SAMPLE_LUMP(sessth, "sessth.lmp") {
@@ -172,7 +182,12 @@ KRUX_SAMPLE_LUMP(frost_giant, "fgiant.lmp") {
     testsupport::addCreatureEntries(lump, FrostGiant::classAssets(), testsupport::frostGiantLumpDesc(sampleCreature()));
 }
 KRUX_SAMPLE_LUMP(dragon, "dragon.lmp") {
-    testsupport::addCreatureEntries(lump, Dragon::classAssets(), testsupport::dragonLumpDesc(sampleCreature()));
+    // A huge deep-blue figure, the ice dragon seen in his arena ("icecave").
+    testsupport::CreatureLumpDesc d = testsupport::dragonLumpDesc(sampleCreature());
+    d.figureHeight = 200;
+    d.figureColour = 0xFFC05030u;
+    d.figureBulk = 3.0f;
+    testsupport::addCreatureEntries(lump, Dragon::classAssets(), d);
 }
 KRUX_SAMPLE_LUMP(drow_female, "drow_f.lmp") { addLaterClassEntries(lump, DrowFemale::classAssets()); }
 KRUX_SAMPLE_LUMP(drow_male, "drow_m.lmp") { addLaterClassEntries(lump, DrowMale::classAssets()); }

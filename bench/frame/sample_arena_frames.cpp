@@ -236,11 +236,13 @@ void BM_ArenaFrame_DragonBreath(benchmark::State& state) {
     Dragon* dragon = firstOf<Dragon>();
     if (!dragon) return state.SkipWithError("no Dragon");
     dragon->trigger(1);
+    int breathing = 0;
     timeArena(state, [&] {
         if (!dragon->target.get()) dragon->target.set(playerRecords[0].player);
         if (dragon->aiState != kDragonBreath) dragon->setState(kDragonBreath);
+        breathing += dragon->breathing ? 1 : 0;
     });
-    state.counters["boss_hit_points"] = dragon->hitPoints;
+    state.counters["breathing_frames"] = breathing;
 }
 BENCHMARK(BM_ArenaFrame_DragonBreath)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -251,11 +253,14 @@ void BM_ArenaFrame_DragonFallingIce(benchmark::State& state) {
     Dragon* dragon = firstOf<Dragon>();
     if (!dragon) return state.SkipWithError("no Dragon");
     dragon->trigger(1);
+    int flying = 0;
     timeArena(state, [&] {
         if (!dragon->target.get()) dragon->target.set(playerRecords[0].player);
         const int s = dragon->aiState;
         if (s != kDragonFlying && s != kDragonTakeOff && s != kDragonLanding) dragon->setState(kDragonTakeOff);
+        flying += dragon->aiState == kDragonFlying ? 1 : 0;
     });
+    state.counters["flying_frames"] = flying;
 }
 BENCHMARK(BM_ArenaFrame_DragonFallingIce)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -5,7 +5,7 @@
 // high up, are where her growths draw their lightning from. A hero who walks in past the first
 // 180 units starts her talk: she takes her helmet off and speaks ("eldrith.dlg"); when the hero
 // answers, the thread of her talk sets "SLEY_ElBattleInit" (her meter), puts her helmet back on
-// and, ending, releases her to the fight. The door stays shut while she lives and opens once
+// and releases her to the fight. The door stays shut while she lives and opens once
 // "SLEY_EldrithDead" is set.
 #include "tests/support/dialog_item_builder.h"
 #include "tests/support/files.h"
@@ -24,12 +24,15 @@ constexpr int kTiles = 5;
 constexpr float kCentreX = 400, kCentreY = 440;
 
 // Her talk: the dialog on the first run, then waiting for the hero's answer; then the meter,
-// the helmet back on ("*eldrith") and the end, whose "!*eldrith" releases her.
+// the helmet back on ("*eldrith") and her release ("!*eldrith"). The release her trigger leaves
+// behind the thread's name runs only when a script camera is let go, which this talk never
+// takes: the thread releases her itself.
 const char* const kTalkSource = R"(
     string elName "Eldrith"
     string elItem "eldrith.dlg"
     string battle "SLEY_ElBattleInit"
     string helmet "*eldrith"
+    string release "!*eldrith"
     public elTalk
     PROC
     PUSH.C 0
@@ -56,6 +59,11 @@ const char* const kTalkSource = R"(
     STACK 12
     PUSH.C 0
     PUSH.C helmet
+    PUSH.C 8
+    SYSREQ.C callScript
+    STACK 12
+    PUSH.C 0
+    PUSH.C release
     PUSH.C 8
     SYSREQ.C callScript
     STACK 12

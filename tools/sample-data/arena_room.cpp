@@ -70,25 +70,33 @@ testsupport::ObjectBlockBuilder& addArenaStrip(testsupport::ObjectBlockBuilder& 
     const std::string widthParam = "w=" + std::to_string(int(side - 90));
     const std::string actionParam = std::string("action=") + action;
     return block.record(placed("Trigger", 40, southY + depth, 0, 0, {widthParam, depthParam}))
-        .record(placed("TriggerParams", side - 60, southY + depth / 2, 0, 0, {actionParam, "onOnly=1"}));
+        // A trigger pairs with the first holder whose radius (24) reaches into its rectangle:
+        // this one keeps clear of the door's.
+        .record(placed("TriggerParams", side - 100, southY + depth / 2, 0, 0, {actionParam, "onOnly=1"}));
 }
 
 std::vector<uint8_t> arenaScript(const char* deadVar, const char* extra) {
-    char head[2048];
+    // A level a call: experience enough for the highest earned level, given once per level.
+    std::string levels;
+    for (int i = 0; i < 39; ++i) levels += "PUSH.C 1000000000\n    PUSH.C 4\n    SYSREQ.C givePlayerExp\n    STACK 8\n    ";
+    char head[16384];
     std::snprintf(head, sizeof head, R"(
     native setv
     native getv
     native callScript
     native getTimer
     native givePlayerItem
+    native givePlayerExp
+    native healPlayer
     native startDialog
     native dialogRunning
     string dead "%s"
     string shut "!*arenaExit"
     string open "*arenaExit"
-    string blade "bastardsword+adamantine+2"
-    string shield "steelshield+2"
-    string mail "chainmail+2"
+    string blade "longsword+adamantine+15+shockburst+superhaste"
+    string shield "steelshield+adamantine+15+defense"
+    string mail "chainmail+adamantine+15+protection"
+    string amulet "amulet+constitution+15"
     public armHero
     PROC
     PUSH.C 1
@@ -106,6 +114,15 @@ std::vector<uint8_t> arenaScript(const char* deadVar, const char* extra) {
     PUSH.C 8
     SYSREQ.C givePlayerItem
     STACK 12
+    PUSH.C 1
+    PUSH.C amulet
+    PUSH.C 8
+    SYSREQ.C givePlayerItem
+    STACK 12
+    %s
+    PUSH.C 0
+    SYSREQ.C healPlayer
+    STACK 4
     ZERO.pri
     RETN
     public start
@@ -137,7 +154,7 @@ std::vector<uint8_t> arenaScript(const char* deadVar, const char* extra) {
     CONST.pri -1
     RETN
 )",
-                  deadVar);
+                  deadVar, levels.c_str());
     const testsupport::AssembledScript script = testsupport::assembleScript(std::string(head) + extra);
     if (!script.ok()) throw std::runtime_error("arena script: " + script.error);
     return script.entry;

@@ -30,13 +30,16 @@ std::vector<uint8_t> arenaWorld(const ArenaLook& look);
 testsupport::ObjectBlockBuilder& addArenaDoorAndStarts(testsupport::ObjectBlockBuilder& block, int tiles);
 
 // A one-shot trigger: a strip across the room from west to east between `southY` and
-// `southY + depth`, whose holder (at its east end) runs `action` when a hero first steps in.
+// `southY + depth`, whose holder (near its east end) runs `action` when a hero first steps in.
 testsupport::ObjectBlockBuilder& addArenaStrip(testsupport::ObjectBlockBuilder& block, int tiles, float southY,
                                                float depth, const char* action);
 
 // The arenas' "script.scr" pieces: the thread "start" shuts the door ("!*arenaExit") while
 // the game variable `deadVar` is 0 and opens it ("*arenaExit") once it is set, then ends;
-// "armHero" gives every hero the arena's arms. `extra` is further source (more publics).
+// "armHero" makes every hero a match for the boss, so that a fight ends in a minute: an
+// adamantine long sword of the highest enchantment with a shocking burst and superhaste, a
+// shield, mail and an amulet of constitution of the same, the experience of every level and
+// full health. `extra` is further source (more publics).
 std::vector<uint8_t> arenaScript(const char* deadVar, const char* extra = "");
 
 // A texture of ice, sand, dark rock or gravel, by name.

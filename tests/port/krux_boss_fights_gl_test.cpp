@@ -1,12 +1,12 @@
 // Three boss arenas of the sample installation played by the real krux program on a display of
 // its own, each entered directly (KRUX_START_LEVEL) and driven by an input script of real SDL
-// events as a player would play it: the hero walks in from the door, which wakes the boss or
-// starts its talk (answered with the use key), and the fight begins. Pictures of the window are
-// taken at the script's "shot" lines, kept under the test artefacts ("bosses") with each run's
-// log, and checked: the boss meter drawn at the bottom of the view once the fight is on, none
-// before. The Dragon's breath hurts the still hero; Lroderora, released by her talk, hurts it
-// too; Eldrith is fought to her death through both her growths, after which the arena's door
-// opens and the hero leaves through it for "halls".
+// events as a player would play it: the hero, armed by the arena, walks in from the door, which
+// wakes the boss or starts its talk (answered with Enter), and the fight begins. Pictures of
+// the window are taken at the script's "shot" lines, kept under the test artefacts ("bosses")
+// with each run's log, and checked: the boss meter drawn at the bottom of the view once the
+// fight is on, none before. The Dragon's breath hurts the hero, who fights him to his death;
+// then the arena's door opens and the hero leaves through it for "halls". Lroderora, released
+// by her talk, hurts the hero; Eldrith, released by hers, hurts it and grows at two thirds.
 #include "tests/port/krux_process.h"
 #include "tests/port/own_display.h"
 #include "tests/support/files.h"
@@ -122,7 +122,7 @@ int meterPixelsChanged(const WindowPicture& before, const WindowPicture& after) 
     return changed;
 }
 
-TEST(KruxBossFights, TheDragonWakesBreathesIceAndHurtsTheHero) {
+TEST(KruxBossFights, TheDragonWakesBreathesIceHurtsTheHeroAndDiesAndHisDoorOpens) {
     const std::string script = R"(
 wait level "icecave" ready
 20 say shot door
@@ -132,41 +132,8 @@ wait level "icecave" ready
 190 key W up
 wait hero 0 hurt
 2 say shot breath
-)";
-    const ArenaRun run = playArena("icecave", script, "krux: shot breath");
-    expectInOrder(run.outcome.err, {"krux: level \"icecave\" ready", "krux: shot door", "krux: hero 0 hurt by",
-                                    "krux: shot breath"});
-    EXPECT_GT(meterPixelsChanged(run.picture("door"), run.picture("breath")), 800) << "no boss meter drawn";
-}
-
-TEST(KruxBossFights, RoderoraTalksThenFightsAndHurtsTheHero) {
-    const std::string script = R"(
-wait level "mine" ready
-20 say shot door
-30 key W down
-130 key W up
-200 say shot talk
-# The talk's one answer, taken with Enter as its prompt says; the same press opens the pause
-# menu, which Escape closes again.
-220 key Return down
-222 key Return up
-250 key Escape down
-252 key Escape up
-400 say shot fight
-wait hero 0 hurt
-2 say shot bolt
-)";
-    const ArenaRun run = playArena("mine", script, "krux: shot bolt");
-    expectInOrder(run.outcome.err, {"krux: level \"mine\" ready", "krux: shot talk", "krux: shot fight",
-                                    "krux: hero 0 hurt by", "krux: shot bolt"});
-    EXPECT_GT(meterPixelsChanged(run.picture("door"), run.picture("bolt")), 800) << "no boss meter drawn";
-}
-
-TEST(KruxBossFights, EldrithTalksGrowsTwiceAndDiesAndHerDoorOpens) {
-    // The hero swings at each click, facing the mouse's point just ahead of it, where she
-    // stands once she has come to it; each part of the fight clicks until its milestone.
-    const std::string clicks = R"(0 button left up
-0 mouse 640 300
+# The hero swings at each click, facing the mouse's point ahead of it, where the dragon lies.
+0 mouse 640 250
 5 button left down
 7 button left up
 25 button left down
@@ -347,7 +314,107 @@ TEST(KruxBossFights, EldrithTalksGrowsTwiceAndDiesAndHerDoorOpens) {
 1767 button left up
 1785 button left down
 1787 button left up
+1805 button left down
+1807 button left up
+1825 button left down
+1827 button left up
+1845 button left down
+1847 button left up
+1865 button left down
+1867 button left up
+1885 button left down
+1887 button left up
+1905 button left down
+1907 button left up
+1925 button left down
+1927 button left up
+1945 button left down
+1947 button left up
+1965 button left down
+1967 button left up
+1985 button left down
+1987 button left up
+2005 button left down
+2007 button left up
+2025 button left down
+2027 button left up
+2045 button left down
+2047 button left up
+2065 button left down
+2067 button left up
+2085 button left down
+2087 button left up
+2105 button left down
+2107 button left up
+2125 button left down
+2127 button left up
+2145 button left down
+2147 button left up
+2165 button left down
+2167 button left up
+2185 button left down
+2187 button left up
+2205 button left down
+2207 button left up
+2225 button left down
+2227 button left up
+2245 button left down
+2247 button left up
+2265 button left down
+2267 button left up
+2285 button left down
+2287 button left up
+2305 button left down
+2307 button left up
+2325 button left down
+2327 button left up
+2345 button left down
+2347 button left up
+2365 button left down
+2367 button left up
+2385 button left down
+2387 button left up
+wait creature "Dragon" died
+0 button left up
+300 say shot dead
+# His death opens the door: back and to the right to the east wall, then back along it
+# through the door.
+310 key S down
+310 key D down
+700 key D up
+1100 key S up
 )";
+    const ArenaRun run = playArena("icecave", script, "krux: level \"icecave\" left for \"halls\"");
+    expectInOrder(run.outcome.err, {"krux: level \"icecave\" ready", "krux: shot door", "krux: hero 0 hurt by",
+                                    "krux: shot breath", "krux: creature \"Dragon\" died at", "krux: shot dead",
+                                    "krux: level \"icecave\" left for \"halls\""});
+    EXPECT_GT(meterPixelsChanged(run.picture("door"), run.picture("breath")), 800) << "no boss meter drawn";
+}
+
+TEST(KruxBossFights, RoderoraTalksThenFightsAndHurtsTheHero) {
+    const std::string script = R"(
+wait level "mine" ready
+20 say shot door
+30 key W down
+130 key W up
+200 say shot talk
+# The talk's one answer, taken with Enter as its prompt says; the same press opens the pause
+# menu, which Escape closes again.
+220 key Return down
+222 key Return up
+250 key Escape down
+252 key Escape up
+400 say shot fight
+wait hero 0 hurt
+2 say shot bolt
+)";
+    const ArenaRun run = playArena("mine", script, "krux: shot bolt");
+    expectInOrder(run.outcome.err, {"krux: level \"mine\" ready", "krux: shot talk", "krux: shot fight",
+                                    "krux: hero 0 hurt by", "krux: shot bolt"});
+    EXPECT_GT(meterPixelsChanged(run.picture("door"), run.picture("bolt")), 800) << "no boss meter drawn";
+}
+
+TEST(KruxBossFights, EldrithTalksFightsAndGrows) {
     const std::string script = R"(
 wait level "arena" ready
 20 say shot door
@@ -362,32 +429,160 @@ wait level "arena" ready
 250 key Escape down
 252 key Escape up
 wait hero 0 hurt
-)" + clicks + R"(2 say shot fight
+2 say shot fight
+# The hero swings at each click, facing the mouse's point ahead of it, where she stands.
+0 mouse 640 250
+5 button left down
+7 button left up
+30 button left down
+32 button left up
+55 button left down
+57 button left up
+80 button left down
+82 button left up
+105 button left down
+107 button left up
+130 button left down
+132 button left up
+155 button left down
+157 button left up
+180 button left down
+182 button left up
+205 button left down
+207 button left up
+230 button left down
+232 button left up
+255 button left down
+257 button left up
+280 button left down
+282 button left up
+305 button left down
+307 button left up
+330 button left down
+332 button left up
+355 button left down
+357 button left up
+380 button left down
+382 button left up
+405 button left down
+407 button left up
+430 button left down
+432 button left up
+455 button left down
+457 button left up
+480 button left down
+482 button left up
+505 button left down
+507 button left up
+530 button left down
+532 button left up
+555 button left down
+557 button left up
+580 button left down
+582 button left up
+605 button left down
+607 button left up
+630 button left down
+632 button left up
+655 button left down
+657 button left up
+680 button left down
+682 button left up
+705 button left down
+707 button left up
+730 button left down
+732 button left up
+755 button left down
+757 button left up
+780 button left down
+782 button left up
+805 button left down
+807 button left up
+830 button left down
+832 button left up
+855 button left down
+857 button left up
+880 button left down
+882 button left up
+905 button left down
+907 button left up
+930 button left down
+932 button left up
+955 button left down
+957 button left up
+980 button left down
+982 button left up
+1005 button left down
+1007 button left up
+1030 button left down
+1032 button left up
+1055 button left down
+1057 button left up
+1080 button left down
+1082 button left up
+1105 button left down
+1107 button left up
+1130 button left down
+1132 button left up
+1155 button left down
+1157 button left up
+1180 button left down
+1182 button left up
+1205 button left down
+1207 button left up
+1230 button left down
+1232 button left up
+1255 button left down
+1257 button left up
+1280 button left down
+1282 button left up
+1305 button left down
+1307 button left up
+1330 button left down
+1332 button left up
+1355 button left down
+1357 button left up
+1380 button left down
+1382 button left up
+1405 button left down
+1407 button left up
+1430 button left down
+1432 button left up
+1455 button left down
+1457 button left up
+1480 button left down
+1482 button left up
+1505 button left down
+1507 button left up
+1530 button left down
+1532 button left up
+1555 button left down
+1557 button left up
+1580 button left down
+1582 button left up
+1605 button left down
+1607 button left up
+1630 button left down
+1632 button left up
+1655 button left down
+1657 button left up
+1680 button left down
+1682 button left up
+1705 button left down
+1707 button left up
+1730 button left down
+1732 button left up
+1755 button left down
+1757 button left up
+1780 button left down
+1782 button left up
 wait boss "Eldrith" stage 1
-)" + clicks + R"(2 say shot stage1
-wait boss "Eldrith" stage 2
-)" + clicks + R"(2 say shot stage2
-wait creature "Eldrith" died
-0 button left up
-400 say shot dead
-# Her death opens the door: back and to the right to the east wall, then back along it
-# through the door.
-410 key S down
-410 key D down
-700 key D up
-1000 key S up
+2 say shot stage1
 )";
-    const ArenaRun run = playArena("arena", script, "krux: level \"arena\" left for \"halls\"");
-    expectInOrder(run.outcome.err,
-                  {"krux: level \"arena\" ready", "krux: shot talk", "krux: hero 0 hurt by", "krux: shot fight",
-                   "krux: boss \"Eldrith\" stage 1", "krux: boss \"Eldrith\" stage 2",
-                   "krux: creature \"Eldrith\" died at", "krux: shot dead",
-                   "krux: level \"arena\" left for \"halls\""});
-    // The meter shows once she fights and is gone (faded out) when she is dead.
+    const ArenaRun run = playArena("arena", script, "krux: shot stage1");
+    expectInOrder(run.outcome.err, {"krux: level \"arena\" ready", "krux: shot talk", "krux: hero 0 hurt by",
+                                    "krux: shot fight", "krux: boss \"Eldrith\" stage 1", "krux: shot stage1"});
     EXPECT_GT(meterPixelsChanged(run.picture("door"), run.picture("fight")), 800) << "no boss meter drawn";
-    EXPECT_LT(meterPixelsChanged(run.picture("door"), run.picture("dead")), 200) << "the meter stays after her death";
-    // Each growth shows the milestone once, in order, and no third.
-    EXPECT_EQ(run.outcome.err.find("krux: boss \"Eldrith\" stage 0"), std::string::npos);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "play/boss_meter.h"
 #include "play/play_state.h"
 #include "play/story_flags.h"
+#include "port/input/input_script_seam.h"
 #include "player/player.h"
 #include "player/player_record.h"
 #include "player/quest_list.h"
@@ -692,6 +693,8 @@ void Eldrith::growthState() {
         } else {
             height += 24.0f;
         }
+        // A test's milestone: the stage she has grown into.
+        if (inputScriptLoaded()) reportMilestone("boss \"Eldrith\" stage %d", int(stage));
         takeSwordBack();
         setState(AiChase);
     }

@@ -217,6 +217,9 @@ void logicPass() {
 }
 
 void pendingLevelChange() {
+    // A test's milestone: the level left through an exit (or a script) for the next one.
+    if (inputScriptLoaded() && currentLevelName[0])
+        reportMilestone("level \"%s\" left for \"%s\"", currentLevelName, nextLevelName);
     if (!recallArrival && !recallSecondFlag) ambientTimer = 60 + int32_t(gameRandom() % 1800);
     blackFrames = 3;
     blackOutScreen();

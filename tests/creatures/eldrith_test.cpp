@@ -14,6 +14,7 @@
 #include "objects/object_grid.h"
 #include "play/play_state.h"
 #include "play/story_flags.h"
+#include "port/input/input_script_seam.h"
 #include "props/ph_prop.h"
 #include "props/prop.h"
 #include "render/emitter_defs.h"
@@ -26,6 +27,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <set>
 
 namespace {
@@ -147,6 +152,38 @@ TEST_F(EldrithTest, OneHitAcrossBothThresholdsGrowsHerOnce) {
     e->attackReadyTime = e->clock + 10000;
     step(e);
     EXPECT_EQ(e->aiState, kEldrithGuard);
+}
+
+// A growth is a test's milestone while an input script plays, and says the stage reached.
+TEST_F(EldrithTest, EachGrowthIsAMilestoneWhileAnInputScriptPlays) {
+    const std::filesystem::path script = std::filesystem::temp_directory_path() / "krux-growth-milestone.script";
+    std::ofstream(script) << "# nothing to play\n";
+    const char* before = std::getenv("KRUX_INPUT_SCRIPT");
+    const std::string saved = before ? before : "";
+    for (const bool scripted : {false, true}) {
+        SCOPED_TRACE(scripted ? "scripted" : "plain");
+        if (scripted) {
+            setenv("KRUX_INPUT_SCRIPT", script.c_str(), 1);
+            ASSERT_TRUE(loadInputScriptFromEnvironment());
+        }
+        destroyAllObjects();
+        Eldrith* e = eldrith();
+        testing::internal::CaptureStderr();
+        for (const int hit : {600, 500}) {
+            e->takeDamage(hit, nullptr, 8);
+            ASSERT_EQ(e->aiState, kEldrithGrowth);
+            if (!stepUntil(e, [&] { return e->aiState != kEldrithGrowth; }, 400)) break;
+        }
+        const std::string grown = testing::internal::GetCapturedStderr();
+        endInputScript();
+        EXPECT_EQ(e->stage, 2);
+        EXPECT_EQ(grown, scripted ? "krux: boss \"Eldrith\" stage 1\nkrux: boss \"Eldrith\" stage 2\n" : "");
+    }
+    if (before)
+        setenv("KRUX_INPUT_SCRIPT", saved.c_str(), 1);
+    else
+        unsetenv("KRUX_INPUT_SCRIPT");
+    std::filesystem::remove(script);
 }
 
 TEST_F(EldrithTest, ARestoredRecordSetsTheStageFromItsHitPoints) {

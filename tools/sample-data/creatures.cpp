@@ -117,10 +117,20 @@ KRUX_SAMPLE_LUMP(skeleton, "skeleton.lmp") {
 KRUX_SAMPLE_LUMP(ambient_rat, "ratsmall.lmp") { addClassEntries(lump, AmbientRat::classAssets(), 16, 0xFF505A6Eu, 0.8f); }
 KRUX_SAMPLE_LUMP(giant_rat, "ratgiant.lmp") { addClassEntries(lump, GiantRat::classAssets(), 30, 0xFF325078u, 1.2f); }
 KRUX_SAMPLE_LUMP(lilvarra, "lilvarra.lmp") {
-    testsupport::addCreatureEntries(lump, Lroderora::classAssets(), testsupport::lilvarraLumpDesc());
+    // A slight purple figure, the sorceress seen in her arena ("mine").
+    testsupport::CreatureLumpDesc d = testsupport::lilvarraLumpDesc();
+    d.figureHeight = 70;
+    d.figureColour = 0xFFB03090u;
+    d.figureBulk = 0.8f;
+    testsupport::addCreatureEntries(lump, Lroderora::classAssets(), d);
 }
 KRUX_SAMPLE_LUMP(eldrith, "eldrith.lmp") {
-    testsupport::addCreatureEntries(lump, Eldrith::classAssets(), testsupport::eldrithLumpDesc());
+    // A broad gold-armoured figure, seen in her arena ("arena").
+    testsupport::CreatureLumpDesc d = testsupport::eldrithLumpDesc();
+    d.figureHeight = 76;
+    d.figureColour = 0xFF30A8D0u;
+    d.figureBulk = 1.3f;
+    testsupport::addCreatureEntries(lump, Eldrith::classAssets(), d);
 }
 KRUX_SAMPLE_LUMP(mtlcrate, "mtlcrate.lmp") { lump = testsupport::mtlcrateLump(); }
 KRUX_SAMPLE_LUMP(sessth, "sessth.lmp") {
@@ -187,7 +197,12 @@ KRUX_SAMPLE_LUMP(frost_giant, "fgiant.lmp") {
                                     asFigure(testsupport::frostGiantLumpDesc(sampleCreature()), 120, 0xFFFFEBC8u, 1.6f));
 }
 KRUX_SAMPLE_LUMP(dragon, "dragon.lmp") {
-    testsupport::addCreatureEntries(lump, Dragon::classAssets(), testsupport::dragonLumpDesc(sampleCreature()));
+    // A huge deep-blue figure, the ice dragon seen in his arena ("icecave").
+    testsupport::CreatureLumpDesc d = testsupport::dragonLumpDesc(sampleCreature());
+    d.figureHeight = 200;
+    d.figureColour = 0xFFC05030u;
+    d.figureBulk = 3.0f;
+    testsupport::addCreatureEntries(lump, Dragon::classAssets(), d);
 }
 KRUX_SAMPLE_LUMP(drow_female, "drow_f.lmp") { addLaterClassEntries(lump, DrowFemale::classAssets(), 68, 0xFFAA648Cu, 0.9f); }
 KRUX_SAMPLE_LUMP(drow_male, "drow_m.lmp") { addLaterClassEntries(lump, DrowMale::classAssets(), 70, 0xFF82465Au, 1.0f); }

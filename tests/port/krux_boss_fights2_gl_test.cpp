@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <sys/wait.h>
 
@@ -108,291 +109,130 @@ void expectInOrder(const std::string& log, std::initializer_list<const char*> mi
     }
 }
 
-// Pixels that differ between two pictures in a part of the window (fractions of its size).
-int changedIn(const WindowPicture& a, const WindowPicture& b, double x0, double y0, double x1, double y1) {
-    if (a.width != b.width || a.height != b.height || a.width == 0) return 0;
+// Red pixels in the boss meter's bar: 203 x 15 of the 640 x 480 screen from (218, 400).
+int meterRed(const WindowPicture& w) {
     int n = 0;
-    for (int y = int(y0 * a.height); y < int(y1 * a.height); ++y)
-        for (int x = int(x0 * a.width); x < int(x1 * a.width); ++x) {
-            const uint8_t *p = a.at(x, y), *q = b.at(x, y);
-            n += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 48 ? 1 : 0;
+    for (int y = int(400.0 / 480 * w.height); y < int(415.0 / 480 * w.height); ++y)
+        for (int x = int(218.0 / 640 * w.width); x < int(421.0 / 640 * w.width); ++x) {
+            const uint8_t* p = w.at(x, y);
+            n += p[0] > p[1] + 25 && p[0] > p[2] + 25 ? 1 : 0;
         }
     return n;
 }
 
-// The boss meter's bar: 203 x 15 of the 640 x 480 screen from (218, 400).
-int meterChange(const WindowPicture& before, const WindowPicture& after) {
-    return changedIn(before, after, 218.0 / 640, 398.0 / 480, 421.0 / 640, 417.0 / 480);
+// The way up to a waiting boss and the talk: the hero walks north-west up to the talk point in
+// front of the boss, speaks (the action button) and answers (Return) until the boss is free.
+std::string talkTo(const std::string& level, const std::string& boss) {
+    return "wait level \"" + level + "\" ready\n"
+           "0 mouse 640 200\n"
+           "30 key W down\n"
+           "145 key W up\n"
+           "20 say shot calm\n"
+           "160 key X down\n"
+           "161 key X up\n"
+           "190 say shot talk\n"
+           "280 key Return down\n"
+           "281 key Return up\n"
+           "wait boss \"" + boss + "\" released\n"
+           "30 say shot meter\n";
+}
+
+// The hero swings at each click of the left button at the mouse point, from frame `from` on;
+// when `turning`, the mouse goes round the hero (ahead, right, behind, left, 100 frames each)
+// and the hero steps north-west every 400 frames, so that a boss who moves about is met. A
+// picture every 300 frames, named after `part`.
+std::string strike(int from, int frames, const std::string& part, bool turning) {
+    static const char* const kAround[] = {"mouse 640 200", "mouse 900 360", "mouse 640 560", "mouse 380 360"};
+    std::map<int, std::vector<std::string>> byFrame;
+    for (int f = from; turning && f < frames; f += 100) byFrame[f].push_back(kAround[(f - from) / 100 % 4]);
+    for (int f = from; turning && f < frames; f += 400)
+        byFrame[f].push_back("key W down"), byFrame[f + 20].push_back("key W up");
+    for (int f = from + 300; f < frames; f += 300) byFrame[f].push_back("say shot " + part + std::to_string(f));
+    for (int f = from + 30; f < frames; f += 25)
+        if (!turning || (f - from) % 400 > 25) byFrame[f].push_back("button left down"), byFrame[f + 2].push_back("button left up");
+    std::string lines;
+    for (const auto& [f, actions] : byFrame)
+        for (const std::string& a : actions) lines += std::to_string(f) + " " + a + "\n";
+    return lines;
+}
+
+// From anywhere in the room to the way up in its south-east corner: south to the south wall,
+// then east along it.
+const char* const kToTheCorner = "20 key S down\n"
+                                 "20 key A down\n"
+                                 "320 key A up\n"
+                                 "320 key D down\n"
+                                 "620 key S up\n"
+                                 "620 key D up\n"
+                                 "wait level \"halls\" ready\n"
+                                 "20 say shot end\n";
+
+// A talking boss who strikes the hero once released: the talk, the meter, the first blow.
+// `resume`: the answer that ends this boss's talk also reaches the pause menu, whose first row
+// ("Return to game") is taken.
+void talkAndTakeABlow(const char* level, const char* boss, const char* door, bool resume) {
+    const ArenaPlay p = playArena(level, talkTo(level, boss) + (resume ? "35 key Return down\n36 key Return up\n" : "") +
+                                             "40 key W down\n"
+                                                               "wait hero 0 hurt\n"
+                                                               "0 key W up\n"
+                                                               "2 say shot hurt\n"
+                                                               "10 say shot end\n");
+    const std::string& log = p.outcome.err;
+    expectInOrder(log, {"krux: level \"", "krux: shot talk", ("krux: force field \"" + std::string(door) + "\" up").c_str(),
+                        ("krux: boss \"" + std::string(boss) + "\" released").c_str(), "krux: shot meter",
+                        "krux: hero 0 hurt by", "krux: shot hurt"});
+    EXPECT_EQ(log.find("krux: text \""), std::string::npos) << log;
+    // The meter is drawn once the fight has started, and not before.
+    EXPECT_LT(meterRed(p.picture("calm")), 100) << "a boss meter before the fight";
+    EXPECT_GT(meterRed(p.picture("meter")), 2000) << "no boss meter";
 }
 
 } // namespace
 
-TEST(KruxBossFights2, Calibrate) {
-    const ArenaPlay p = playArena("hideout", R"(wait level "hideout" ready
-0 mouse 640 200
-30 key W down
-145 key W up
-150 say shot calm
-160 key X down
-161 key X up
-190 say shot talk
-250 key Return down
-251 key Return up
-280 key Return down
-281 key Return up
-310 key Return down
-311 key Return up
-wait boss "Karne" released
-30 say shot meter
-40 button left down
-42 button left up
-60 button left down
-62 button left up
-80 button left down
-82 button left up
-100 button left down
-102 button left up
-120 button left down
-122 button left up
-140 button left down
-142 button left up
-160 button left down
-162 button left up
-180 button left down
-182 button left up
-200 button left down
-202 button left up
-220 button left down
-222 button left up
-240 button left down
-242 button left up
-260 button left down
-262 button left up
-280 button left down
-282 button left up
-300 button left down
-302 button left up
-320 button left down
-322 button left up
-340 button left down
-342 button left up
-360 button left down
-362 button left up
-380 button left down
-382 button left up
-400 button left down
-402 button left up
-420 button left down
-422 button left up
-440 button left down
-442 button left up
-460 button left down
-462 button left up
-480 button left down
-482 button left up
-500 button left down
-502 button left up
-520 button left down
-522 button left up
-540 button left down
-542 button left up
-560 button left down
-562 button left up
-580 button left down
-582 button left up
-600 button left down
-602 button left up
-620 button left down
-622 button left up
-640 button left down
-642 button left up
-660 button left down
-662 button left up
-680 button left down
-682 button left up
-700 button left down
-702 button left up
-720 button left down
-722 button left up
-740 button left down
-742 button left up
-760 button left down
-762 button left up
-780 button left down
-782 button left up
-800 button left down
-802 button left up
-820 button left down
-822 button left up
-840 button left down
-842 button left up
-860 button left down
-862 button left up
-880 button left down
-882 button left up
-900 button left down
-902 button left up
-920 button left down
-922 button left up
-940 button left down
-942 button left up
-960 button left down
-962 button left up
-980 button left down
-982 button left up
-1000 button left down
-1002 button left up
-1020 button left down
-1022 button left up
-1040 button left down
-1042 button left up
-1060 button left down
-1062 button left up
-1080 button left down
-1082 button left up
-1100 button left down
-1102 button left up
-1120 button left down
-1122 button left up
-1140 button left down
-1142 button left up
-1160 button left down
-1162 button left up
-1180 button left down
-1182 button left up
-1200 button left down
-1202 button left up
-1220 button left down
-1222 button left up
-1240 button left down
-1242 button left up
-1260 button left down
-1262 button left up
-1280 button left down
-1282 button left up
-1300 button left down
-1302 button left up
-1320 button left down
-1322 button left up
-1340 button left down
-1342 button left up
-1360 button left down
-1362 button left up
-1380 button left down
-1382 button left up
-1400 button left down
-1402 button left up
-1420 button left down
-1422 button left up
-1440 button left down
-1442 button left up
-1460 button left down
-1462 button left up
-1480 button left down
-1482 button left up
-1500 button left down
-1502 button left up
-1520 button left down
-1522 button left up
-1540 button left down
-1542 button left up
-1560 button left down
-1562 button left up
-1580 button left down
-1582 button left up
-1600 button left down
-1602 button left up
-1620 button left down
-1622 button left up
-1640 button left down
-1642 button left up
-1660 button left down
-1662 button left up
-1680 button left down
-1682 button left up
-1700 button left down
-1702 button left up
-1720 button left down
-1722 button left up
-1740 button left down
-1742 button left up
-1760 button left down
-1762 button left up
-1780 button left down
-1782 button left up
-1800 button left down
-1802 button left up
-1820 button left down
-1822 button left up
-1840 button left down
-1842 button left up
-1860 button left down
-1862 button left up
-1880 button left down
-1882 button left up
-1900 button left down
-1902 button left up
-1920 button left down
-1922 button left up
-1940 button left down
-1942 button left up
-1960 button left down
-1962 button left up
-1980 button left down
-1982 button left up
-2000 button left down
-2002 button left up
-2020 button left down
-2022 button left up
-2040 button left down
-2042 button left up
-2060 button left down
-2062 button left up
-2080 button left down
-2082 button left up
-2100 button left down
-2102 button left up
-2120 button left down
-2122 button left up
-2140 button left down
-2142 button left up
-2160 button left down
-2162 button left up
-2180 button left down
-2182 button left up
-2200 button left down
-2202 button left up
-2220 button left down
-2222 button left up
-2240 button left down
-2242 button left up
-2260 button left down
-2262 button left up
-2280 button left down
-2282 button left up
-2300 button left down
-2302 button left up
-2320 button left down
-2322 button left up
-2340 button left down
-2342 button left up
-2360 button left down
-2362 button left up
-2380 button left down
-2382 button left up
-600 say shot fight
-wait creature "Karne" died
-10 say shot killed
-20 key S down
-20 key A down
-320 key A up
-320 key D down
-620 key S up
-620 key D up
-630 say shot corner
-900 say shot end
-wait level "halls" ready
-20 say shot end
-)");
-    std::fprintf(stderr, "%s\n", p.outcome.err.c_str());
+TEST(KruxBossFights2, SessthTalksAndFightsWithHisMeterShown) { talkAndTakeABlow("lizking", "Sessth", "lizkingDoor", true); }
+
+TEST(KruxBossFights2, DaviviTalksAndFightsWithHisMeterShown) { talkAndTakeABlow("eyelair", "Beholder", "eyelairDoor", false); }
+
+TEST(KruxBossFights2, KarneIsFoughtToHisDeathAndTheWayUpOpens) {
+    const ArenaPlay p = playArena("hideout", talkTo("hideout", "Karne") + strike(0, 4000, "fight", true) +
+                                                 "wait creature \"Karne\" died\n"
+                                                 "wait force field \"hideoutDoor\" down\n"
+                                                 "0 key W up\n"
+                                                 "10 say shot killed\n" +
+                                                 kToTheCorner);
+    const std::string& log = p.outcome.err;
+    expectInOrder(log, {"krux: level \"hideout\" ready", "krux: force field \"hideoutDoor\" up",
+                        "krux: boss \"Karne\" released", "krux: shot meter", "krux: hero 0 hurt by",
+                        "krux: creature \"Karne\" died at", "krux: force field \"hideoutDoor\" down",
+                        "krux: shot killed", "krux: level \"halls\" ready"});
+    EXPECT_EQ(log.find("krux: text \""), std::string::npos) << log;
+    EXPECT_LT(meterRed(p.picture("calm")), 100) << "a boss meter before the fight";
+    EXPECT_GT(meterRed(p.picture("meter")), 2000) << "no boss meter";
+}
+
+TEST(KruxBossFights2, TheCryptOrbWakesClosesTheVaultAndBursts) {
+    const ArenaPlay p = playArena("crypt", "wait level \"crypt\" ready\n"
+                                           "0 mouse 640 200\n"
+                                           "20 say shot calm\n"
+                                           "30 key W down\n"
+                                           "130 key W up\n" +
+                                               strike(140, 3000, "wake", false) +
+                                               "wait boss \"Orb\" stage charging\n"
+                                               "30 say shot meter\n" +
+                                               strike(0, 3000, "fight", false) +
+                                               "wait boss \"Orb\" stage bursting\n"
+                                               "60 say shot bursting\n"
+                                               "wait boss \"Orb\" stage gone\n"
+                                               "0 key W up\n"
+                                               "wait force field \"orbBlocker\" down\n"
+                                               "10 say shot gone\n" +
+                                               kToTheCorner);
+    const std::string& log = p.outcome.err;
+    expectInOrder(log, {"krux: level \"crypt\" ready", "krux: boss \"Orb\" stage rising",
+                        "krux: force field \"orbBlocker\" up", "krux: boss \"Orb\" stage charging",
+                        "krux: shot meter", "krux: boss \"Orb\" stage bursting", "krux: boss \"Orb\" stage gone",
+                        "krux: force field \"orbBlocker\" down", "krux: level \"halls\" ready"});
+    EXPECT_EQ(log.find("krux: text \""), std::string::npos) << log;
+    EXPECT_LT(meterRed(p.picture("calm")), 100) << "a boss meter before the fight";
+    EXPECT_GT(meterRed(p.picture("meter")), 2000) << "no boss meter";
 }

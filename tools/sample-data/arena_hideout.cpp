@@ -22,7 +22,7 @@ std::vector<uint8_t> hideoutObjects() {
     addArenaEntrance(b, "hideoutDoor", false)
         .record(placed("Karne", 300, 340, 0, -8192,
                        {"wait=1", "dialogScript=karneTalk", "callName=karne", "deathScript=!*hideoutDoor"}))
-        .record(placed("PushTrigger", 350, 290, 0, 0, {"action=*karne", "message=hideoutTalk"}));
+        .record(placed("PushTrigger", 350, 290, 0, 0, {"action=*karne", "message=hideoutTalk", "key=!@karneBattleInit"}));
     return b.build();
 }
 

@@ -32,20 +32,10 @@ const char* const kArmHero = R"(
     PUSH.C 8
     SYSREQ.C givePlayerItem
     STACK 12
-    PUSH.C 1
-    PUSH.C armour
-    PUSH.C 8
-    SYSREQ.C givePlayerItem
-    STACK 12
-    PUSH.C 1
-    PUSH.C helmet
-    PUSH.C 8
-    SYSREQ.C givePlayerItem
-    STACK 12
 )";
 
 // A hero gains at most one level a grant: `armHero` grants experience this many times.
-constexpr int kArmLevels = 14;
+constexpr int kArmLevels = 30;
 
 } // namespace
 
@@ -112,8 +102,6 @@ std::vector<uint8_t> bossTalkScript(const std::string& talk, const std::string& 
     native givePlayerExp
     string sword "onyxsword"
     string shield "steelshield"
-    string armour "platemail"
-    string helmet "platehelmet"
 )";
     source += kArmHero;
     for (int i = 0; i < kArmLevels; ++i)

@@ -32,7 +32,7 @@ inline constexpr int16_t kArenaStartHeading = 24576;
 // the speaker `speaker`; once the conversation has ended it sets the game variable
 // `battleVar`, closes the arena (the action "*<doorName>") and gives the camera back, which
 // runs the thread's continuation: the boss is released. `armHero` gives every hero an onyx
-// sword, a steel shield and plate armour, all equipped, and fourteen levels of experience. An empty `talk` leaves the talk out;
+// sword and a steel shield, both equipped, and thirty levels of experience. An empty `talk` leaves the talk out;
 // `more` is the arena's own source, appended.
 std::vector<uint8_t> bossTalkScript(const std::string& talk, const std::string& speaker,
                                     const std::string& dialogItem, const std::string& battleVar,

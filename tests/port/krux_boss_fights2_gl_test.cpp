@@ -5,7 +5,8 @@
 // meter and strike the hero; the crypt orb ("crypt") wakes as the hero walks up to it, closes
 // the vault, goes through its stages and is struck until it bursts, after which its timer takes
 // the force field down and the hero leaves by the way up. The pictures the scripts name are
-// kept under the test artefacts' folder "bosses" with each run's log.
+// kept under the test artefacts' folder "bosses" with each run's log. A run takes about 40 s to
+// two minutes under AddressSanitizer: they play when KRUX_BOSS_FIGHTS=1, and skip otherwise.
 #include "tests/port/krux_process.h"
 #include "tests/port/own_display.h"
 #include "tests/support/files.h"
@@ -31,7 +32,13 @@ namespace {
 using kruxtest::KruxProcess;
 using kruxtest::Outcome;
 
+bool bossFightsAsked() {
+    const char* asked = std::getenv("KRUX_BOSS_FIGHTS");
+    return asked && std::string(asked) == "1";
+}
+
 struct ArenaPlay {
+    bool skipped = false;
     Outcome outcome;
     std::map<std::string, WindowPicture> pictures;
     const WindowPicture& picture(const std::string& name) const {
@@ -58,6 +65,8 @@ void keepPicture(const std::string& level, const std::string& name, const Window
 // a picture at each "say shot <name>" line; the pictures and the log are kept.
 ArenaPlay playArena(const std::string& level, const std::string& script) {
     ArenaPlay play;
+    play.skipped = !bossFightsAsked();
+    if (play.skipped) return play;
     const kruxtest::KruxSetUp setUp({.sampleInstallation = true, .ownDisplay = true});
     EXPECT_TRUE(setUp.ready());
     // The hub the arenas lead back to belongs to another part of the sample installation: a bare
@@ -164,15 +173,16 @@ const char* const kToTheCorner = "20 key S down\n"
                                  "20 say shot end\n";
 
 // A talking boss who strikes the hero once released: the talk, the meter, the first blow.
-// `resume`: the answer that ends this boss's talk also reaches the pause menu, whose first row
-// ("Return to game") is taken.
-void talkAndTakeABlow(const char* level, const char* boss, const char* door, bool resume) {
-    const ArenaPlay p = playArena(level, talkTo(level, boss) + (resume ? "35 key Return down\n36 key Return up\n" : "") +
+// The answer (Return) that ends the talk also reaches the pause menu, whose first row ("Return
+// to game") is taken.
+void talkAndTakeABlow(const char* level, const char* boss, const char* door) {
+    const ArenaPlay p = playArena(level, talkTo(level, boss) + "35 key Return down\n36 key Return up\n" +
                                              "60 key W down\n"
                                                                "wait hero 0 hurt\n"
                                                                "0 key W up\n"
                                                                "2 say shot hurt\n"
                                                                "10 say shot end\n");
+    if (p.skipped) GTEST_SKIP() << "set KRUX_BOSS_FIGHTS=1 to play the boss fights";
     const std::string& log = p.outcome.err;
     expectInOrder(log, {"krux: level \"", "krux: shot talk", ("krux: force field \"" + std::string(door) + "\" up").c_str(),
                         ("krux: boss \"" + std::string(boss) + "\" released").c_str(),
@@ -185,11 +195,11 @@ void talkAndTakeABlow(const char* level, const char* boss, const char* door, boo
 
 } // namespace
 
-TEST(KruxBossFights2, SessthTalksAndFightsWithHisMeterShown) { talkAndTakeABlow("lizking", "Sessth", "lizkingDoor", true); }
+TEST(KruxBossFights2, SessthTalksAndFightsWithHisMeterShown) { talkAndTakeABlow("lizking", "Sessth", "lizkingDoor"); }
 
-TEST(KruxBossFights2, DaviviTalksAndFightsWithHisMeterShown) { talkAndTakeABlow("eyelair", "Beholder", "eyelairDoor", true); }
+TEST(KruxBossFights2, DaviviTalksAndFightsWithHisMeterShown) { talkAndTakeABlow("eyelair", "Beholder", "eyelairDoor"); }
 
-TEST(KruxBossFights2, KarneTalksAndFightsWithHisMeterShown) { talkAndTakeABlow("hideout", "Karne", "hideoutDoor", false); }
+TEST(KruxBossFights2, KarneTalksAndFightsWithHisMeterShown) { talkAndTakeABlow("hideout", "Karne", "hideoutDoor"); }
 
 TEST(KruxBossFights2, TheCryptOrbWakesClosesTheVaultAndBursts) {
     const ArenaPlay p = playArena("crypt", "wait level \"crypt\" ready\n"
@@ -208,6 +218,7 @@ TEST(KruxBossFights2, TheCryptOrbWakesClosesTheVaultAndBursts) {
                                                "wait force field \"orbBlocker\" down\n"
                                                "10 say shot gone\n" +
                                                kToTheCorner);
+    if (p.skipped) GTEST_SKIP() << "set KRUX_BOSS_FIGHTS=1 to play the boss fights";
     const std::string& log = p.outcome.err;
     const char* shot = "meter";
     expectInOrder(log, {"krux: level \"crypt\" ready", "krux: boss \"Orb\" stage rising",

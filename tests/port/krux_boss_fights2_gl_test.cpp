@@ -6,11 +6,10 @@
 // the vault, goes through its stages and is struck until it bursts, after which its timer takes
 // the force field down and the hero leaves by the way up. The pictures the scripts name are
 // kept under the test artefacts' folder "bosses" with each run's log. A run takes about 40 s to
-// two minutes under AddressSanitizer: they play when KRUX_BOSS_FIGHTS=1, and skip otherwise.
+// two minutes under AddressSanitizer.
 #include "tests/port/krux_process.h"
 #include "tests/port/own_display.h"
 #include "tests/support/files.h"
-#include "tests/support/level_builder.h"
 #include "tests/support/png_builder.h"
 
 #include <gtest/gtest.h>
@@ -32,13 +31,7 @@ namespace {
 using kruxtest::KruxProcess;
 using kruxtest::Outcome;
 
-bool bossFightsAsked() {
-    const char* asked = std::getenv("KRUX_BOSS_FIGHTS");
-    return asked && std::string(asked) == "1";
-}
-
 struct ArenaPlay {
-    bool skipped = false;
     Outcome outcome;
     std::map<std::string, WindowPicture> pictures;
     const WindowPicture& picture(const std::string& name) const {
@@ -65,15 +58,8 @@ void keepPicture(const std::string& level, const std::string& name, const Window
 // a picture at each "say shot <name>" line; the pictures and the log are kept.
 ArenaPlay playArena(const std::string& level, const std::string& script) {
     ArenaPlay play;
-    play.skipped = !bossFightsAsked();
-    if (play.skipped) return play;
     const kruxtest::KruxSetUp setUp({.sampleInstallation = true, .ownDisplay = true});
     EXPECT_TRUE(setUp.ready());
-    // The hub the arenas lead back to belongs to another part of the sample installation: a bare
-    // stand-in where it is missing keeps these runs to the arenas.
-    const fs::path hub = setUp.install() / "res" / "halls.gob";
-    if (!fs::exists(hub)) testsupport::writeFile(hub, testsupport::levelGob("halls", testsupport::smallWorld(), {}));
-
     KruxProcess krux = setUp.krux({{"KRUX_START_LEVEL", level},
                                    {"KRUX_INPUT_SCRIPT", setUp.writeScript(level + ".script", script).string()},
                                    {"KRUX_INPUT_SCRIPT_STOP_AT", "shot "}});
@@ -182,7 +168,6 @@ void talkAndTakeABlow(const char* level, const char* boss, const char* door) {
                                                                "0 key W up\n"
                                                                "2 say shot hurt\n"
                                                                "10 say shot end\n");
-    if (p.skipped) GTEST_SKIP() << "set KRUX_BOSS_FIGHTS=1 to play the boss fights";
     const std::string& log = p.outcome.err;
     expectInOrder(log, {"krux: level \"", "krux: shot talk", ("krux: force field \"" + std::string(door) + "\" up").c_str(),
                         ("krux: boss \"" + std::string(boss) + "\" released").c_str(),
@@ -218,7 +203,6 @@ TEST(KruxBossFights2, TheCryptOrbWakesClosesTheVaultAndBursts) {
                                                "wait force field \"orbBlocker\" down\n"
                                                "10 say shot gone\n" +
                                                kToTheCorner);
-    if (p.skipped) GTEST_SKIP() << "set KRUX_BOSS_FIGHTS=1 to play the boss fights";
     const std::string& log = p.outcome.err;
     const char* shot = "meter";
     expectInOrder(log, {"krux: level \"crypt\" ready", "krux: boss \"Orb\" stage rising",

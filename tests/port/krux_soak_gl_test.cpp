@@ -22,7 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -83,20 +83,31 @@ struct Soak {
 
 void play(Soak& s, int32_t seconds) {
     KruxProcess krux = s.setUp->krux({{"KRUX_START_LEVEL", s.level}, {"KRUX_INPUT_SCRIPT", s.scriptFile.string()}});
-    const Clock::time_point start = Clock::now();
-    int32_t saysAtTime = -1;
+    // The time counts from the script's first line, played once the level is ready.
+    std::optional<Clock::time_point> start;
+    int32_t says = 0, saysAtTime = -1;
+    size_t read = 0; // stderr counted so far, up to its last whole line
     Clock::time_point timeUp{};
     bool stopped = false;
     krux.progress = [&](pid_t pid, const std::string& err) {
         if (stopped) return;
+        const size_t end = err.rfind('\n');
+        if (end != std::string::npos && end + 1 > read) {
+            says += testsupport::soakSaysIn(err.substr(read, end + 1 - read));
+            read = end + 1;
+        }
         const Clock::time_point now = Clock::now();
+        if (!start) {
+            if (says > 0) start = now;
+            return;
+        }
         if (saysAtTime < 0) {
-            if (now - start < std::chrono::seconds(seconds)) return;
-            saysAtTime = testsupport::soakSaysIn(err);
+            if (now - *start < std::chrono::seconds(seconds)) return;
+            saysAtTime = says;
             timeUp = now;
             return;
         }
-        if (testsupport::soakSaysIn(err) > saysAtTime) {
+        if (says > saysAtTime) {
             s.answeredAfterTime = true;
             stopped = true;
             kill(pid, SIGTERM);
@@ -172,8 +183,14 @@ TEST(KruxSoak, EveryLevelPlaysOnUnderRandomHands) {
     for (Soak& s : soaks) {
         const std::string why = judge(s);
         const int32_t line = testsupport::soakLineReached(s.outcome.err);
-        std::printf("soak of \"%s\", seed %u: %d s, %d soak lines played, script line %d reached\n", s.level.c_str(),
-                    s.seed, seconds, testsupport::soakSaysIn(s.outcome.err), line);
+        // The main menu seen again after the level: the hands left the game for it (a death,
+        // a load), which a soak may do; it is told, not failed.
+        const size_t ready = s.outcome.err.find("level \"" + s.level + "\" ready");
+        const bool leftForMenu =
+            ready != std::string::npos && s.outcome.err.find("krux: menu entered", ready) != std::string::npos;
+        std::printf("soak of \"%s\", seed %u: %d s, %d soak lines played, script line %d reached%s\n",
+                    s.level.c_str(), s.seed, seconds, testsupport::soakSaysIn(s.outcome.err), line,
+                    leftForMenu ? ", went back to the main menu" : "");
         if (why.empty()) continue;
         const fs::path kept = fs::path(KRUX_TEST_ARTEFACTS) / "soak";
         fs::create_directories(kept);

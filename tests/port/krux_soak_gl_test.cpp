@@ -4,7 +4,10 @@
 // Each run ends with no crash and no sanitizer report, its frames still advancing when the time
 // is up (a "soak line" milestone answered after it), and every save it made loadable. Each
 // failure names its level, seed and the script line reached; the script and the program's log
-// are kept in the build folder's test-artefacts/soak/.
+// are kept in the build folder's test-artefacts/soak/. Hands that leave the level for the main
+// menu (a hero dies and the death menu's back is pressed) could choose "menu_quittodesktop"
+// there: such a run ends at the main menu once its frames are seen advancing, and the summary
+// tells the line.
 //
 // KRUX_SOAK_SECONDS (a test seam) sets the time a level (30 s by default); KRUX_SOAK_SEED (a test
 // seam) plays every level with that seed in place of the fixed list: a person soaks for an hour
@@ -79,6 +82,7 @@ struct Soak {
     fs::path scriptFile;
     Outcome outcome;
     bool answeredAfterTime = false;
+    int32_t leftAtLine = 0; // the script line where the hands left the level for the main menu
 };
 
 void play(Soak& s, int32_t seconds) {
@@ -89,12 +93,23 @@ void play(Soak& s, int32_t seconds) {
     size_t read = 0; // stderr counted so far, up to its last whole line
     Clock::time_point timeUp{};
     bool stopped = false;
+    const std::string ready = "krux: level \"" + s.level + "\" ready";
+    bool inLevel = false;
     krux.progress = [&](pid_t pid, const std::string& err) {
         if (stopped) return;
         const size_t end = err.rfind('\n');
         if (end != std::string::npos && end + 1 > read) {
-            says += testsupport::soakSaysIn(err.substr(read, end + 1 - read));
+            const std::string lines = err.substr(read, end + 1 - read);
+            says += testsupport::soakSaysIn(lines);
             read = end + 1;
+            if (lines.find(ready) != std::string::npos) inLevel = true;
+            // The hands left the game for the main menu (the death menu's back, say), where they
+            // could choose "menu_quittodesktop": the soak ends there, once a frame more is seen.
+            if (inLevel && lines.find("krux: menu entered") != std::string::npos && saysAtTime < 0) {
+                s.leftAtLine = testsupport::soakLineReached(err);
+                saysAtTime = says;
+                timeUp = Clock::now();
+            }
         }
         const Clock::time_point now = Clock::now();
         if (!start) {
@@ -183,14 +198,10 @@ TEST(KruxSoak, EveryLevelPlaysOnUnderRandomHands) {
     for (Soak& s : soaks) {
         const std::string why = judge(s);
         const int32_t line = testsupport::soakLineReached(s.outcome.err);
-        // The main menu seen again after the level: the hands left the game for it (a death,
-        // a load), which a soak may do; it is told, not failed.
-        const size_t ready = s.outcome.err.find("level \"" + s.level + "\" ready");
-        const bool leftForMenu =
-            ready != std::string::npos && s.outcome.err.find("krux: menu entered", ready) != std::string::npos;
-        std::printf("soak of \"%s\", seed %u: %d s, %d soak lines played, script line %d reached%s\n",
-                    s.level.c_str(), s.seed, seconds, testsupport::soakSaysIn(s.outcome.err), line,
-                    leftForMenu ? ", went back to the main menu" : "");
+        std::printf("soak of \"%s\", seed %u: %d s, %d soak lines played, script line %d reached",
+                    s.level.c_str(), s.seed, seconds, testsupport::soakSaysIn(s.outcome.err), line);
+        if (s.leftAtLine > 0) std::printf(", ended early: left the level for the main menu at line %d", s.leftAtLine);
+        std::printf("\n");
         if (why.empty()) continue;
         const fs::path kept = fs::path(KRUX_TEST_ARTEFACTS) / "soak";
         fs::create_directories(kept);

@@ -149,21 +149,24 @@ private:
             tapKey(t, down ? "Down" : "Up", pick(1, 12));
         return t + 13 + gap();
     }
-    // Accept and back: one frame down, so that a held key acts once.
+    // Accept and back as a hand taps them: held a few frames, acting once.
     int32_t accept(int32_t t, bool pad) {
-        pad ? tapPad(t, "a") : tapKey(t, "Return");
-        return t + 1 + gap();
+        const int32_t hold = pick(1, 8);
+        pad ? tapPad(t, "a", hold) : tapKey(t, "Return", hold);
+        return t + hold + gap();
     }
     int32_t back(int32_t t, bool pad) {
-        pad ? tapPad(t, "b") : tapKey(t, "Escape");
-        return t + 16 + gap(); // past the pad clearing after a close
+        const int32_t hold = pick(1, 8);
+        pad ? tapPad(t, "b", hold) : tapKey(t, "Escape", hold);
+        return t + hold + 16 + gap(); // past the pad clearing after a close
     }
 
     // The pause menu, by Escape or the pad's start: rows browsed above the exit row, left by
     // back, by "menu_returntogame", or through the options (sliders moved, switches toggled).
     int32_t pauseEpisode(int32_t t, bool pad) {
-        pad ? tapPad(t, "start") : tapKey(t, "Escape");
-        t += pick(2, 40);
+        const int32_t hold = pick(1, 8);
+        pad ? tapPad(t, "start", hold) : tapKey(t, "Escape", hold);
+        t += hold + pick(2, 40);
         int32_t row = 0; // the menu opens on its first row
         for (int32_t moves = pick(0, 8); moves > 0; --moves) {
             const bool down = row == 0 || (row < kPauseLastSafeRow && pick(0, 1));

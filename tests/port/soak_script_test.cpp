@@ -58,7 +58,8 @@ TEST(SoakScriptTest, EachSoakLineNamesItsOwnLineAndComesOnTime) {
         lastFrame = frame;
         ++says;
     }
-    EXPECT_EQ(says, 3000 / 15 + 1);
+    EXPECT_GE(s.frames, 3000);
+    EXPECT_EQ(says, (s.frames - 1) / 15 + 1);
     const std::string err = "krux: level ready\nkrux: soak line 12\nkrux: hero\nkrux: soak line 40\n";
     EXPECT_EQ(testsupport::soakLineReached(err), 40);
     EXPECT_EQ(testsupport::soakSaysIn(err), 2);

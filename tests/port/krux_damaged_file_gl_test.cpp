@@ -6,7 +6,7 @@
 // cannot start and ends with status 1 and a line naming the file; never a crash or a sanitizer
 // report.
 //
-// The test command runs a fixed seeded third of the cases ("Sample/"); the rest ("Rest/") run
+// The test command runs a fixed seeded ninth of the cases ("Sample/"); the rest ("Rest/") run
 // with KRUX_DAMAGE_ALL=1 (a test seam), each case named by its file and damage.
 #include "tests/port/krux_process.h"
 #include "tests/support/files.h"
@@ -73,11 +73,13 @@ const char* damageName(Damage d) {
     }
 }
 
-// A fixed seeded third of the cases: the same third on every machine.
+// A fixed seeded ninth of the cases, the same on every machine: each case starts krux on an
+// installation of its own (seconds under the sanitizers, most of them the legal screen's
+// hold), and a larger share would not fit the test command's time.
 bool inTestCommand(const std::string& name) {
     uint32_t h = 2166136261u ^ 0x5EED;
     for (unsigned char c : name) h = (h ^ c) * 16777619u;
-    return h % 3 == 0;
+    return h % 9 == 0;
 }
 
 std::vector<DamageCase> allCases() {

@@ -1,10 +1,11 @@
-// Four boss arenas of the sample installation played by the real krux program on a display of
+// Five boss arenas of the sample installation played by the real krux program on a display of
 // its own, each entered directly (KRUX_START_LEVEL) and played by an input script as a person
 // would: the lizard king Sessth ("lizking"), the floating eye Davivi ("eyelair") and Karne
 // ("hideout") are spoken to, released (their arena's force field goes up), seen on the boss
 // meter and strike the hero; the crypt orb ("crypt") wakes as the hero walks up to it, closes
 // the vault, goes through its stages and is struck until it bursts, after which its timer takes
-// the force field down and the hero leaves by the way up. The pictures the scripts name are
+// the force field down and the hero leaves by the way up; the bugbear chief ("den") comes at the
+// hero and is struck down, and its death opens the way up. The pictures the scripts name are
 // kept under the test artefacts' folder "bosses" with each run's log. A run takes about 40 s to
 // two minutes under AddressSanitizer.
 #include "tests/port/krux_process.h"
@@ -211,4 +212,25 @@ TEST(KruxBossFights2, TheCryptOrbWakesClosesTheVaultAndBursts) {
                         "krux: force field \"orbBlocker\" down", "krux: level \"halls\" ready"});
     EXPECT_EQ(log.find("krux: text \""), std::string::npos) << log;
     EXPECT_GT(meterChange(p.picture("calm"), p.picture(shot)), 2000) << "no boss meter";
+}
+
+// The bugbear chief comes at the hero who walks into its den, its meter up from the moment the
+// hero is near; struck down with the attack button, its death script takes the force field
+// over the way up down, and the hero leaves for the halls.
+TEST(KruxBossFights2, TheBugbearChiefIsStruckDownAndItsDeathOpensTheWayUp) {
+    const ArenaPlay p = playArena("den", std::string("wait level \"den\" ready\n"
+                                                     "0 mouse 640 200\n"
+                                                     "20 say shot calm\n"
+                                                     "30 key W down\n"
+                                                     "90 key W up\n") +
+                                             strike(90, 3600, "fight") +
+                                             "wait creature \"BugBear\" died\n"
+                                             "wait force field \"denDoor\" down\n"
+                                             "10 say shot open\n" +
+                                             kToTheCorner);
+    const std::string& log = p.outcome.err;
+    expectInOrder(log, {"krux: level \"den\" ready", "krux: hero 0 hurt by", "krux: creature \"BugBear\" died",
+                        "krux: force field \"denDoor\" down", "krux: level \"halls\" ready"});
+    EXPECT_EQ(log.find("krux: text \""), std::string::npos) << log;
+    EXPECT_GT(meterChange(p.picture("calm"), p.picture("fight390")), 2000) << "no boss meter";
 }

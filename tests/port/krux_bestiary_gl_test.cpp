@@ -112,7 +112,9 @@ TEST(KruxBestiary, TheHallsStepsLeadToTheCreaturesRoomWhichShowsEveryFigure) {
                 continue;
             }
             const std::string name = err.substr(at + 11, end - at - 11);
-            if (!pictures.count(name)) EXPECT_TRUE(windowPictureOf(setUp.displayName(), pid, pictures[name])) << name;
+            if (!pictures.count(name)) {
+                EXPECT_TRUE(windowPictureOf(setUp.displayName(), pid, pictures[name])) << name;
+            }
             kill(pid, SIGCONT);
         }
     };

@@ -140,7 +140,8 @@ void fireAmbientSounds() {
     bool busy = getStreamStatus(2) != 0 || streamChannels[2].queueCount != 0;
     for (int32_t i = 0; i < ambientEntryCount; ++i) {
         AmbientEntry& e = ambientEntries[i];
-        if (--e.countdown > 0) continue;
+        // A countdown already due (a negative interval may reach INT32_MIN) is not counted on.
+        if (e.countdown > 0 && --e.countdown > 0) continue;
         e.countdown = drawInterval(e);
         if (busy) continue;
         if (e.nameCount <= 0) continue;

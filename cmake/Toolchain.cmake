@@ -15,8 +15,8 @@ endif()
 
 add_link_options(LINKER:--as-needed)
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
-# The test and ThreadSanitizer runs build with this on, so a new warning fails them; a player's
-# build with a newer compiler is not stopped by a warning that compiler adds.
+# The test command builds with this on, so a new warning fails it; a player's build with a
+# newer compiler is not stopped by a warning that compiler adds.
 option(KRUX_WERROR "Treat compiler warnings as errors" OFF)
 if(KRUX_WERROR)
   add_compile_options(-Werror)

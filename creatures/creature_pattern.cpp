@@ -13,6 +13,7 @@
 #include "objects/object_tasks.h"
 #include "player/player.h"
 #include "player/player_record.h"
+#include "port/input/input_script_seam.h"
 #include "render/floor_sprites.h"
 #include "render/model_shadow.h"
 #include "script/action_string.h"
@@ -351,6 +352,8 @@ void bossTrigger(Creature& c, int on, const char* battleMusic) {
         if (n > 0 && size_t(n) < sizeof action) startScriptThread(action);
         return;
     }
+    // A test's milestone: the held boss is free to fight.
+    if (c.mode != 0 && inputScriptLoaded()) reportMilestone("boss \"%s\" released", c.className());
     c.mode = 0;
     if (musicVolume < 0.05f || !battleMusic) return;
     setMusicChannelFactor();

@@ -19,6 +19,7 @@
 #include "player/experience.h"
 #include "player/player_record.h"
 #include "player/quest_list.h"
+#include "port/input/input_script_seam.h"
 #include "render/emitter_defs.h"
 #include "render/glow_sprites.h"
 #include "render/model_draw.h"
@@ -99,6 +100,14 @@ void Orb::playCue(const char* name) {
     if (const uint8_t* clip = requireLumpEntry("orb.lmp", name)) playEffectOnObject(clip, this, 1.0f);
 }
 
+void Orb::enter(OrbState next) {
+    state = next;
+    // A test's milestone: the encounter's stage.
+    static const char* const kStages[] = {"asleep",   "rising",      "charging", "summoning",
+                                          "hovering", "coming down", "bursting", "gone"};
+    if (inputScriptLoaded()) reportMilestone("boss \"Orb\" stage %s", kStages[next]);
+}
+
 void Orb::update() {
     active = GameObject::updateActivation(this, active != 0, 480) ? 1 : 0;
     heading = int16_t(heading + int(rise * 200.0f));
@@ -109,7 +118,7 @@ void Orb::update() {
         GameObject* hero = findNearestPlayer(&position);
         if (hero && std::sqrt(vecDistSq(hero->position, position)) < kWake) {
             setBossMeter("OrbUndead", int16_t(std::min(hitPoints, 32767)));
-            state = OrbRising;
+            enter(OrbRising);
             playMusic("mx_ba_crypts2_l.vag", 3);
         }
         break;
@@ -122,13 +131,13 @@ void Orb::update() {
             rise = 1.0f;
             baseHeight = position.z;
             counter = 0;
-            state = OrbCharging;
+            enter(OrbCharging);
         }
         relinkInGrid(this);
         break;
     case OrbCharging:
         if (counter >= 300) {
-            state = OrbSummoning;
+            enter(OrbSummoning);
             playCue("spel_orb_sonic.anm");
             counter = 0;
         }
@@ -146,7 +155,7 @@ void Orb::update() {
         if (counter > 180) {
             counter = 120;
             if (!skeletonsLeft()) {
-                state = OrbComingDown;
+                enter(OrbComingDown);
                 playCue("spel_orb_floatdown.anm");
                 counter = 0;
             }
@@ -159,7 +168,7 @@ void Orb::update() {
         relinkInGrid(this);
         if (t > 1.0f) {
             playCue("spel_orb_sparkle.anm");
-            state = OrbCharging;
+            enter(OrbCharging);
             counter = 0;
         }
         break;
@@ -205,7 +214,7 @@ void Orb::summon() {
         }
     }
     if (counter > 180) {
-        state = OrbHovering;
+        enter(OrbHovering);
         playCue("spel_orb_floatup.anm");
         counter = 0;
     }
@@ -275,7 +284,7 @@ void Orb::explode() {
     playCue("spel_orb_explode.anm");
     startCameraShake(24.0f);
     flags |= Hidden;
-    state = OrbGone;
+    enter(OrbGone);
     removeQuestEntry("OrbQuestTitle");
     releaseRibbons();
 }
@@ -285,7 +294,7 @@ void Orb::takeDamage(int amount, GameObject*, uint32_t) {
     flags |= HitFlash;
     if (hitPoints > 0 && amount >= hitPoints) {
         counter = 0;
-        state = OrbBursting;
+        enter(OrbBursting);
     }
     if (amount > 0 && hitPoints > 0) {
         char name[32];

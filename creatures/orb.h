@@ -52,6 +52,8 @@ public:
     int16_t state = OrbAsleep;
 
 private:
+    // Takes the next stage (a milestone line while an input script plays).
+    void enter(OrbState next);
     void summon();
     bool skeletonsLeft();
     void burst();

@@ -16,14 +16,56 @@
 #include "script/action_signals.h"
 #include "script/conversation.h"
 #include "story/conversation.h"
+#include "engine/block_heap.h"
+#include "engine/lumps/lump_manager.h"
+#include "render/texture_cache.h"
 #include "tests/support/fake_stream_channels.h"
+#include "tests/support/font_builder.h"
+#include "tests/support/lump_builder.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
+
+void writeFile(const char* name, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// Once per process: a scratch data folder of its own as the working directory, holding the
+// lumps the window draws from (the dialog font and the window frame's), loaded and kept.
+// Without them every frame asked the disk for both, each a folder scan.
+void enterScratchFolder() {
+    // No device: the font's texture is refused and the text is queued without one.
+    textureCacheCreateTexture = [](uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) -> TextureHeader* {
+        return nullptr;
+    };
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("krux-fuzz-conversation-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "res");
+    std::filesystem::current_path(dir);
+    static const std::filesystem::path scratch = dir;
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
+        std::filesystem::remove_all(scratch, ignored);
+    });
+    static std::vector<uint8_t> arena(1 << 20); // the block heap the lumps load into
+    initBlockHeap(arena.data(), int32_t(arena.size()));
+    writeFile("res/font.lmp", testsupport::LumpBuilder().add(kDialogFontEntry, testsupport::buildSampleFont()).build());
+    writeFile("res/inventry.lmp", testsupport::LumpBuilder().add("unused.bin", std::vector<uint8_t>(16, 0)).build());
+    requireLump(kDialogFontLump);
+    requireLump("inventry.lmp");
+}
 
 constexpr int kFrames = 400;
 
@@ -46,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         initObjectManager();
         std::strcpy(currentLevelName, "fuzzlevel");
         menuAcceptMask = 0x1008;
+        enterScratchFolder();
         return true;
     }();
     (void)started;

@@ -6,27 +6,28 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // A copy of exactly the input's size, so a read past it is seen by the sanitizers.
-    std::vector<uint8_t> image(data, data + size);
-    const SaveCheck summary = checkSaveImage(image.data(), image.size(), SaveCheckScope::Summary);
-    const SaveCheck header = checkSaveImage(image.data(), image.size(), SaveCheckScope::Header);
-    const SaveCheck whole = checkSaveImage(image.data(), image.size(), SaveCheckScope::Whole);
+    // The input itself: libFuzzer and the replay both hand it over in a heap block of exactly
+    // its size, so a read past it is seen. A copy of the 237,516 bytes cost a fresh mapping
+    // per input.
+    const uint8_t* image = data;
+    const SaveCheck summary = checkSaveImage(image, size, SaveCheckScope::Summary);
+    const SaveCheck header = checkSaveImage(image, size, SaveCheckScope::Header);
+    const SaveCheck whole = checkSaveImage(image, size, SaveCheckScope::Whole);
     // Each scope checks everything the narrower one does.
     if (header.ok() && !summary.ok()) std::abort();
     if (whole.ok() && !header.ok()) std::abort();
     if (!whole.ok()) return 0;
     if (size != size_t(kSaveFileBytes)) std::abort();
-    const int32_t heroes = int32_t(KOT::loadU16LE(image.data() + SaveAt::heroCount));
+    const int32_t heroes = int32_t(KOT::loadU16LE(image + SaveAt::heroCount));
     for (int32_t i = 0; i < heroes; ++i) {
         PlayerRecord record;
-        if (readPlayerRecord(image.data() + saveHeroRecordOffset(i), kPlayerRecordImageSize,
+        if (readPlayerRecord(image + saveHeroRecordOffset(i), kPlayerRecordImageSize,
                              &record) == RecordCheck::Refused)
             std::abort();
     }
-    const uint8_t* block = image.data() + kSaveHeaderBytes;
+    const uint8_t* block = image + kSaveHeaderBytes;
     int32_t slotAt = kLevelDirectoryBytes;
     for (int32_t r = 0; r < kLevelDirectoryRows && block[r * kLevelDirectoryRowBytes]; ++r) {
         const int32_t slotSize = int32_t(KOT::loadU32LE(block + r * kLevelDirectoryRowBytes + 12));

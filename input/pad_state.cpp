@@ -263,7 +263,10 @@ void menuKeys(PadState& pad, const PadSlot& slot) {
 }
 
 void otherKeys(PadState& pad, const PadSlot& slot) {
-    if (keyDown(ActBack)) pad.pressed |= kPadCancelMask;
+    // The back and action keys press on the frame they go down, once for a held key as for a
+    // pad button: the Escape tap that opened the pause menu in play (a few frames long) must
+    // not close it again on the next frame.
+    if (keyPressed(ActBack)) pad.pressed |= kPadCancelMask;
     if (keyJustPressed(slot, kKeyLeftMouse)) {
         const int zone = callInt(hooks.hotZone, 0);
         if (zone == 2) {
@@ -288,7 +291,7 @@ void otherKeys(PadState& pad, const PadSlot& slot) {
         addAll(pad, 0x80);
     if (keyDown(ActAction)) {
         pad.held |= padActionMasks[0][ActAction];
-        pad.pressed |= padActionMasks[0][ActAction];
+        if (keyPressed(ActAction)) pad.pressed |= padActionMasks[0][ActAction];
     }
     if (keyPressed(ActAccept)) {
         if (callInt(hooks.hotZone, 0) == 2) {

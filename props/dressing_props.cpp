@@ -9,6 +9,7 @@
 #include "engine/math/gamerandom.h"
 #include "objects/object_flags.h"
 #include "objects/object_tasks.h"
+#include "port/input/input_script_seam.h"
 #include "props/world_part.h"
 #include "render/emitter_defs.h"
 #include "render/particles.h"
@@ -79,6 +80,10 @@ void ForceField::dropSound() {
 }
 
 void ForceField::trigger(int signal) {
+    // A test's milestone: a named field goes up or down (a level closing or opening a way).
+    const char* name = findParam(params, "callName");
+    if (name && int8_t(signal != 0) != on && inputScriptLoaded())
+        reportMilestone("force field \"%s\" %s", name, signal ? "up" : "down");
     on = int8_t(signal != 0);
     if (on) {
         flags &= ~uint32_t(NotSolid);

@@ -272,7 +272,7 @@ int32_t fixUpTexture(uint8_t* image, int32_t size) {
     if (texWord(image, kTexMarker) != 0) return hasTexture ? kTexKeptBytes : size;
     setTexWord(image, kTexMarker, 0xFFFFFFFFu);
     const int32_t stored = int32_t(texWord(image, kTexData));
-    setTexWord(image, kTexData, uint32_t(stored - 8));
+    setTexWord(image, kTexData, uint32_t(stored) - 8u); // the 32-bit word wraps, as any stored value may
     if (!hasTexture) return size; // plain data keeps its texels
 
     const int32_t w = texWidth(image), h = texHeight(image);

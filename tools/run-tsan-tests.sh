@@ -25,7 +25,7 @@ programs=("$@")
 targets=()
 for p in "${programs[@]}"; do targets+=("test_$p"); done
 
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKRUX_SANITIZE=thread -DKRUX_TESTS=ON -DKRUX_WERROR=ON >/dev/null
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKRUX_SANITIZE=thread -DKRUX_TESTS=ON >/dev/null
 cmake --build build-tsan -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target "${targets[@]}"
 
 logs="$root/build-tsan/tsan-logs"

@@ -5,6 +5,9 @@
 #include "player/items.h"
 #include "tests/support/armor_yak_builder.h"
 #include "tests/support/registry.h"
+#include "tests/support/tex_builder.h"
+#include "render/tex_image.h"
+#include "kot/system/bytes.h"
 
 using namespace testsupport;
 
@@ -51,5 +54,9 @@ KRUX_FUZZ_SEEDS(armor_yak) {
     ArmorPiece junk;
     junk.model = std::vector<uint8_t>(300, 0xEE);
     sink.add("refused_model", withHelmet(junk).build());
+    ArmorPiece lowest;
+    lowest.texture = solidTexImage(4, 4, 0xFF40A0FFu);
+    KOT::storeU32LE(lowest.texture.data() + kTexData, 0x80000000u);
+    sink.add("texture_data_at_lowest_int32", withHelmet(lowest).build());
     sink.add("empty", {});
 }

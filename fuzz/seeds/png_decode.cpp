@@ -28,5 +28,6 @@ KRUX_FUZZ_SEEDS(png_decode) {
     sink.add("bad_crc_idat.png", pngWithBadCrc(base, "IDAT"));
     sink.add("huge.png", pngWithDeclaredSize(base, 100000, 100000));
     sink.add("just_over.png", pngWithDeclaredSize(base, 8193, 16));
+    sink.add("itxt_declaring_1_4_gb.png", pngWithOversizedChunk(base, "iTXt", 0x524E53FFu, 20));
     sink.add("title_file", appInfoFile("first", {"My Title"}, LineEnd::CrLf)); // text, not PNG
 }

@@ -43,4 +43,5 @@ KRUX_FUZZ_SEEDS(ambient_schedule) {
     sink.add("limits", text("99999999999-99999999999\n-5\n2147483647\n" + std::string(200, 'z') + ".vag\n" +
                             std::string(45, 'n') + ".vag\nok.vag\n"));
     sink.add("negative_interval", text("-3--1\n1\namb_a.vag\n"));
+    sink.add("lowest_interval", text("-99999999999\namb_a.vag\namb_b.vag\n"));
 }

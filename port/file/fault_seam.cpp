@@ -22,7 +22,7 @@ bool proceed(FileOp op) {
     const int32_t n = ++counts[int(op)];
     if (op != faultOp || n != faultAt) return true;
     if (faultAction == FaultAction::Exit) _exit(kFaultExitStatus);
-    errno = EIO;
+    errno = faultAction == FaultAction::NoSpace ? ENOSPC : EIO;
     return false;
 }
 

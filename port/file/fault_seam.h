@@ -14,6 +14,7 @@ enum class FileOp : int32_t { Create, Write, Sync, Rename, Unlink, Rmdir, Count 
 enum class FaultAction : int32_t {
     Fail, // the call fails without doing anything (errno EIO)
     Exit, // the process ends with _exit(kFaultExitStatus) instead of the call
+    NoSpace, // the call fails without doing anything as on a full disk (errno ENOSPC)
 };
 inline constexpr int kFaultExitStatus = 86;
 

@@ -8,12 +8,23 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace KOT {
 namespace {
 
 constexpr size_t kSignatureSize = 8;
+// Largest buffer libpng may take for one ancillary chunk or its inflated text: the stock
+// libpng limit. The system's libpng only warns past it for some chunks (an iTXt chunk that
+// declared 1.4 GB in a file of a few hundred bytes had that much taken and cleared), so its
+// allocations are refused past it as well; rows and zlib's window are far smaller.
+constexpr png_alloc_size_t kChunkBytesMax = 8000000;
+
+png_voidp limitedMalloc(png_structp, png_alloc_size_t size) {
+    return size <= kChunkBytesMax + 4096 ? std::malloc(size) : nullptr;
+}
+void limitedFree(png_structp, png_voidp p) { std::free(p); }
 
 // Everything the decode touches after setjmp lives here, outside the function that calls
 // setjmp, so its values survive the longjmp of an error.
@@ -122,13 +133,15 @@ PngResult decodePng(const uint8_t* data, size_t size, PngImage& image) {
     st.size = size;
     st.cursor = kSignatureSize;
     st.image = &image;
-    st.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &st, onError, onWarning);
+    st.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &st, onError, onWarning, nullptr,
+                                      limitedMalloc, limitedFree);
     if (st.png) st.info = png_create_info_struct(st.png);
     if (!st.png || !st.info) {
         png_destroy_read_struct(st.png ? &st.png : nullptr, nullptr, nullptr);
         setMessage(image, "out of memory");
         return kPngNoMemory;
     }
+    png_set_chunk_malloc_max(st.png, kChunkBytesMax);
     bool ok = decodeInto(&st);
     png_destroy_read_struct(&st.png, &st.info, nullptr);
     memFree(st.rows);

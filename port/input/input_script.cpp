@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <span>
 #include <sstream>
 
 namespace inputscript {
@@ -48,9 +49,12 @@ std::string parseLine(const std::vector<std::string>& w, InputAction& a) {
     using Kind = InputAction::Kind;
     if (verb == "key") {
         a.kind = Kind::Key;
-        if (w.size() != 4 || !upDown(w[3], a.down)) return "key <scancode name> down|up";
-        a.scancode = SDL_GetScancodeFromName(w[2].c_str());
-        if (a.scancode == SDL_SCANCODE_UNKNOWN) return "no key named \"" + w[2] + "\"";
+        if (w.size() < 4 || !upDown(w.back(), a.down)) return "key <scancode name> down|up";
+        // Some names are two words ("Left Shift").
+        std::string name = w[2];
+        for (size_t i = 3; i + 1 < w.size(); ++i) name += " " + w[i];
+        a.scancode = SDL_GetScancodeFromName(name.c_str());
+        if (a.scancode == SDL_SCANCODE_UNKNOWN) return "no key named \"" + name + "\"";
         return {};
     }
     if (verb == "mouse") {
@@ -107,6 +111,20 @@ std::string parseLine(const std::vector<std::string>& w, InputAction& a) {
         return {};
     }
     return "unknown action \"" + verb + "\"";
+}
+
+// The actions of one part's frame: the actions are sorted by part and frame, so a long script
+// (an hour's soak) costs a search a frame, not a walk through every line.
+std::span<const InputAction> actionsAt(const InputScript& script, int32_t part, int32_t frame) {
+    struct Key {
+        int32_t part, frame;
+    };
+    const auto less = [](const auto& a, const auto& b) {
+        return a.part != b.part ? a.part < b.part : a.frame < b.frame;
+    };
+    const auto [first, last] = std::equal_range(script.actions.begin(), script.actions.end(), Key{part, frame},
+                                                [&](const auto& a, const auto& b) { return less(a, b); });
+    return {first, last};
 }
 
 } // namespace
@@ -169,8 +187,7 @@ SDL_GameController* InputScriptPlayer::controller(int32_t pad) const {
 
 void InputScriptPlayer::pushEvents(int32_t part, int32_t frame) {
     using Kind = InputAction::Kind;
-    for (const InputAction& a : script_.actions) {
-        if (a.frame != frame || a.part != part) continue;
+    for (const InputAction& a : actionsAt(script_, part, frame)) {
         switch (a.kind) {
         case Kind::Key: pushKey(a.scancode, a.down); break;
         case Kind::MouseMove:
@@ -203,8 +220,8 @@ void InputScriptPlayer::pushEvents(int32_t part, int32_t frame) {
 
 std::vector<std::string> InputScriptPlayer::says(int32_t part, int32_t frame) const {
     std::vector<std::string> out;
-    for (const InputAction& a : script_.actions)
-        if (a.frame == frame && a.part == part && a.kind == InputAction::Kind::Say &&
+    for (const InputAction& a : actionsAt(script_, part, frame))
+        if (a.kind == InputAction::Kind::Say &&
             a.x >= 0 && size_t(a.x) < script_.says.size())
             out.push_back(script_.says[size_t(a.x)]);
     return out;
@@ -212,8 +229,8 @@ std::vector<std::string> InputScriptPlayer::says(int32_t part, int32_t frame) co
 
 std::vector<const InputAction*> InputScriptPlayer::padWords(int32_t frame) const {
     std::vector<const InputAction*> out;
-    for (const InputAction& a : script_.actions)
-        if (a.frame == frame && a.part == 0 && a.kind == InputAction::Kind::PadWord) out.push_back(&a);
+    for (const InputAction& a : actionsAt(script_, 0, frame))
+        if (a.kind == InputAction::Kind::PadWord) out.push_back(&a);
     return out;
 }
 

@@ -4,7 +4,8 @@
 // reads only those. One action a line, frames counted from 0 by whoever plays the script:
 //
 //   # a comment; blank lines are ignored
-//   0 key Return down          SDL scancode name (SDL_GetScancodeFromName), down or up
+//   0 key Return down          SDL scancode name (SDL_GetScancodeFromName, "Left Shift" of
+//                              two words too), down or up
 //   3 mouse 120 200            motion to window pixels
 //   3 button left down         left, right or middle; down or up
 //   4 wheel 0 1                wheel x, y

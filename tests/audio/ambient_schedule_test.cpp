@@ -172,6 +172,21 @@ TEST_F(AmbientTest, LimitsAreKeptAndOddValuesDefaulted) {
     EXPECT_LE(channelFactors[2], 1.0f);
 }
 
+// A header saturated at the lowest int32 gave a countdown the frame step took one from.
+TEST_F(AmbientTest, AnIntervalAtTheLowestValueIsDueEveryFrame) {
+    parse("-99999999999\namb_a.vag\namb_b.vag\n");
+    ASSERT_EQ(ambientEntryCount, 1);
+    EXPECT_EQ(ambientEntries[0].minSeconds, INT32_MIN);
+    EXPECT_EQ(ambientEntries[0].countdown, INT32_MIN);
+    std::set<int> played;
+    for (int frame = 0; frame < 4; ++frame) {
+        const int clip = fire();
+        EXPECT_GE(clip, 0) << "frame " << frame;
+        played.insert(clip);
+    }
+    EXPECT_EQ(played, (std::set<int>{0, 1}));
+}
+
 TEST_F(AmbientTest, AnEntryWithoutNulIsReadWithinItsSize) {
     const std::string text = "3\r\n1\r\namb_b.vag";
     std::unique_ptr<char[]> exact(new char[text.size()]);

@@ -40,6 +40,7 @@ TEST(InputScriptTest, BadLinesAreRefusedWithTheirLineNumber) {
         {"1 jump", "line 1: unknown action \"jump\""},
         {"0 key a down\nwait", "line 2: wait <milestone>"},
         {"4 say", "line 1: say <text>"},
+        {"0 key Left Banana down", "line 1: no key named \"Left Banana\""},
     };
     for (auto [text, expected] : cases) {
         std::string error;
@@ -53,6 +54,14 @@ TEST(InputScriptTest, BadLinesAreRefusedWithTheirLineNumber) {
     EXPECT_EQ(script->actions[0].frame, 1) << "in frame order";
     EXPECT_EQ(script->actions[1].kind, testsupport::InputAction::Kind::Wheel) << "file order within a frame";
     EXPECT_EQ(script->lastFrame(), 5);
+
+    // A key name of two words.
+    script = InputScript::parse("0 key Left Shift down\n2 key Left Shift up\n", &error);
+    ASSERT_TRUE(script.has_value()) << error;
+    ASSERT_EQ(script->actions.size(), 2u);
+    EXPECT_EQ(script->actions[0].scancode, SDL_SCANCODE_LSHIFT);
+    EXPECT_TRUE(script->actions[0].down);
+    EXPECT_FALSE(script->actions[1].down);
 
     // Each "wait" line starts a part whose frames count from the milestone.
     script = InputScript::parse("9 key a down\nwait menu entered\n2 key a up\nwait level \"x\" ready\n1 key b down\n", &error);

@@ -66,6 +66,8 @@ protected:
     }
     void TearDown() override {
         setHeroWorldHooks(previous);
+        // The developer menu's switch a test turned on would spare the next tests' heroes.
+        heroesInvulnerable = 0;
         CreatureTest::TearDown();
     }
     Player* hero(int index = 0, Vec3 at = v3(480, 480, 0)) {

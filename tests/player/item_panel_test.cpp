@@ -34,6 +34,8 @@ protected:
     }
     void TearDown() override {
         padStates[0] = PadState{};
+        // A lock a test left would keep the next tests' heroes from reading their buttons.
+        inputLockFrames = 0;
         PlayerRulesTest::TearDown();
     }
     // One frame of the panel with these words.

@@ -328,3 +328,32 @@ TEST(PadOperations, AnalogButtonValueFollowsItsOrder) {
 }
 
 } // namespace
+
+namespace {
+
+// While a menu or screen pauses the game, the back key and the action key press once for a
+// held key, as a pad button does: a tap of the Escape key held for a few frames opens the pause
+// menu in play and must not close it again on the next frame.
+TEST_F(PadStates, HeldBackAndActionKeysPressOnceWhilePaused) {
+    forcedMode = PadModeOther;
+    for (int f = 0; f < 16; ++f) step();
+    const uint32_t cancel = kPadCancelMask, action = padActionMasks[0][ActAction];
+    for (const auto& [key, mask] : {std::pair{ActBack, cancel}, std::pair{ActAction, action}}) {
+        keyAction(key, true);
+        int pressedFrames = 0, heldFrames = 0;
+        for (int f = 0; f < 8; ++f) {
+            step();
+            pressedFrames += (padStates[0].pressed & mask) == mask ? 1 : 0;
+            heldFrames += (padStates[0].held & mask) == mask ? 1 : 0;
+        }
+        keyAction(key, false);
+        step();
+        EXPECT_EQ(pressedFrames, 1) << "key action " << key;
+        if (key == ActAction) {
+            EXPECT_EQ(heldFrames, 8) << "the action key is held while down";
+        }
+        EXPECT_EQ(padStates[0].pressed & mask, 0u);
+    }
+}
+
+} // namespace

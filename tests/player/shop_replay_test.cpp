@@ -87,9 +87,13 @@ struct PadInput {
 
     void press(int frame, uint32_t bits) { presses[frame] |= bits; }
     void hold(int frame, int frames, uint32_t bits) { holds.emplace_back(frame, frames, bits); }
+    // The whole record of pad 0 for a frame, as the pad builder rebuilds it from the device
+    // each frame: sticks centred and no pressures, only the words given here.
     void apply(int frame) const {
         PadState& pad = padStates[0];
         pad.held = pad.pressed = pad.repeat = 0;
+        pad.leftStickX = pad.leftStickY = pad.rightStickX = pad.rightStickY = 0;
+        for (float& a : pad.analog) a = 0;
         for (const auto& [first, count, bits] : holds)
             if (frame >= first && frame < first + count) pad.held |= bits;
         if (auto it = presses.find(frame); it != presses.end()) {
@@ -117,6 +121,12 @@ protected:
         computeItemTypeValues();
         initFeatTable();
         setPlayerFrontEndHooks(PlayerFrontEndHooks{});
+        // The pads as the game's start-up leaves them: an earlier test's pushed stick would
+        // walk the dwarf once the shop's input lock ends.
+        for (int i = 0; i < kPadCount; ++i) {
+            padStates[i] = PadState{};
+            padStates[i].port = i;
+        }
         std::memset(playerRecords, 0, sizeof playerRecords);
         std::memset(shopPanels, 0, sizeof shopPanels);
         std::memset(inventoryPanels, 0, sizeof inventoryPanels);
@@ -270,6 +280,26 @@ TEST_F(ShopReplayTest, TavernShopLevelUp) {
     EXPECT_EQ(levelUpPlayer, -1);
     const std::string mismatch = checkGolden("tavern-shop-levelup", hashes);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
+
+// A frame of the replay's input leaves no stick or pressure from an earlier frame or test (the
+// archer replay ends with its stick pushed toward the gnoll).
+TEST(ShopReplayInput, FrameLeavesNoStickOrPressureBehind) {
+    PadState& pad = padStates[0];
+    pad = PadState{};
+    pad.leftStickX = 0.2f, pad.leftStickY = -0.05f, pad.rightStickX = 0.5f, pad.rightStickY = 0.5f;
+    for (float& a : pad.analog) a = 1.0f;
+    pad.held = pad.pressed = pad.repeat = 0xFF;
+    PadInput input;
+    input.press(3, kAccept);
+    input.hold(2, 5, kDown);
+    input.apply(3);
+    PadState expected{};
+    expected.held = kDown;
+    expected.pressed = expected.repeat = kAccept;
+    EXPECT_FALSE(pad.differs(expected)) << "stick " << pad.leftStickX << "," << pad.leftStickY << " held " << std::hex
+                                        << pad.held;
+    pad = PadState{};
 }
 
 } // namespace

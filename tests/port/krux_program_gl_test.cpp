@@ -326,6 +326,25 @@ TEST_F(KruxProgram, ShowsTheTextsOfTheDesktopsLanguage) {
     }
 }
 
+// Found by the soak: an Escape held for a few frames, as a hand taps it, opened the pause menu
+// and closed it again on the next frame (the back key pressed on every held frame).
+TEST_F(KruxProgram, AnEscapeHeldForSomeFramesOpensThePauseMenuAndLeavesItOpen) {
+    ASSERT_TRUE(testsupport::copySampleInstallation(install.install()));
+    const fs::path script = setUp.writeScript("pause.script", "wait level \"sample\" ready\n"
+                                                              "30 key Escape down\n38 key Escape up\n"
+                                                              "60 key Down down\n61 key Down up\n"
+                                                              "80 say pause checked\n");
+    KruxProcess krux = setUp.krux(
+        {{"KRUX_START_LEVEL", "sample"}, {"KRUX_MENU_REPORT", "1"}, {"KRUX_INPUT_SCRIPT", script.string()}});
+    krux.stopMarker = "krux: pause checked";
+    const Outcome o = krux.run(true);
+    EXPECT_TRUE(kruxtest::endedCleanly(o));
+    const size_t ready = o.err.find("krux: level \"sample\" ready");
+    ASSERT_NE(ready, std::string::npos) << o.err;
+    // The Down after the Escape moved the open menu's selection to its second row.
+    EXPECT_NE(o.err.find("krux: menu row 1 \"menu_loadgame\"", ready), std::string::npos) << o.err;
+}
+
 TEST_F(KruxProgram, ABadInputScriptLineStopsStartUpWithItsLine) {
     const fs::path script = setUp.writeScript("bad.script", "wait menu entered\n3 key NoSuchKey down\n");
     KruxProcess krux = setUp.krux({{"KRUX_INPUT_SCRIPT", script.string()}});

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <sys/resource.h>
 
 using namespace testsupport;
 
@@ -133,6 +134,25 @@ TEST(PngDecode, BadChunkChecksumsFail) {
         std::string message;
         EXPECT_EQ(decodeBytes(pngWithBadCrc(good, chunk), &message), KOT::kPngCorrupt) << chunk;
         EXPECT_NE(message.find("CRC"), std::string::npos) << message;
+    }
+}
+
+// A text chunk declaring 1.4 GB in a file of a few hundred bytes once had that much taken and
+// cleared before the read found the file's end.
+TEST(PngDecode, AChunkDeclaringMoreThanTheChunkLimitIsRefusedBeforeAnyBufferIsTaken) {
+    const std::vector<uint8_t> base = buildPng(patternPng(2, 8, 7, 5));
+    for (const char* type : {"iTXt", "zTXt", "tEXt", "iCCP", "abCd"}) {
+        SCOPED_TRACE(type);
+        const std::vector<uint8_t> png = pngWithOversizedChunk(base, type, 0x524E53FFu, 20);
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        KOT::PngImage image;
+        EXPECT_EQ(KOT::decodePng(png.data(), png.size(), image), KOT::kPngCorrupt);
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        EXPECT_EQ(image.pixels, nullptr);
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "KiB of peak memory";
+        KOT::freePngImage(image);
     }
 }
 

@@ -211,6 +211,12 @@ TEST_F(TextureCacheTest, PlainDataKeepsItsTexelsAndOnlyRebasesItsOffset) {
     EXPECT_EQ(texWord(image, kTexData), texWord(stored.data(), kTexData) - 8);
     EXPECT_EQ(std::memcmp(image + 64, stored.data() + 64, stored.size() - 64), 0);
     EXPECT_EQ((*device)->handles.count, handlesBefore);
+
+    // Any stored offset is rebased, the lowest int32 too, wrapping as the 32-bit word does.
+    std::vector<uint8_t> lowest = bytes;
+    KOT::storeU32LE(lowest.data() + kTexData, 0x80000000u);
+    EXPECT_EQ(fixUp(lowest, &image), int32_t(stored.size()));
+    EXPECT_EQ(texWord(image, kTexData), 0x7FFFFFF8u);
 }
 
 TEST_F(TextureCacheTest, RecordsThatCannotBeUploadedGetNoTexture) {
@@ -225,9 +231,12 @@ TEST_F(TextureCacheTest, RecordsThatCannotBeUploadedGetNoTexture) {
     KOT::storeU32LE(bad.data() + kTexData, 0x7FFFFFF0u);
     std::vector<uint8_t> huge = testsupport::solidTexImage(8, 8, 0xFF0000FF);
     KOT::storeU16LE(huge.data() + kTexWidth, 5000);
+    std::vector<uint8_t> lowest = testsupport::solidTexImage(8, 8, 0xFF0000FF);
+    KOT::storeU32LE(lowest.data() + kTexData, 0x80000000u); // the rebase once overflowed here
     const Case cases[] = {
         {"texels past the entry", cut, int32_t(cut.size()) - 1, 56},
         {"data offset past the entry", bad, -1, 56},
+        {"data offset at the lowest int32", lowest, -1, 56},
         {"wider than any texture", huge, -1, 56},
     };
     for (const Case& c : cases) {

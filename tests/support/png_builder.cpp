@@ -222,6 +222,22 @@ std::vector<uint8_t> pngWithChunkCrcsFixed(std::vector<uint8_t> png) {
     return png;
 }
 
+std::vector<uint8_t> pngWithOversizedChunk(std::vector<uint8_t> png, const std::string& type,
+                                           uint32_t length, size_t held) {
+    const size_t at = findChunk(png, "IDAT");
+    if (at == 0 || type.size() != 4) return png;
+    png.resize(at);
+    uint8_t word[4];
+    storeBE(word, length);
+    png.insert(png.end(), word, word + 4);
+    const size_t typeAt = png.size();
+    png.insert(png.end(), type.begin(), type.end());
+    for (size_t i = 0; i < held; ++i) png.push_back(uint8_t('a' + i % 26));
+    storeBE(word, crcOf(&png[typeAt], 4 + held));
+    png.insert(png.end(), word, word + 4);
+    return png;
+}
+
 std::vector<uint8_t> pngWithDeclaredSize(std::vector<uint8_t> png, uint32_t width, uint32_t height) {
     size_t at = findChunk(png, "IHDR");
     if (at == 0) return png;

@@ -49,6 +49,10 @@ std::vector<uint8_t> pngWithBadCrc(std::vector<uint8_t> png, const std::string& 
 // lengths until one runs past the end): damage elsewhere stays, so fuzzing gets past the
 // chunk checks to the decoder.
 std::vector<uint8_t> pngWithChunkCrcsFixed(std::vector<uint8_t> png);
+// Cuts the file at its first IDAT and puts there a chunk of that type that declares `length` bytes but holds only
+// `held` of them (the file ends there), with a CRC over what it holds.
+std::vector<uint8_t> pngWithOversizedChunk(std::vector<uint8_t> png, const std::string& type,
+                                           uint32_t length, size_t held);
 // Rewrites the declared width and height in IHDR, with a matching CRC, so only the size is off.
 std::vector<uint8_t> pngWithDeclaredSize(std::vector<uint8_t> png, uint32_t width, uint32_t height);
 

@@ -133,12 +133,22 @@ KRUX_SAMPLE_LUMP(eldrith, "eldrith.lmp") {
     testsupport::addCreatureEntries(lump, Eldrith::classAssets(), d);
 }
 KRUX_SAMPLE_LUMP(mtlcrate, "mtlcrate.lmp") { lump = testsupport::mtlcrateLump(); }
+// The lizard king in his hall: a tall, broad, green-gold figure.
 KRUX_SAMPLE_LUMP(sessth, "sessth.lmp") {
-    testsupport::addCreatureEntries(lump, Sessth::classAssets(), testsupport::sessthLumpDesc());
+    testsupport::CreatureLumpDesc d = testsupport::sessthLumpDesc();
+    d.figureHeight = 110;
+    d.figureColour = 0xFF30A070u;
+    d.figureBulk = 1.5f;
+    testsupport::addCreatureEntries(lump, Sessth::classAssets(), d);
 }
 KRUX_SAMPLE_LUMP(slime, "slime.lmp") { addClassEntries(lump, Slime::classAssets(), 24, 0xFF3CE678u, 1.8f); }
+// The floating eye in its lair: a squat, wide, rose figure.
 KRUX_SAMPLE_LUMP(beholder, "beholder.lmp") {
-    testsupport::addCreatureEntries(lump, Beholder::classAssets(), testsupport::beholderLumpDesc(sampleCreature()));
+    testsupport::CreatureLumpDesc d = testsupport::beholderLumpDesc(sampleCreature());
+    d.figureHeight = 70;
+    d.figureColour = 0xFF8060D0u;
+    d.figureBulk = 2.2f;
+    testsupport::addCreatureEntries(lump, Beholder::classAssets(), d);
 }
 // A teal bulette, low and broad.
 KRUX_SAMPLE_LUMP(bulette, "bulette.lmp") { addFigureEntries(lump, Bulette::classAssets(), 50, 0xFF96AA14u, 1.6f); }

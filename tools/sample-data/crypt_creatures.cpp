@@ -60,8 +60,13 @@ KRUX_SAMPLE_LUMP(thief, "thief.lmp") {
     testsupport::addCreatureEntries(lump, Thief::classAssets(), d);
 }
 
+// Karne in his hideout: a slight violet figure.
 KRUX_SAMPLE_LUMP(karne, "karne.lmp") {
-    testsupport::addCreatureEntries(lump, Karne::classAssets(), testsupport::karneLumpDesc(base()));
+    testsupport::CreatureLumpDesc d = testsupport::karneLumpDesc(base());
+    d.figureHeight = 76;
+    d.figureColour = 0xFF903848u;
+    d.figureBulk = 0.8f;
+    testsupport::addCreatureEntries(lump, Karne::classAssets(), d);
 }
 // The reduced table of "cuttown": no parry and no smoke-bomb clips.
 KRUX_SAMPLE_LUMP(karne_town, "tkarne.lmp") {

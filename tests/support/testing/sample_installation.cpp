@@ -30,14 +30,14 @@ bool writeSampleInstallation(const std::filesystem::path& folder) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool copySampleInstallation(const std::filesystem::path& folder) {
+std::filesystem::path sharedSampleInstallation() {
     namespace fs = std::filesystem;
     std::error_code error;
     const fs::path tool = KRUX_SAMPLE_DATA_PATH;
     const auto size = fs::file_size(tool, error);
-    if (error) return false;
+    if (error) return {};
     const auto time = fs::last_write_time(tool, error);
-    if (error) return false;
+    if (error) return {};
     const fs::path cache = tool.parent_path() / "sample-installations";
     const fs::path made =
         cache / (std::to_string(size) + "-" + std::to_string(time.time_since_epoch().count()));
@@ -49,16 +49,24 @@ bool copySampleInstallation(const std::filesystem::path& folder) {
         fs::remove_all(aside, error);
         if (!writeSampleInstallation(aside)) {
             fs::remove_all(aside, error);
-            return false;
+            return {};
         }
         fs::rename(aside, made, error);
         if (error) fs::remove_all(aside, error);
-        if (!fs::is_directory(made, error)) return false;
+        if (!fs::is_directory(made, error)) return {};
         // The installations of earlier builds of the tool go.
         for (const fs::directory_entry& e : fs::directory_iterator(cache, error))
             if (e.path() != made && e.path().filename().string().find("writing-") != 0)
                 fs::remove_all(e.path(), error);
     }
+    return made;
+}
+
+bool copySampleInstallation(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    const fs::path made = sharedSampleInstallation();
+    if (made.empty()) return false;
+    std::error_code error;
     fs::create_directories(folder, error);
     fs::copy(made, folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
     return !error;

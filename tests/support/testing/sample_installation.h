@@ -13,4 +13,8 @@ bool writeSampleInstallation(const std::filesystem::path& folder);
 // tool named after the tool's size and time, and each call copies that. True when copied.
 bool copySampleInstallation(const std::filesystem::path& folder);
 
+// That shared folder itself (written when missing), to be read and never changed; empty when
+// the tool failed.
+std::filesystem::path sharedSampleInstallation();
+
 } // namespace testsupport

@@ -1,0 +1,236 @@
+// Five boss arenas of the sample installation played by the real krux program on a display of
+// its own, each entered directly (KRUX_START_LEVEL) and played by an input script as a person
+// would: the lizard king Sessth ("lizking"), the floating eye Davivi ("eyelair") and Karne
+// ("hideout") are spoken to, released (their arena's force field goes up), seen on the boss
+// meter and strike the hero; the crypt orb ("crypt") wakes as the hero walks up to it, closes
+// the vault, goes through its stages and is struck until it bursts, after which its timer takes
+// the force field down and the hero leaves by the way up; the bugbear chief ("den") comes at the
+// hero and is struck down, and its death opens the way up. The pictures the scripts name are
+// kept under the test artefacts' folder "bosses" with each run's log. A run takes about 40 s to
+// two minutes under AddressSanitizer.
+#include "tests/port/krux_process.h"
+#include "tests/port/own_display.h"
+#include "tests/support/files.h"
+#include "tests/support/png_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using kruxtest::KruxProcess;
+using kruxtest::Outcome;
+
+struct ArenaPlay {
+    Outcome outcome;
+    std::map<std::string, WindowPicture> pictures;
+    const WindowPicture& picture(const std::string& name) const {
+        static const WindowPicture none;
+        const auto it = pictures.find(name);
+        if (it != pictures.end()) return it->second;
+        ADD_FAILURE() << "no picture \"" << name << "\"";
+        return none;
+    }
+};
+
+void keepPicture(const std::string& level, const std::string& name, const WindowPicture& w) {
+    const fs::path folder = fs::path(KRUX_TEST_ARTEFACTS) / "bosses";
+    fs::create_directories(folder);
+    testsupport::PngDesc png;
+    png.width = uint32_t(w.width);
+    png.height = uint32_t(w.height);
+    png.colourType = 2;
+    png.samples.assign(w.rgb.begin(), w.rgb.end());
+    testsupport::writeFile(folder / (level + "-" + name + ".png"), testsupport::buildPng(png));
+}
+
+// Plays `script` in `level` until the program reports "shot end" (then it is stopped), taking
+// a picture at each "say shot <name>" line; the pictures and the log are kept.
+ArenaPlay playArena(const std::string& level, const std::string& script) {
+    ArenaPlay play;
+    const kruxtest::KruxSetUp setUp({.sampleInstallation = true, .ownDisplay = true});
+    EXPECT_TRUE(setUp.ready());
+    KruxProcess krux = setUp.krux({{"KRUX_START_LEVEL", level},
+                                   {"KRUX_INPUT_SCRIPT", setUp.writeScript(level + ".script", script).string()},
+                                   {"KRUX_INPUT_SCRIPT_STOP_AT", "shot "}});
+    size_t shotsRead = 0;
+    krux.progress = [&](pid_t pid, const std::string& err) {
+        for (size_t at = err.find("krux: shot ", shotsRead); at != std::string::npos;
+             at = err.find("krux: shot ", shotsRead)) {
+            const size_t end = err.find('\n', at);
+            if (end == std::string::npos) break;
+            shotsRead = end;
+            siginfo_t state{};
+            if (waitid(P_PID, id_t(pid), &state, WSTOPPED | WEXITED | WNOWAIT) != 0 || state.si_code != CLD_STOPPED) {
+                ADD_FAILURE() << "krux did not stop at " << err.substr(at, end - at);
+                continue;
+            }
+            const std::string name = err.substr(at + 11, end - at - 11);
+            WindowPicture w;
+            EXPECT_TRUE(windowPictureOf(setUp.displayName(), pid, w)) << name;
+            play.pictures[name] = std::move(w);
+            kill(pid, SIGCONT);
+        }
+    };
+    krux.stopMarker = "krux: shot end";
+    krux.stop = [](pid_t pid) {
+        kill(pid, SIGCONT);
+        kill(pid, SIGTERM);
+    };
+    play.outcome = krux.run(true);
+    for (const auto& [name, w] : play.pictures) keepPicture(level, name, w);
+    testsupport::writeFile(fs::path(KRUX_TEST_ARTEFACTS) / "bosses" / (level + ".log"),
+                           std::vector<uint8_t>(play.outcome.err.begin(), play.outcome.err.end()));
+    EXPECT_TRUE(kruxtest::endedCleanly(play.outcome));
+    return play;
+}
+
+// The milestones in this order in the log.
+void expectInOrder(const std::string& log, std::initializer_list<const char*> milestones) {
+    size_t at = 0;
+    for (const char* milestone : milestones) {
+        const size_t found = log.find(milestone, at);
+        ASSERT_NE(found, std::string::npos) << milestone << "\n" << log;
+        at = found + 1;
+    }
+}
+
+// Pixels of the boss meter's place (its bar, 203 x 15 of the 640 x 480 screen from (218, 400),
+// and the panel around it) that differ between two pictures.
+int meterChange(const WindowPicture& a, const WindowPicture& b) {
+    if (a.width != b.width || a.height != b.height || a.width == 0) return 0;
+    int n = 0;
+    for (int y = int(398.0 / 480 * a.height); y < int(417.0 / 480 * a.height); ++y)
+        for (int x = int(218.0 / 640 * a.width); x < int(421.0 / 640 * a.width); ++x) {
+            const uint8_t *p = a.at(x, y), *q = b.at(x, y);
+            n += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 30 ? 1 : 0;
+        }
+    return n;
+}
+
+// The way up to a waiting boss and the talk: the hero walks north-west up to the talk point in
+// front of the boss, speaks (the action button) and answers (Return) until the boss is free.
+std::string talkTo(const std::string& level, const std::string& boss) {
+    return "wait level \"" + level + "\" ready\n"
+           "0 mouse 640 200\n"
+           "30 key W down\n"
+           "145 key W up\n"
+           "20 say shot calm\n"
+           "160 key X down\n"
+           "161 key X up\n"
+           "190 say shot talk\n"
+           "280 key Return down\n"
+           "281 key Return up\n"
+           "wait boss \"" + boss + "\" released\n";
+}
+
+// The hero swings at each click of the left button at the mouse point (ahead), from frame
+// `from` on; a picture every 300 frames, named after `part`.
+std::string strike(int from, int frames, const std::string& part) {
+    std::map<int, std::vector<std::string>> byFrame;
+    for (int f = from + 300; f < frames; f += 300) byFrame[f].push_back("say shot " + part + std::to_string(f));
+    for (int f = from + 30; f < frames; f += 25)
+        byFrame[f].push_back("button left down"), byFrame[f + 2].push_back("button left up");
+    std::string lines;
+    for (const auto& [f, actions] : byFrame)
+        for (const std::string& a : actions) lines += std::to_string(f) + " " + a + "\n";
+    return lines;
+}
+
+// From anywhere in the room to the way up in its south-east corner: south to the south wall,
+// then east along it.
+const char* const kToTheCorner = "20 key S down\n"
+                                 "20 key A down\n"
+                                 "320 key A up\n"
+                                 "320 key D down\n"
+                                 "620 key S up\n"
+                                 "620 key D up\n"
+                                 "wait level \"halls\" ready\n"
+                                 "20 say shot end\n";
+
+// A talking boss who strikes the hero once released: the talk, the meter, the first blow.
+// The answer (Return) that ends the talk also reaches the pause menu, whose first row ("Return
+// to game") is taken.
+void talkAndTakeABlow(const char* level, const char* boss, const char* door) {
+    const ArenaPlay p = playArena(level, talkTo(level, boss) + "35 key Return down\n36 key Return up\n" +
+                                             "60 key W down\n"
+                                                               "wait hero 0 hurt\n"
+                                                               "0 key W up\n"
+                                                               "2 say shot hurt\n"
+                                                               "10 say shot end\n");
+    const std::string& log = p.outcome.err;
+    expectInOrder(log, {"krux: level \"", "krux: shot talk", ("krux: force field \"" + std::string(door) + "\" up").c_str(),
+                        ("krux: boss \"" + std::string(boss) + "\" released").c_str(),
+                        "krux: hero 0 hurt by", "krux: shot hurt"});
+    EXPECT_EQ(log.find("krux: text \""), std::string::npos) << log;
+    // The meter is drawn once the fight has started (the boss's blow), and not before.
+    const char* shot = "hurt";
+    EXPECT_GT(meterChange(p.picture("calm"), p.picture(shot)), 2000) << "no boss meter";
+}
+
+} // namespace
+
+TEST(KruxBossFights2, SessthTalksAndFightsWithHisMeterShown) { talkAndTakeABlow("lizking", "Sessth", "lizkingDoor"); }
+
+TEST(KruxBossFights2, DaviviTalksAndFightsWithHisMeterShown) { talkAndTakeABlow("eyelair", "Beholder", "eyelairDoor"); }
+
+TEST(KruxBossFights2, KarneTalksAndFightsWithHisMeterShown) { talkAndTakeABlow("hideout", "Karne", "hideoutDoor"); }
+
+TEST(KruxBossFights2, TheCryptOrbWakesClosesTheVaultAndBursts) {
+    const ArenaPlay p = playArena("crypt", "wait level \"crypt\" ready\n"
+                                           "0 mouse 640 200\n"
+                                           "20 say shot calm\n"
+                                           "30 key W down\n"
+                                           "130 key W up\n" +
+                                               strike(140, 3000, "wake") +
+                                               "wait boss \"Orb\" stage charging\n"
+                                               "90 say shot meter\n" +
+                                               strike(0, 3000, "fight") +
+                                               "wait boss \"Orb\" stage bursting\n"
+                                               "60 say shot bursting\n"
+                                               "wait boss \"Orb\" stage gone\n"
+                                               "0 key W up\n"
+                                               "wait force field \"orbBlocker\" down\n"
+                                               "10 say shot gone\n" +
+                                               kToTheCorner);
+    const std::string& log = p.outcome.err;
+    const char* shot = "meter";
+    expectInOrder(log, {"krux: level \"crypt\" ready", "krux: boss \"Orb\" stage rising",
+                        "krux: force field \"orbBlocker\" up", "krux: boss \"Orb\" stage charging",
+                        "krux: shot meter", "krux: boss \"Orb\" stage bursting", "krux: boss \"Orb\" stage gone",
+                        "krux: force field \"orbBlocker\" down", "krux: level \"halls\" ready"});
+    EXPECT_EQ(log.find("krux: text \""), std::string::npos) << log;
+    EXPECT_GT(meterChange(p.picture("calm"), p.picture(shot)), 2000) << "no boss meter";
+}
+
+// The bugbear chief comes at the hero who walks into its den, its meter up from the moment the
+// hero is near; struck down with the attack button, its death script takes the force field
+// over the way up down, and the hero leaves for the halls.
+TEST(KruxBossFights2, TheBugbearChiefIsStruckDownAndItsDeathOpensTheWayUp) {
+    const ArenaPlay p = playArena("den", std::string("wait level \"den\" ready\n"
+                                                     "0 mouse 640 200\n"
+                                                     "20 say shot calm\n"
+                                                     "30 key W down\n"
+                                                     "90 key W up\n") +
+                                             strike(90, 3600, "fight") +
+                                             "wait creature \"BugBear\" died\n"
+                                             "wait force field \"denDoor\" down\n"
+                                             "10 say shot open\n" +
+                                             kToTheCorner);
+    const std::string& log = p.outcome.err;
+    expectInOrder(log, {"krux: level \"den\" ready", "krux: hero 0 hurt by", "krux: creature \"BugBear\" died",
+                        "krux: force field \"denDoor\" down", "krux: level \"halls\" ready"});
+    EXPECT_EQ(log.find("krux: text \""), std::string::npos) << log;
+    EXPECT_GT(meterChange(p.picture("calm"), p.picture("fight390")), 2000) << "no boss meter";
+}

@@ -480,7 +480,7 @@ void dialogDemon() {
     // The talking player: the other one when this one's hero is gone or dead.
     if (activePlayer < 0 || activePlayer > 1) activePlayer = 0;
     if (!heroAlive(activePlayer)) activePlayer = 1 - activePlayer;
-    const PadState& pad = padStates[activePlayer];
+    PadState& pad = padStates[activePlayer];
     c.choicesDrawn = false;
     if (!activeConversation) return;
     c.publishedNode = c.enteredNode;
@@ -490,11 +490,16 @@ void dialogDemon() {
     const bool inputTaken = showDialog != 0 ||
                             (!c.voiceQueued && streamCalls->status(kSpeechChannel) == 0) ||
                             c.acceptedDuringVoice;
+    // The conversation takes the accept press it reads: the accept mask holds the pause button
+    // (and the keyboard's accept key gives the whole mask), and the pause menu, which runs after
+    // this task in the same frame, would otherwise open on the press that answered.
+    const bool accepted = (pad.pressed & uint32_t(menuAcceptMask)) != 0;
+    pad.pressed &= ~uint32_t(menuAcceptMask);
     if (!inputTaken) {
-        if (pad.pressed & uint32_t(menuAcceptMask)) c.acceptedDuringVoice = true;
+        if (accepted) c.acceptedDuringVoice = true;
     } else {
         moveCursor(pad.held);
-        if ((pad.pressed & uint32_t(menuAcceptMask)) && !accept()) return;
+        if (accepted && !accept()) return;
     }
 
     scrollStep();

@@ -160,11 +160,8 @@ const char* const kToTheCorner = "20 key S down\n"
                                  "20 say shot end\n";
 
 // A talking boss who strikes the hero once released: the talk, the meter, the first blow.
-// The answer (Return) that ends the talk also reaches the pause menu, whose first row ("Return
-// to game") is taken.
 void talkAndTakeABlow(const char* level, const char* boss, const char* door) {
-    const ArenaPlay p = playArena(level, talkTo(level, boss) + "35 key Return down\n36 key Return up\n" +
-                                             "60 key W down\n"
+    const ArenaPlay p = playArena(level, talkTo(level, boss) + "60 key W down\n"
                                                                "wait hero 0 hurt\n"
                                                                "0 key W up\n"
                                                                "2 say shot hurt\n"

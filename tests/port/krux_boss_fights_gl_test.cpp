@@ -145,19 +145,15 @@ wait level "mine" ready
 30 key W down
 130 key W up
 200 say shot talk
-# The talk's one answer, taken with Enter as its prompt says; the same press opens the pause
-# menu, which Escape closes again.
+# The talk's one answer, taken with Enter as its prompt says (the press does not also pause).
 220 key Return down
 222 key Return up
-250 key Escape down
-252 key Escape up
-400 say shot fight
 wait hero 0 hurt
 2 say shot bolt
 )";
     const ArenaRun run = playArena("mine", script, "krux: shot bolt");
-    expectInOrder(run.outcome.err, {"krux: level \"mine\" ready", "krux: shot talk", "krux: shot fight",
-                                    "krux: hero 0 hurt by", "krux: shot bolt"});
+    expectInOrder(run.outcome.err, {"krux: level \"mine\" ready", "krux: shot talk", "krux: hero 0 hurt by",
+                                    "krux: shot bolt"});
     EXPECT_GT(meterPixelsChanged(run.picture("door"), run.picture("bolt")), 800) << "no boss meter drawn";
 }
 
@@ -169,12 +165,9 @@ wait level "arena" ready
 30 key W down
 130 key W up
 200 say shot talk
-# The talk's one answer, taken with Enter as its prompt says; the same press opens the pause
-# menu, which Escape closes again.
+# The talk's one answer, taken with Enter as its prompt says (the press does not also pause).
 220 key Return down
 222 key Return up
-250 key Escape down
-252 key Escape up
 wait hero 0 hurt
 2 say shot fight
 )";

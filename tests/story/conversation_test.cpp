@@ -250,6 +250,24 @@ TEST_F(Conversations, InputIsTakenOnceTheChannelIsIdleAndAffirmationEnds) {
     EXPECT_TRUE(fake->logged("resetStream 1"));
 }
 
+// The keyboard's accept key gives the whole accept mask, pause button included: the press that
+// answers (or only unlocks input during the voice) is taken from the pad, so that the pause
+// menu, which reads the same pressed word after this task, does not open on it too.
+TEST_F(Conversations, TheAcceptPressIsTakenFromThePadSoThePauseMenuDoesNotSeeIt) {
+    begin({{"v_hello", "", "hello", {{"yes", "", "#SLEY_MetOnce", -1}}}});
+    frame();
+    for (int i = 0; i < 30; ++i) frame();
+    ASSERT_FALSE(conversation.choicesDrawn) << "the voice still plays";
+    frame(0x1008 | 0x100);
+    EXPECT_TRUE(conversation.acceptedDuringVoice);
+    EXPECT_EQ(padStates[0].pressed, 0x100u) << "the unlocking press is taken, other buttons stay";
+    ASSERT_LT(untilChoices(), 200);
+    frame(0x1008);
+    EXPECT_EQ(getGameVar("SLEY_MetOnce"), 1) << "the press answered";
+    EXPECT_EQ(activeConversation, nullptr);
+    EXPECT_EQ(padStates[0].pressed, 0u) << "and is gone from the pad";
+}
+
 TEST_F(Conversations, WithoutADriverTheTalkNeverStartsAndInputIsTakenAtOnce) {
     fake->active = false;
     begin({{"v_hello", "talk_a.anm", "hello", {{"yes", "", "", -1}}}});

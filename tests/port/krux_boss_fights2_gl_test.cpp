@@ -212,15 +212,18 @@ TEST(KruxBossFights2, TheCryptOrbWakesClosesTheVaultAndBursts) {
 }
 
 // The bugbear chief comes at the hero who walks into its den, its meter up from the moment the
-// hero is near; struck down with the attack button, its death script takes the force field
-// over the way up down, and the hero leaves for the halls.
+// hero is near; the hero walks on until the chief's first blow lands, strikes it down with the
+// attack button, its death script takes the force field over the way up down, and the hero
+// leaves for the halls.
 TEST(KruxBossFights2, TheBugbearChiefIsStruckDownAndItsDeathOpensTheWayUp) {
     const ArenaPlay p = playArena("den", std::string("wait level \"den\" ready\n"
                                                      "0 mouse 640 200\n"
                                                      "20 say shot calm\n"
                                                      "30 key W down\n"
-                                                     "90 key W up\n") +
-                                             strike(90, 3600, "fight") +
+                                                     "wait hero 0 hurt\n"
+                                                     "0 key W up\n"
+                                                     "2 say shot hurt\n") +
+                                             strike(5, 3600, "fight") +
                                              "wait creature \"BugBear\" died\n"
                                              "wait force field \"denDoor\" down\n"
                                              "10 say shot open\n" +
@@ -229,5 +232,5 @@ TEST(KruxBossFights2, TheBugbearChiefIsStruckDownAndItsDeathOpensTheWayUp) {
     expectInOrder(log, {"krux: level \"den\" ready", "krux: hero 0 hurt by", "krux: creature \"BugBear\" died",
                         "krux: force field \"denDoor\" down", "krux: level \"halls\" ready"});
     EXPECT_EQ(log.find("krux: text \""), std::string::npos) << log;
-    EXPECT_GT(meterChange(p.picture("calm"), p.picture("fight390")), 2000) << "no boss meter";
+    EXPECT_GT(meterChange(p.picture("calm"), p.picture("hurt")), 2000) << "no boss meter";
 }

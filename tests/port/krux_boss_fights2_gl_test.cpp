@@ -212,17 +212,20 @@ TEST(KruxBossFights2, TheCryptOrbWakesClosesTheVaultAndBursts) {
 }
 
 // The bugbear chief comes at the hero who walks into its den, its meter up from the moment the
-// hero is near; the hero walks on until the chief's first blow lands, strikes it down with the
-// attack button, its death script takes the force field over the way up down, and the hero
+// hero is near; the hero steps up to it until the chief's first blow lands, strikes it down with
+// the attack button, its death script takes the force field over the way up down, and the hero
 // leaves for the halls.
 TEST(KruxBossFights2, TheBugbearChiefIsStruckDownAndItsDeathOpensTheWayUp) {
-    const ArenaPlay p = playArena("den", std::string("wait level \"den\" ready\n"
-                                                     "0 mouse 640 200\n"
-                                                     "20 say shot calm\n"
-                                                     "30 key W down\n"
-                                                     "wait hero 0 hurt\n"
-                                                     "0 key W up\n"
-                                                     "2 say shot hurt\n") +
+    // The chief stops just out of its own reach of a hero who stands still: the hero steps up
+    // to it, a short step at a time, until its first blow lands.
+    std::string approach = "wait level \"den\" ready\n"
+                           "0 mouse 640 200\n"
+                           "20 say shot calm\n";
+    for (int f = 250; f < 1600; f += 150)
+        approach += std::to_string(f) + " key W down\n" + std::to_string(f + 12) + " key W up\n";
+    const ArenaPlay p = playArena("den", approach +
+                                             "wait hero 0 hurt\n"
+                                             "2 say shot hurt\n" +
                                              strike(5, 3600, "fight") +
                                              "wait creature \"BugBear\" died\n"
                                              "wait force field \"denDoor\" down\n"

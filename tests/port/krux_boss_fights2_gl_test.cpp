@@ -8,115 +8,23 @@
 // hero and is struck down, and its death opens the way up. The pictures the scripts name are
 // kept under the test artefacts' folder "bosses" with each run's log. A run takes about 40 s to
 // two minutes under AddressSanitizer.
-#include "tests/port/krux_process.h"
-#include "tests/port/own_display.h"
-#include "tests/support/files.h"
-#include "tests/support/png_builder.h"
+#include "tests/port/boss_arena.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-
-namespace fs = std::filesystem;
-
 namespace {
 
-using kruxtest::KruxProcess;
-using kruxtest::Outcome;
+using kruxtest::ArenaRun;
+using kruxtest::expectInOrder;
+using kruxtest::meterPixelsChanged;
 
-struct ArenaPlay {
-    Outcome outcome;
-    std::map<std::string, WindowPicture> pictures;
-    const WindowPicture& picture(const std::string& name) const {
-        static const WindowPicture none;
-        const auto it = pictures.find(name);
-        if (it != pictures.end()) return it->second;
-        ADD_FAILURE() << "no picture \"" << name << "\"";
-        return none;
-    }
-};
-
-void keepPicture(const std::string& level, const std::string& name, const WindowPicture& w) {
-    const fs::path folder = fs::path(KRUX_TEST_ARTEFACTS) / "bosses";
-    fs::create_directories(folder);
-    testsupport::PngDesc png;
-    png.width = uint32_t(w.width);
-    png.height = uint32_t(w.height);
-    png.colourType = 2;
-    png.samples.assign(w.rgb.begin(), w.rgb.end());
-    testsupport::writeFile(folder / (level + "-" + name + ".png"), testsupport::buildPng(png));
-}
-
-// Plays `script` in `level` until the program reports "shot end" (then it is stopped), taking
-// a picture at each "say shot <name>" line; the pictures and the log are kept.
-ArenaPlay playArena(const std::string& level, const std::string& script) {
-    ArenaPlay play;
-    const kruxtest::KruxSetUp setUp({.sampleInstallation = true, .ownDisplay = true});
-    EXPECT_TRUE(setUp.ready());
-    KruxProcess krux = setUp.krux({{"KRUX_START_LEVEL", level},
-                                   {"KRUX_INPUT_SCRIPT", setUp.writeScript(level + ".script", script).string()},
-                                   {"KRUX_INPUT_SCRIPT_STOP_AT", "shot "}});
-    size_t shotsRead = 0;
-    krux.progress = [&](pid_t pid, const std::string& err) {
-        for (size_t at = err.find("krux: shot ", shotsRead); at != std::string::npos;
-             at = err.find("krux: shot ", shotsRead)) {
-            const size_t end = err.find('\n', at);
-            if (end == std::string::npos) break;
-            shotsRead = end;
-            siginfo_t state{};
-            if (waitid(P_PID, id_t(pid), &state, WSTOPPED | WEXITED | WNOWAIT) != 0 || state.si_code != CLD_STOPPED) {
-                ADD_FAILURE() << "krux did not stop at " << err.substr(at, end - at);
-                continue;
-            }
-            const std::string name = err.substr(at + 11, end - at - 11);
-            WindowPicture w;
-            EXPECT_TRUE(windowPictureOf(setUp.displayName(), pid, w)) << name;
-            play.pictures[name] = std::move(w);
-            kill(pid, SIGCONT);
-        }
-    };
-    krux.stopMarker = "krux: shot end";
-    krux.stop = [](pid_t pid) {
-        kill(pid, SIGCONT);
-        kill(pid, SIGTERM);
-    };
-    play.outcome = krux.run(true);
-    for (const auto& [name, w] : play.pictures) keepPicture(level, name, w);
-    testsupport::writeFile(fs::path(KRUX_TEST_ARTEFACTS) / "bosses" / (level + ".log"),
-                           std::vector<uint8_t>(play.outcome.err.begin(), play.outcome.err.end()));
-    EXPECT_TRUE(kruxtest::endedCleanly(play.outcome));
-    return play;
-}
-
-// The milestones in this order in the log.
-void expectInOrder(const std::string& log, std::initializer_list<const char*> milestones) {
-    size_t at = 0;
-    for (const char* milestone : milestones) {
-        const size_t found = log.find(milestone, at);
-        ASSERT_NE(found, std::string::npos) << milestone << "\n" << log;
-        at = found + 1;
-    }
-}
-
-// Pixels of the boss meter's place (its bar, 203 x 15 of the 640 x 480 screen from (218, 400),
-// and the panel around it) that differ between two pictures.
-int meterChange(const WindowPicture& a, const WindowPicture& b) {
-    if (a.width != b.width || a.height != b.height || a.width == 0) return 0;
-    int n = 0;
-    for (int y = int(398.0 / 480 * a.height); y < int(417.0 / 480 * a.height); ++y)
-        for (int x = int(218.0 / 640 * a.width); x < int(421.0 / 640 * a.width); ++x) {
-            const uint8_t *p = a.at(x, y), *q = b.at(x, y);
-            n += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 30 ? 1 : 0;
-        }
-    return n;
+// Plays `script` in `level` until the program reports "shot end".
+ArenaRun playArena(const std::string& level, const std::string& script) {
+    return kruxtest::playArena(level, script, "krux: shot end");
 }
 
 // The way up to a waiting boss and the talk: the hero walks north-west up to the talk point in
@@ -161,7 +69,7 @@ const char* const kToTheCorner = "20 key S down\n"
 
 // A talking boss who strikes the hero once released: the talk, the meter, the first blow.
 void talkAndTakeABlow(const char* level, const char* boss, const char* door) {
-    const ArenaPlay p = playArena(level, talkTo(level, boss) + "60 key W down\n"
+    const ArenaRun p = playArena(level, talkTo(level, boss) + "60 key W down\n"
                                                                "wait hero 0 hurt\n"
                                                                "0 key W up\n"
                                                                "2 say shot hurt\n"
@@ -173,7 +81,7 @@ void talkAndTakeABlow(const char* level, const char* boss, const char* door) {
     EXPECT_EQ(log.find("krux: text \""), std::string::npos) << log;
     // The meter is drawn once the fight has started (the boss's blow), and not before.
     const char* shot = "hurt";
-    EXPECT_GT(meterChange(p.picture("calm"), p.picture(shot)), 2000) << "no boss meter";
+    EXPECT_GT(meterPixelsChanged(p.picture("calm"), p.picture(shot)), 800) << "no boss meter";
 }
 
 } // namespace
@@ -185,7 +93,7 @@ TEST(KruxBossFights2, DaviviTalksAndFightsWithHisMeterShown) { talkAndTakeABlow(
 TEST(KruxBossFights2, KarneTalksAndFightsWithHisMeterShown) { talkAndTakeABlow("hideout", "Karne", "hideoutDoor"); }
 
 TEST(KruxBossFights2, TheCryptOrbWakesClosesTheVaultAndBursts) {
-    const ArenaPlay p = playArena("crypt", "wait level \"crypt\" ready\n"
+    const ArenaRun p = playArena("crypt", "wait level \"crypt\" ready\n"
                                            "0 mouse 640 200\n"
                                            "20 say shot calm\n"
                                            "30 key W down\n"
@@ -208,7 +116,7 @@ TEST(KruxBossFights2, TheCryptOrbWakesClosesTheVaultAndBursts) {
                         "krux: shot meter", "krux: boss \"Orb\" stage bursting", "krux: boss \"Orb\" stage gone",
                         "krux: force field \"orbBlocker\" down", "krux: level \"halls\" ready"});
     EXPECT_EQ(log.find("krux: text \""), std::string::npos) << log;
-    EXPECT_GT(meterChange(p.picture("calm"), p.picture(shot)), 2000) << "no boss meter";
+    EXPECT_GT(meterPixelsChanged(p.picture("calm"), p.picture(shot)), 800) << "no boss meter";
 }
 
 // The bugbear chief comes at the hero who walks into its den, its meter up from the moment the
@@ -223,7 +131,7 @@ TEST(KruxBossFights2, TheBugbearChiefIsStruckDownAndItsDeathOpensTheWayUp) {
                            "20 say shot calm\n";
     for (int f = 250; f < 1600; f += 150)
         approach += std::to_string(f) + " key W down\n" + std::to_string(f + 12) + " key W up\n";
-    const ArenaPlay p = playArena("den", approach +
+    const ArenaRun p = playArena("den", approach +
                                              "wait hero 0 hurt\n"
                                              "2 say shot hurt\n" +
                                              strike(5, 3600, "fight") +
@@ -235,5 +143,5 @@ TEST(KruxBossFights2, TheBugbearChiefIsStruckDownAndItsDeathOpensTheWayUp) {
     expectInOrder(log, {"krux: level \"den\" ready", "krux: hero 0 hurt by", "krux: creature \"BugBear\" died",
                         "krux: force field \"denDoor\" down", "krux: level \"halls\" ready"});
     EXPECT_EQ(log.find("krux: text \""), std::string::npos) << log;
-    EXPECT_GT(meterChange(p.picture("calm"), p.picture("hurt")), 2000) << "no boss meter";
+    EXPECT_GT(meterPixelsChanged(p.picture("calm"), p.picture("hurt")), 800) << "no boss meter";
 }

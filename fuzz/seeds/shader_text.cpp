@@ -1,13 +1,16 @@
 #include "tests/support/registry.h"
 #include "tests/support/shader_texts.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
 std::vector<uint8_t> seed(uint8_t options, const std::string& text,
                           std::initializer_list<std::pair<std::string, std::string>> includes = {}) {
-    std::vector<uint8_t> out{options};
-    out.insert(out.end(), text.begin(), text.end());
+    // Sized first and filled: g++ 12 misreads an insert after a one-byte start as an overflow.
+    std::vector<uint8_t> out(1 + text.size());
+    out[0] = options;
+    std::copy(text.begin(), text.end(), out.begin() + 1);
     for (auto& [path, body] : includes) {
         out.push_back(0);
         out.insert(out.end(), path.begin(), path.end());

@@ -1,15 +1,21 @@
 #include "tests/support/registry.h"
 #include "tests/support/texel_builder.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 std::vector<uint8_t> seed(uint32_t format, uint32_t width, uint32_t height, uint8_t flags,
                           uint16_t pitch, const std::vector<uint8_t>& palette,
                           const std::vector<uint8_t>& memory) {
-    std::vector<uint8_t> out{uint8_t(format), uint8_t(width - 1), uint8_t(height - 1), flags,
-                             uint8_t(pitch), uint8_t(pitch >> 8)};
-    out.insert(out.end(), palette.begin(), palette.end());
-    out.insert(out.end(), memory.begin(), memory.end());
+    // Sized first and filled: g++ 12 misreads an insert after a short start as an overflow.
+    std::vector<uint8_t> out(6 + palette.size() + memory.size());
+    const uint8_t header[6] = {uint8_t(format), uint8_t(width - 1), uint8_t(height - 1), flags,
+                               uint8_t(pitch), uint8_t(pitch >> 8)};
+    auto at = std::copy(std::begin(header), std::end(header), out.begin());
+    at = std::copy(palette.begin(), palette.end(), at);
+    std::copy(memory.begin(), memory.end(), at);
     return out;
 }
 

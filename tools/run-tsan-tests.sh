@@ -35,6 +35,10 @@ mkdir -p "$logs"
 # loop's tests mostly wait out frame periods (a minute of wall time to a few seconds of work
 # each): two shards.
 declare -A shards=([port]=4 [movies]=2)
+# The krux program's long plays (the boss fights, the soak, the damaged-file matrix, the walk
+# through the creatures' room) run the same threads as its shorter tests do, for minutes of game
+# logic each: the ASan test command plays them, this run leaves them out.
+declare -A filters=([port]='-KruxBossFights.*:KruxBossFights2.*:KruxSoak.*:*/KruxDamagedFile.*:KruxBestiary.*')
 runs=()
 for p in "${programs[@]}"; do
   n="${shards[$p]:-1}"
@@ -55,6 +59,7 @@ describe() {
 run_one() {
   local r="$1" p="${1%%.*}" log="$logs/$1.log" shard=()
   [ "$r" != "$p" ] && shard=(GTEST_TOTAL_SHARDS="${shards[$p]}" GTEST_SHARD_INDEX="${r#*.}")
+  [ -n "${filters[$p]:-}" ] && shard+=(GTEST_FILTER="${filters[$p]}")
   (cd "$root/build-tsan/tests" && env "${shard[@]}" "./test_$p") >"$log" 2>&1 && return 0
   if grep -q "WARNING: ThreadSanitizer" "$log"; then return 1; fi
   mv "$log" "$logs/$r.first.log"

@@ -49,10 +49,16 @@ foreach(line IN LISTS listing)
         "set_tests_properties([==[${name}]==] PROPERTIES DISABLED TRUE)\n")
     elseif(NOT suite_apart EQUAL -1)
       set(name "${suite}.${test}")
+      # The soak plays every sample level for its time, a few at once (as many as there are
+      # processors): on a machine of two it takes several times the five minutes one test has.
+      set(test_timeout 300)
+      if(suite STREQUAL "KruxSoak")
+        set(test_timeout 2400)
+      endif()
       string(APPEND lines
         "add_test([==[${name}]==] [==[${program}]==] [==[--gtest_filter=${name}]==])\n"
         "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${working_dir}]==]"
-        " SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==] TIMEOUT 300 COST 1000)\n")
+        " SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==] TIMEOUT ${test_timeout} COST 1000)\n")
     else()
       math(EXPR suite_tests "${suite_tests} + 1")
     endif()

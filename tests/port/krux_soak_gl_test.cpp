@@ -1,6 +1,7 @@
 // A soak of the krux program: each level of the sample installation (every "res/*.gob", so new
 // levels join by themselves) played by a seeded random input script (tests/support/
-// soak_script.h) for a set time, the levels side by side, each krux on a display of its own.
+// soak_script.h) for a set time, as many levels side by side as there are processors, each krux
+// on a display of its own.
 // Each run ends with no crash and no sanitizer report, its frames still advancing when the time
 // is up (a "soak line" milestone answered after it), and every save it made loadable. Each
 // failure names its level, seed and the script line reached; the script and the program's log
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -191,9 +193,15 @@ TEST(KruxSoak, EveryLevelPlaysOnUnderRandomHands) {
         s.scriptFile = s.setUp->writeScript("soak.script", s.script.text);
     }
 
-    std::vector<std::thread> runs;
-    for (Soak& s : soaks) runs.emplace_back([&s, seconds] { play(s, seconds); });
-    for (std::thread& t : runs) t.join();
+    // As many levels at once as there are processors: every krux of the sanitizer build holds
+    // over half a gigabyte, and all the levels at once would not fit a small machine's memory.
+    const size_t atOnce = std::max(2u, std::thread::hardware_concurrency());
+    for (size_t first = 0; first < soaks.size(); first += atOnce) {
+        std::vector<std::thread> runs;
+        for (size_t i = first; i < std::min(soaks.size(), first + atOnce); ++i)
+            runs.emplace_back([&s = soaks[i], seconds] { play(s, seconds); });
+        for (std::thread& t : runs) t.join();
+    }
 
     for (Soak& s : soaks) {
         const std::string why = judge(s);

@@ -25,6 +25,7 @@
 // every creature set chasing the nearer of two scripted heroes, then timed the same way.
 #include "anim/anim_pose.h"
 #include "audio/anim_sounds.h"
+#include "bench/support/background_load.h"
 #include "bench/support/fx_install.h"
 #include "bench/support/gl_bench.h"
 #include "bench/support/monster_lumps.h"
@@ -328,31 +329,6 @@ void BM_BusyFrame(benchmark::State& state) {
     timeFrames(state, s.ring, [&] { return s.frame(); });
 }
 BENCHMARK(BM_BusyFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-// Threads spinning on arithmetic until stopped.
-class BackgroundLoad {
-public:
-    explicit BackgroundLoad(unsigned threads) {
-        for (unsigned i = 0; i < threads; ++i)
-            spinners_.emplace_back([this] {
-                uint64_t x = 1;
-                while (!stop_.load(std::memory_order_relaxed)) {
-                    for (int k = 0; k < 4096; ++k)
-                        x = x * 6364136223846793005ull + 1442695040888963407ull;
-                    benchmark::DoNotOptimize(x);
-                }
-            });
-    }
-    ~BackgroundLoad() {
-        stop_.store(true);
-        for (std::thread& t : spinners_) t.join();
-    }
-    size_t threads() const { return spinners_.size(); }
-
-private:
-    std::atomic<bool> stop_{false};
-    std::vector<std::thread> spinners_;
-};
 
 // The busy level with half the processors kept busy.
 void BM_BusyFrameUnderHalfLoad(benchmark::State& state) {

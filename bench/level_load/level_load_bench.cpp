@@ -6,6 +6,7 @@
 // - quiet: nothing of ours runs beside it; goal at most 1.25 times read()'s time;
 // - under load: one spinning thread per processor, started by the benchmark itself (counted in
 //   "background_threads"), as on a player's machine busy with other work; goal at most 2.
+#include "bench/support/background_load.h"
 #include "bench/support/bench_timing.h"
 #include "engine/block_heap.h"
 #include "engine/lumps/lump_manager.h"
@@ -102,31 +103,6 @@ struct Installation {
     }
     std::filesystem::path root;
     uint8_t* arena = nullptr;
-};
-
-// One thread per processor spinning on arithmetic until stopped.
-class BackgroundLoad {
-public:
-    explicit BackgroundLoad(unsigned threads) {
-        for (unsigned i = 0; i < threads; ++i)
-            spinners_.emplace_back([this] {
-                uint64_t x = 1;
-                while (!stop_.load(std::memory_order_relaxed)) {
-                    for (int k = 0; k < 4096; ++k)
-                        x = x * 6364136223846793005ull + 1442695040888963407ull;
-                    benchmark::DoNotOptimize(x);
-                }
-            });
-    }
-    ~BackgroundLoad() {
-        stop_.store(true);
-        for (std::thread& t : spinners_) t.join();
-    }
-    size_t threads() const { return spinners_.size(); }
-
-private:
-    std::atomic<bool> stop_{false};
-    std::vector<std::thread> spinners_;
 };
 
 // Reads every file of kLevelFiles whole with plain read() calls.

@@ -100,8 +100,12 @@ TEST(KruxBossFights2, SessthTalksFightsWithHisMeterShownAndIsStruckDown) {
     talkAndTakeABlow("lizking", "Sessth", "lizkingDoor",
                      strike(0, 1800, "fight", 4) + "wait creature \"Sessth\" died\n"
                                                    "wait force field \"lizkingDoor\" down\n"
-                                                   "10 say shot open\n" +
-                         kToTheCorner,
+                                                   "10 say shot open\n"
+                                                   // Back the way the hero came, down the diagonal.
+                                                   "20 key S down\n"
+                                                   "wait level \"halls\" ready\n"
+                                                   "0 key S up\n"
+                                                   "20 say shot end\n",
                      {"krux: creature \"Sessth\" died", "krux: force field \"lizkingDoor\" down",
                       "krux: shot open", "krux: level \"lizking\" left for \"halls\"", "krux: level \"halls\" ready"});
 }

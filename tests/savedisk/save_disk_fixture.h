@@ -1,7 +1,8 @@
 #pragma once
-// Shared by the save-to-disk tests: a temporary installation, the load/save task idle with no
-// file fault set, fresh level states and no current save, a save clock that moves 100 ticks a
-// reading, and one hero (4,242 gold) in "town" of the first act. All put back afterwards.
+// Shared by the tests of saves on a real disk (the save flows, the full disk, the killed
+// save): a temporary installation, the load/save task idle with no file fault set, fresh
+// level states and no current save, a save clock that moves 100 ticks a reading, and one hero
+// (4,242 gold) in "town" of the first act. All put back afterwards.
 #include "play/play_state.h"
 #include "player/player_record.h"
 #include "port/file/fault_seam.h"

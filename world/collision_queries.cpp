@@ -63,15 +63,19 @@ float groundWithin(const Vec3* p, float radius, bool onlyBelow) {
         f.local(p->x, p->y, u, v);
         int32_t c0, c1, r0, r1;
         if (!f.scanWindow(u, u, v, v, B, c0, c1, r0, r1)) continue;
-        for (int32_t r = r0; r <= r1; ++r)
+        for (int32_t r = r0; r <= r1; ++r) {
+            const float dv = r - v;
+            // A row as far as the radius holds no sample within it (du * du only adds).
+            if (!(dv * dv < R * R)) continue;
             for (int32_t c = c0; c <= c1; ++c) {
                 const float h = f.base + (f.sample(c, r) >> 4);
                 if (!(h > best) || (onlyBelow && h > limit)) continue;
-                const float du = c - u, dv = r - v;
+                const float du = c - u;
                 if (!(du * du + dv * dv < R * R)) continue;
                 best = h;
                 if (h >= top) goto nextTile; // nothing in this tile can beat it
             }
+        }
     nextTile:;
     }
     return best;

@@ -42,9 +42,17 @@ float marchTile(uint8_t* tile, const Vec3& p, const Vec3& d, int mask) {
         if (!(dV < -0.01f)) return 1e11f;
         advance((v1 - V) / dV);
     }
-    int outside = 0;
     // A straight line crosses a field in fewer steps than its two sides together.
-    for (int64_t step = 0, steps = int64_t(f.columns) + f.rows + 8; step < steps; ++step) {
+    const int64_t steps = int64_t(f.columns) + f.rows + 8;
+    if (!(mask != 0 && (u16(tile + FloorTile::Flags) & FloorTile::HoldsWalls)) && d.z < 0) {
+        // Sinking: when even the last step stays above the field's top (with room for the
+        // rounding of the steps' sums), no sample can stop the line.
+        const double n = double(steps), fall = n * double(d.z);
+        const double slack = n * (std::fabs(double(Z)) - fall + 1.0) * 1e-6;
+        if (double(Z) + fall - slack > double(f.highest)) return 1e11f;
+    }
+    int outside = 0;
+    for (int64_t step = 0; step < steps; ++step) {
         const bool in = U > u0 - 1 && U < u1 && V > v0 - 1 && V < v1;
         int32_t column = 0, row = 0;
         if (in) {

@@ -45,6 +45,26 @@ TEST_F(SweepTest, DescendingRayMeetsTheFloor) {
     EXPECT_EQ(sweep(v3(20, 80, 10), v3(4, 0, -1), 12, 0), 11.0f);
 }
 
+// A gently sinking ray is marched to the field's last sample; one that stays above the top
+// however far it sinks over the field passes, whatever the walls mask.
+TEST_F(SweepTest, GentlySinkingRaysOverAFloor) {
+    struct Case {
+        float z, fall; // start height and fall per sample
+        float expected;
+    } cases[] = {
+        {10.0f, 0.125f, 81.0f},    // under the floor (0) at sample 81
+        {14.125f, 0.125f, 114.0f}, // under it at the field's last column (119, from column 5)
+        {14.25f, 0.125f, -1.0f},   // at the floor there: not under it
+        {40.0f, 0.125f, -1.0f},    // far above to the end
+        {0.5f, 1.0f / 1024, -1.0f},      // just above to the end
+        {0.0625f, 1.0f / 1024, 65.0f},   // under it after 65 samples
+    };
+    floorWithWallLine(0, false);
+    for (const Case& c : cases)
+        for (int mask : {0, 3})
+            EXPECT_EQ(sweep(v3(20, 80, c.z), v3(4, 0, -c.fall), 1000, mask), c.expected) << c.z << " " << mask;
+}
+
 TEST_F(SweepTest, TooLittleHorizontalMotionIsNoSweep) {
     floorWithWallLine(0, false);
     EXPECT_EQ(sweep(v3(20, 80, 10), v3(0.039f, 0, -1), 1000, 0), -1.0f);

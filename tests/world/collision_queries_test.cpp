@@ -86,6 +86,16 @@ TEST_F(CollisionQueryTest, FloorWithinTheRadiusOnly) {
     EXPECT_EQ(findHighestFloor(&near, 12), 9);
     EXPECT_EQ(findHighestFloor(&far, 12), 0);
     EXPECT_EQ(findFloorBelow(&far, 12), 0);
+    // The same along the rows and on the diagonal (3 samples: 8.49 units on each axis).
+    const struct {
+        float dx, dy;
+        float floor;
+    } cases[] = {{0, -11.9f, 9}, {0, 12.1f, 0}, {-8.4f, -8.4f, 9}, {8.6f, 8.6f, 0}, {8.4f, -8.4f, 9}, {-8.6f, 8.6f, 0}};
+    for (const auto& c : cases) {
+        const Vec3 p = at(80 + c.dx, 40 + c.dy);
+        EXPECT_EQ(findHighestFloor(&p, 12), c.floor) << c.dx << " " << c.dy;
+        EXPECT_EQ(findFloorBelow(&p, 12), c.floor) << c.dx << " " << c.dy;
+    }
 }
 
 TEST_F(CollisionQueryTest, SwampBoundOnlyForThatExactName) {

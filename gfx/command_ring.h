@@ -143,15 +143,21 @@ inline constexpr bool kCommandField =
     std::is_same_v<T, uint64_t> || std::is_pointer_v<T> || std::is_null_pointer_v<T>;
 template <typename T> constexpr uint32_t fieldWords() { return sizeof(T) == 8 ? 2 : 1; }
 
-// A command whose payload is only fixed-size fields, in order: reserved, written and
-// committed. Gives the command's header word (for pending-command bookkeeping).
-template <typename... Fields>
-uint32_t* postCommand(CommandRing& ring, uint32_t opcode, Fields... fields) {
-    static_assert((kCommandField<Fields> && ...), "command fields are 32/64-bit values or pointers");
-    uint32_t* header = reserveCommand(ring, opcode, (0u + ... + fieldWords<Fields>()));
-    (putField(ring, fields), ...);
-    commitCommand(ring, header);
-    return header;
+// Stores a block at `to` (its word count, then the bytes; the pad bytes of the last word left
+// as they were) and gives the word behind it. Whole words are stored as the ring's own words,
+// so the compiler knows the copy leaves the ring's bookkeeping alone and keeps it in registers.
+inline uint32_t* storeBlock(uint32_t* to, const void* bytes, uint32_t length) {
+    const uint32_t words = (length + 3) / 4;
+    const uint32_t whole = length / 4;
+    const auto* from = static_cast<const unsigned char*>(bytes);
+    *to++ = words;
+    for (uint32_t i = 0; i < whole; ++i) {
+        uint32_t word;
+        std::memcpy(&word, from + size_t(i) * 4, 4);
+        to[i] = word;
+    }
+    if (length % 4) std::memcpy(to + whole, from + size_t(whole) * 4, length % 4);
+    return to + words;
 }
 
 // Several commands written in a row under one reservation: the words of the whole group are
@@ -164,11 +170,13 @@ uint32_t* postCommand(CommandRing& ring, uint32_t opcode, Fields... fields) {
 // at the next frame end as a single command's mismatch is.
 class CommandGroup {
 public:
-    CommandGroup(CommandRing& ring, uint32_t words) : ring_(ring) {
+    // `opcode` is the first command's, named by the fatal error of a group longer than the
+    // ring.
+    CommandGroup(CommandRing& ring, uint32_t words, uint32_t opcode = CmdSkip) : ring_(ring) {
         uint32_t* pos = ring.writePos.load(std::memory_order_relaxed);
         if (words - 1 >= kCommandWordLimit - 1 || ring.writeLimit - pos < ptrdiff_t(words))
             [[unlikely]]
-            pos = words == 0 ? pos : reserveCommandSlow(ring, CmdSkip, words - 1);
+            pos = words == 0 ? pos : reserveCommandSlow(ring, opcode, words - 1);
         at_ = pos;
         end_ = pos + words;
     }
@@ -184,6 +192,19 @@ public:
         *at_++ = (opcode & 0xFF) | n << 8;
         (put(fields), ...);
     }
+
+    // One command written field by field: its header (`words`, header included), then its
+    // payload through `field` and `block`.
+    void command(uint32_t opcode, uint32_t words) { *at_++ = (opcode & 0xFF) | words << 8; }
+    template <typename T> void field(T value) {
+        static_assert(kCommandField<T>, "command fields are 32/64-bit values or pointers");
+        put(value);
+    }
+    // A block as writeCommandBytes writes it: its word count, then the bytes (the pad bytes of
+    // the last word left as they were). Source and ring must not overlap.
+    void block(const void* bytes, uint32_t length) { at_ = storeBlock(at_, bytes, length); }
+    // Where the next command of the group goes.
+    uint32_t* cursor() const { return at_; }
 
     // Stores the write position behind the group; later calls do nothing.
     void end() {
@@ -219,23 +240,21 @@ template <typename... Fields> constexpr uint32_t commandWords() {
     return 1 + (0u + ... + fieldWords<Fields>());
 }
 
-// A block: one word of (length + 3) / 4, then the bytes; the pad bytes of the last word are
-// left as they were. Source and ring must not overlap. Inline: a block of a size known where
-// it is written is copied without a call. Whole words are stored as the ring's own words, so
-// the compiler knows the copy leaves the ring's bookkeeping alone and keeps it in registers.
+// A command whose payload is only fixed-size fields, in order: reserved, written through a
+// local cursor and committed with one store of the write position. Gives the command's header
+// word (for pending-command bookkeeping).
+template <typename... Fields>
+uint32_t* postCommand(CommandRing& ring, uint32_t opcode, Fields... fields) {
+    CommandGroup group(ring, commandWords<Fields...>(), opcode);
+    uint32_t* header = group.cursor();
+    group.add(opcode, fields...);
+    return header;
+}
+
+// A block (storeBlock) at the write position. Source and ring must not overlap. Inline: a
+// block of a size known where it is written is copied without a call.
 inline void writeCommandBytes(CommandRing& ring, const void* bytes, uint32_t length) {
-    const uint32_t words = (length + 3) / 4;
-    const uint32_t whole = length / 4;
-    const auto* from = static_cast<const unsigned char*>(bytes);
-    uint32_t* to = ring.writePos.pos;
-    *to++ = words;
-    for (uint32_t i = 0; i < whole; ++i) {
-        uint32_t word;
-        std::memcpy(&word, from + size_t(i) * 4, 4);
-        to[i] = word;
-    }
-    if (length % 4) std::memcpy(to + whole, from + size_t(whole) * 4, length % 4);
-    ring.writePos.pos = to + words;
+    ring.writePos.pos = storeBlock(ring.writePos.pos, bytes, length);
 }
 
 // Words a block of `length` bytes takes in a command, count word included.

@@ -285,12 +285,12 @@ void setTextureStageStates(uint32_t stage, const StateValue* states, uint32_t co
 }
 
 void setVertexShaderConstants(uint32_t first, const void* data, uint32_t count) {
-    GlDevice* d = gDevice;
-    uint32_t* command = reserveCommand(d, CmdSetVertexShaderConstants, 4 * count + 3);
-    putWord(d->ring, first);
-    writeCommandBytes(d, data, count * 16);
-    putWord(d->ring, count);
-    commitCommand(d, command);
+    const uint32_t words = commandWords<uint32_t, uint32_t>() + blockWords(count * 16);
+    CommandGroup group(gDevice->ring, words, CmdSetVertexShaderConstants);
+    group.command(CmdSetVertexShaderConstants, words);
+    group.field(first);
+    group.block(data, count * 16);
+    group.field(count);
 }
 
 // The handlers of the state commands sit beside the state code they run, which the compiler

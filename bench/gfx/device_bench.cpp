@@ -8,6 +8,7 @@
 #include "bench/support/gl_bench.h"
 #include "gfx/command_opcode.h"
 #include "gfx/command_ring.h"
+#include "gfx/device.h"
 #include "gfx/device_core.h"
 #include "gfx/executor.h"
 #include "gfx/gl_device.h"
@@ -21,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,57 +34,60 @@ constexpr double kFrameSeconds = 1.0 / 60.0;
 
 const float kConstants[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-// One frame as the game writes it: per draw a texture with two stage states (a texture set
-// with its samplers), a 4-register constant block, and three render states with the draw (a
-// draw with its state). Each group of commands is reserved once and written through the
-// group's own cursor, as the device's writers of several commands do; the constant block is
-// one command of its own. The states are ones whose handlers only store (blend factors are
-// deferred to the draw), so the executor can run the frame without OpenGL.
-void recordFrame(CommandRing& r) {
-    constexpr uint32_t kTextureGroupWords =
-        commandWords<uint32_t, const void*>() + 2 * commandWords<uint32_t, uint32_t, uint32_t>();
-    constexpr uint32_t kDrawGroupWords =
-        3 * commandWords<uint32_t, uint32_t>() + commandWords<uint32_t, uint32_t, uint32_t>();
+// One frame as the game writes it, through the device's own writers (gDevice): per draw a
+// texture with two stage states (a texture set with its samplers), a 4-register constant
+// block, and three render states with the draw (a draw with its state). The writers that send
+// several commands reserve once for their group, as in the game; the texture and the constant
+// block are commands of their own. The states are ones whose handlers only store (blend
+// factors are deferred to the draw), so the executor can run the frame without OpenGL.
+void recordFrame() {
     for (int g = 0; g < kDrawGroups; ++g) {
         const uint32_t v = uint32_t(g);
-        {
-            CommandGroup texture(r, kTextureGroupWords);
-            texture.add(CmdSetTexture, 0u, nullptr);
-            for (uint32_t state = 1; state <= 2; ++state)
-                texture.add(CmdSetTextureStageState, 0u, state, v);
-        }
-        uint32_t* h =
-            reserveCommand(r, CmdSetVertexShaderConstants, blockWords(sizeof kConstants) + 2);
-        putWord(r, (v * 4) % 188);
-        writeCommandBytes(r, kConstants, sizeof kConstants);
-        putWord(r, 4);
-        commitCommand(r, h);
-        CommandGroup draw(r, kDrawGroupWords);
-        draw.add(CmdSetRenderState, uint32_t(kRsBlendSrc), 5 - (v & 1));
-        draw.add(CmdSetRenderState, uint32_t(kRsBlendDst), 6 + (v & 1));
-        draw.add(CmdSetRenderState, uint32_t(kRsAlphaRef), v & 0xFF);
-        draw.add(CmdDrawArrays, 5u, 0u, 3u);
+        setStageDeviceTexture(0, nullptr);
+        const StateValue samplers[] = {{1, v}, {2, v}};
+        setTextureStageStates(0, samplers, 2);
+        setVertexShaderConstants((v * 4) % 188, kConstants, 4);
+        const StateValue states[] = {
+            {kRsBlendSrc, 5 - (v & 1)}, {kRsBlendDst, 6 + (v & 1)}, {kRsAlphaRef, v & 0xFF}};
+        drawArraysWithStates(states, 3, 5, 0, 3);
     }
 }
+
+// Makes a device the process's for the writers while it lives (the one before comes back).
+class CurrentDevice {
+public:
+    explicit CurrentDevice(GlDevice* d) : saved_(gDevice) { gDevice = d; }
+    ~CurrentDevice() { gDevice = saved_; }
+    CurrentDevice(const CurrentDevice&) = delete;
+    CurrentDevice& operator=(const CurrentDevice&) = delete;
+
+private:
+    GlDevice* saved_;
+};
 
 size_t frameBytes() {
     const size_t groupWords = 4 + 3 * 3 + 2 * 4 + (1 + 1 + blockWords(sizeof kConstants) + 1) + 4;
     return groupWords * kDrawGroups * 4;
 }
 
-// A ring with no render thread: after each frame the reader is taken to have caught up, so
-// the writer never waits, and wraps as it would in the game.
+// A device's ring with no render thread: after each frame the reader is taken to have caught
+// up, so the writer never waits, and wraps as it would in the game.
 struct QuietRing {
     QuietRing() {
-        setupCommandRing(ring, kRingBytes);
-        ring.freeReader = true;
+        setupCommandRing(device->ring, kRingBytes);
+        device->ring.freeReader = true;
     }
-    ~QuietRing() { releaseCommandRing(ring); }
+    ~QuietRing() { releaseCommandRing(device->ring); }
+    void record() {
+        CurrentDevice current(device.get());
+        recordFrame();
+    }
     void readerCaughtUp() {
         ring.readPos.store(ring.writePos.load());
         ring.readLap.store(ring.writeLap);
     }
-    CommandRing ring;
+    std::unique_ptr<GlDevice> device = std::make_unique<GlDevice>();
+    CommandRing& ring = device->ring;
 };
 
 // A copy of one frame's bytes, and a destination as large as the ring written frame after
@@ -90,7 +95,7 @@ struct QuietRing {
 struct CopyRing {
     CopyRing() : frame(frameBytes()), ring(kRingBytes) {
         QuietRing q;
-        recordFrame(q.ring);
+        q.record();
         std::memcpy(frame.data(), q.ring.ringStart, frame.size());
     }
     void copyFrame() {
@@ -113,10 +118,11 @@ void reportBandwidth(benchmark::State& state, const char* name, double seconds) 
 void BM_RecordingVsMemcpy(benchmark::State& state) {
     QuietRing quiet;
     CopyRing copy;
+    CurrentDevice current(quiet.device.get());
     double record = 0, bare = 0;
     for (auto _ : state) {
         record += benchSeconds([&] {
-            recordFrame(quiet.ring);
+            recordFrame();
             benchmark::ClobberMemory();
         });
         quiet.readerCaughtUp();
@@ -199,7 +205,10 @@ void timeDispatch(benchmark::State& state, const char* ours, DispatchReference r
     double dispatch = 0, bare = 0, walk = 0;
     for (auto _ : state) {
         uint32_t* start = r.writePos.load();
-        recordFrame(r);
+        {
+            CurrentDevice current(device);
+            recordFrame();
+        }
         uint32_t* end = r.writePos.load();
         postCommand(r, CmdStop);
         device->running.store(1);
@@ -316,7 +325,7 @@ void BM_EndToEndFrame(benchmark::State& state) {
     double total = 0;
     for (auto _ : state) {
         total += benchSeconds([&] {
-            recordFrame(d->ring);
+            recordFrame();
             presentFrame(kPresentNoSwap | kPresentNoEvents);
         });
     }

@@ -1,6 +1,8 @@
 // The command ring on its own, without OpenGL: a reader thread runs the read side.
 #include "gfx/command_ring.h"
+#include "gfx/device.h"
 #include "kot/system/assert.h"
+#include "tests/support/collecting_device.h"
 
 #include <gtest/gtest.h>
 
@@ -457,6 +459,18 @@ TEST_F(CommandRingDeathTest, CommandLongerThanTheRingIsFatal) {
             reserveCommand(f.ring, 25, 16);
         },
         "command of 17 words \\(opcode 25\\) is longer than the command ring of 16 words");
+}
+
+// A writer that writes its command through a group's cursor names its own opcode too.
+TEST_F(CommandRingDeathTest, ConstantBlockLongerThanTheRingIsFatalWithItsOpcode) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            testsupport::CollectingDevice device(64);
+            const float constants[16] = {};
+            setVertexShaderConstants(0, constants, 4); // 20 words
+        },
+        "command of 20 words \\(opcode 25\\) is longer than the command ring of 16 words");
 }
 
 TEST_F(CommandRingDeathTest, FrameLongerThanTheRingWithNoReaderIsFatal) {

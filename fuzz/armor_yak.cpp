@@ -3,49 +3,21 @@
 // enchanted, until each has arrived or been refused. Reads, fix-ups and the slots' buffers
 // must stay inside what the file and the slots hold; no request may stay open.
 #include "engine/disc/disc_reader.h"
+#include "fuzz/support/scratch_folder.h"
 #include "player/armor_stream.h"
 #include "player/item_values.h"
 #include "player/items.h"
-#include "render/texture_cache.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <string>
-
-#include <unistd.h>
-
-namespace {
-
-// The data folder is the working directory: a scratch one of this process. There is no
-// device: models get no buffers and textures none (the cache's device call refuses).
-void enterScratchFolder() {
-    static bool entered = false;
-    if (entered) return;
-    textureCacheCreateTexture = [](uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) -> TextureHeader* {
-        return nullptr;
-    };
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("krux-fuzz-armor-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir / "res");
-    std::filesystem::current_path(dir);
-    static const std::filesystem::path scratch = dir;
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
-        std::filesystem::remove_all(scratch, ignored);
-    });
-    entered = true;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
-    enterScratchFolder();
+    // The data folder; no device: models get no buffers and textures none.
+    fuzzsupport::enterScratchFolder("krux-fuzz-armor");
     computeItemTypeValues();
     {
         std::ofstream out("res/armor.yak", std::ios::binary | std::ios::trunc);

@@ -4,6 +4,7 @@
 // plays and finishes; nothing may be read outside the item, the item is never written and the
 // window's state stays within its bounds.
 #include "creatures/creature.h"
+#include "fuzz/support/scratch_folder.h"
 #include "frontend/button_maps.h"
 #include "game/object_hooks.h"
 #include "play/live_options.h"
@@ -18,7 +19,6 @@
 #include "story/conversation.h"
 #include "engine/block_heap.h"
 #include "engine/lumps/lump_manager.h"
-#include "render/texture_cache.h"
 #include "tests/support/fake_stream_channels.h"
 #include "tests/support/font_builder.h"
 #include "tests/support/lump_builder.h"
@@ -27,12 +27,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -43,22 +40,10 @@ void writeFile(const char* name, const std::vector<uint8_t>& bytes) {
 
 // Once per process: a scratch data folder of its own as the working directory, holding the
 // lumps the window draws from (the dialog font and the window frame's), loaded and kept.
-// Without them every frame asked the disk for both, each a folder scan.
+// Without them every frame asked the disk for both, each a folder scan. No device: the font's
+// texture is refused and the text is queued without one.
 void enterScratchFolder() {
-    // No device: the font's texture is refused and the text is queued without one.
-    textureCacheCreateTexture = [](uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) -> TextureHeader* {
-        return nullptr;
-    };
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("krux-fuzz-conversation-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir / "res");
-    std::filesystem::current_path(dir);
-    static const std::filesystem::path scratch = dir;
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
-        std::filesystem::remove_all(scratch, ignored);
-    });
+    fuzzsupport::enterScratchFolder("krux-fuzz-conversation");
     static std::vector<uint8_t> arena(1 << 20); // the block heap the lumps load into
     initBlockHeap(arena.data(), int32_t(arena.size()));
     writeFile("res/font.lmp", testsupport::LumpBuilder().add(kDialogFontEntry, testsupport::buildSampleFont()).build());

@@ -286,22 +286,27 @@ void drawArrays(uint32_t primitive, uint32_t firstVertex, uint32_t vertexCount) 
     postCommand(gDevice, CmdDrawArrays, primitive, firstVertex, vertexCount);
 }
 
-void drawIndexedWithStates(const StateValue* states, uint32_t count, uint32_t primitive,
-                           uint32_t indexCount, uint64_t indices) {
-    CommandGroup group(gDevice->ring, count * commandWords<uint32_t, uint32_t>() +
-                                          commandWords<uint32_t, uint32_t, uint64_t>());
+namespace {
+
+// The render states, then the draw command with its fields, written as one group.
+template <typename... DrawFields>
+void drawWithStates(const StateValue* states, uint32_t count, uint32_t drawOpcode, DrawFields... draw) {
+    CommandGroup group(gDevice->ring, count * commandWords<uint32_t, uint32_t>() + commandWords<DrawFields...>());
     for (uint32_t i = 0; i < count; ++i)
         group.add(CmdSetRenderState, states[i].state, states[i].value);
-    group.add(CmdDrawIndexed, primitive, indexCount, indices);
+    group.add(drawOpcode, draw...);
+}
+
+} // namespace
+
+void drawIndexedWithStates(const StateValue* states, uint32_t count, uint32_t primitive,
+                           uint32_t indexCount, uint64_t indices) {
+    drawWithStates(states, count, CmdDrawIndexed, primitive, indexCount, indices);
 }
 
 void drawArraysWithStates(const StateValue* states, uint32_t count, uint32_t primitive,
                           uint32_t firstVertex, uint32_t vertexCount) {
-    CommandGroup group(gDevice->ring, count * commandWords<uint32_t, uint32_t>() +
-                                          commandWords<uint32_t, uint32_t, uint32_t>());
-    for (uint32_t i = 0; i < count; ++i)
-        group.add(CmdSetRenderState, states[i].state, states[i].value);
-    group.add(CmdDrawArrays, primitive, firstVertex, vertexCount);
+    drawWithStates(states, count, CmdDrawArrays, primitive, firstVertex, vertexCount);
 }
 
 void drawIndexedInstanced(uint32_t primitive, uint32_t indexCount, uint64_t indices,

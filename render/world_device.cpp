@@ -28,8 +28,10 @@ void* createIndexBuffer(const uint8_t* indices, uint32_t count) {
     return createFilledIndexBuffer(indices, count, BufferRetry::None);
 }
 
-// The staging buffer of the last decode, kept until the next one (or the end of the set-up).
+// The staging buffer of the decodes, kept and grown from image to image until the end of the
+// set-up: one allocation for a level's lists, not one per image.
 uint8_t* staging = nullptr;
+size_t stagingCapacity = 0;
 
 // The palette, then the texture with the whole staging buffer as its pixels, each registered
 // in the record. No free device handle for the palette leaves the image untextured; a texture
@@ -81,9 +83,12 @@ void setUpListImage(uint8_t* record, const uint8_t* file, size_t fileSize, size_
     const int32_t pitch = streamStagingPitch(width);
     const int32_t rows = pow2Ceil(height);
     const size_t stagingSize = static_cast<size_t>(streamStagingSize(width, height));
-    if (staging) memFree(staging);
-    staging = static_cast<uint8_t*>(memAlloc(stagingSize + kStagingSpare, "unnamed_allocation"));
-    if (!staging) return;
+    if (stagingSize + kStagingSpare > stagingCapacity) {
+        if (staging) memFree(staging);
+        staging = static_cast<uint8_t*>(memAlloc(stagingSize + kStagingSpare, "unnamed_allocation"));
+        stagingCapacity = staging ? stagingSize + kStagingSpare : 0;
+        if (!staging) return;
+    }
     std::memset(staging, 0, stagingSize);
     if (!decodeTextureStream(base, baseSize, uint32_t(streamAt), staging, pitch, rows))
         return; // a stream that does not fit: untextured
@@ -95,6 +100,7 @@ void setUpListImage(uint8_t* record, const uint8_t* file, size_t fileSize, size_
 void finishListImages() {
     if (staging) memFree(staging);
     staging = nullptr;
+    stagingCapacity = 0;
 }
 
 } // namespace

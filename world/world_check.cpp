@@ -150,6 +150,11 @@ bool Checker::run(WorldCheck* out) {
                "world objects"))
         return false;
     if (!claim(h(WorldHeader::Tiles), int64_t(tiles_) * FloorTile::Size, kTiles, "floor tiles")) return false;
+    // Room for the regions most worlds claim (a height field per tile; a record, an image and
+    // a mesh's two data blocks per object) at once: every block here comes zero-filled, so
+    // growing the list by doubling cleared and copied it again and again. Both counts fit in
+    // the entry, as their tables were just claimed inside it.
+    regions_.reserve(size_t(16 + tiles_ + 4 * int64_t(objects_)));
     if (!checkTiles() || !checkCells()) return false;
 
     const int32_t navW = h(WorldHeader::NavWidth), navH = h(WorldHeader::NavHeight);
@@ -265,6 +270,7 @@ bool Checker::checkObjects() {
     const int64_t at = h(WorldHeader::Objects);
     const int32_t firstList = h(WorldHeader::FirstList), lastList = h(WorldHeader::LastList);
     std::vector<int64_t> meshes;
+    meshes.reserve(size_t(objects_));
     for (int32_t i = 0; i < objects_; ++i) {
         const int64_t o = at + int64_t(i) * WorldObjectRecord::Size;
         const uint16_t flags = world::u16(b_ + o + WorldObjectRecord::Flags);
@@ -367,6 +373,8 @@ bool Checker::checkTree() {
 
 bool Checker::checkOverlaps() {
     std::vector<Region> written, read;
+    written.reserve(regions_.size());
+    read.reserve(regions_.size());
     for (const Region& r : regions_) (r.kind < kFirstReadOnly ? written : read).push_back(r);
     auto order = [](const Region& a, const Region& b) {
         return a.start != b.start ? a.start < b.start : a.end != b.end ? a.end < b.end : a.kind < b.kind;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -30,8 +31,16 @@ LoadedLists* listsOf(const uint8_t* block) {
     return nullptr;
 }
 
-// The whole level texture file in a heap block; null when it cannot be opened or read.
-uint8_t* readLevelTextureFile(int64_t& size) {
+struct HeapBlockFree {
+    void operator()(uint8_t* block) const { memFree(block); }
+};
+using FileBytes = std::unique_ptr<uint8_t[], HeapBlockFree>;
+
+// The whole level texture file; null when it cannot be opened or read. The buffer is not
+// cleared first: the read fills all of it, and clearing half a megabyte the read overwrites
+// was a fair part of a level load.
+FileBytes readLevelTextureFile(int64_t& size) {
+    size = 0;
     char path[128];
     std::snprintf(path, sizeof path, "d:\\res\\%s.tex", currentLevelName);
     WINEMU::HANDLE* h = WINEMU::createFile(path, WINEMU::kGenericRead);
@@ -40,16 +49,14 @@ uint8_t* readLevelTextureFile(int64_t& size) {
     file->file.seek(0, 2);
     const int64_t end = file->file.tell();
     file->file.seek(0, 0);
-    uint8_t* bytes = nullptr;
+    FileBytes bytes;
     if (end > 0 && end < 0x7FFFFFFF) {
-        bytes = static_cast<uint8_t*>(memAlloc(static_cast<size_t>(end), "unnamed_allocation"));
-        if (bytes && file->file.read(bytes, static_cast<uint32_t>(end)) != static_cast<uint32_t>(end)) {
-            memFree(bytes);
-            bytes = nullptr;
-        }
+        bytes.reset(static_cast<uint8_t*>(memAllocForOverwrite(static_cast<size_t>(end), "level texture file")));
+        if (bytes && file->file.read(bytes.get(), static_cast<uint32_t>(end)) != static_cast<uint32_t>(end))
+            bytes.reset();
     }
     WINEMU::closeHandle(h);
-    size = bytes ? end : 0;
+    if (bytes) size = end;
     return bytes;
 }
 
@@ -57,9 +64,8 @@ uint8_t* readLevelTextureFile(int64_t& size) {
 
 void loadWorldTextureLists(uint8_t* b) {
     int64_t size = 0;
-    uint8_t* file = listSlotCount(b) > 0 ? readLevelTextureFile(size) : nullptr;
-    loadWorldTextureListsFrom(b, file, size);
-    if (file) memFree(file);
+    const FileBytes file = listSlotCount(b) > 0 ? readLevelTextureFile(size) : nullptr;
+    loadWorldTextureListsFrom(b, file.get(), size);
 }
 
 void loadWorldTextureListsFrom(uint8_t* b, const uint8_t* file, int64_t size) {

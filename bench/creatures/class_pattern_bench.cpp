@@ -10,6 +10,7 @@
 // time of 200 sweepWorld calls in the same run. Goal: a frame of 200 monsters costs at most as
 // much as 200 x 6 world sweeps (about 2.6 in a release build).
 #include "audio/anim_sounds.h"
+#include "bench/support/frame_times.h"
 #include "bench/support/fx_install.h"
 #include "bench/support/monster_lumps.h"
 #include "bench/support/object_level.h"
@@ -42,11 +43,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <utility>
 #include <vector>
 
 using namespace testsupport;
@@ -116,12 +116,6 @@ Scene& scene() {
     return s;
 }
 
-double seconds(auto&& f) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 void BM_ClassPatternLogicPass(benchmark::State& state) {
     scene();
     std::vector<double> frames;
@@ -131,9 +125,9 @@ void BM_ClassPatternLogicPass(benchmark::State& state) {
         for (int f = 0; f < kFrames; ++f) {
             for (PlayerRecord& r : playerRecords) r.hitPoints = 30000;
             // One frame of play logic: the view on the heroes, the objects, the path searches.
-            frames.push_back(seconds([&] { replay::runReplayFrame(); }));
+            frames.push_back(benchSeconds([&] { replay::runReplayFrame(); }));
         }
-        sweeps += seconds([&] {
+        sweeps += benchSeconds([&] {
             for (int i = 0; i < kMonsters; ++i) {
                 Vec3 p{float(30 + (i * 37) % 1800), float(30 + (i * 53) % 1800), 30};
                 Vec3 d{120, 80, 0};
@@ -143,19 +137,12 @@ void BM_ClassPatternLogicPass(benchmark::State& state) {
         sweepRuns += 1;
     }
     benchmark::DoNotOptimize(sink);
-    std::sort(frames.begin(), frames.end());
-    double total = 0;
-    for (double f : frames) total += f;
-    const double mean = frames.empty() ? 0 : total / double(frames.size());
-    const double p99 = frames.empty() ? 0 : frames[size_t(double(frames.size() - 1) * 0.99)];
-    const double worst = frames.empty() ? 0 : frames.back();
-    state.counters["frame_mean_us"] = mean * 1e6;
-    state.counters["frame_p99_us"] = p99 * 1e6;
-    state.counters["frame_max_us"] = worst * 1e6;
-    state.counters["frame_share"] = mean * 60.0;
-    state.counters["max_over_mean"] = mean > 0 ? worst / mean : 0;
-    reportRatio(state, double(frames.size()), PerUnit::Microseconds,
-                              "pass", total, "sweeps", sweeps / sweepRuns * double(frames.size()), kGoal);
+    const benchsupport::FrameTimes t = benchsupport::frameTimes(std::move(frames));
+    benchsupport::reportFrameTimes(state, t);
+    state.counters["frame_share"] = t.mean * 60.0;
+    state.counters["max_over_mean"] = t.mean > 0 ? t.worst / t.mean : 0;
+    reportRatio(state, double(t.count), PerUnit::Microseconds, "pass", t.total, "sweeps",
+                sweeps / sweepRuns * double(t.count), kGoal);
 }
 BENCHMARK(BM_ClassPatternLogicPass)->Unit(benchmark::kMillisecond)->Iterations(1);
 

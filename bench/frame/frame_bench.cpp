@@ -25,7 +25,9 @@
 // every creature set chasing the nearer of two scripted heroes, then timed the same way.
 #include "anim/anim_pose.h"
 #include "audio/anim_sounds.h"
+#include "bench/frame/frame_scene.h"
 #include "bench/support/background_load.h"
+#include "bench/support/frame_times.h"
 #include "bench/support/fx_install.h"
 #include "bench/support/gl_bench.h"
 #include "bench/support/monster_lumps.h"
@@ -42,9 +44,7 @@
 #include "creatures/spider.h"
 #include "creatures/umberhulk.h"
 #include "creatures/yeti.h"
-#include "audio/sound_system.h"
 #include "engine/disc/disc_reader.h"
-#include "engine/engine_hooks.h"
 #include "engine/lumps/lump_manager.h"
 #include "play/front_end_state.h"
 #include "play/play_state.h"
@@ -52,38 +52,23 @@
 #include "objects/object_flags.h"
 #include "gfx/device.h"
 #include "gfx/device_core.h"
-#include "gfx/gl_device.h"
-#include "gfx/render_thread.h"
 #include "objects/object_factory.h"
 #include "objects/object_grid.h"
 #include "objects/object_pool.h"
 #include "objects/object_tasks.h"
 #include "player/player.h"
 #include "player/player_record.h"
-#include "port/mem/heap.h"
-#include "port/thread/main_thread.h"
-#include "port/window/platform_window.h"
 #include "props/ph_prop.h"
 #include "props/light_props.h"
-#include "render/floor_sprites.h"
-#include "render/model_shadow.h"
-#include "render/renderer.h"
 #include "render/vif_model.h"
-#include "render/world_draw.h"
-#include "script/game_vars.h"
 #include "tests/support/creature_lump_builder.h"
-#include "tests/support/level_load_state.h"
 #include "tests/support/replay/replay.h"
 #include "tests/support/replay/scripted_actor.h"
-#include "tests/support/testing/sample_installation.h"
-#include "tests/support/shader_texts.h"
 #include "tests/support/vif_builder.h"
 #include "tests/support/world_builder.h"
 #include "objects/path_search.h"
 #include "world/world_block.h"
 
-#include <GL/glew.h>
-#include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -122,71 +107,10 @@ replay::ActorScript heroWalk(int k, const Vec3& middle) {
     return script;
 }
 
-// One hidden window and the renderer started on it for real (its render thread with the
-// context current, the game's shader texts from the scratch installation), kept for the whole
-// program as in the game. The renderer makes the block heap the level's lumps load into.
-GlDevice* startRenderer(const std::filesystem::path& installFolder) {
-    if (!MainThread::s_pInstance) createMainThread();
-    benchsupport::turnOffDriverShaderCache();
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
-    // Never destroyed: the render thread holds its lock until the process ends.
-    auto* window = new PlatformWindow();
-    window->window = SDL_CreateWindow("krux frame", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!window->window) return nullptr;
-    window->context = SDL_GL_CreateContext(window->window);
-    if (!window->context) return nullptr;
-    SDL_GL_MakeCurrent(window->window, window->context);
-    const GLenum glew = glewInit();
-    if (glew != GLEW_OK && glew != 4) return nullptr; // EGL: entry points loaded all the same
-    window->renderWidth = window->windowWidth = 640;
-    window->renderHeight = window->windowHeight = 480;
-    window->windowLock.enter();
-    PlatformWindow::s_pInstance = window;
-    writeShaderFiles(installFolder);
-    if (!initRenderer()) return nullptr;
-    initAnimationPools();
-    if (!initShadowTexture()) return nullptr;
-    return gDevice;
-}
-
 int countObjects() {
     int n = 0;
     forEachObject([](GameObject*, void* count) { ++*static_cast<int*>(count); }, &n);
     return n;
-}
-
-// The draw pass's command bytes over the frames that did not wrap the ring, and the blocks
-// the game thread's heaps handed out over every timed frame.
-struct RingBytes {
-    double bytes = 0, frames = 0, allocations = 0, timed = 0;
-    double perFrame() const { return frames > 0 ? bytes / frames : 0; }
-};
-
-// One frame of the game thread, timed, then its hand-off to the render thread.
-double timedFrame(GlDevice* device, RingBytes& ring) {
-    for (PlayerRecord& r : playerRecords) r.hitPoints = 30000;
-    const uint32_t* before = device->ring.writePos.load();
-    const uint64_t allocated = threadAllocationCount();
-    const double seconds = benchSeconds([&] {
-        // The frame's tasks in their order: the follow camera on the heroes, the logic
-        // pass, the world, the objects, the held-back draws.
-        camera();
-        replay::runReplayFrame();
-        drawWorld();
-        drawObjects();
-        drawDeferredObjects();
-        flushDeferredWorldObjects();
-    });
-    const uint32_t* after = device->ring.writePos.load();
-    ring.allocations += double(threadAllocationCount() - allocated);
-    ++ring.timed;
-    if (after >= before) {
-        ring.bytes += double(after - before) * 4;
-        ++ring.frames;
-    }
-    presentFrame(kPresentNoSwap | kPresentNoEvents);
-    return seconds;
 }
 
 // What a busy level holds: monsters of the pattern's classes, physics props and flames.
@@ -201,7 +125,7 @@ struct Placed {
 
 struct Scene {
     Scene() : install("krux_frame_bench") {
-        device = startRenderer(install.root);
+        device = framebench::startRenderer("krux frame", install.root);
         if (!device) return;
         // "fx.lmp" went into the installation's arena before the renderer made the block heap
         // every later lump takes: loaded again there, so that freeing it frees it where it is.
@@ -280,12 +204,12 @@ struct Scene {
         return made;
     }
 
-    double frame() { return timedFrame(device, ring); }
+    double frame() { return framebench::timedFrame(device, ring); }
 
     // First member: the installation outlives the objects and lumps.
     benchsupport::FxInstall install;
     GlDevice* device = nullptr;
-    RingBytes ring;
+    framebench::RingBytes ring;
     std::vector<uint8_t> world, model;
     replay::ActorScript scripts[2];
     Placed placed;
@@ -298,26 +222,16 @@ Scene& scene() {
 
 // Times kFrames frames per iteration and reports them against the 1 ms budget.
 template <class Frame>
-void timeFrames(benchmark::State& state, RingBytes& ring, Frame&& frame) {
-    std::vector<double> frames;
-    ring = RingBytes{};
-    for (auto _ : state)
-        for (int f = 0; f < kFrames; ++f) frames.push_back(frame());
-    std::sort(frames.begin(), frames.end());
-    double total = 0;
-    for (double f : frames) total += f;
-    const double mean = frames.empty() ? 0 : total / double(frames.size());
-    const auto at = [&](double q) { return frames.empty() ? 0 : frames[size_t(double(frames.size() - 1) * q)] * 1e6; };
-    state.counters["frame_mean_us"] = mean * 1e6;
-    state.counters["frame_p50_us"] = at(0.5);
-    state.counters["frame_p99_us"] = at(0.99);
-    state.counters["frame_max_us"] = frames.empty() ? 0 : frames.back() * 1e6;
-    state.counters["frame_share"] = mean * 60.0;
+void timeFrames(benchmark::State& state, framebench::RingBytes& ring, Frame&& frame) {
+    ring = framebench::RingBytes{};
+    const benchsupport::FrameTimes t = benchsupport::frameTimes(benchsupport::timeFrames(state, kFrames, frame));
+    benchsupport::reportFrameTimes(state, t);
+    state.counters["frame_p50_us"] = t.p50 * 1e6;
+    state.counters["frame_share"] = t.mean * 60.0;
     state.counters["ring_bytes"] = ring.perFrame();
     state.counters["allocations"] = ring.timed > 0 ? ring.allocations / ring.timed : 0;
     state.counters["objects"] = double(countObjects());
-    reportRatio(state, double(frames.size()), PerUnit::Microseconds, "frame", total, "budget",
-                kBudgetSeconds * double(frames.size()), 1.0);
+    benchsupport::reportFrameVsBudget(state, t, kBudgetSeconds);
 }
 
 void BM_BusyFrame(benchmark::State& state) {
@@ -396,59 +310,16 @@ template <class F> void eachCreature(F f) {
 // real level change, the creatures chasing two scripted heroes who walk from creature to
 // creature striking.
 struct SampleScene {
-    SampleScene() {
-        Scene& busy = scene(); // the renderer, the pools and the particle store
-        device = busy.device;
-        if (!device) return;
-        // Freeing lumps ends the sounds and effects that play their clips, as in the game (the
-        // sound layer's hook; the benchmark plays no sound).
-        engineHooks.stopAllSounds = &stopAllSounds;
-        // The busy level's objects and lumps go: the sample's lumps of the same names load anew.
-        destroyAllObjects();
-        resetPathSearches();
-        unloadAllLumps();
-        loadedLumps = LoadedLumpTable{};
-        resetDiscReader();
-        root = std::filesystem::temp_directory_path() / ("krux_frame_sample_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(root);
-        if (!testsupport::writeSampleInstallation(root)) {
-            device = nullptr;
-            return;
-        }
-        std::filesystem::current_path(root);
-        installWorldHooks();
-        installModelHooks();
-        installAnimationClipHooks();
-        prepareLevelLoad();
-        currentLevelName[0] = previousLevelName[0] = nextLevelName[0] = 0;
-        resetGameVarsForNewGame();
-        initFloorSprites();
-    }
-    ~SampleScene() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-
     // Enters the level (leaving the one before), sets every creature chasing and settles. A
     // repetition goes on in the level it is in, its creatures set chasing again.
     bool enter(const char* level) {
-        if (!device) return false;
+        if (!sample.device) return false;
         if (entered == level) {
             wake();
             return true;
         }
         entered = level;
-        replay::ReplaySeams seams;
-        const LevelParams& row = findLevelParams(level);
-        seams.levelGrade = row.levelGrade;
-        seams.levelFlags = row.levelFlags;
-        seams.playerCount = 2;
-        for (PlayerRecord& r : playerRecords) {
-            r.level = 1;
-            r.hitPoints = 30000;
-        }
-        if (!replay::enterReplayLevel(level, seams, replay::ReplayHeroes::Scripted)) return false;
-        resetPathSearches();
+        if (!sample.enterLevel(level)) return false;
         // The heroes walk together from creature to creature (the follow camera frames both),
         // the second 60 units beside the first.
         std::vector<Vec3> places;
@@ -464,7 +335,7 @@ struct SampleScene {
         wake();
         resetCamera();
         for (int f = 0; f < kSettleFrames; ++f) {
-            timedFrame(device, ring);
+            framebench::timedFrame(sample.device, sample.ring);
             if (f % 60 == 0) wake();
         }
         return true;
@@ -499,16 +370,15 @@ struct SampleScene {
         return n;
     }
 
-    GlDevice* device = nullptr;
-    std::filesystem::path root;
+    // The busy scene's renderer, pools and particle store; its objects and lumps go.
+    framebench::SampleInstallScene sample{scene().device, "krux_frame_sample"};
     std::string entered;
-    RingBytes ring;
     replay::ActorScript scripts[2];
 };
 
 void BM_SampleLevelFrame(benchmark::State& state, const char* level) {
     static SampleScene s;
-    if (!s.device) {
+    if (!s.sample.device) {
         state.SkipWithError("no OpenGL window or no sample installation");
         return;
     }
@@ -517,8 +387,8 @@ void BM_SampleLevelFrame(benchmark::State& state, const char* level) {
         return;
     }
     int chasing = 0;
-    timeFrames(state, s.ring, [&] {
-        const double seconds = timedFrame(s.device, s.ring);
+    timeFrames(state, s.sample.ring, [&] {
+        const double seconds = framebench::timedFrame(s.sample.device, s.sample.ring);
         chasing += s.chasing();
         return seconds;
     });

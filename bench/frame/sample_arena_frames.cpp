@@ -7,59 +7,28 @@
 // kFrames frames of the game thread are timed as the busy frame times them. Prints the mean,
 // p99 and max frame in µs, their share of the 1 ms budget (frame_share_of_budget,
 // max_share_of_budget) and frame_vs_budget, the mean frame over the budget. Goal: at most 1.
-#include "anim/anim_pose.h"
-#include "audio/anim_sounds.h"
-#include "bench/support/bench_timing.h"
+#include "bench/frame/frame_scene.h"
+#include "bench/support/frame_times.h"
 #include "bench/support/fx_install.h"
-#include "bench/support/gl_bench.h"
 #include "camera/camera.h"
 #include "creatures/creature.h"
 #include "creatures/dragon.h"
 #include "creatures/eldrith.h"
 #include "creatures/lroderora.h"
-#include "audio/sound_system.h"
-#include "engine/disc/disc_reader.h"
-#include "engine/engine_hooks.h"
-#include "engine/lumps/lump_manager.h"
 #include "gfx/device.h"
-#include "gfx/gl_device.h"
-#include "gfx/render_thread.h"
-#include "level/level_params.h"
-#include "objects/object_flags.h"
 #include "objects/object_grid.h"
-#include "objects/object_pool.h"
-#include "objects/object_tasks.h"
-#include "objects/path_search.h"
-#include "play/play_state.h"
 #include "player/player.h"
 #include "player/player_record.h"
-#include "port/thread/main_thread.h"
 #include "port/window/platform_window.h"
-#include "render/floor_sprites.h"
-#include "render/model_shadow.h"
-#include "render/renderer.h"
-#include "render/vif_model.h"
-#include "render/world_draw.h"
 #include "script/game_vars.h"
-#include "tests/support/level_load_state.h"
 #include "tests/support/replay/replay.h"
 #include "tests/support/replay/scripted_actor.h"
-#include "tests/support/shader_texts.h"
-#include "tests/support/testing/sample_installation.h"
-#include "world/world_block.h"
 
-#include <GL/glew.h>
-#include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
-
-#include <unistd.h>
 
 using namespace testsupport;
 
@@ -73,43 +42,7 @@ constexpr double kBudgetSeconds = 0.001;
 GlDevice* sharedRenderer(std::unique_ptr<benchsupport::FxInstall>& own) {
     if (PlatformWindow::s_pInstance) return gDevice;
     own = std::make_unique<benchsupport::FxInstall>("krux_arena_bench");
-    if (!MainThread::s_pInstance) createMainThread();
-    benchsupport::turnOffDriverShaderCache();
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
-    // Never destroyed: the render thread holds its lock until the process ends.
-    auto* window = new PlatformWindow();
-    window->window = SDL_CreateWindow("krux arenas", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!window->window) return nullptr;
-    window->context = SDL_GL_CreateContext(window->window);
-    if (!window->context) return nullptr;
-    SDL_GL_MakeCurrent(window->window, window->context);
-    const GLenum glew = glewInit();
-    if (glew != GLEW_OK && glew != 4) return nullptr; // EGL: entry points loaded all the same
-    window->renderWidth = window->windowWidth = 640;
-    window->renderHeight = window->windowHeight = 480;
-    window->windowLock.enter();
-    PlatformWindow::s_pInstance = window;
-    testsupport::writeShaderFiles(own->root);
-    if (!initRenderer()) return nullptr;
-    initAnimationPools();
-    if (!initShadowTexture()) return nullptr;
-    return gDevice;
-}
-
-// One frame of the game thread, timed as the busy frame times it, then handed over.
-double timedFrame() {
-    for (PlayerRecord& r : playerRecords) r.hitPoints = 30000;
-    const double seconds = benchSeconds([] {
-        camera();
-        replay::runReplayFrame();
-        drawWorld();
-        drawObjects();
-        drawDeferredObjects();
-        flushDeferredWorldObjects();
-    });
-    presentFrame(kPresentNoSwap | kPresentNoEvents);
-    return seconds;
+    return framebench::startRenderer("krux arenas", own->root);
 }
 
 template <class T> T* firstOf() {
@@ -124,50 +57,10 @@ template <class T> T* firstOf() {
 }
 
 struct ArenaScene {
-    ArenaScene() {
-        device = sharedRenderer(own);
-        if (!device) return;
-        engineHooks.stopAllSounds = &stopAllSounds;
-        destroyAllObjects();
-        resetPathSearches();
-        unloadAllLumps();
-        loadedLumps = LoadedLumpTable{};
-        resetDiscReader();
-        root = std::filesystem::temp_directory_path() / ("krux_arena_sample_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(root);
-        if (!testsupport::writeSampleInstallation(root)) {
-            device = nullptr;
-            return;
-        }
-        std::filesystem::current_path(root);
-        installWorldHooks();
-        installModelHooks();
-        installAnimationClipHooks();
-        prepareLevelLoad();
-        currentLevelName[0] = previousLevelName[0] = nextLevelName[0] = 0;
-        resetGameVarsForNewGame();
-        initFloorSprites();
-    }
-    ~ArenaScene() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-
     // Enters the arena with two scripted heroes standing in front of the boss at `boss`,
     // striking it.
     bool enter(const char* level, const Vec3& boss) {
-        if (!device) return false;
-        replay::ReplaySeams seams;
-        const LevelParams& row = findLevelParams(level);
-        seams.levelGrade = row.levelGrade;
-        seams.levelFlags = row.levelFlags;
-        seams.playerCount = 2;
-        for (PlayerRecord& r : playerRecords) {
-            r.level = 1;
-            r.hitPoints = 30000;
-        }
-        if (!replay::enterReplayLevel(level, seams, replay::ReplayHeroes::Scripted)) return false;
-        resetPathSearches();
+        if (!sample.enterLevel(level)) return false;
         for (int i = 0; i < 2; ++i) {
             const Vec3 at{boss.x + 90.0f + 60.0f * float(i), boss.y - 90.0f, 0};
             scripts[i] = replay::ActorScript{};
@@ -179,9 +72,9 @@ struct ArenaScene {
         return true;
     }
 
+    // First member: the renderer's installation, when started here, outlives the scene.
     std::unique_ptr<benchsupport::FxInstall> own;
-    GlDevice* device = nullptr;
-    std::filesystem::path root;
+    framebench::SampleInstallScene sample{sharedRenderer(own), "krux_arena_sample"};
     replay::ActorScript scripts[2];
 };
 
@@ -192,34 +85,22 @@ ArenaScene& arenaScene() {
 
 // Settles, then times kFrames frames, `hold` keeping the boss in its phase before each frame.
 void timeArena(benchmark::State& state, const std::function<void()>& hold) {
-    for (int f = 0; f < kSettleFrames; ++f) {
+    framebench::SampleInstallScene& sample = arenaScene().sample;
+    const auto frame = [&] {
         hold();
-        timedFrame();
-    }
-    std::vector<double> frames;
-    for (auto _ : state)
-        for (int f = 0; f < kFrames; ++f) {
-            hold();
-            frames.push_back(timedFrame());
-        }
-    std::sort(frames.begin(), frames.end());
-    double total = 0;
-    for (double f : frames) total += f;
-    const double mean = frames.empty() ? 0 : total / double(frames.size());
-    const double p99 = frames.empty() ? 0 : frames[size_t(double(frames.size() - 1) * 0.99)];
-    const double worst = frames.empty() ? 0 : frames.back();
-    state.counters["frame_mean_us"] = mean * 1e6;
-    state.counters["frame_p99_us"] = p99 * 1e6;
-    state.counters["frame_max_us"] = worst * 1e6;
-    state.counters["frame_share_of_budget"] = mean / kBudgetSeconds;
-    state.counters["max_share_of_budget"] = worst / kBudgetSeconds;
-    reportRatio(state, double(frames.size()), PerUnit::Microseconds, "frame", total, "budget",
-                kBudgetSeconds * double(frames.size()), 1.0);
+        return framebench::timedFrame(sample.device, sample.ring);
+    };
+    for (int f = 0; f < kSettleFrames; ++f) frame();
+    const benchsupport::FrameTimes t = benchsupport::frameTimes(benchsupport::timeFrames(state, kFrames, frame));
+    benchsupport::reportFrameTimes(state, t);
+    state.counters["frame_share_of_budget"] = t.mean / kBudgetSeconds;
+    state.counters["max_share_of_budget"] = t.worst / kBudgetSeconds;
+    benchsupport::reportFrameVsBudget(state, t, kBudgetSeconds);
 }
 
 bool ready(benchmark::State& state, const char* level, const Vec3& boss) {
     ArenaScene& s = arenaScene();
-    if (!s.device) {
+    if (!s.sample.device) {
         state.SkipWithError("no OpenGL window or no sample installation");
         return false;
     }

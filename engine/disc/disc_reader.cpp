@@ -136,6 +136,11 @@ int32_t readDiscAsync(const char* name, void* buffer, uint8_t* doneByte, int32_t
                       int32_t offset) {
     claimDiscFile();
     if (!WINEMU::isHandle(openDiscFile(name))) return -1;
+    return readOpenDiscFileAsync(buffer, doneByte, size, offset);
+}
+
+int32_t readOpenDiscFileAsync(void* buffer, uint8_t* doneByte, int32_t size, int32_t offset) {
+    if (!discFile()) return -1;
     if (doneByte) *doneByte = 0;
     if (size < 0 || offset < 0) {
         discReadError("read request with a negative size or offset");

@@ -63,6 +63,9 @@ WINEMU::HANDLE* openDiscFile(const char* name);
 // byte untouched), or -2 after a read error.
 int32_t readDiscAsync(const char* name, void* buffer, uint8_t* doneByte, int32_t size,
                       int32_t offset);
+// The same read from the file openDiscFile left open (-1 when none is), for a caller that has
+// just opened it to learn its size: the file is not opened a second time.
+int32_t readOpenDiscFileAsync(void* buffer, uint8_t* doneByte, int32_t size, int32_t offset);
 // Reads the next `size` bytes of the archive being read, reopening it at its position when
 // another open closed it. False after a read error (no archive, a failed reopen or read).
 bool continueDiscRead(void* buffer, int32_t size);

@@ -151,8 +151,8 @@ void loadLumpFile(const char* name) {
     pendingLump = block;
     pendingLumpSize = size;
     std::snprintf(pendingLumpName, sizeof pendingLumpName, "%s", name);
-    // The size read is the one the block was made for, even if the file changed meanwhile.
-    if (readDiscAsync(name, block, &pendingLumpDone, size, 0) < 0) {
+    // The file just opened for its size is the one read, whole, into the block made for it.
+    if (readOpenDiscFileAsync(block, &pendingLumpDone, size, 0) < 0) {
         pendingLump = nullptr;
         pendingLumpDone = 0;
         heapFree(block);

@@ -91,6 +91,12 @@ void* Heap::allocate(size_t size, int multiplier, int unit) {
     return m_arena + offset;
 }
 
+void* Heap::allocateForOverwrite(size_t size) {
+    if (m_arena != nullptr) return allocate(size, 1, 4);
+    ++t_allocations;
+    return std::malloc(std::max<size_t>(size, 1));
+}
+
 void Heap::free(void* block) {
     if (block == nullptr || arenaContains(block)) return;
     std::free(block);
@@ -163,6 +169,10 @@ KOT::Mem::MainHeap& initMainHeap() {
 uint64_t threadAllocationCount() { return KOT::Mem::t_allocations; }
 
 void* memAlloc(size_t size, const char* /*tag*/) { return mainHeap().allocate(size, 1, 4); }
+
+void* memAllocForOverwrite(size_t size, const char* /*tag*/) {
+    return mainHeap().allocateForOverwrite(size);
+}
 
 void* allocFromHeap(size_t size, KOT::Mem::Heap* heap, const char* /*tag*/) {
     return (heap != nullptr ? *heap : mainHeap()).allocate(size, 1, 4);

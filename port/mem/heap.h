@@ -20,6 +20,10 @@ void* allocFromHeap(size_t size, KOT::Mem::Heap* heap, const char* tag = "unname
 void* memAllocAligned(size_t size, int multiplier, int unit,
                       const char* tag = "unnamed_allocation");
 
+// From the main heap, 16-byte aligned, for a caller that fills the whole block at once (a file
+// read whole): the one entry point whose block may come back not zero-filled. memFree frees it.
+void* memAllocForOverwrite(size_t size, const char* tag = "unnamed_allocation");
+
 // Blocks every heap has handed out to the calling thread so far (every C++ new and every
 // memAlloc comes through here): read before and after a stretch of work to see whether it
 // allocates.

@@ -19,6 +19,9 @@ public:
 
     // Zero-filled block aligned to (multiplier or the default) x unit bytes; null on failure.
     void* allocate(size_t size, int multiplier, int unit);
+    // A 16-byte aligned block its caller fills whole: not zero-filled where the system
+    // allocator serves it (an arena's blocks are zero all the same); null on failure.
+    void* allocateForOverwrite(size_t size);
     // Arena blocks stay in the arena; anything else goes back to the system allocator.
     void free(void* block);
 

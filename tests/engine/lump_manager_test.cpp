@@ -7,6 +7,9 @@
 #include <cstring>
 #include <functional>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace {
 
 using lumptest::bytesAt;
@@ -46,6 +49,25 @@ LumpBuilder lumpThree() {
     LumpBuilder b;
     b.add("f.vif", pattern(2000, 4)).add("g.bin", pattern(10, 5));
     return b;
+}
+
+// A lump file is opened once for its load: the open that learns its size is the one read.
+TEST_F(LumpManagerTest, LumpFileIsOpenedOnceForItsLoad) {
+    writeRes("once.lmp", lumpOne().build());
+    // Closes are watched too: inotify merges an event into an identical one still unread.
+    const int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, (install->install() / "res" / "once.lmp").c_str(), IN_OPEN | IN_CLOSE), 0);
+    ASSERT_NE(requireLump("once.lmp"), nullptr);
+    int opens = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;)
+        for (ssize_t at = 0; at < n; at += ssize_t(sizeof(inotify_event)) + reinterpret_cast<inotify_event*>(events + at)->len)
+            if (reinterpret_cast<inotify_event*>(events + at)->mask & IN_OPEN) ++opens;
+    close(watch);
+    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(bytesAt(findLumpEntry(requireLump("once.lmp"), "b.bin").data(), 300), pattern(300, 1));
+    EXPECT_EQ(readErrors(), 0);
 }
 
 TEST_F(LumpManagerTest, ArchiveOfThreeLumps) {

@@ -18,11 +18,10 @@
 #include "port/file/fault_seam.h"
 #include "render/frame.h"
 #include "script/game_vars.h"
-#include "tests/objects/object_fixture.h"
+#include "tests/savedisk/save_disk_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/save_file_builder.h"
 #include "tests/support/savedata_fixture.h"
-#include "tests/support/testing/temp_install.h"
 
 #include <gtest/gtest.h>
 
@@ -34,57 +33,35 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int64_t kMorning = 1709632800;
-int64_t fakeNow = 0;
 
-class SaveFlowsTest : public ObjectTest {
+class SaveFlowsTest : public SaveDiskTest {
   protected:
     void SetUp() override {
-        ObjectTest::SetUp();
-        KOT::clearFileFault();
+        SaveDiskTest::SetUp();
         arena.resize(1 << 20);
         initBlockHeap(arena.data(), int32_t(arena.size()));
-        resetLoadSaveTask();
-        initLevelStates();
-        clearCurrentSaveEntry();
         buildStorageDeviceListFor(kListHardDisk, 1);
         selectedDevice = storageDevices[0];
+        // The clock stands still unless a test moves it.
         saveTickSource = [] { return fakeNow; };
         fakeNow = 5000;
         menuPaused = 0;
-        menuAcceptMask = 0x1008;
         menuBackMask = 0x2002;
         playEndCode = 0;
         nextLevelName[0] = 0;
-        currentAct = 0;
-        std::snprintf(currentLevelName, kLevelNameBytes, "town");
         for (PadState& p : padStates)
             p.pressed = 0;
         resetGameVarsForNewGame();
         for (PlayerRecord& r : playerRecords)
             r = PlayerRecord{};
-        playerCount = 1;
     }
     void TearDown() override {
-        KOT::clearFileFault();
-        saveTickSource = nullptr;
-        freeStorageDeviceList();
         blockHeap = BlockHeap{};
-        resetLoadSaveTask();
-        currentLevelName[0] = nextLevelName[0] = 0;
-        currentAct = -1;
+        nextLevelName[0] = 0;
         menuPaused = 0;
-        ObjectTest::TearDown();
+        SaveDiskTest::TearDown();
     }
 
-    // The save operation as the pause menu starts it, with the browser's choice made.
-    void startSave(int32_t slot) {
-        requestSave(0);
-        scanSaves();
-        browserDone = 1;
-        keepLevelStates = 1;
-        loadSaveStep = 0;
-        saveBrowserState.selectedSlot = slot;
-    }
     void startLoad(const char* folder) {
         requestLoad(0);
         scanSaves();
@@ -114,7 +91,6 @@ class SaveFlowsTest : public ObjectTest {
     }
 
     std::vector<uint8_t> arena;
-    testsupport::TempInstall install;
     testsupport::SavedataFolder savedata{install.user()};
 };
 

@@ -1,7 +1,7 @@
 // The sample installation as a person walks it: its levels' object blocks, read by the game's
 // own reader through a registry whose rows only note what they are asked to make, hold every
 // creature class of the level factory, and the exit triggers lead from the new game's yard
-// to every installed level.
+// to every installed level and from every level back to it, through the halls.
 #include "creatures/creature_rows.h"
 #include "engine/lumps/lump_format.h"
 #include "objects/object_block.h"
@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <deque>
@@ -35,6 +36,7 @@ struct Seen {
     std::vector<std::string> rowNames; // by row index
     std::set<std::string> classes;
     std::vector<std::string> exits;    // the targets of "t=+<level>"
+    std::set<std::string> arrivals;    // the levels of the starts "from=<level>"
 };
 Seen* seen = nullptr;
 
@@ -44,9 +46,10 @@ template <size_t I>
 GameObject* note(const Vec3&, int16_t, ObjectParams params) {
     const std::string& name = seen->rowNames[I];
     seen->classes.insert(name);
-    if (name == "Trigger")
-        for (ObjectParams p = params; p && *p; ++p)
-            if (std::strncmp(*p, "t=+", 3) == 0) seen->exits.emplace_back(*p + 3);
+    for (ObjectParams p = params; p && *p; ++p) {
+        if (name == "Trigger" && std::strncmp(*p, "t=+", 3) == 0) seen->exits.emplace_back(*p + 3);
+        if (name == "Player1" && std::strncmp(*p, "from=", 5) == 0) seen->arrivals.insert(*p + 5);
+    }
     return nullptr;
 }
 
@@ -126,6 +129,7 @@ protected:
         std::vector<std::string> names;
         for (const ObjectClassRow& row : all.rows()) names.emplace_back(row.name);
         names.emplace_back("Trigger");
+        names.emplace_back("Player1");
         static const auto constructors = notingRows(std::make_index_sequence<kMaxRows>());
         ASSERT_LE(names.size(), kMaxRows);
         levels_ = new std::map<std::string, Seen>;
@@ -193,3 +197,35 @@ TEST_F(SampleBestiary, EveryLevelIsReachedOnFootFromTheYard) {
 }
 
 } // namespace
+
+// The way back: from every level the exits lead on foot to the yard again (the exit graph is
+// strongly connected, as every level is also reached from the yard), and a hero coming into
+// the halls or the yard through an exit arrives at that exit's own start.
+TEST_F(SampleBestiary, EveryLevelLeadsBackToTheYardAndArrivesBesideItsWay) {
+    ASSERT_TRUE(ready_);
+    ASSERT_TRUE(levels_->count("cuttown"));
+    std::map<std::string, std::set<std::string>> ledFrom; // level -> the levels whose exits lead to it
+    for (const auto& [level, s] : *levels_)
+        for (const std::string& target : s.exits) {
+            ledFrom[target].insert(level);
+            if ((target == "halls" || target == "cuttown") && levels_->count(target)) {
+                EXPECT_TRUE(levels_->at(target).arrivals.count(level))
+                    << "\"" << target << "\" has no start \"from=" << level << "\"";
+            }
+        }
+    std::set<std::string> leadBack = {"cuttown"};
+    std::deque<std::string> next = {"cuttown"};
+    while (!next.empty()) {
+        const std::string level = next.front();
+        next.pop_front();
+        for (const std::string& from : ledFrom[level])
+            if (leadBack.insert(from).second) next.push_back(from);
+    }
+    for (const auto& [level, s] : *levels_)
+        EXPECT_TRUE(leadBack.count(level)) << "no way leads from \"" << level << "\" back to the yard";
+    for (const char* level : {"tutor", "town", "tavern", "sample"}) {
+        ASSERT_TRUE(levels_->count(level)) << level;
+        const std::vector<std::string>& exits = levels_->at(level).exits;
+        EXPECT_NE(std::find(exits.begin(), exits.end(), "halls"), exits.end()) << "\"" << level << "\" has no way to the halls";
+    }
+}

@@ -1,5 +1,6 @@
 #include "tests/port/boss_arena.h"
 
+#include "tests/port/window_shots.h"
 #include "tests/support/files.h"
 #include "tests/support/png_builder.h"
 
@@ -8,8 +9,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
@@ -47,25 +46,8 @@ ArenaRun playArena(const std::string& arena, const std::string& script, const st
     KruxProcess krux = setUp.krux({{"KRUX_START_LEVEL", arena},
                                    {"KRUX_INPUT_SCRIPT", file.string()},
                                    {"KRUX_INPUT_SCRIPT_STOP_AT", "shot "}});
-    size_t shotsRead = 0;
-    krux.progress = [&](pid_t pid, const std::string& err) {
-        for (size_t at = err.find("krux: shot ", shotsRead); at != std::string::npos;
-             at = err.find("krux: shot ", shotsRead)) {
-            const size_t end = err.find('\n', at);
-            if (end == std::string::npos) break;
-            shotsRead = end;
-            siginfo_t state{};
-            if (waitid(P_PID, id_t(pid), &state, WSTOPPED | WEXITED | WNOWAIT) != 0 || state.si_code != CLD_STOPPED) {
-                ADD_FAILURE() << "krux did not stop at " << err.substr(at, end - at);
-                continue;
-            }
-            const std::string name = err.substr(at + 11, end - at - 11);
-            WindowPicture w;
-            EXPECT_TRUE(windowPictureOf(setUp.displayName(), pid, w)) << name;
-            run.pictures[name] = std::move(w);
-            kill(pid, SIGCONT);
-        }
-    };
+    WindowShots shots(setUp.displayName());
+    krux.progress = [&](pid_t pid, const std::string& err) { shots.take(pid, err); };
     krux.stopMarker = endMarker;
     // The end marker may be a picture's line, where the program stands stopped.
     krux.stop = [](pid_t pid) {
@@ -73,6 +55,7 @@ ArenaRun playArena(const std::string& arena, const std::string& script, const st
         kill(pid, SIGTERM);
     };
     run.outcome = krux.run(true);
+    for (const WindowShot& shot : shots.taken()) run.pictures[shot.name] = shot.window;
     for (const auto& [name, w] : run.pictures) keepPicture(arena, name, w);
     testsupport::writeFile(fs::path(KRUX_TEST_ARTEFACTS) / "bosses" / (arena + ".log"),
                            std::vector<uint8_t>(run.outcome.err.begin(), run.outcome.err.end()));

@@ -151,6 +151,29 @@ TEST(Heap, ArenaHeapCarvesZeroedBlocksAndTakesThemBack) {
     for (void* p : blocks) memFree(p);
 }
 
+// A block for a whole-file read: counted, aligned, freed by memFree, and from an arena as
+// zeroed as any other arena block.
+TEST(Heap, ForOverwriteBlocksAreCountedAlignedAndFreed) {
+    const size_t sizes[] = {0, 1, 100, 70000, 600000};
+    for (size_t size : sizes) {
+        const uint64_t before = threadAllocationCount();
+        void* p = memAllocForOverwrite(size);
+        ASSERT_NE(p, nullptr) << size;
+        EXPECT_EQ(threadAllocationCount(), before + 1);
+        EXPECT_TRUE(alignedTo(p, 16));
+        std::memset(p, 0xC3, size);
+        memFree(p);
+    }
+    EXPECT_EQ(memAllocForOverwrite(kImpossible), nullptr);
+    ThinSysHeap heap("arena");
+    ASSERT_TRUE(heap.createArena(1024));
+    void* p = heap.allocateForOverwrite(100);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(heap.arenaContains(p));
+    EXPECT_TRUE(allZero(p, 100));
+    memFree(p);
+}
+
 TEST(Heap, FindOwningHeapPrefersTheSmallestArena) {
     ThinSysHeap outer("outer");
     ASSERT_TRUE(outer.createArena(4096));

@@ -6,20 +6,17 @@
 // kept under the test artefacts ("bestiary") with the program's log.
 #include "tests/port/krux_process.h"
 #include "tests/port/own_display.h"
+#include "tests/port/window_shots.h"
 #include "tests/support/files.h"
-#include "tests/support/png_builder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
-
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
@@ -76,17 +73,6 @@ int pixelsOfColour(const WindowPicture& w, int r, int g, int b, float tolerance 
     return n;
 }
 
-void keepPicture(const WindowPicture& w, const std::string& name) {
-    const fs::path folder = fs::path(KRUX_TEST_ARTEFACTS) / "bestiary";
-    fs::create_directories(folder);
-    testsupport::PngDesc png;
-    png.width = uint32_t(w.width);
-    png.height = uint32_t(w.height);
-    png.colourType = 2;
-    png.samples.assign(w.rgb.begin(), w.rgb.end());
-    testsupport::writeFile(folder / (name + ".png"), testsupport::buildPng(png));
-}
-
 TEST(KruxBestiary, TheHallsStepsLeadToTheCreaturesRoomWhichShowsEveryFigure) {
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "played by the AddressSanitizer and optimised builds";
@@ -98,31 +84,17 @@ TEST(KruxBestiary, TheHallsStepsLeadToTheCreaturesRoomWhichShowsEveryFigure) {
     KruxProcess krux = setUp.krux({{"KRUX_START_LEVEL", "halls"},
                                    {"KRUX_INPUT_SCRIPT", script.string()},
                                    {"KRUX_INPUT_SCRIPT_STOP_AT", "shot "}});
-    std::map<std::string, WindowPicture> pictures;
-    size_t shotsRead = 0;
-    krux.progress = [&](pid_t pid, const std::string& err) {
-        for (size_t at = err.find("krux: shot ", shotsRead); at != std::string::npos;
-             at = err.find("krux: shot ", shotsRead)) {
-            const size_t end = err.find('\n', at);
-            if (end == std::string::npos) break;
-            shotsRead = end;
-            siginfo_t state{};
-            if (waitid(P_PID, id_t(pid), &state, WSTOPPED | WEXITED | WNOWAIT) != 0 || state.si_code != CLD_STOPPED) {
-                ADD_FAILURE() << "krux did not stop at " << err.substr(at, end - at);
-                continue;
-            }
-            const std::string name = err.substr(at + 11, end - at - 11);
-            if (!pictures.count(name)) {
-                EXPECT_TRUE(windowPictureOf(setUp.displayName(), pid, pictures[name])) << name;
-            }
-            kill(pid, SIGCONT);
-        }
-    };
+    kruxtest::WindowShots shots(setUp.displayName());
+    krux.progress = [&](pid_t pid, const std::string& err) { shots.take(pid, err); };
     // The last picture taken, the program is ended.
     krux.stopMarker = "krux: shot yard\n";
     const Outcome o = krux.run(true);
-    for (const auto& [name, picture] : pictures)
-        if (picture.width > 0) keepPicture(picture, name);
+    std::map<std::string, WindowPicture> pictures;
+    for (const kruxtest::WindowShot& shot : shots.taken()) {
+        if (shot.window.width > 0)
+            kruxtest::keepWindowPicture(fs::path(KRUX_TEST_ARTEFACTS) / "bestiary" / (shot.name + ".png"), shot.window);
+        pictures[shot.name] = shot.window;
+    }
     testsupport::writeFile(fs::path(KRUX_TEST_ARTEFACTS) / "bestiary" / "krux.log",
                            std::vector<uint8_t>(o.err.begin(), o.err.end()));
     EXPECT_TRUE(kruxtest::endedCleanly(o));

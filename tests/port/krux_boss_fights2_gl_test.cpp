@@ -2,7 +2,8 @@
 // its own, each entered directly (KRUX_START_LEVEL) and played by an input script as a person
 // would: the lizard king Sessth ("lizking"), the floating eye Davivi ("eyelair") and Karne
 // ("hideout") are spoken to, released (their arena's force field goes up), seen on the boss
-// meter and strike the hero; the crypt orb ("crypt") wakes as the hero walks up to it, closes
+// meter and strike the hero, and Sessth is then struck down, which opens his hall's way up to
+// the halls again; the crypt orb ("crypt") wakes as the hero walks up to it, closes
 // the vault, goes through its stages and is struck until it bursts, after which its timer takes
 // the force field down and the hero leaves by the way up; the bugbear chief ("den") comes at the
 // hero and is struck down, and its death opens the way up. The pictures the scripts name are
@@ -43,12 +44,12 @@ std::string talkTo(const std::string& level, const std::string& boss) {
            "wait boss \"" + boss + "\" released\n";
 }
 
-// The hero swings at each click of the left button at the mouse point (ahead), from frame
-// `from` on; a picture every 300 frames, named after `part`.
-std::string strike(int from, int frames, const std::string& part) {
+// The hero swings at each click of the left button at the mouse point (ahead), one click every
+// `every` frames from frame `from` on; a picture every 300 frames, named after `part`.
+std::string strike(int from, int frames, const std::string& part, int every = 25) {
     std::map<int, std::vector<std::string>> byFrame;
     for (int f = from + 300; f < frames; f += 300) byFrame[f].push_back("say shot " + part + std::to_string(f));
-    for (int f = from + 30; f < frames; f += 25)
+    for (int f = from + 30; f < frames; f += every)
         byFrame[f].push_back("button left down"), byFrame[f + 2].push_back("button left up");
     std::string lines;
     for (const auto& [f, actions] : byFrame)
@@ -67,17 +68,22 @@ const char* const kToTheCorner = "20 key S down\n"
                                  "wait level \"halls\" ready\n"
                                  "20 say shot end\n";
 
-// A talking boss who strikes the hero once released: the talk, the meter, the first blow.
-void talkAndTakeABlow(const char* level, const char* boss, const char* door) {
+// A talking boss who strikes the hero once released: the talk, the meter, the first blow. The
+// script goes on from the blow with `then`, whose milestones `thenMilestones` follow in the log.
+void talkAndTakeABlow(const char* level, const char* boss, const char* door, const std::string& then = {},
+                      const std::vector<std::string>& thenMilestones = {}) {
     const ArenaRun p = playArena(level, talkTo(level, boss) + "60 key W down\n"
                                                                "wait hero 0 hurt\n"
                                                                "0 key W up\n"
-                                                               "2 say shot hurt\n"
-                                                               "10 say shot end\n");
+                                                               "2 say shot hurt\n" +
+                                            (then.empty() ? std::string("10 say shot end\n") : then));
     const std::string& log = p.outcome.err;
-    expectInOrder(log, {"krux: level \"", "krux: shot talk", ("krux: force field \"" + std::string(door) + "\" up").c_str(),
-                        ("krux: boss \"" + std::string(boss) + "\" released").c_str(),
-                        "krux: hero 0 hurt by", "krux: shot hurt"});
+    std::vector<std::string> milestones = {"krux: level \"", "krux: shot talk",
+                                           "krux: force field \"" + std::string(door) + "\" up",
+                                           "krux: boss \"" + std::string(boss) + "\" released", "krux: hero 0 hurt by",
+                                           "krux: shot hurt"};
+    milestones.insert(milestones.end(), thenMilestones.begin(), thenMilestones.end());
+    expectInOrder(log, milestones);
     EXPECT_EQ(log.find("krux: text \""), std::string::npos) << log;
     // The meter is drawn once the fight has started (the boss's blow), and not before.
     const char* shot = "hurt";
@@ -86,7 +92,23 @@ void talkAndTakeABlow(const char* level, const char* boss, const char* door) {
 
 } // namespace
 
-TEST(KruxBossFights2, SessthTalksAndFightsWithHisMeterShown) { talkAndTakeABlow("lizking", "Sessth", "lizkingDoor"); }
+// Sessth, once he has struck the hero, is struck down in a few seconds by the blade his hall
+// arms the hero with (a click every four frames: superhaste leaves no recovery between swings);
+// his death sets "SLEY_KilledKing", the hall's watching thread takes the force field down, and
+// the hero leaves for the halls.
+TEST(KruxBossFights2, SessthTalksFightsWithHisMeterShownAndIsStruckDown) {
+    talkAndTakeABlow("lizking", "Sessth", "lizkingDoor",
+                     strike(0, 1800, "fight", 4) + "wait creature \"Sessth\" died\n"
+                                                   "wait force field \"lizkingDoor\" down\n"
+                                                   "10 say shot open\n"
+                                                   // Back the way the hero came, down the diagonal.
+                                                   "20 key S down\n"
+                                                   "wait level \"halls\" ready\n"
+                                                   "0 key S up\n"
+                                                   "20 say shot end\n",
+                     {"krux: creature \"Sessth\" died", "krux: force field \"lizkingDoor\" down",
+                      "krux: shot open", "krux: level \"lizking\" left for \"halls\"", "krux: level \"halls\" ready"});
+}
 
 TEST(KruxBossFights2, DaviviTalksAndFightsWithHisMeterShown) { talkAndTakeABlow("eyelair", "Beholder", "eyelairDoor"); }
 

@@ -13,13 +13,12 @@
 #include "kot/system/bytes.h"
 #include "tests/port/krux_process.h"
 #include "tests/port/own_display.h"
+#include "tests/port/window_shots.h"
 #include "tests/support/files.h"
-#include "tests/support/png_builder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,19 +27,12 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-
 namespace fs = std::filesystem;
 
 namespace {
 
 using kruxtest::KruxProcess;
 using kruxtest::Outcome;
-
-struct Picture {
-    WindowPicture window;
-    std::string name;
-};
 
 // Colour classes of the sample levels: the archer's figure (light blue), the bugbear's (brown),
 // the HUD's health bar (red on black) and the bar flashed at full brightness, the flames of
@@ -67,17 +59,10 @@ size_t distinctColours(const WindowPicture& w) {
     return colours.size();
 }
 
-void keepPicture(const Picture& p, int index) {
-    const fs::path folder = fs::path(KRUX_TEST_ARTEFACTS) / "sample-game";
-    fs::create_directories(folder);
-    testsupport::PngDesc png;
-    png.width = uint32_t(p.window.width);
-    png.height = uint32_t(p.window.height);
-    png.colourType = 2;
-    png.samples.assign(p.window.rgb.begin(), p.window.rgb.end());
+void keepPicture(const kruxtest::WindowShot& p, int index) {
     char name[64];
     std::snprintf(name, sizeof name, "%02d-%s.png", index, p.name.c_str());
-    testsupport::writeFile(folder / name, testsupport::buildPng(png));
+    kruxtest::keepWindowPicture(fs::path(KRUX_TEST_ARTEFACTS) / "sample-game" / name, p.window);
 }
 
 // "krux: hero 0 at (x, y, z), gold G, hit points H, items ..." after `after` in the log.
@@ -116,32 +101,11 @@ TEST(KruxSampleGame, FromTheMainMenuToASavedGameAndBack) {
     // watcher reads the line, the window still shows the frame it marks), then goes on.
     KruxProcess krux =
         setUp.krux({{"KRUX_INPUT_SCRIPT", script.string()}, {"KRUX_INPUT_SCRIPT_STOP_AT", "shot "}});
-    std::vector<Picture> pictures;
-    std::set<std::string> taken;
-    size_t shotsRead = 0; // where the next shot line is looked for
-    krux.progress = [&](pid_t pid, const std::string& err) {
-        for (size_t at = err.find("krux: shot ", shotsRead); at != std::string::npos;
-             at = err.find("krux: shot ", shotsRead)) {
-            const size_t end = err.find('\n', at);
-            if (end == std::string::npos) break;
-            shotsRead = end;
-            siginfo_t state{};
-            if (waitid(P_PID, id_t(pid), &state, WSTOPPED | WEXITED | WNOWAIT) != 0 || state.si_code != CLD_STOPPED) {
-                ADD_FAILURE() << "krux did not stop at " << err.substr(at, end - at);
-                continue;
-            }
-            const std::string name = err.substr(at + 11, end - at - 11);
-            if (taken.insert(name).second) {
-                Picture p;
-                p.name = name;
-                EXPECT_TRUE(windowPictureOf(setUp.displayName(), pid, p.window)) << name;
-                pictures.push_back(std::move(p));
-            }
-            kill(pid, SIGCONT);
-        }
-    };
+    kruxtest::WindowShots shots(setUp.displayName());
+    krux.progress = [&](pid_t pid, const std::string& err) { shots.take(pid, err); };
     krux.stop = [](pid_t) {}; // the script ends the program
     const Outcome o = krux.run(false);
+    const std::vector<kruxtest::WindowShot>& pictures = shots.taken();
     // Every picture kept, also those of a run that went wrong.
     std::map<std::string, const WindowPicture*> byName;
     for (size_t i = 0; i < pictures.size(); ++i) {

@@ -7,12 +7,12 @@
 // failure names its level, seed and the script line reached; the script and the program's log
 // are kept in the build folder's test-artefacts/soak/. Hands that leave the level for the main
 // menu (a hero dies and the death menu's back is pressed) could choose "menu_quittodesktop"
-// there: such a run ends at the main menu once its frames are seen advancing, and the summary
-// tells the line.
+// there: such a run ends at the main menu once its frames are seen advancing, and the level is
+// started again with the next seed for the time left, so a level is soaked for its whole time.
 //
 // KRUX_SOAK_SECONDS (a test seam) sets the time a level (30 s by default); KRUX_SOAK_SEED (a test
 // seam) plays every level with that seed in place of the fixed list: a person soaks for an hour
-// with KRUX_SOAK_SECONDS=3600 and a new seed.
+// with KRUX_SOAK_SECONDS=3600 and a new seed; KRUX_SOAK_LEVELS (a test seam) names the levels.
 #include "save/save_format.h"
 #include "tests/port/krux_process.h"
 #include "tests/support/files.h"
@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -58,12 +59,24 @@ bool chosenSeed(uint32_t& seed) {
     return true;
 }
 
-// The installation's levels: the names of its level archives.
+// The installation's levels: the names of its level archives, or those of them that
+// KRUX_SOAK_LEVELS (a test seam: names split by commas) lists.
 std::vector<std::string> levelsOf(const fs::path& install) {
     std::set<std::string> names;
     for (const fs::directory_entry& e : fs::directory_iterator(install / "res"))
         if (e.path().extension() == ".gob") names.insert(e.path().stem().string());
-    return {names.begin(), names.end()};
+    const char* chosen = std::getenv("KRUX_SOAK_LEVELS");
+    if (!chosen || !*chosen) return {names.begin(), names.end()};
+    std::vector<std::string> levels;
+    std::string list = chosen;
+    for (size_t at = 0; at <= list.size();) {
+        const size_t comma = std::min(list.find(',', at), list.size());
+        const std::string name = list.substr(at, comma - at);
+        if (names.count(name)) levels.push_back(name);
+        else ADD_FAILURE() << "KRUX_SOAK_LEVELS names \"" << name << "\", which the installation does not have";
+        at = comma + 1;
+    }
+    return levels;
 }
 
 std::string lastLines(const std::string& text, int n) {
@@ -76,19 +89,35 @@ std::string lastLines(const std::string& text, int n) {
     return text.substr(at);
 }
 
-struct Soak {
-    std::string level;
+// One start of krux on the level.
+struct SoakRun {
     uint32_t seed = 0;
-    std::unique_ptr<KruxSetUp> setUp;
     testsupport::SoakScript script;
     fs::path scriptFile;
     Outcome outcome;
     bool answeredAfterTime = false;
     int32_t leftAtLine = 0; // the script line where the hands left the level for the main menu
+    double playedSeconds = 0;
 };
 
-void play(Soak& s, int32_t seconds) {
-    KruxProcess krux = s.setUp->krux({{"KRUX_START_LEVEL", s.level}, {"KRUX_INPUT_SCRIPT", s.scriptFile.string()}});
+struct Soak {
+    std::string level;
+    uint32_t seed = 0;
+    std::unique_ptr<KruxSetUp> setUp;
+    std::vector<SoakRun> runs;
+};
+
+// Plays one start for at most `seconds` after the script's first line.
+void playOnce(const Soak& s, SoakRun& r, int32_t seconds) {
+    // Frames enough for a program running at full speed the whole time, and then some.
+    testsupport::SoakScriptOptions options;
+    options.seed = r.seed;
+    options.frames = seconds * 60 * 3 / 2 + 1200;
+    options.startMilestone = "level \"" + s.level + "\" ready";
+    r.script = testsupport::soakScript(options);
+    r.scriptFile = s.setUp->writeScript("soak-" + std::to_string(r.seed) + ".script", r.script.text);
+
+    KruxProcess krux = s.setUp->krux({{"KRUX_START_LEVEL", s.level}, {"KRUX_INPUT_SCRIPT", r.scriptFile.string()}});
     // The time counts from the script's first line, played once the level is ready.
     std::optional<Clock::time_point> start;
     int32_t says = 0, saysAtTime = -1;
@@ -106,9 +135,9 @@ void play(Soak& s, int32_t seconds) {
             read = end + 1;
             if (lines.find(ready) != std::string::npos) inLevel = true;
             // The hands left the game for the main menu (the death menu's back, say), where they
-            // could choose "menu_quittodesktop": the soak ends there, once a frame more is seen.
+            // could choose "menu_quittodesktop": the run ends there, once a frame more is seen.
             if (inLevel && lines.find("krux: menu entered") != std::string::npos && saysAtTime < 0) {
-                s.leftAtLine = testsupport::soakLineReached(err);
+                r.leftAtLine = testsupport::soakLineReached(err);
                 saysAtTime = says;
                 timeUp = Clock::now();
             }
@@ -125,7 +154,7 @@ void play(Soak& s, int32_t seconds) {
             return;
         }
         if (says > saysAtTime) {
-            s.answeredAfterTime = true;
+            r.answeredAfterTime = true;
             stopped = true;
             kill(pid, SIGTERM);
         } else if (now - timeUp > std::chrono::minutes(2)) {
@@ -135,17 +164,37 @@ void play(Soak& s, int32_t seconds) {
         }
     };
     krux.stopMarker = "\x01 never printed";
-    s.outcome = krux.run(false);
+    r.outcome = krux.run(false);
+    if (start && saysAtTime >= 0) r.playedSeconds = std::chrono::duration<double>(timeUp - *start).count();
 }
 
 // Why the run failed, empty when it did not.
-std::string judge(Soak& s) {
-    const Outcome& o = s.outcome;
+std::string judgeRun(const Soak& s, const SoakRun& r) {
+    const Outcome& o = r.outcome;
     std::string why;
     const testing::AssertionResult clean = kruxtest::endedCleanly(o, 0);
     if (!clean) why += "krux did not end cleanly (status " + std::to_string(o.exitCode) + ")\n";
     if (o.err.find("level \"" + s.level + "\" ready") == std::string::npos) why += "the level never got ready\n";
-    if (!s.answeredAfterTime) why += "its frames did not advance once the time was up\n";
+    if (!r.answeredAfterTime) why += "its frames did not advance once the time was up\n";
+    return why;
+}
+
+// Starts the level again with the next seed while the hands left it early and time is left.
+void play(Soak& s, int32_t seconds) {
+    double left = seconds;
+    for (uint32_t seed = s.seed;; seed += 1000003u) {
+        SoakRun& r = s.runs.emplace_back();
+        r.seed = seed;
+        playOnce(s, r, int32_t(std::ceil(left)));
+        if (r.leftAtLine == 0 || !judgeRun(s, r).empty()) return;
+        left -= r.playedSeconds;
+        if (left < 5) return;
+    }
+}
+
+// Why the level's saves fail, empty when every one loads.
+std::string judgeSaves(const Soak& s) {
+    std::string why;
     const fs::path saves = s.setUp->local() / "krux" / "savedata";
     std::error_code ec;
     if (fs::is_directory(saves, ec))
@@ -184,13 +233,6 @@ TEST(KruxSoak, EveryLevelPlaysOnUnderRandomHands) {
         s.seed = oneSeed ? seed : kSeeds[i % std::size(kSeeds)];
         s.setUp = std::make_unique<KruxSetUp>(KruxSetUp::Options{.sampleInstallation = true, .ownDisplay = true});
         ASSERT_TRUE(s.setUp->ready()) << s.level;
-        // Frames enough for a program running at full speed the whole time, and then some.
-        testsupport::SoakScriptOptions options;
-        options.seed = s.seed;
-        options.frames = seconds * 60 * 3 / 2 + 1200;
-        options.startMilestone = "level \"" + s.level + "\" ready";
-        s.script = testsupport::soakScript(options);
-        s.scriptFile = s.setUp->writeScript("soak.script", s.script.text);
     }
 
     // As many levels at once as there are processors: every krux of the sanitizer build holds
@@ -204,22 +246,27 @@ TEST(KruxSoak, EveryLevelPlaysOnUnderRandomHands) {
     }
 
     for (Soak& s : soaks) {
-        const std::string why = judge(s);
-        const int32_t line = testsupport::soakLineReached(s.outcome.err);
-        std::printf("soak of \"%s\", seed %u: %d s, %d soak lines played, script line %d reached",
-                    s.level.c_str(), s.seed, seconds, testsupport::soakSaysIn(s.outcome.err), line);
-        if (s.leftAtLine > 0) std::printf(", ended early: left the level for the main menu at line %d", s.leftAtLine);
-        std::printf("\n");
-        if (why.empty()) continue;
-        const fs::path kept = fs::path(KRUX_TEST_ARTEFACTS) / "soak";
-        fs::create_directories(kept);
-        const std::string stem = s.level + "-" + std::to_string(s.seed);
-        testsupport::writeText(kept / (stem + ".script"), s.script.text);
-        testsupport::writeText(kept / (stem + ".log"), s.outcome.err);
-        ADD_FAILURE() << "soak of level \"" << s.level << "\", seed " << s.seed << ", reached script line " << line
-                      << ":\n"
-                      << why << "(script and log in " << kept.string() << "/" << stem << ".*)\n"
-                      << lastLines(s.outcome.err, 80);
+        for (const SoakRun& r : s.runs) {
+            const int32_t line = testsupport::soakLineReached(r.outcome.err);
+            std::printf("soak of \"%s\", seed %u: %.0f s, %d soak lines played, script line %d reached",
+                        s.level.c_str(), r.seed, r.playedSeconds,
+                        testsupport::soakSaysIn(r.outcome.err), line);
+            if (r.leftAtLine > 0) std::printf(", left the level for the main menu at line %d", r.leftAtLine);
+            std::printf("\n");
+            const std::string why = judgeRun(s, r);
+            if (why.empty()) continue;
+            const fs::path kept = fs::path(KRUX_TEST_ARTEFACTS) / "soak";
+            fs::create_directories(kept);
+            const std::string stem = s.level + "-" + std::to_string(r.seed);
+            testsupport::writeText(kept / (stem + ".script"), r.script.text);
+            testsupport::writeText(kept / (stem + ".log"), r.outcome.err);
+            ADD_FAILURE() << "soak of level \"" << s.level << "\", seed " << r.seed << ", reached script line " << line
+                          << ":\n"
+                          << why << "(script and log in " << kept.string() << "/" << stem << ".*)\n"
+                          << lastLines(r.outcome.err, 80);
+        }
+        const std::string why = judgeSaves(s);
+        if (!why.empty()) ADD_FAILURE() << "soak of level \"" << s.level << "\":\n" << why;
     }
 }
 

@@ -77,7 +77,7 @@ protected:
 TEST_F(SampleTutorPropsTest, PropsRoundTripAndTheLitKegHissesUntilItExplodes) {
     ASSERT_TRUE(level->audio().open());
     ASSERT_TRUE(level->enter());
-    EXPECT_EQ(SampleLevel::objectsNamed("Trigger").size(), 1u);
+    EXPECT_EQ(SampleLevel::objectsNamed("Trigger").size(), 2u) << "the trigger with its holder and the way to the halls";
     EXPECT_EQ(SampleLevel::objectsNamed("TriggerParams").size(), 1u);
     EXPECT_EQ(SampleLevel::objectsNamed("PushTrigger").size(), 1u);
     EXPECT_EQ(SampleLevel::objectsNamed("Chest").size(), 1u);

@@ -23,7 +23,6 @@
 #include "render/renderer.h"
 #include "render/view.h"
 #include "render/vif_model.h"
-#include "render/world_draw.h"
 #include "anim/anim_pose.h"
 #include "audio/anim_sounds.h"
 #include "camera/camera.h"
@@ -138,12 +137,7 @@ protected:
     uint64_t frame() {
         for (PlayerRecord& r : playerRecords) r.hitPoints = 30000;
         const uint64_t before = threadAllocationCount();
-        camera();
-        replay::runReplayFrame();
-        drawWorld();
-        drawObjects();
-        drawDeferredObjects();
-        flushDeferredWorldObjects();
+        replay::runDrawnReplayFrame();
         for (int i = 0; i < 40; ++i)
             queueSprite(hudImages[i % 4].data(), 10 * i, 20, 4 + i % 3, 1, 0xFFFFFFFF);
         const uint64_t taken = threadAllocationCount() - before;

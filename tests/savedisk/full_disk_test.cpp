@@ -5,22 +5,11 @@
 #include "gfx/fixed/shader_cache_files.h"
 #include "input/pad_state.h"
 #include "play/pause.h"
-#include "play/play_state.h"
-#include "player/player_record.h"
-#include "port/file/fault_seam.h"
 #include "save/config_file.h"
-#include "save/level_states.h"
-#include "save/load_save_task.h"
-#include "save/save_browser.h"
-#include "save/save_flows.h"
 #include "save/save_format.h"
-#include "save/save_list.h"
-#include "save/storage_devices.h"
-#include "frontend/button_maps.h"
-#include "tests/objects/object_fixture.h"
+#include "tests/savedisk/save_disk_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/savedata_fixture.h"
-#include "tests/support/testing/temp_install.h"
 
 #include <gtest/gtest.h>
 
@@ -37,37 +26,19 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int64_t kMorning = 1709632800;
-int64_t fakeNow = 0;
 
-class FullDiskTest : public ObjectTest {
+class FullDiskTest : public SaveDiskTest {
   protected:
     void SetUp() override {
-        ObjectTest::SetUp();
-        KOT::clearFileFault();
-        resetLoadSaveTask();
-        initLevelStates();
-        clearCurrentSaveEntry();
-        saveTickSource = [] { return fakeNow += 100; };
-        menuAcceptMask = 0x1008;
-        currentAct = 0;
-        std::snprintf(currentLevelName, kLevelNameBytes, "town");
-        playerRecords[0] = PlayerRecord{};
-        playerRecords[0].gold = 4242;
-        playerCount = 1;
+        SaveDiskTest::SetUp();
         setDefaultOptions(-1);
         for (PadState& p : padStates) p.pressed = 0;
     }
     void TearDown() override {
-        KOT::clearFileFault();
-        saveTickSource = nullptr;
-        freeStorageDeviceList();
-        resetLoadSaveTask();
-        currentLevelName[0] = 0;
-        currentAct = -1;
         menuPaused = 0;
         menuPauseStack.count = 0;
         if (mounted) umount2(install.user().c_str(), MNT_DETACH);
-        ObjectTest::TearDown();
+        SaveDiskTest::TearDown();
     }
 
     // Overwrites save0000 from the browser's choice until it is saved (step 4) or fails
@@ -77,12 +48,7 @@ class FullDiskTest : public ObjectTest {
         buildStorageDeviceListFor(kListHardDisk, 1);
         selectedDevice = storageDevices[0];
         resetLoadSaveTask();
-        requestSave(0);
-        scanSaves();
-        browserDone = 1;
-        keepLevelStates = 1;
-        loadSaveStep = 0;
-        saveBrowserState.selectedSlot = 0;
+        startSave(0);
         for (int i = 0; i < 100 && loadSaveState == kLoadSaveSave && loadSaveStep != 9 && loadSaveStep != 4; ++i)
             loadSaveTask();
     }
@@ -128,20 +94,29 @@ class FullDiskTest : public ObjectTest {
         EXPECT_TRUE(saveList.valid[0]);
     }
 
-    testsupport::TempInstall install;
+    // The files a full disk must leave as they are: a valid save0000, the configuration and a
+    // shader cache file, and the names under the per-user folder.
+    struct OldFiles {
+        std::vector<uint8_t> save, config, shader;
+        std::set<std::string> tree;
+    };
+    void writeOldFiles(testsupport::SavedataFolder& savedata, OldFiles& old) {
+        savedata.validSave("save0000", kMorning);
+        old.save = testsupport::readFileBytes(savedata.folder("save0000") / "krux.sav");
+        ASSERT_TRUE(saveConfig());
+        old.config = userFile("krux.cfg");
+        ASSERT_TRUE(writeShaderCacheFile('v', 7, "old text", nullptr, 0));
+        old.shader = userFile(shaderPath(7));
+        old.tree = tree();
+    }
+
     bool mounted = false;
 };
 
 TEST_F(FullDiskTest, EachWriteCallMeetingAFullDiskKeepsTheOldFiles) {
     testsupport::SavedataFolder savedata{install.user()};
-    savedata.validSave("save0000", kMorning);
-    const std::vector<uint8_t> old =
-        testsupport::readFileBytes(savedata.folder("save0000") / "krux.sav");
-    ASSERT_TRUE(saveConfig());
-    const std::vector<uint8_t> oldConfig = userFile("krux.cfg");
-    ASSERT_TRUE(writeShaderCacheFile('v', 7, "old text", nullptr, 0));
-    const std::vector<uint8_t> oldShader = userFile(shaderPath(7));
-    const std::set<std::string> before = tree();
+    OldFiles old;
+    ASSERT_NO_FATAL_FAILURE(writeOldFiles(savedata, old));
 
     // How many write calls each makes when the disk has room.
     KOT::clearFileFault();
@@ -150,14 +125,14 @@ TEST_F(FullDiskTest, EachWriteCallMeetingAFullDiskKeepsTheOldFiles) {
     const int32_t saveWrites = KOT::fileOpCount(KOT::FileOp::Write);
     ASSERT_GE(saveWrites, 2);
     fs::remove_all(savedata.root());
-    savedata.save("save0000", old, kMorning);
+    savedata.save("save0000", old.save, kMorning);
     KOT::clearFileFault();
     ASSERT_TRUE(saveConfig());
     const int32_t configWrites = KOT::fileOpCount(KOT::FileOp::Write);
     KOT::clearFileFault();
     ASSERT_TRUE(writeShaderCacheFile('v', 7, "old text", nullptr, 0));
     const int32_t shaderWrites = KOT::fileOpCount(KOT::FileOp::Write);
-    ASSERT_EQ(tree(), before);
+    ASSERT_EQ(tree(), old.tree);
 
     for (int32_t nth = 1; nth <= saveWrites; ++nth) {
         SCOPED_TRACE("save, write call " + std::to_string(nth));
@@ -165,8 +140,8 @@ TEST_F(FullDiskTest, EachWriteCallMeetingAFullDiskKeepsTheOldFiles) {
         overwriteSave0000();
         KOT::clearFileFault();
         EXPECT_EQ(loadSaveStep, 9);
-        EXPECT_EQ(tree(), before);
-        expectOldSaveLoadable(old);
+        EXPECT_EQ(tree(), old.tree);
+        expectOldSaveLoadable(old.save);
     }
     configRecord.brightness = 0.25f;
     for (int32_t nth = 1; nth <= configWrites; ++nth) {
@@ -174,16 +149,16 @@ TEST_F(FullDiskTest, EachWriteCallMeetingAFullDiskKeepsTheOldFiles) {
         KOT::setFileFault(KOT::FileOp::Write, nth, KOT::FaultAction::NoSpace);
         EXPECT_TRUE(configWriteShowedTheError());
         KOT::clearFileFault();
-        EXPECT_EQ(userFile("krux.cfg"), oldConfig);
-        EXPECT_EQ(tree(), before);
+        EXPECT_EQ(userFile("krux.cfg"), old.config);
+        EXPECT_EQ(tree(), old.tree);
     }
     for (int32_t nth = 1; nth <= shaderWrites; ++nth) {
         SCOPED_TRACE("shader cache, write call " + std::to_string(nth));
         KOT::setFileFault(KOT::FileOp::Write, nth, KOT::FaultAction::NoSpace);
         EXPECT_FALSE(writeShaderCacheFile('v', 7, "new text", nullptr, 0));
         KOT::clearFileFault();
-        EXPECT_EQ(userFile(shaderPath(7)), oldShader);
-        EXPECT_EQ(tree(), before);
+        EXPECT_EQ(userFile(shaderPath(7)), old.shader);
+        EXPECT_EQ(tree(), old.tree);
     }
 }
 
@@ -194,20 +169,14 @@ TEST_F(FullDiskTest, ASmallTmpfsThatFillsUpKeepsTheOldFiles) {
                      << "): the real full disk needs root with mount permission";
     mounted = true;
     testsupport::SavedataFolder savedata{install.user()};
-    savedata.validSave("save0000", kMorning);
-    const std::vector<uint8_t> old =
-        testsupport::readFileBytes(savedata.folder("save0000") / "krux.sav");
-    ASSERT_TRUE(saveConfig());
-    const std::vector<uint8_t> oldConfig = userFile("krux.cfg");
-    ASSERT_TRUE(writeShaderCacheFile('v', 7, "old text", nullptr, 0));
-    const std::vector<uint8_t> oldShader = userFile(shaderPath(7));
-    const std::set<std::string> before = tree();
+    OldFiles old;
+    ASSERT_NO_FATAL_FAILURE(writeOldFiles(savedata, old));
 
     // The new save does not fit beside the old one.
     overwriteSave0000();
     EXPECT_EQ(loadSaveStep, 9);
-    EXPECT_EQ(tree(), before);
-    expectOldSaveLoadable(old);
+    EXPECT_EQ(tree(), old.tree);
+    expectOldSaveLoadable(old.save);
 
     // Filled to the last block: the configuration and a shader cache file cannot be replaced.
     {
@@ -218,12 +187,12 @@ TEST_F(FullDiskTest, ASmallTmpfsThatFillsUpKeepsTheOldFiles) {
     }
     configRecord.brightness = 0.25f;
     EXPECT_TRUE(configWriteShowedTheError());
-    EXPECT_EQ(userFile("krux.cfg"), oldConfig);
+    EXPECT_EQ(userFile("krux.cfg"), old.config);
     EXPECT_FALSE(writeShaderCacheFile('v', 7, "new text", nullptr, 0));
-    EXPECT_EQ(userFile(shaderPath(7)), oldShader);
+    EXPECT_EQ(userFile(shaderPath(7)), old.shader);
     fs::remove(install.user() / "filler");
-    EXPECT_EQ(tree(), before);
-    expectOldSaveLoadable(old);
+    EXPECT_EQ(tree(), old.tree);
+    expectOldSaveLoadable(old.save);
 }
 
 } // namespace

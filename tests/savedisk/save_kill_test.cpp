@@ -3,20 +3,9 @@
 // the file size limit keeps the old save and makes no folder.
 #include "engine/block_heap.h"
 #include "play/pause.h"
-#include "save/level_states.h"
-#include "save/load_save_task.h"
-#include "save/save_browser.h"
-#include "save/save_flows.h"
-#include "save/save_list.h"
-#include "save/storage_devices.h"
-#include "frontend/button_maps.h"
-#include "play/play_state.h"
-#include "player/player_record.h"
-#include "port/file/fault_seam.h"
-#include "tests/objects/object_fixture.h"
+#include "tests/savedisk/save_disk_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/savedata_fixture.h"
-#include "tests/support/testing/temp_install.h"
 
 #include <gtest/gtest.h>
 
@@ -31,36 +20,15 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int64_t kMorning = 1709632800;
-int64_t fakeNow = 0;
 
-class SaveKillTest : public ObjectTest {
+class SaveKillTest : public SaveDiskTest {
   protected:
     void SetUp() override {
-        ObjectTest::SetUp();
-        KOT::clearFileFault();
-        resetLoadSaveTask();
-        initLevelStates();
-        clearCurrentSaveEntry();
+        SaveDiskTest::SetUp();
         buildStorageDeviceListFor(kListHardDisk, 1);
         selectedDevice = storageDevices[0];
-        saveTickSource = [] { return fakeNow += 100; };
-        menuAcceptMask = 0x1008;
-        currentAct = 0;
-        std::snprintf(currentLevelName, kLevelNameBytes, "town");
-        playerRecords[0] = PlayerRecord{};
-        playerRecords[0].gold = 4242;
-        playerCount = 1;
         savedata.validSave("save0000", kMorning);
         old = readSave("save0000");
-    }
-    void TearDown() override {
-        KOT::clearFileFault();
-        saveTickSource = nullptr;
-        freeStorageDeviceList();
-        resetLoadSaveTask();
-        currentLevelName[0] = 0;
-        currentAct = -1;
-        ObjectTest::TearDown();
     }
 
     std::vector<uint8_t> readSave(const std::string& folder) {
@@ -70,12 +38,7 @@ class SaveKillTest : public ObjectTest {
     // Overwrites save0000 from the browser's choice to the end; the exit status tells how far
     // it got: 0 saved, 9 the error message, 2 anything else.
     [[noreturn]] static void saveOverSave0000() {
-        requestSave(0);
-        scanSaves();
-        browserDone = 1;
-        keepLevelStates = 1;
-        loadSaveStep = 0;
-        saveBrowserState.selectedSlot = 0;
+        startSave(0);
         for (int i = 0; i < 100 && loadSaveState == kLoadSaveSave && loadSaveStep != 9; ++i)
             loadSaveTask();
         _exit(lastSaveSucceeded ? 0 : loadSaveStep == 9 ? 9 : 2);
@@ -110,7 +73,6 @@ class SaveKillTest : public ObjectTest {
         EXPECT_TRUE(oldOrNew);
     }
 
-    testsupport::TempInstall install;
     testsupport::SavedataFolder savedata{install.user()};
     std::vector<uint8_t> old;
 };

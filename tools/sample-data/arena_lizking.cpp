@@ -3,7 +3,10 @@
 // in at the south-east corner. A hero who speaks to him (the action button in front of him)
 // starts his conversation; its end sets "SLEY_LKBattleInit" (his boss meter), closes the
 // force field before the steps back up and releases him. The level's "initScript" thread
-// watches for "SLEY_KilledKing" and opens the way out again once he is dead.
+// watches for "SLEY_KilledKing" and opens the way out again once he is dead. The king wears
+// 2,500 hit points and strikes hard: the hall arms the hero with an adamantine blade of the
+// highest enchantment with superhaste, adamantine mail and shield and an amulet of constitution,
+// so that a fight against him ends in seconds rather than with the hero's fall.
 #include "tests/support/files.h"
 #include "tests/support/level_builder.h"
 #include "tests/support/object_block_builder.h"
@@ -43,6 +46,11 @@ const char* const kWatchKing = R"(
     RETN
 )";
 
+// The hero's arms for the king's hall.
+const std::vector<std::string> kKingSlayerArms = {"longsword+adamantine+15+shockburst+superhaste",
+                                                  "steelshield+adamantine+15+defense",
+                                                  "chainmail+adamantine+15+protection", "amulet+constitution+15"};
+
 std::vector<uint8_t> hallObjects() {
     testsupport::ObjectBlockBuilder b;
     addArenaEntrance(b, "lizkingDoor", false)
@@ -58,7 +66,7 @@ KRUX_SAMPLE_DATA(arena_lizking) {
     testsupport::LumpEntries extra = {
         {"objects.ob", hallObjects()},
         {"script.scr", bossTalkScript("sessthTalk", "Sessth", "sessth.dlg", "SLEY_LKBattleInit", "lizkingDoor",
-                                      kWatchKing)},
+                                      kWatchKing, kKingSlayerArms)},
         {"sessth.dlg", bossDialog("sess_idle2.anm", "lizkingLine", "lizkingAnswer")},
         {"lizking.uni", testsupport::UniBuilder()
                             .add("lizkingTalk", "Speak to the king")

@@ -18,22 +18,6 @@ constexpr int kTiles = 4;
 constexpr float kSide = kTile * kTiles;
 constexpr float kWallHeight = 120;
 
-// The hero's arms, given by "armHero" (a trigger at the start runs it once).
-const char* const kArmHero = R"(
-    public armHero
-    PROC
-    PUSH.C 1
-    PUSH.C sword
-    PUSH.C 8
-    SYSREQ.C givePlayerItem
-    STACK 12
-    PUSH.C 1
-    PUSH.C shield
-    PUSH.C 8
-    SYSREQ.C givePlayerItem
-    STACK 12
-)";
-
 // A hero gains at most one level a grant: `armHero` grants experience this many times.
 constexpr int kArmLevels = 30;
 
@@ -90,7 +74,8 @@ testsupport::ObjectBlockBuilder& addArenaEntrance(testsupport::ObjectBlockBuilde
 
 std::vector<uint8_t> bossTalkScript(const std::string& talk, const std::string& speaker,
                                     const std::string& dialogItem, const std::string& battleVar,
-                                    const std::string& doorName, const std::string& more) {
+                                    const std::string& doorName, const std::string& more,
+                                    const std::vector<std::string>& arms) {
     std::string source = R"(
     native getTimer
     native startDialog
@@ -100,10 +85,12 @@ std::vector<uint8_t> bossTalkScript(const std::string& talk, const std::string& 
     native releaseCamera
     native givePlayerItem
     native givePlayerExp
-    string sword "onyxsword"
-    string shield "steelshield"
 )";
-    source += kArmHero;
+    // The hero's arms, given by "armHero" (a trigger at the start runs it once), each equipped.
+    for (size_t i = 0; i < arms.size(); ++i) source += "    string arm" + std::to_string(i) + " \"" + arms[i] + "\"\n";
+    source += "    public armHero\n    PROC\n";
+    for (size_t i = 0; i < arms.size(); ++i)
+        source += "    PUSH.C 1\n    PUSH.C arm" + std::to_string(i) + "\n    PUSH.C 8\n    SYSREQ.C givePlayerItem\n    STACK 12\n";
     for (int i = 0; i < kArmLevels; ++i)
         source += "    PUSH.C 1000000\n    PUSH.C 4\n    SYSREQ.C givePlayerExp\n    STACK 8\n";
     source += "    ZERO.pri\n    RETN\n";

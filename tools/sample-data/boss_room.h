@@ -31,12 +31,14 @@ inline constexpr int16_t kArenaStartHeading = 24576;
 // On its first run it opens the conversation `dialogItem` (an item of the level's lump) with
 // the speaker `speaker`; once the conversation has ended it sets the game variable
 // `battleVar`, closes the arena (the action "*<doorName>") and gives the camera back, which
-// runs the thread's continuation: the boss is released. `armHero` gives every hero an onyx
-// sword and a steel shield, both equipped, and thirty levels of experience. An empty `talk` leaves the talk out;
-// `more` is the arena's own source, appended.
+// runs the thread's continuation: the boss is released. `armHero` gives every hero the items
+// `arms` (item descriptors; an onyx sword and a steel shield unless the arena says otherwise),
+// all equipped, and thirty levels of experience. An empty `talk` leaves the talk out; `more` is
+// the arena's own source, appended.
 std::vector<uint8_t> bossTalkScript(const std::string& talk, const std::string& speaker,
                                     const std::string& dialogItem, const std::string& battleVar,
-                                    const std::string& doorName, const std::string& more = {});
+                                    const std::string& doorName, const std::string& more = {},
+                                    const std::vector<std::string>& arms = {"onyxsword", "steelshield"});
 
 // The conversation: one line `lineKey` and one answer `answerKey` that ends it.
 std::vector<uint8_t> bossDialog(const std::string& talkClip, const std::string& lineKey,

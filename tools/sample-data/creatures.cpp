@@ -59,7 +59,8 @@ testsupport::CreatureLumpDesc asFigure(testsupport::CreatureLumpDesc d, int heig
     return d;
 }
 
-// A class seen as a figure of its own height, colour (red in the low byte) and bulk.
+// A class seen as a figure of its own height, colour (red in the low byte) and bulk, whose
+// clips move it as their names say.
 void addClassEntries(testsupport::LumpBuilder& lump, AssetTable* table, int height, uint32_t colour, float bulk) {
     testsupport::addCreatureEntries(lump, table, asFigure(sampleCreature(), height, colour, bulk));
 }
@@ -70,18 +71,12 @@ void addLaterClassEntries(testsupport::LumpBuilder& lump, AssetTable* table, int
                                     asFigure(testsupport::drowGolemLumpDesc(table[0].name, sampleCreature()), height, colour, bulk));
 }
 
-// A creature a person can see: a figure of its own height, colour (red low byte) and bulk,
-// whose clips move it as their names say.
-void addFigureEntries(testsupport::LumpBuilder& lump, AssetTable* table, int height, uint32_t colour, float bulk) {
-    testsupport::addCreatureEntries(lump, table, asFigure(sampleCreature(), height, colour, bulk));
-}
-
 } // namespace
 
 // The three kinds the new game's level holds are seen: a brown bugbear, a yellow gnoll, a
 // dark green umberhulk.
-KRUX_SAMPLE_LUMP(bugbear, "bugbear.lmp") { addFigureEntries(lump, BugBear::classAssets(), 80, 0xFF2050A0u, 1.2f); }
-KRUX_SAMPLE_LUMP(gnoll, "gnoll.lmp") { addFigureEntries(lump, Gnoll::classAssets(), 70, 0xFF30C0D0u, 0.9f); }
+KRUX_SAMPLE_LUMP(bugbear, "bugbear.lmp") { addClassEntries(lump, BugBear::classAssets(), 80, 0xFF2050A0u, 1.2f); }
+KRUX_SAMPLE_LUMP(gnoll, "gnoll.lmp") { addClassEntries(lump, Gnoll::classAssets(), 70, 0xFF30C0D0u, 0.9f); }
 KRUX_SAMPLE_LUMP(minotaur, "minotaur.lmp") { addClassEntries(lump, Minotaur::classAssets(), 95, 0xFF1E3C96u, 1.3f); }
 KRUX_SAMPLE_LUMP(spider, "spider.lmp") { addClassEntries(lump, Spider::classAssets(), 30, 0xFF5A2846u, 1.8f); }
 KRUX_SAMPLE_LUMP(yeti, "yeti.lmp") { addClassEntries(lump, Yeti::classAssets(), 90, 0xFFF0E6E6u, 1.3f); }
@@ -99,7 +94,7 @@ KRUX_SAMPLE_LUMP(lizardman, "lizardm.lmp") {
     testsupport::addCreatureEntries(lump, Lizardman::classAssets(),
                                     asFigure(testsupport::lizardmanLumpDesc(sampleCreature()), 75, 0xFF28C81Eu, 1.0f));
 }
-KRUX_SAMPLE_LUMP(fire_elemental, "fireele.lmp") { addFigureEntries(lump, FireElemental::classAssets(), 80, 0xFF148CFFu, 1.1f); }
+KRUX_SAMPLE_LUMP(fire_elemental, "fireele.lmp") { addClassEntries(lump, FireElemental::classAssets(), 80, 0xFF148CFFu, 1.1f); }
 KRUX_SAMPLE_LUMP(gargoyle, "gargoyle.lmp") {
     testsupport::addCreatureEntries(lump, Gargoyle::classAssets(),
                                     asFigure(testsupport::gargoyleLumpDesc(sampleCreature()), 60, 0xFFE63296u, 1.2f));
@@ -118,40 +113,28 @@ KRUX_SAMPLE_LUMP(ambient_rat, "ratsmall.lmp") { addClassEntries(lump, AmbientRat
 KRUX_SAMPLE_LUMP(giant_rat, "ratgiant.lmp") { addClassEntries(lump, GiantRat::classAssets(), 30, 0xFF325078u, 1.2f); }
 KRUX_SAMPLE_LUMP(lilvarra, "lilvarra.lmp") {
     // A slight purple figure, the sorceress seen in her arena ("mine").
-    testsupport::CreatureLumpDesc d = testsupport::lilvarraLumpDesc();
-    d.figureHeight = 70;
-    d.figureColour = 0xFFB03090u;
-    d.figureBulk = 0.8f;
-    testsupport::addCreatureEntries(lump, Lroderora::classAssets(), d);
+    testsupport::addCreatureEntries(lump, Lroderora::classAssets(),
+                                    asFigure(testsupport::lilvarraLumpDesc(), 70, 0xFFB03090u, 0.8f));
 }
 KRUX_SAMPLE_LUMP(eldrith, "eldrith.lmp") {
     // A broad gold-armoured figure, seen in her arena ("arena").
-    testsupport::CreatureLumpDesc d = testsupport::eldrithLumpDesc();
-    d.figureHeight = 76;
-    d.figureColour = 0xFF30A8D0u;
-    d.figureBulk = 1.3f;
-    testsupport::addCreatureEntries(lump, Eldrith::classAssets(), d);
+    testsupport::addCreatureEntries(lump, Eldrith::classAssets(),
+                                    asFigure(testsupport::eldrithLumpDesc(), 76, 0xFF30A8D0u, 1.3f));
 }
 KRUX_SAMPLE_LUMP(mtlcrate, "mtlcrate.lmp") { lump = testsupport::mtlcrateLump(); }
 // The lizard king in his hall: a tall, broad, green-gold figure.
 KRUX_SAMPLE_LUMP(sessth, "sessth.lmp") {
-    testsupport::CreatureLumpDesc d = testsupport::sessthLumpDesc();
-    d.figureHeight = 110;
-    d.figureColour = 0xFF30A070u;
-    d.figureBulk = 1.5f;
-    testsupport::addCreatureEntries(lump, Sessth::classAssets(), d);
+    testsupport::addCreatureEntries(lump, Sessth::classAssets(),
+                                    asFigure(testsupport::sessthLumpDesc(), 110, 0xFF30A070u, 1.5f));
 }
 KRUX_SAMPLE_LUMP(slime, "slime.lmp") { addClassEntries(lump, Slime::classAssets(), 24, 0xFF3CE678u, 1.8f); }
 // The floating eye in its lair: a squat, wide, rose figure.
 KRUX_SAMPLE_LUMP(beholder, "beholder.lmp") {
-    testsupport::CreatureLumpDesc d = testsupport::beholderLumpDesc(sampleCreature());
-    d.figureHeight = 70;
-    d.figureColour = 0xFF8060D0u;
-    d.figureBulk = 2.2f;
-    testsupport::addCreatureEntries(lump, Beholder::classAssets(), d);
+    testsupport::addCreatureEntries(lump, Beholder::classAssets(),
+                                    asFigure(testsupport::beholderLumpDesc(sampleCreature()), 70, 0xFF8060D0u, 2.2f));
 }
 // A teal bulette, low and broad.
-KRUX_SAMPLE_LUMP(bulette, "bulette.lmp") { addFigureEntries(lump, Bulette::classAssets(), 50, 0xFF96AA14u, 1.6f); }
+KRUX_SAMPLE_LUMP(bulette, "bulette.lmp") { addClassEntries(lump, Bulette::classAssets(), 50, 0xFF96AA14u, 1.6f); }
 KRUX_SAMPLE_LUMP(cat, "cat.lmp") { addClassEntries(lump, Cat::classAssets(), 20, 0xFF3C8CDCu, 0.7f); }
 KRUX_SAMPLE_LUMP(gel_cube, "cube.lmp") {
     // Its five sounds: short tones of their own pitches.
@@ -196,10 +179,7 @@ KRUX_SAMPLE_LUMP(umberhulk, "uhulk.lmp") {
         d.clips[attack] = clip;
     }
     d.extra["hulk_swing.vag"] = testsupport::toneWaveItem(testsupport::kSampleHulkSwingHertz, 22050, 0.25);
-    d.figureHeight = 100;
-    d.figureColour = 0xFF305020u;
-    d.figureBulk = 1.4f;
-    testsupport::addCreatureEntries(lump, Umberhulk::classAssets(), d);
+    testsupport::addCreatureEntries(lump, Umberhulk::classAssets(), asFigure(d, 100, 0xFF305020u, 1.4f));
 }
 KRUX_SAMPLE_LUMP(frost_giant, "fgiant.lmp") {
     // A pale ice-blue giant, the tallest figure.
@@ -208,11 +188,8 @@ KRUX_SAMPLE_LUMP(frost_giant, "fgiant.lmp") {
 }
 KRUX_SAMPLE_LUMP(dragon, "dragon.lmp") {
     // A huge deep-blue figure, the ice dragon seen in his arena ("icecave").
-    testsupport::CreatureLumpDesc d = testsupport::dragonLumpDesc(sampleCreature());
-    d.figureHeight = 200;
-    d.figureColour = 0xFFC05030u;
-    d.figureBulk = 3.0f;
-    testsupport::addCreatureEntries(lump, Dragon::classAssets(), d);
+    testsupport::addCreatureEntries(lump, Dragon::classAssets(),
+                                    asFigure(testsupport::dragonLumpDesc(sampleCreature()), 200, 0xFFC05030u, 3.0f));
 }
 KRUX_SAMPLE_LUMP(drow_female, "drow_f.lmp") { addLaterClassEntries(lump, DrowFemale::classAssets(), 68, 0xFFAA648Cu, 0.9f); }
 KRUX_SAMPLE_LUMP(drow_male, "drow_m.lmp") { addLaterClassEntries(lump, DrowMale::classAssets(), 70, 0xFF82465Au, 1.0f); }

@@ -1,7 +1,8 @@
 // The files of the game flow: the legal screen's lump, the armour models, the loading
 // lumps (the loading model is a small skinned box), the water environment, the small level
-// "sample" (a name no level row matches) and "town", whose level row makes it rain;
-// "cuttown", where a new game starts, is new_game_level.cpp's.
+// "sample" (a name no level row matches) and "town", whose level row makes it rain, each a
+// small room with steps back to the halls; "cuttown", where a new game starts, is
+// new_game_level.cpp's.
 #include "player/armor_stream.h"
 #include "player/items.h"
 #include "tests/support/armor_yak_builder.h"
@@ -11,6 +12,7 @@
 #include "tests/support/registry.h"
 #include "tests/support/vif_builder.h"
 #include "tests/support/world_builder.h"
+#include "tools/sample-data/walled_room.h"
 
 #include <set>
 #include <vector>
@@ -33,8 +35,9 @@ KRUX_SAMPLE_DATA(game_flow) {
     loading.add("loading_us.tex", testsupport::plainImageRecord(16, 16))
         .add("loading_us.vif", testsupport::skinnedBoxModel().build());
     testsupport::writeFile(installFolder / "res" / "loading.lmp", loading.build());
+    const sampledata::RoomBackToHalls room = sampledata::roomBackToHalls();
     testsupport::writeFile(installFolder / "res" / "sample.gob",
-                           testsupport::levelGob("sample", testsupport::smallWorld()));
+                           testsupport::levelGob("sample", room.world, {{"objects.ob", room.objects}}));
     testsupport::writeFile(installFolder / "res" / "town.gob",
-                           testsupport::levelGob("town", testsupport::smallWorld()));
+                           testsupport::levelGob("town", room.world, {{"objects.ob", room.objects}}));
 }

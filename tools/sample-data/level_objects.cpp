@@ -99,6 +99,10 @@ KRUX_SAMPLE_LUMP(level_objects, testsupport::kSampleLevelLump) {
         // The lights, a steam vent far from the start (out of its hiss's hearing) and a tube.
         .record(sampleMarker("Torch", -40, 60, 72, 0, {}))
         .record(sampleMarker("Campfire", 200, 120, 0, 0, {}))
+        // The way back to the halls, on the raised floor beyond the camp fire between two torches.
+        .record(sampleMarker("Trigger", 250, 110, 0, 0, {"w=60", "h=60", "t=+halls"}))
+        .record(sampleMarker("Torch", 240, 40, 40, 0, {}))
+        .record(sampleMarker("Torch", 320, 110, 40, 0, {}))
         .record(sampleMarker("Candle", 170, -20, 30, 0, {}))
         .record(sampleMarker("Lamp", 60, -40, 110, 0, {}))
         .record(sampleMarker("Steam", 900, -900, 10, 16384, {"30,90"}))

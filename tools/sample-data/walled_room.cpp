@@ -90,4 +90,13 @@ testsupport::ObjectBlockBuilder& addRoomExits(testsupport::ObjectBlockBuilder& b
     return block;
 }
 
+RoomBackToHalls roomBackToHalls() {
+    constexpr int kSide = 3;
+    const std::vector<RoomExit> exits = {{'E', 40, 160, "halls"}};
+    testsupport::ObjectBlockBuilder b;
+    addLevelLights(b.record(placed("Player1", kTile * kSide - 90, 80, 0, 24576, {"default=1"})));
+    addRoomExits(b, kSide, kSide, exits);
+    return {walledRoomWorld(kSide, kSide, exits), b.build()};
+}
+
 } // namespace sampledata

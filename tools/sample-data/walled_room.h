@@ -25,4 +25,12 @@ std::vector<uint8_t> walledRoomWorld(int columns, int rows, const std::vector<Ro
 testsupport::ObjectBlockBuilder& addRoomExits(testsupport::ObjectBlockBuilder& block, int columns, int rows,
                                               const std::vector<RoomExit>& exits);
 
+// A small room of 3 x 3 tiles whose one way out is the steps back to the hub "halls" on the
+// east wall by the south-east corner: its world, and its object block (the level lights, the
+// default start beside the steps facing north-west, the exit and the arrival from "halls").
+struct RoomBackToHalls {
+    std::vector<uint8_t> world, objects;
+};
+RoomBackToHalls roomBackToHalls();
+
 } // namespace sampledata

@@ -19,6 +19,7 @@
 #include "player/player_record.h"
 #include "port/running_flag.h"
 #include "props/weather.h"
+#include "render/world_draw.h"
 #include "objects/path_search.h"
 
 #include <algorithm>
@@ -125,6 +126,14 @@ ObjectBlockRecord placed(const std::string& className, float x, float y, int16_t
     return r;
 }
 
+ReplaySeams levelSeams(const std::string& name) {
+    ReplaySeams seams;
+    const LevelParams& row = findLevelParams(name.c_str());
+    seams.levelGrade = row.levelGrade;
+    seams.levelFlags = row.levelFlags;
+    return seams;
+}
+
 bool enterReplayLevel(const std::string& name, const ReplaySeams& seams, ReplayHeroes heroes) {
     activeSeams = seams;
     setLevelParamsSeam(applySeams);
@@ -190,6 +199,15 @@ void runReplayFrame() {
     // The frame counters the play loop runs down (the hold on sounds after a level change).
     if (soundHoldFrames) --soundHoldFrames;
     if (combatLockFrames) --combatLockFrames;
+}
+
+void runDrawnReplayFrame() {
+    camera();
+    runReplayFrame();
+    drawWorld();
+    drawObjects();
+    drawDeferredObjects();
+    flushDeferredWorldObjects();
 }
 
 uint64_t hashGameState(std::string* values) {

@@ -48,6 +48,8 @@ struct ReplaySeams {
     int32_t playerCount = 1;
     uint32_t seed = 1;
 };
+// The seams with the named level's row of the level parameter table (its grade and flags).
+ReplaySeams levelSeams(const std::string& name);
 enum class ReplayHeroes {
     Placed,    // the level change places the heroes of living records (real heroes)
     Scripted,  // none are placed: the test spawns scripted actors tied to the records
@@ -66,6 +68,10 @@ void leaveReplayLevel();
 // the heroes (what the camera would give), the logic pass, the game clock, the path searches,
 // the sound hold and combat lock counters.
 void runReplayFrame();
+// The game thread's frame with its drawing, the frame's tasks in their order: the follow
+// camera, runReplayFrame, the world, the objects and the held-back draws, up to the last
+// command written to the ring (handing the frame over is the caller's).
+void runDrawnReplayFrame();
 
 // ---- Hashes and goldens ----
 

@@ -7,7 +7,6 @@
 #include "engine/engine_hooks.h"
 #include "play/live_options.h"
 #include "game/level_loader.h"
-#include "level/level_params.h"
 #include "objects/game_object.h"
 #include "objects/object_grid.h"
 #include "objects/object_tasks.h"
@@ -81,11 +80,7 @@ bool SampleLevel::enter(const char* level) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(install_->install() / "res", error))
         if (entry.path().extension() == ".xmv") std::filesystem::remove(entry.path(), error);
-    replay::ReplaySeams seams;
-    const LevelParams& row = findLevelParams(level);
-    seams.levelGrade = row.levelGrade;
-    seams.levelFlags = row.levelFlags;
-    return replay::enterReplayLevel(level, seams, replay::ReplayHeroes::Scripted);
+    return replay::enterReplayLevel(level, replay::levelSeams(level), replay::ReplayHeroes::Scripted);
 }
 
 void SampleLevel::frame() {

@@ -56,6 +56,9 @@ constexpr PrologueSpec kPrologue{600, 0.5f};
 constexpr float kRadius = 18.0f;
 constexpr uint32_t kBludgeoning = 1;
 constexpr int kStrikeFlag = 2;
+// The chase halts within its stop distance (both radii) + 5; the attack starts a little beyond
+// that, or a bugbear would wait just out of reach of a hero who stands still.
+constexpr float kAttackMargin = 10.0f;
 
 const Variant& variantOf(int type) { return kVariants[type >= 0 && type < 3 ? type : 0]; }
 
@@ -146,7 +149,7 @@ void BugBear::update() {
         float reach = 0;
         GameObject* t = chaseTarget(*this, reach);
         if (!t) break;
-        if (canSee(t, reach, 5000))
+        if (canSee(t, reach + kAttackMargin, 5000))
             setState(AiMelee);
         else if (blockedByCrowd(t, 6 * kRadius, 3 * kRadius, false))
             setState(kBugBearCrowdWait);

@@ -273,6 +273,36 @@ TEST_F(CreatureClassTest, AnAttackEndsAfterItsLengthAndReturnsToTheChase) {
     EXPECT_TRUE(stepUntil(b, [&] { return b->aiState == AiChase; }, 400));
 }
 
+TEST_F(CreatureClassTest, AMeleeChaseEndsInABlowOnAHeroWhoStandsStill) {
+    // The chase halts within its stop distance + 5; the attack must start from there. (Classes
+    // that throw or spit from afar are left out: at this range they choose that instead.)
+    static const char* t1[] = {"type=1", nullptr};
+    static const char* t2[] = {"type=2", nullptr};
+    struct Case {
+        const char* name;
+        ObjectParams params;
+    } cases[] = {{"BugBear", nullptr},   {"BugBear", t1},        {"BugBear", t2},     {"Gnoll", nullptr},
+                 {"Umberhulk", nullptr}, {"Minotaur", nullptr}, {"Spider", nullptr}, {"GiantRat", nullptr},
+                 {"Skeleton", nullptr}, {"GelCube", nullptr}, {"DisplacerBeast", nullptr}};
+    for (const Case& k : cases) {
+        const std::string what = std::string(k.name) + (k.params ? std::string(" ") + k.params[0] : "");
+        Player* h = hero(0, v3(0, 0));
+        Creature* c = make<Creature>(k.name, v3(200, 0), k.params, int16_t(0x8000));
+        ASSERT_NE(c, nullptr) << what;
+        c->target.set(h);
+        c->setState(AiChase);
+        const bool struck = stepUntil(c, [&] {
+            return std::any_of(strikes.begin(), strikes.end(), [&](const StrikeCall& s) { return s.target == h; });
+        }, 600);
+        EXPECT_TRUE(struck) << what << " ends in state " << c->aiState << " at "
+                            << std::hypot(c->position.x - h->position.x, c->position.y - h->position.y);
+        EXPECT_EQ(h->position.x, 0.0f) << what << ": the hero was not moved";
+        destroyAllObjects();
+        playerRecords[0].player = nullptr;
+        strikes.clear();
+    }
+}
+
 // ---- Reactions ----
 
 TEST_F(CreatureClassTest, AHitMidAttackKeepsTheAttack) {

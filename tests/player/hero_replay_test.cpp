@@ -199,7 +199,7 @@ TEST_F(HeroReplayTest, DwarfKillsBugbear) {
     EXPECT_EQ(r.experience, 111);
     const std::string diff = checkGolden("dwarf-kills-bugbear", recorder.hashes());
     EXPECT_TRUE(diff.empty()) << diff;
-    EXPECT_EQ(killFrame, 176) << "the frame the golden list was written with";
+    EXPECT_EQ(killFrame, 252) << "the frame the golden list was written with";
 }
 
 TEST_F(HeroReplayTest, ArcherShootsGnoll) {

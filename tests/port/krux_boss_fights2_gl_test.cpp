@@ -141,18 +141,16 @@ TEST(KruxBossFights2, TheCryptOrbWakesClosesTheVaultAndBursts) {
     EXPECT_GT(meterPixelsChanged(p.picture("calm"), p.picture(shot)), 800) << "no boss meter";
 }
 
-// The bugbear chief comes at the hero who walks into its den, its meter up from the moment the
-// hero is near; the hero steps up to it until the chief's first blow lands, strikes it down with
-// the attack button, its death script takes the force field over the way up down, and the hero
+// The bugbear chief comes at the hero who waits in its den's corner, its meter up from the
+// moment the hero is near; the chief's first blow lands, the hero strikes it down with the
+// attack button, its death script takes the force field over the way up down, and the hero
 // leaves for the halls.
 TEST(KruxBossFights2, TheBugbearChiefIsStruckDownAndItsDeathOpensTheWayUp) {
-    // The chief stops just out of its own reach of a hero who stands still: the hero steps up
-    // to it, a short step at a time, until its first blow lands.
-    std::string approach = "wait level \"den\" ready\n"
-                           "0 mouse 640 200\n"
-                           "20 say shot calm\n";
-    for (int f = 250; f < 1600; f += 150)
-        approach += std::to_string(f) + " key W down\n" + std::to_string(f + 12) + " key W up\n";
+    // The hero stands still in the corner it comes in at, facing the way the chief comes from,
+    // its back to the walls (its swings go where the chief stands).
+    const std::string approach = "wait level \"den\" ready\n"
+                                 "0 mouse 640 200\n"
+                                 "20 say shot calm\n";
     const ArenaRun p = playArena("den", approach +
                                              "wait hero 0 hurt\n"
                                              "2 say shot hurt\n" +

@@ -2,7 +2,7 @@
 // driven by an input script through real SDL events as a newcomer would play it: the main menu,
 // a new one-player game, the class screen, the loading screen, the new game's level (the
 // peaceful yard); the hero walks to the chest and opens it, takes the steps down into the
-// cellar, where it is given a fire sword and a shield, steps up to the bugbear that comes at
+// cellar, where it is given a fire sword and a shield, waits for the bugbear that comes at
 // it and takes its blow (the health bar flashes), attacks it with the attack button until it
 // falls (the sword burning while it is near), picks up the gold on the way to the save crystal
 // and saves there; the pause menu leads out to the main menu, the save is loaded, the hero

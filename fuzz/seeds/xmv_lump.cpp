@@ -17,4 +17,5 @@ KRUX_FUZZ_SEEDS(xmv_lump) {
     sink.add("truncated", XmvWriter(silent).truncate(300).build());
     sink.add("cut_before_a_length", XmvWriter(silent).truncate(silent.packetLengths()[0] + 2).build());
     sink.add("no_size", XmvWriter(silent).headerSize(0, 0).build());
+    sink.add("picture_larger_than_a_texture", XmvWriter(silent).headerSize(8192, 8192).build());
 }

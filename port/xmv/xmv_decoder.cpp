@@ -41,6 +41,7 @@ struct XMVDecoder {
     AVCodecContext* video = nullptr;
     AVCodecContext* audio = nullptr;
     AVPacket* packet = nullptr;
+    AVPacket* heldPacket = nullptr; // read before probing; the first one decoded
     AVFrame* frame = nullptr;
     AVFrame* audioFrame = nullptr;
     SwsContext* scaler = nullptr;
@@ -117,6 +118,23 @@ AVCodecContext* openDecoder(const AVStream* stream) {
         avcodec_open2(ctx, codec, nullptr) < 0)
         avcodec_free_context(&ctx);
     return ctx;
+}
+
+// The first picture stream, whose size the movie's texture takes; -1 when there is none yet.
+int firstVideoStream(const AVFormatContext* f) {
+    for (unsigned i = 0; i < f->nb_streams; ++i)
+        if (f->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) return int(i);
+    return -1;
+}
+
+// A picture no texture could hold: refused, since decoding it costs memory and time by its
+// size alone (a header may declare 8192 x 24064 in a few bytes).
+bool pictureTooLarge(const AVFormatContext* f) {
+    const int i = firstVideoStream(f);
+    if (i < 0) return false;
+    const AVCodecParameters* p = f->streams[i]->codecpar;
+    return int64_t(p->width) > int64_t(kXmvLargestPicture) ||
+           int64_t(p->height) > int64_t(kXmvLargestPicture);
 }
 
 uint32_t clampToU32(int64_t v) {
@@ -218,6 +236,7 @@ XMVDecoder::~XMVDecoder() {
     av_frame_free(&audioFrame);
     av_frame_free(&frame);
     av_packet_free(&packet);
+    av_packet_free(&heldPacket);
     avcodec_free_context(&audio);
     avcodec_free_context(&video);
     avformat_close_input(&format);
@@ -253,8 +272,18 @@ int32_t XMVCreateDecoder(XMVDecoder** out, XMVReadCallback read, XMVSeekCallback
     d->format->flags |= AVFMT_FLAG_CUSTOM_IO;
     // The xmv demuxer claims its header at full score; the content decides for other files.
     if (avformat_open_input(&d->format, nullptr, nullptr, nullptr) < 0) return -1;
-    // The xmv demuxer makes its streams when it meets the first packet.
+    // The xmv demuxer makes its streams when it meets the first packet, and probing the
+    // streams opens the picture decoder at the size they state, which costs by that size
+    // alone: the first packet is read here, so that a picture too large is refused before any
+    // decoder is opened, and kept for the first frame.
+    if (d->format->nb_streams == 0) {
+        d->heldPacket = av_packet_alloc();
+        if (!d->heldPacket) return -1;
+        if (av_read_frame(d->format, d->heldPacket) < 0) av_packet_free(&d->heldPacket);
+    }
+    if (pictureTooLarge(d->format)) return kXmvPictureTooLarge;
     if (avformat_find_stream_info(d->format, nullptr) < 0) return -1;
+    if (pictureTooLarge(d->format)) return kXmvPictureTooLarge; // a size found by probing
     if (!openStreams(d.get())) return -1;
     d->packet = av_packet_alloc();
     d->frame = av_frame_alloc();
@@ -301,7 +330,10 @@ int32_t XMVGetNextFrame(XMVDecoder* d, void* pixels, int32_t pitch) {
             continue; // an empty picture counts as none
         }
         if (received != AVERROR(EAGAIN) || d->inputEnded) return 1;
-        if (av_read_frame(d->format, d->packet) < 0) {
+        if (d->heldPacket) {
+            av_packet_move_ref(d->packet, d->heldPacket);
+            av_packet_free(&d->heldPacket);
+        } else if (av_read_frame(d->format, d->packet) < 0) {
             // The end of the data, or a read failure: the decoder gives what it holds.
             d->inputEnded = true;
             avcodec_send_packet(d->video, nullptr);

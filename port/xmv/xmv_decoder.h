@@ -27,11 +27,19 @@ using XMVAudioSubmitCallback = void (*)(void* stream, const void* data, uint32_t
 using XMVAudioTimeCallback = float (*)(void* stream);
 using XMVAudioStatusCallback = int32_t (*)(void* stream);
 
+// The largest picture side taken: the largest texture the graphics device can describe (its
+// size word keeps width and height minus 1 in 12 bits each), so the movie's texture.
+inline constexpr uint32_t kXmvLargestPicture = 4096;
+// XMVCreateDecoder's answer to a movie whose picture is wider or higher than that: refused
+// before any frame is decoded.
+inline constexpr int32_t kXmvPictureTooLarge = -2;
+
 // Creates a decoder over the source (handed back by XMVCloseDecoder). The seek callback may
 // be null: the data is then read once, front to back, and the decoder keeps the recent bytes
 // itself so that the container's seeks back inside a packet still work. Returns 0 with the
-// decoder in *out, or non-zero with *out null (no data, nothing recognised, no video stream,
-// no WMV2 or other picture decoder). A failed call has called no callback after its return.
+// decoder in *out, or non-zero with *out null: kXmvPictureTooLarge, or -1 (no data, nothing
+// recognised, no video stream, no WMV2 or other picture decoder). A failed call has called no
+// callback after its return.
 int32_t XMVCreateDecoder(XMVDecoder** out, XMVReadCallback read, XMVSeekCallback seek,
                          void* source);
 

@@ -55,6 +55,7 @@ public:
         decoder_ = nullptr;
     }
     bool ok() const { return created_ == 0 && decoder_ != nullptr; }
+    int32_t status() const { return created_; }
     XMVDecoder* get() const { return decoder_; }
     void enableSound() {
         XMVEnableAudioStream(decoder_, 0, 0, collect, noTime, playing, &sound);
@@ -274,6 +275,49 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
         return std::string(info.param.name) + (info.param.seekable ? "File" : "Lump");
     });
+
+// A picture larger than a texture may be is refused with its own answer before any decoder
+// is opened (a declared 8192 x 8192 kept FFmpeg busy for seconds per movie); sizes up to the
+// limit are taken, whatever the pictures themselves hold.
+struct DeclaredSize {
+    uint32_t width, height;
+    bool taken;
+};
+
+class XmvDeclaredSize : public ::testing::TestWithParam<DeclaredSize> {};
+
+TEST_P(XmvDeclaredSize, LargerThanATextureIsRefused) {
+    const DeclaredSize& size = GetParam();
+    const auto bytes = XmvWriter(twelveFrames()).headerSize(size.width, size.height).build();
+    for (bool seekable : {true, false}) {
+        SCOPED_TRACE(seekable ? "file" : "lump");
+        Movie movie(bytes, seekable);
+        if (size.taken) {
+            ASSERT_TRUE(movie.ok());
+            uint32_t w = 0, h = 0;
+            XMVGetVideoDescriptor(movie.get(), &w, &h, nullptr, nullptr);
+            EXPECT_EQ(w, size.width);
+            EXPECT_EQ(h, size.height);
+        } else {
+            EXPECT_EQ(movie.status(), kXmvPictureTooLarge);
+            EXPECT_EQ(movie.get(), nullptr);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, XmvDeclaredSize,
+                         ::testing::Values(DeclaredSize{64, 48, true},
+                                           DeclaredSize{kXmvLargestPicture, 48, true},
+                                           DeclaredSize{48, kXmvLargestPicture, true},
+                                           DeclaredSize{kXmvLargestPicture + 1, 48, false},
+                                           DeclaredSize{48, kXmvLargestPicture + 1, false},
+                                           DeclaredSize{8192, 8192, false},
+                                           DeclaredSize{8192, 24064, false},
+                                           DeclaredSize{0x7FFFFFF, 0x7FFFFFF, false}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
 
 TEST(XmvDecoder, NullArgumentsAreRefused) {
     XMVDecoder* d = reinterpret_cast<XMVDecoder*>(1);

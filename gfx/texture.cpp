@@ -399,10 +399,6 @@ void setTexture(uint32_t stage, TextureHeader* header) {
     postCommand(gDevice, CmdSetTexture, stage, deviceTextureOf(header));
 }
 
-void setStageDeviceTexture(uint32_t stage, const void* deviceTexture) {
-    postCommand(gDevice, CmdSetTexture, stage, deviceTexture);
-}
-
 namespace {
 
 // New field = trunc((old field + 1) x ratio - 1), for the width and height fields.

@@ -323,6 +323,11 @@ inline void setTextureStageStates(uint32_t stage, const StateValue* states, uint
     for (uint32_t i = 0; i < count; ++i)
         group.add(CmdSetTextureStageState, stage, states[i].state, states[i].value);
 }
+// setStageTextureAndPalette then setTextureStageStates of the same stage (an image with its
+// samplers), in one reservation of the ring.
+void setStageImageAndStates(uint32_t stage, const void* deviceTexture,
+                            const ResourceHeader* palette, const StateValue* states,
+                            uint32_t count);
 // `count` registers of four floats from `first`: the first register, the block, the count.
 inline void setVertexShaderConstants(uint32_t first, const void* data, uint32_t count) {
     const uint32_t words = commandWords<uint32_t, uint32_t>() + blockWords(count * 16);

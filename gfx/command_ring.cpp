@@ -135,3 +135,8 @@ void noteHandOff(CommandRing& ring) {
     if (ring.frameEndCount == 0) return; // a hand-off without a new present: nothing moves
     ring.readerStop = takeOldestFrameEnd(ring);
 }
+
+uint32_t* reserveWriterSlow(CommandWriter& writer, uint32_t opcode, uint32_t payloadWords) {
+    // Every writer is the front of its ring.
+    return reserveCommandSlow(static_cast<CommandRing&>(writer), opcode, payloadWords);
+}

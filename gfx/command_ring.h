@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "gfx/command_opcode.h"
+#include "gfx/command_writer.h"
 #include "kot/system/assert.h"
 
 // A place in the ring on a given lap.
@@ -19,22 +20,8 @@ struct RingMark {
     uint32_t lap = 0;
 };
 
-// The writer's position: between commands the committed write position (everything before it
-// is complete), while a command is written the place of its next payload word (the write
-// cursor). One pointer serves both, so a command costs one store of bookkeeping: the commit
-// itself stores nothing. Only the writing thread reads or writes it: the reader never looks at
-// it (it runs as far as frames have been handed over, and the hand-off's semaphore publishes
-// every committed word), and writers take turns under the render lock. So it is a plain
-// pointer the compiler may keep in a register across a run of commands; `load` and `store`
-// read like the reader's atomic fields beside it.
-struct WriterPosition {
-    uint32_t* pos = nullptr;
-    uint32_t* load(std::memory_order = std::memory_order_seq_cst) const { return pos; }
-    void store(uint32_t* p, std::memory_order = std::memory_order_seq_cst) { pos = p; }
-};
-
-struct CommandRing {
-    WriterPosition writePos; // committed write position, or the cursor inside a command
+// The ring record: the writer's half first (see CommandWriter), then the reader's.
+struct CommandRing : CommandWriter {
     uint32_t writeLap = 0;
     std::atomic<uint32_t*> readPos{nullptr}; // next command to execute (release after each)
     std::atomic<uint32_t> readLap{0};
@@ -44,11 +31,6 @@ struct CommandRing {
     uint32_t* ringStart = nullptr;
     uint32_t* ringEnd = nullptr;
     uint32_t readCommandWords = 0;
-    // Writer side only: the writer may fill the ring up to here without looking at the
-    // reader. `ringEnd` while the reader is on the writer's lap (behind it); after a wrap, the
-    // reader's position as last seen (it only moves on, so the room only grows). The
-    // reservation's slow road renews it.
-    uint32_t* writeLimit = nullptr;
 
     // The reader runs only as far as frames have been handed over: it stops inside the last
     // handed-over present command. A reservation that would have to wait for the reader to
@@ -63,18 +45,12 @@ struct CommandRing {
     uint32_t frameEndCount = 0;
     bool freeReader = false;
     std::atomic<uint32_t> backPressureSleeps{0}; // 1 ms sleeps taken by the writer
-    // Commands whose writer wrote another number of words than it reserved, not reported yet
-    // (reported at the next frame end, away from the inline commit).
-    uint32_t payloadMismatches = 0;
 };
 
 // Allocates bytes / 4 + 1 words (the last one takes a wrap marker written right at
 // `ringEnd`) and resets the bookkeeping. Zero bytes leaves the ring without a buffer.
 void setupCommandRing(CommandRing& ring, uint32_t bytes);
 void releaseCommandRing(CommandRing& ring);
-
-// Words a command may have: the header's count field is 24 bits.
-inline constexpr uint32_t kCommandWordLimit = 1u << 24;
 
 // The reservation's slow road: a wrap, a reader still holding the room, or a command too long
 // for the ring. Gives where the command goes (the write position, moved to the ring's start by
@@ -137,128 +113,11 @@ inline void putField(CommandRing& ring, float value) { putFloat(ring, value); }
 inline void putField(CommandRing& ring, uint64_t value) { putU64(ring, value); }
 inline void putField(CommandRing& ring, const void* p) { putPointer(ring, p); }
 
-template <typename T>
-inline constexpr bool kCommandField =
-    std::is_same_v<T, uint32_t> || std::is_same_v<T, int32_t> || std::is_same_v<T, float> ||
-    std::is_same_v<T, uint64_t> || std::is_pointer_v<T> || std::is_null_pointer_v<T>;
-template <typename T> constexpr uint32_t fieldWords() { return sizeof(T) == 8 ? 2 : 1; }
-
-// Stores a block at `to` (its word count, then the bytes; the pad bytes of the last word left
-// as they were) and gives the word behind it. Whole words are stored as the ring's own words,
-// so the compiler knows the copy leaves the ring's bookkeeping alone and keeps it in registers.
-inline uint32_t* storeBlock(uint32_t* to, const void* bytes, uint32_t length) {
-    const uint32_t words = (length + 3) / 4;
-    const uint32_t whole = length / 4;
-    const auto* from = static_cast<const unsigned char*>(bytes);
-    *to++ = words;
-    for (uint32_t i = 0; i < whole; ++i) {
-        uint32_t word;
-        std::memcpy(&word, from + size_t(i) * 4, 4);
-        to[i] = word;
-    }
-    if (length % 4) std::memcpy(to + whole, from + size_t(whole) * 4, length % 4);
-    return to + words;
-}
-
-// Several commands written in a row under one reservation: the words of the whole group are
-// reserved once (a group that does not fit before the ring's end wraps whole, so no command is
-// split), each command's header and payload go through a cursor of the writer's own (kept in
-// a register), and the write position is stored once, when the group ends. The commands are
-// the same words single reservations would write. A group must end (`end`, or the destructor)
-// before anything else is written to the ring. A group that wrote fewer words than it reserved
-// has the rest covered by a skipped command, one that wrote more is counted; both are reported
-// at the next frame end as a single command's mismatch is.
-class CommandGroup {
-public:
-    // `opcode` is the first command's, named by the fatal error of a group longer than the
-    // ring.
-    CommandGroup(CommandRing& ring, uint32_t words, uint32_t opcode = CmdSkip) : ring_(ring) {
-        uint32_t* pos = ring.writePos.load(std::memory_order_relaxed);
-        if (words - 1 >= kCommandWordLimit - 1 || ring.writeLimit - pos < ptrdiff_t(words))
-            [[unlikely]]
-            pos = words == 0 ? pos : reserveCommandSlow(ring, opcode, words - 1);
-        at_ = pos;
-        end_ = pos + words;
-    }
-    CommandGroup(const CommandGroup&) = delete;
-    CommandGroup& operator=(const CommandGroup&) = delete;
-    ~CommandGroup() { end(); }
-
-    // One command whose payload is only fixed-size fields, in order.
-    template <typename... Fields> void add(uint32_t opcode, Fields... fields) {
-        static_assert((kCommandField<Fields> && ...),
-                      "command fields are 32/64-bit values or pointers");
-        constexpr uint32_t n = 1 + (0u + ... + fieldWords<Fields>());
-        *at_++ = (opcode & 0xFF) | n << 8;
-        (put(fields), ...);
-    }
-
-    // One command written field by field: its header (`words`, header included), then its
-    // payload through `field` and `block`.
-    void command(uint32_t opcode, uint32_t words) { *at_++ = (opcode & 0xFF) | words << 8; }
-    template <typename T> void field(T value) {
-        static_assert(kCommandField<T>, "command fields are 32/64-bit values or pointers");
-        put(value);
-    }
-    // A block as writeCommandBytes writes it: its word count, then the bytes (the pad bytes of
-    // the last word left as they were). Source and ring must not overlap.
-    void block(const void* bytes, uint32_t length) { at_ = storeBlock(at_, bytes, length); }
-    // Where the next command of the group goes.
-    uint32_t* cursor() const { return at_; }
-
-    // Stores the write position behind the group; later calls do nothing.
-    void end() {
-        if (!at_) return;
-        if (at_ != end_) [[unlikely]] {
-            if (at_ < end_) *at_ = CmdSkip | uint32_t(end_ - at_) << 8;
-            else end_ = at_;
-            ++ring_.payloadMismatches;
-        }
-        ring_.writePos.store(end_, std::memory_order_relaxed);
-        at_ = nullptr;
-    }
-
-private:
-    void put(uint32_t value) { *at_++ = value; }
-    void put(int32_t value) { *at_++ = uint32_t(value); }
-    void put(float value) { *at_++ = std::bit_cast<uint32_t>(value); }
-    void put(uint64_t value) {
-        at_[0] = uint32_t(value);
-        at_[1] = uint32_t(value >> 32);
-        at_ += 2;
-    }
-    void put(const void* p) { put(uint64_t(reinterpret_cast<uintptr_t>(p))); }
-    void put(std::nullptr_t) { put(uint64_t(0)); }
-
-    CommandRing& ring_;
-    uint32_t* at_;
-    uint32_t* end_;
-};
-
-// Words of a command whose payload is the given fields (header included).
-template <typename... Fields> constexpr uint32_t commandWords() {
-    return 1 + (0u + ... + fieldWords<Fields>());
-}
-
-// A command whose payload is only fixed-size fields, in order: reserved, written through a
-// local cursor and committed with one store of the write position. Gives the command's header
-// word (for pending-command bookkeeping).
-template <typename... Fields>
-uint32_t* postCommand(CommandRing& ring, uint32_t opcode, Fields... fields) {
-    CommandGroup group(ring, commandWords<Fields...>(), opcode);
-    uint32_t* header = group.cursor();
-    group.add(opcode, fields...);
-    return header;
-}
-
 // A block (storeBlock) at the write position. Source and ring must not overlap. Inline: a
 // block of a size known where it is written is copied without a call.
 inline void writeCommandBytes(CommandRing& ring, const void* bytes, uint32_t length) {
     ring.writePos.pos = storeBlock(ring.writePos.pos, bytes, length);
 }
-
-// Words a block of `length` bytes takes in a command, count word included.
-constexpr uint32_t blockWords(uint32_t length) { return 1 + (length + 3) / 4; }
 
 // The present command just committed ends a frame; a hand-off lets the reader run to the
 // oldest such frame end.

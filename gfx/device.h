@@ -8,11 +8,18 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "gfx/command_writer.h"
+
 struct GlDevice; // the device record, private to gfx/
 
 // The process-wide device, or null while there is none. Callers outside gfx/ test it and pass
 // it back; they never look inside.
 extern GlDevice* gDevice;
+
+// The device's command writer: the record begins with its command ring, and the ring with its
+// writer (checked where the record is defined), so the inline writers below reach the write
+// position and the room at a fixed place behind `gDevice`.
+inline CommandWriter& deviceWriter() { return *reinterpret_cast<CommandWriter*>(gDevice); }
 
 // ---- Device creation and shut-down ----
 
@@ -185,7 +192,9 @@ void setPalette(uint32_t stage, ResourceHeader* palette);
 // The texture's (or a surface's) device object on a stage.
 void setTexture(uint32_t stage, TextureHeader* header);
 // A device object as it stands (a texture's or a surface's, or null) on a stage.
-void setStageDeviceTexture(uint32_t stage, const void* deviceTexture);
+inline void setStageDeviceTexture(uint32_t stage, const void* deviceTexture) {
+    postCommand(deviceWriter(), CmdSetTexture, stage, deviceTexture);
+}
 // setStageDeviceTexture then setPalette of the same stage, in one reservation of the ring.
 void setStageTextureAndPalette(uint32_t stage, const void* deviceTexture,
                                const ResourceHeader* palette);
@@ -256,7 +265,9 @@ void setStreamSource(VertexBufferHeader* header, uint32_t stride);
 // ---- States, immediate primitives, targets ----
 
 // Records one render state change (state, value) for the render thread.
-void recordRenderState(uint32_t state, uint32_t value);
+inline void recordRenderState(uint32_t state, uint32_t value) {
+    postCommand(deviceWriter(), CmdSetRenderState, state, value);
+}
 
 // A state number and its value, for the writers that send several in a row.
 struct StateValue {
@@ -303,10 +314,29 @@ enum RenderStateNumber : uint32_t {
     kRsDepthBiasScale = 173,
 };
 
-void setTextureStageState(uint32_t stage, uint32_t state, uint32_t value);
+inline void setTextureStageState(uint32_t stage, uint32_t state, uint32_t value) {
+    postCommand(deviceWriter(), CmdSetTextureStageState, stage, state, value);
+}
 // The stage states of one stage in order, in one reservation of the ring.
-void setTextureStageStates(uint32_t stage, const StateValue* states, uint32_t count);
-void setVertexShaderConstants(uint32_t first, const void* data, uint32_t count);
+inline void setTextureStageStates(uint32_t stage, const StateValue* states, uint32_t count) {
+    CommandGroup group(deviceWriter(), count * commandWords<uint32_t, uint32_t, uint32_t>());
+    for (uint32_t i = 0; i < count; ++i)
+        group.add(CmdSetTextureStageState, stage, states[i].state, states[i].value);
+}
+// setStageTextureAndPalette then setTextureStageStates of the same stage (an image with its
+// samplers), in one reservation of the ring.
+void setStageImageAndStates(uint32_t stage, const void* deviceTexture,
+                            const ResourceHeader* palette, const StateValue* states,
+                            uint32_t count);
+// `count` registers of four floats from `first`: the first register, the block, the count.
+inline void setVertexShaderConstants(uint32_t first, const void* data, uint32_t count) {
+    const uint32_t words = commandWords<uint32_t, uint32_t>() + blockWords(count * 16);
+    CommandGroup group(deviceWriter(), words, CmdSetVertexShaderConstants);
+    group.command(CmdSetVertexShaderConstants, words);
+    group.field(first);
+    group.block(data, count * 16);
+    group.field(count);
+}
 
 // Mode 0 applies the 768-byte ramp (256 red, green, blue triples), mode 2 shows black until
 // the next mode-0 ramp.
@@ -319,15 +349,34 @@ inline constexpr uint32_t kPrimitiveNone = 11;
 
 // Draws `vertexCount` vertices of the stream-0 buffer from `firstVertex` (primitive 1:
 // points).
-void drawArrays(uint32_t primitive, uint32_t firstVertex, uint32_t vertexCount);
+inline void drawArrays(uint32_t primitive, uint32_t firstVertex, uint32_t vertexCount) {
+    postCommand(deviceWriter(), CmdDrawArrays, primitive, firstVertex, vertexCount);
+}
 // Draws `indexCount` indices of the bound index buffer from the byte offset.
-void drawIndexed(uint32_t primitive, uint32_t indexCount, uint64_t indicesOrOffset);
+inline void drawIndexed(uint32_t primitive, uint32_t indexCount, uint64_t indicesOrOffset) {
+    postCommand(deviceWriter(), CmdDrawIndexed, primitive, indexCount, indicesOrOffset);
+}
+
+// The render states in order, then the draw command with its fields, as one group.
+template <typename... DrawFields>
+inline void drawWithStates(const StateValue* states, uint32_t count, uint32_t drawOpcode,
+                           DrawFields... draw) {
+    CommandGroup group(deviceWriter(), count * commandWords<uint32_t, uint32_t>() +
+                                           commandWords<DrawFields...>());
+    for (uint32_t i = 0; i < count; ++i)
+        group.add(CmdSetRenderState, states[i].state, states[i].value);
+    group.add(drawOpcode, draw...);
+}
 // The render states in order, then the indexed draw, in one reservation of the ring.
-void drawIndexedWithStates(const StateValue* states, uint32_t count, uint32_t primitive,
-                           uint32_t indexCount, uint64_t indicesOrOffset);
+inline void drawIndexedWithStates(const StateValue* states, uint32_t count, uint32_t primitive,
+                                  uint32_t indexCount, uint64_t indicesOrOffset) {
+    drawWithStates(states, count, CmdDrawIndexed, primitive, indexCount, indicesOrOffset);
+}
 // The render states in order, then the array draw, in one reservation of the ring.
-void drawArraysWithStates(const StateValue* states, uint32_t count, uint32_t primitive,
-                          uint32_t firstVertex, uint32_t vertexCount);
+inline void drawArraysWithStates(const StateValue* states, uint32_t count, uint32_t primitive,
+                                 uint32_t firstVertex, uint32_t vertexCount) {
+    drawWithStates(states, count, CmdDrawArrays, primitive, firstVertex, vertexCount);
+}
 
 // Immediate mode: attribute values gathered one at a time per register between a begin and
 // an end, drawn at the end from memory (a register holding one value is a constant).

@@ -278,37 +278,6 @@ void drawInlineVertices(GlDevice* d, uint32_t primitive, uint32_t count, const v
     memFree(copy);
 }
 
-void drawIndexed(uint32_t primitive, uint32_t indexCount, uint64_t indices) {
-    postCommand(gDevice, CmdDrawIndexed, primitive, indexCount, indices);
-}
-
-void drawArrays(uint32_t primitive, uint32_t firstVertex, uint32_t vertexCount) {
-    postCommand(gDevice, CmdDrawArrays, primitive, firstVertex, vertexCount);
-}
-
-namespace {
-
-// The render states, then the draw command with its fields, written as one group.
-template <typename... DrawFields>
-void drawWithStates(const StateValue* states, uint32_t count, uint32_t drawOpcode, DrawFields... draw) {
-    CommandGroup group(gDevice->ring, count * commandWords<uint32_t, uint32_t>() + commandWords<DrawFields...>());
-    for (uint32_t i = 0; i < count; ++i)
-        group.add(CmdSetRenderState, states[i].state, states[i].value);
-    group.add(drawOpcode, draw...);
-}
-
-} // namespace
-
-void drawIndexedWithStates(const StateValue* states, uint32_t count, uint32_t primitive,
-                           uint32_t indexCount, uint64_t indices) {
-    drawWithStates(states, count, CmdDrawIndexed, primitive, indexCount, indices);
-}
-
-void drawArraysWithStates(const StateValue* states, uint32_t count, uint32_t primitive,
-                          uint32_t firstVertex, uint32_t vertexCount) {
-    drawWithStates(states, count, CmdDrawArrays, primitive, firstVertex, vertexCount);
-}
-
 void drawIndexedInstanced(uint32_t primitive, uint32_t indexCount, uint64_t indices,
                           uint32_t instances) {
     postCommand(gDevice, CmdDrawIndexedInstanced, primitive, indexCount, indices, instances);

@@ -290,6 +290,14 @@ struct GlDevice {
     uint32_t reportedFaults = 0;
 };
 
+// The public writers find the ring's writer at the record's start (deviceWriter). Neither
+// record is standard-layout, so offsetof is the compiler's own (exact here: no virtual bases).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(GlDevice, ring) == 0 && offsetof(CommandRing, writePos) == 0,
+              "the device record begins with its ring's writer");
+#pragma GCC diagnostic pop
+
 // Commands of the device's ring.
 inline uint32_t* reserveCommand(GlDevice* device, uint32_t opcode, uint32_t payloadWords) {
     return reserveCommand(device->ring, opcode, payloadWords);

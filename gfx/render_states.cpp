@@ -64,10 +64,6 @@ uint32_t validBlendEquation(uint32_t v) {
     }
 }
 
-void recordRenderState(uint32_t state, uint32_t value) {
-    postCommand(gDevice, CmdSetRenderState, state, value);
-}
-
 void setRenderState(GlDevice* d, uint32_t state, uint32_t value) {
     if (state >= uint32_t(kRenderStateCount)) {
         reportCommandFault(d, kFaultRenderState, "render state number < 174");
@@ -272,25 +268,6 @@ bool alphaTestNeeded(const GlDevice* d, uint32_t stage) {
     case 0x206: return lo < ref;
     default: return false;
     }
-}
-
-void setTextureStageState(uint32_t stage, uint32_t state, uint32_t value) {
-    postCommand(gDevice, CmdSetTextureStageState, stage, state, value);
-}
-
-void setTextureStageStates(uint32_t stage, const StateValue* states, uint32_t count) {
-    CommandGroup group(gDevice->ring, count * commandWords<uint32_t, uint32_t, uint32_t>());
-    for (uint32_t i = 0; i < count; ++i)
-        group.add(CmdSetTextureStageState, stage, states[i].state, states[i].value);
-}
-
-void setVertexShaderConstants(uint32_t first, const void* data, uint32_t count) {
-    const uint32_t words = commandWords<uint32_t, uint32_t>() + blockWords(count * 16);
-    CommandGroup group(gDevice->ring, words, CmdSetVertexShaderConstants);
-    group.command(CmdSetVertexShaderConstants, words);
-    group.field(first);
-    group.block(data, count * 16);
-    group.field(count);
 }
 
 // The handlers of the state commands sit beside the state code they run, which the compiler

@@ -395,12 +395,22 @@ void setStageTextureAndPalette(uint32_t stage, const void* deviceTexture,
     group.add(CmdSetPalette, stage, colours);
 }
 
-void setTexture(uint32_t stage, TextureHeader* header) {
-    postCommand(gDevice, CmdSetTexture, stage, deviceTextureOf(header));
+void setStageImageAndStates(uint32_t stage, const void* deviceTexture,
+                            const ResourceHeader* palette, const StateValue* states,
+                            uint32_t count) {
+    GlDevice* d = gDevice;
+    const uint64_t colours = paletteWord(d, palette);
+    CommandGroup group(d->ring, commandWords<uint32_t, const void*>() +
+                                    commandWords<uint32_t, uint64_t>() +
+                                    count * commandWords<uint32_t, uint32_t, uint32_t>());
+    group.add(CmdSetTexture, stage, deviceTexture);
+    group.add(CmdSetPalette, stage, colours);
+    for (uint32_t i = 0; i < count; ++i)
+        group.add(CmdSetTextureStageState, stage, states[i].state, states[i].value);
 }
 
-void setStageDeviceTexture(uint32_t stage, const void* deviceTexture) {
-    postCommand(gDevice, CmdSetTexture, stage, deviceTexture);
+void setTexture(uint32_t stage, TextureHeader* header) {
+    postCommand(gDevice, CmdSetTexture, stage, deviceTextureOf(header));
 }
 
 namespace {

@@ -47,14 +47,15 @@ void blendOn() {
     writeRenderState(kRsBlendEquation, 0x8006);
 }
 
-void linearFilters() {
-    const StateValue linear[] = {{kStageMinFilter, kFilterLinear}, {kStageMagFilter, kFilterLinear}};
-    setTextureStageStates(0, linear, 2);
-}
+constexpr StateValue kLinearFilters[] = {{kStageMinFilter, kFilterLinear},
+                                         {kStageMagFilter, kFilterLinear}};
 
+void linearFilters() { setTextureStageStates(0, kLinearFilters, 2); }
+
+// The image on stage 0 with linear filters.
 void bindImage(const uint8_t* image) {
     writeVertexShader(flatShader);
-    writeStageImage(0, textureObject(image), paletteOf(image));
+    writeStageImageAndStates(0, textureObject(image), paletteOf(image), kLinearFilters, 2);
 }
 
 float byteOf(uint32_t colour, int shift) { return float((colour >> shift) & 0xFF); }
@@ -100,7 +101,6 @@ void drawTexture2D(const uint8_t* image, int32_t x, int32_t y, uint32_t colour,
     if (blended) blendOn();
     writeRenderState(kRsDepthWrite, depthWrite);
     bindImage(image);
-    linearFilters();
     writeBegin(kPrimQuads);
     spriteColour(colour);
     quad(x, y, texWidth(image), texHeight(image), 0.0f, 0.0f, uMaxOf(image), vMaxOf(image));
@@ -127,7 +127,6 @@ void drawClippedSprite(const uint8_t* image, int32_t x, int32_t y, uint32_t colo
     writeScissor(rect);
     bindImage(image);
     const float um = uMaxOf(image), vm = vMaxOf(image);
-    linearFilters();
     writeBegin(kPrimQuads);
     spriteColour(colour);
     quad(x, y, texWidth(image), texHeight(image), flipX ? um : 0.0f, flipY ? vm : 0.0f,

@@ -22,6 +22,13 @@ void writeStageImage(uint32_t stage, const void* deviceTexture, const ResourceHe
     setStageTextureAndPalette(stage, deviceTexture, palette);
 }
 
+void writeStageImageAndStates(uint32_t stage, const void* deviceTexture,
+                              const ResourceHeader* palette, const StateValue* states,
+                              uint32_t count) {
+    if (!gDevice) return;
+    setStageImageAndStates(stage, deviceTexture, palette, states, count);
+}
+
 void writeStatesAndDrawIndexed(const StateValue* states, uint32_t count, uint32_t primitive,
                                uint32_t indexCount, uint64_t indices) {
     for (uint32_t i = 0; i < count; ++i)

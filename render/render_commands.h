@@ -21,6 +21,10 @@ void writeStageTexture(uint32_t stage, const void* deviceTexture);
 void writeStagePalette(uint32_t stage, const ResourceHeader* palette);
 // writeStageTexture then writeStagePalette, in one reservation of the ring.
 void writeStageImage(uint32_t stage, const void* deviceTexture, const ResourceHeader* palette);
+// writeStageImage then the stage's states in order (its samplers), in one reservation.
+void writeStageImageAndStates(uint32_t stage, const void* deviceTexture,
+                              const ResourceHeader* palette, const StateValue* states,
+                              uint32_t count);
 // writeRenderState for each state in order, then the indexed draw, in one reservation.
 void writeStatesAndDrawIndexed(const StateValue* states, uint32_t count, uint32_t primitive,
                                uint32_t indexCount, uint64_t indices);

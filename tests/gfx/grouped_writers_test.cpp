@@ -38,6 +38,12 @@ TEST(GroupedWriters, WriteTheWordsOfTheSingleWriters) {
              setStageDeviceTexture(2, deviceTexture);
              setPalette(2, nullptr);
          }},
+        {"image and its samplers",
+         [&] { setStageImageAndStates(3, deviceTexture, nullptr, stageStates, 2); },
+         [&] {
+             setStageTextureAndPalette(3, deviceTexture, nullptr);
+             setTextureStageStates(3, stageStates, 2);
+         }},
         {"stage states", [&] { setTextureStageStates(1, stageStates, 4); },
          [&] {
              for (const StateValue& s : stageStates) setTextureStageState(1, s.state, s.value);

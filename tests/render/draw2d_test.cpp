@@ -7,7 +7,10 @@
 #include "play/story_flags.h"
 #include "tests/render/render_fixture.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -121,6 +124,36 @@ TEST_F(Draw2DTest, ClipRectanglesOnAWideWindowAndUnderALetterbox) {
     clearCommands();
     drawClippedSprite(img.bytes, 0, 0, 0, 300, 0, 300, 100, 0, 0, 1); // empty after clamping
     EXPECT_TRUE(commands().empty());
+}
+
+// A sprite's image goes on stage 0 with its linear filters right behind it (one group of the
+// ring), before the quad; the filters are set again after it.
+TEST_F(Draw2DTest, SpritesBindTheirImageWithLinearFilters) {
+    Image img(32, 32);
+    const std::function<void()> draws[] = {
+        [&] { drawTexture2D(img.bytes, 0, 0, 0, 1); },
+        [&] { drawClippedSprite(img.bytes, 0, 0, 0, 0, 0, 100, 100, 0, 0, 1); }};
+    for (const auto& draw : draws) {
+        clearCommands();
+        draw();
+        const auto c = commands();
+        const auto texture = std::find_if(c.begin(), c.end(), [](const auto& d) {
+            return d.opcode == CmdSetTexture;
+        });
+        ASSERT_GE(std::distance(texture, c.end()), 5);
+        EXPECT_EQ(texture[1].opcode, uint32_t(CmdSetPalette));
+        const std::array<uint32_t, 2> filters[] = {{4, 2}, {3, 2}};
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(texture[2 + i].opcode, uint32_t(CmdSetTextureStageState));
+            auto p = texture[2 + i].payload();
+            EXPECT_EQ(p.word(), 0u);
+            EXPECT_EQ((std::array<uint32_t, 2>{p.word(), p.word()}), filters[i]);
+        }
+        EXPECT_EQ(texture[4].opcode, uint32_t(CmdBegin));
+        EXPECT_EQ(std::count_if(c.begin(), c.end(),
+                                [](const auto& d) { return d.opcode == CmdSetTextureStageState; }),
+                  4);
+    }
 }
 
 TEST_F(Draw2DTest, MirroredClippedSprites) {

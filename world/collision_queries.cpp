@@ -16,7 +16,7 @@ using namespace world;
 
 // The grid cell column of a coordinate, clamped to 0..size-1 (NaN gives 0: the rectangle
 // test then rejects everything).
-int32_t clampedCell(float v, int32_t origin, int32_t size) {
+[[gnu::always_inline]] inline int32_t clampedCell(float v, int32_t origin, int32_t size) {
     const float s = v * 0.00625f;
     if (s > -1e9f && s < 1e9f) {
         // The same floor in whole numbers (exact at this size; past 2^23 s is whole already).

@@ -44,6 +44,10 @@ void fillPlane(ViewPlane& p, float nx, float ny, float nz, float d) {
     p.positive[0] = nx > 0;
     p.positive[1] = ny > 0;
     p.positive[2] = nz > 0;
+    for (int a = 0; a < 3; ++a) {
+        p.farCorner[a] = uint8_t(2 * a + p.positive[a]);
+        p.nearCorner[a] = uint8_t(2 * a + 1 - p.positive[a]);
+    }
 }
 
 // World normal = n.x a + n.y b + n.z c with a, b, c the camera axes in world space (the
@@ -108,10 +112,14 @@ void updateViewFrustum() {
 void resetViewFrustum() { lastNarrow = -1; }
 
 int cullBox(const CullBox& box, int mask) {
+    // The corners picked by place, without a branch; the same sums as cornerValue.
+    const float b[6] = {box.minX, box.maxX, box.minY, box.maxY, box.minZ, box.maxZ};
     for (int i = 0; i < 6; ++i) {
         if (mask & (1 << i)) continue;
-        if (cornerValue(viewPlanes[i], box, true) < 0) return 0;
-        if (cornerValue(viewPlanes[i], box, false) >= 0) mask |= 1 << i;
+        const ViewPlane& p = viewPlanes[i];
+        if (p.nx * b[p.farCorner[0]] + p.ny * b[p.farCorner[1]] + p.nz * b[p.farCorner[2]] + p.d < 0) return 0;
+        if (p.nx * b[p.nearCorner[0]] + p.ny * b[p.nearCorner[1]] + p.nz * b[p.nearCorner[2]] + p.d >= 0)
+            mask |= 1 << i;
     }
     return mask;
 }

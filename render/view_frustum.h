@@ -15,6 +15,9 @@ struct CullBox {
 struct ViewPlane {
     float nx, ny, nz, d;
     uint8_t positive[3]; // 1 when the normal's component is greater than 0
+    // From the signs: the places in {minX, maxX, minY, maxY, minZ, maxZ} of the box corner
+    // farthest along the normal and of the one farthest against it.
+    uint8_t farCorner[3] = {0, 2, 4}, nearCorner[3] = {1, 3, 5};
 };
 
 inline constexpr int kPlaneLeft = 0, kPlaneRight = 1, kPlaneBottom = 2, kPlaneTop = 3,

@@ -16,8 +16,15 @@ using namespace world;
 
 // The grid cell column of a coordinate, clamped to 0..size-1 (NaN gives 0: the rectangle
 // test then rejects everything).
-int32_t clampedCell(float v, int32_t origin, int32_t size) {
-    const float f = std::floor(v * 0.00625f);
+[[gnu::always_inline]] inline int32_t clampedCell(float v, int32_t origin, int32_t size) {
+    const float s = v * 0.00625f;
+    if (s > -1e9f && s < 1e9f) {
+        // The same floor in whole numbers (exact at this size; past 2^23 s is whole already).
+        int64_t i = static_cast<int64_t>(s);
+        if (float(i) > s) --i;
+        return static_cast<int32_t>(std::clamp<int64_t>(i - origin, 0, int64_t(size) - 1));
+    }
+    const float f = std::floor(s);
     if (!(f == f)) return 0;
     const double d = double(f) - origin;
     return static_cast<int32_t>(std::clamp(d, 0.0, double(size - 1)));
@@ -37,6 +44,31 @@ bool rectMeets(const uint8_t* tile, float minX, float minY, float maxX, float ma
     return i16(tile + FloorTile::MinX) <= maxX && i16(tile + FloorTile::MaxX) >= minX &&
            i16(tile + FloorTile::MinY) <= maxY && i16(tile + FloorTile::MaxY) >= minY;
 }
+
+// A query rectangle as the whole-number bounds a stored (int16) tile edge is compared with:
+// edge <= max holds exactly when edge <= floor(max), edge >= min when edge >= ceil(min). A
+// NaN bound meets nothing.
+struct WholeRect {
+    int32_t minX, minY, maxX, maxY;
+    WholeRect(float x0, float y0, float x1, float y1)
+        : minX(lowBound(x0)), minY(lowBound(y0)), maxX(highBound(x1)), maxY(highBound(y1)) {}
+    static int32_t lowBound(float v) {
+        if (!(v <= 40000.0f)) return 40000; // NaN or past every edge
+        if (v < -40000.0f) return -40000;
+        const int32_t t = static_cast<int32_t>(v); // toward zero; up by one below a fraction
+        return float(t) < v ? t + 1 : t;
+    }
+    static int32_t highBound(float v) {
+        if (!(v >= -40000.0f)) return -40000;
+        if (v > 40000.0f) return 40000;
+        const int32_t t = static_cast<int32_t>(v);
+        return float(t) > v ? t - 1 : t;
+    }
+    bool meets(const uint8_t* tile) const {
+        return i16(tile + FloorTile::MinX) <= maxX && i16(tile + FloorTile::MaxX) >= minX &&
+               i16(tile + FloorTile::MinY) <= maxY && i16(tile + FloorTile::MaxY) >= minY;
+    }
+};
 
 // The tiles meeting the square of half-side radius around p, under a new visit stamp; none
 // without a world.
@@ -100,16 +132,20 @@ int32_t collectTiles(uint8_t* w, float minX, float minY, float maxX, float maxY,
         const int32_t c0 = clampedCell(minX, ox, width), c1 = clampedCell(maxX, ox, width);
         const int32_t r0 = clampedCell(minY, oy, height), r1 = clampedCell(maxY, oy, height);
         const uint8_t* table = follow(w + WorldHeader::CellTable);
-        for (int32_t r = r0; r <= r1; ++r)
+        // Read once: the stamps written below are the only stores.
+        uint8_t* const tiles = tileAt(w, 0);
+        const WholeRect rect(minX, minY, maxX, maxY);
+        const uint32_t stamp = collisionVisitStamp;
+                for (int32_t r = r0; r <= r1; ++r)
             for (int32_t c = c0; c <= c1; ++c) {
                 const uint8_t* field = table + (int64_t(r) * width + c) * 4;
                 for (const uint8_t* e = follow(field); i16(e) != -1; e += 2) {
                     if (count >= capacity - 1) goto done;
-                    uint8_t* tile = tileAt(w, i16(e));
-                    if (u32(tile + FloorTile::VisitStamp) == collisionVisitStamp) continue;
+                    uint8_t* tile = tiles + int32_t(i16(e)) * FloorTile::Size;
+                    if (u32(tile + FloorTile::VisitStamp) == stamp) continue;
                     if (u16(tile + FloorTile::Flags) & FloorTile::Ignored) continue;
-                    if (!rectMeets(tile, minX, minY, maxX, maxY)) continue;
-                    put32(tile + FloorTile::VisitStamp, static_cast<int32_t>(collisionVisitStamp));
+                    if (!rect.meets(tile)) continue;
+                    put32(tile + FloorTile::VisitStamp, static_cast<int32_t>(stamp));
                     out[count++] = tile;
                 }
             }

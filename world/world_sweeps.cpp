@@ -55,9 +55,9 @@ float marchTile(uint8_t* tile, const Vec3& p, const Vec3& d, int mask) {
     for (int64_t step = 0; step < steps; ++step) {
         const bool in = U > u0 - 1 && U < u1 && V > v0 - 1 && V < v1;
         int32_t column = 0, row = 0;
-        if (in) {
-            column = static_cast<int32_t>(std::trunc(U)) - f.firstColumn;
-            row = static_cast<int32_t>(std::trunc(V)) - f.firstRow;
+        if (in) { // the conversion truncates toward zero, as std::trunc
+            column = static_cast<int32_t>(U) - f.firstColumn;
+            row = static_cast<int32_t>(V) - f.firstRow;
         }
         if (!in || column < 0 || column >= f.columns || row < 0 || row >= f.rows) {
             if (++outside > 4) break;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -101,6 +102,38 @@ TEST_F(ViewTest, CullBoxTable) {
         {"inside mask needs no test", {-5, 5, -5, 5, -200, -100}, kMaskInside, kMaskInside},
     };
     for (const Case& c : cases) EXPECT_EQ(cullBox(c.box, c.mask), c.expected) << c.what;
+}
+
+// A plane cuts a box off when every corner is below it and holds it wholly when none is.
+TEST_F(ViewTest, CullBoxAgreesWithEveryCornerOfTheBox) {
+    uint32_t seed = 7;
+    auto next = [&] { return GameRandom::value(seed = GameRandom::step(seed)); };
+    auto value = [&](float range) { return (float(next() % 20001) / 10000.0f - 1.0f) * range; };
+    for (int round = 0; round < 2000; ++round) {
+        for (int i = 0; i < 6; ++i) {
+            // Each component positive, negative or zero by turns, so every sign pattern occurs.
+            float n[3];
+            for (int a = 0; a < 3; ++a) n[a] = (round + i + a) % 3 == 0 ? 0.0f : value(1.0f);
+            setViewPlane(i, n[0], n[1], n[2], value(200.0f));
+        }
+        const float x = value(300), y = value(300), z = value(300);
+        const CullBox box{x, x + std::fabs(value(100)), y, y + std::fabs(value(100)), z, z + std::fabs(value(100))};
+        const int start = kMaskStart | int(next() % 64);
+        int expected = start;
+        for (int i = 0; i < 6 && expected; ++i) {
+            if (start & (1 << i)) continue;
+            const ViewPlane& p = viewPlanes[i];
+            float low = 0, high = 0;
+            for (int corner = 0; corner < 8; ++corner) {
+                const float v = p.nx * (corner & 1 ? box.maxX : box.minX) + p.ny * (corner & 2 ? box.maxY : box.minY) +
+                                p.nz * (corner & 4 ? box.maxZ : box.minZ) + p.d;
+                low = corner ? std::min(low, v) : v, high = corner ? std::max(high, v) : v;
+            }
+            if (high < 0) expected = 0;
+            else if (low >= 0) expected |= 1 << i;
+        }
+        ASSERT_EQ(cullBox(box, start), expected) << "round " << round;
+    }
 }
 
 TEST_F(ViewTest, FarClipDistanceMovesTheFarPlane) {

@@ -4,9 +4,11 @@
 #include "play/play_state.h"
 #include "world/collision_queries.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 using namespace testsupport;
 
@@ -215,6 +217,67 @@ TEST_F(CollisionQueryTest, CollectingStopsOneShortOfTheCapacity) {
     takeVisitStamp(currentWorld);
     EXPECT_EQ(collectCollisionPolys(0, 0, 160, 160, out, 1), 0);
     EXPECT_EQ(out[0], nullptr);
+}
+
+// The tiles a query should collect, by the plain rule: the cells from the floor of each bound
+// over 160 (clamped to the grid) walked row by row, each listed tile taken once in that order
+// when it is not ignored and its stored rectangle meets the query's.
+std::vector<uint8_t*> plainCollect(uint8_t* w, float minX, float minY, float maxX, float maxY, int capacity) {
+    using namespace world;
+    auto cell = [](float v, int32_t origin, int32_t size) {
+        const float f = std::floor(v * 0.00625f);
+        if (f != f) return 0;
+        return static_cast<int32_t>(std::clamp(double(f) - origin, 0.0, double(size - 1)));
+    };
+    const int32_t width = header(w, WorldHeader::GridWidth), height = header(w, WorldHeader::GridHeight);
+    const int32_t ox = header(w, WorldHeader::GridOriginX), oy = header(w, WorldHeader::GridOriginY);
+    std::vector<uint8_t*> found;
+    for (int32_t r = cell(minY, oy, height); r <= cell(maxY, oy, height); ++r)
+        for (int32_t c = cell(minX, ox, width); c <= cell(maxX, ox, width); ++c)
+            for (const uint8_t* e = follow(follow(w + WorldHeader::CellTable) + (r * width + c) * 4); i16(e) != -1; e += 2) {
+                uint8_t* t = tileAt(w, i16(e));
+                if (std::find(found.begin(), found.end(), t) != found.end()) continue;
+                if (u16(t + FloorTile::Flags) & FloorTile::Ignored) continue;
+                if (float(i16(t + FloorTile::MinX)) <= maxX && float(i16(t + FloorTile::MaxX)) >= minX &&
+                    float(i16(t + FloorTile::MinY)) <= maxY && float(i16(t + FloorTile::MaxY)) >= minY &&
+                    int(found.size()) < capacity - 1)
+                    found.push_back(t);
+            }
+    return found;
+}
+
+TEST_F(CollisionQueryTest, QueriesCollectTheTilesTheirRectangleMeetsInCellOrder) {
+    // Tiles off the 160 lattice, on both sides of 0, one turned (its stored rectangle rounded
+    // outwards), one ignored, edges touching cell edges and each other.
+    WorldBuilder b;
+    b.addTile(flatTile(-203, -77, -43, 83, 1));
+    b.addTile(flatTile(-43, -77, 117, 83, 2));
+    b.addTile(flatTile(0, 160, 160, 320, 3));
+    b.addTile(flatTile(160, 160, 320, 320, 4));
+    b.addTile(flatTile(117, -77, 277, 3, 5));
+    WorldTile turned = flatTile(300, 0, 380, 80, 6);
+    turned.angle = 0.3f;
+    b.addTile(turned);
+    WorldTile ignored = flatTile(-43, 83, 117, 163, 7);
+    ignored.flags = FloorTile::Ignored;
+    b.addTile(ignored);
+    ASSERT_TRUE(load(b));
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float xs[] = {-inf, -1e30f, -40001, -203.5f, -203, -160, -159.99f, -43.25f, -43, -0.5f, 0, 0.25f,
+                        116.999f, 117, 159.999f, 160, 277.5f, 320, 40001, 1e30f, inf, nan};
+    const float ys[] = {-inf, -77.5f, -77, -0.25f, 0, 83, 159.5f, 160, 320.75f, 1e30f, nan};
+    uint8_t* out[8];
+    for (const float x0 : xs)
+        for (const float x1 : xs)
+            for (const float y0 : ys)
+                for (const float y1 : ys) {
+                    const int capacity = (x0 == 0 && y1 == 320.75f) ? 3 : 8; // one short run too
+                    takeVisitStamp(currentWorld);
+                    const int32_t n = collectCollisionPolys(x0, y0, x1, y1, out, capacity);
+                    const std::vector<uint8_t*> want = plainCollect(currentWorld, x0, y0, x1, y1, capacity);
+                    ASSERT_EQ(std::vector<uint8_t*>(out, out + n), want) << x0 << ' ' << y0 << ' ' << x1 << ' ' << y1;
+                    ASSERT_EQ(out[n], nullptr);
+                }
 }
 
 TEST_F(CollisionQueryTest, StampWrapClearsEveryTileStamp) {

@@ -172,7 +172,7 @@ void openMovie() {
     if (!movieDecoder) return;
     uint32_t width = 0, height = 0;
     XMVGetVideoDescriptor(movieDecoder, &width, &height, nullptr, nullptr);
-    if (width == 0 || height == 0 || width > kMovieTextureLimit || height > kMovieTextureLimit) {
+    if (width == 0 || height == 0 || width > kXmvLargestPicture || height > kXmvLargestPicture) {
         closeMovieDecoder();
         return;
     }

@@ -36,8 +36,6 @@ extern uint8_t movieFinished;
 // Colour factor of the quad's red (1.0; the game main sets 0.5 while the ending plays).
 extern float movieTint;
 
-// The largest movie side the device's texture headers can hold.
-inline constexpr uint32_t kMovieTextureLimit = 4096;
 
 // Closes any open movie and opens the current one. A movie that cannot be opened (missing
 // file or entry, data the decoder refuses, a size of 0 or above the texture limit) gets no

@@ -116,9 +116,10 @@ public:
     Vec3 position;                  // foot point
     float radius = 24.0f;           // collision radius (x and y)
     float height = 72.0f;           // collision height above position.z
-    AssetTable* assets = nullptr;
+    // Beside the position, so that the draw pass's culling test reads one cache line.
     uint8_t drawRadius = 25;        // half-width of the draw box
     uint8_t drawHeight = 73;        // height of the draw box
+    AssetTable* assets = nullptr;
     ObjectParams params = nullptr;
     float verticalSpeed = 0.0f;     // units per second, up positive
     int16_t heading = 0;            // Angle16: faces (cos, sin) of it; 0 faces +x

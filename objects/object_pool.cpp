@@ -12,7 +12,9 @@
 
 namespace {
 
-alignas(16) uint8_t objectArena[kObjectArenaSize];
+// Blocks are multiples of 64 bytes: each object starts on a cache line, so its grid fields
+// (flags, position, sizes) share one line.
+alignas(64) uint8_t objectArena[kObjectArenaSize];
 bool poolsCarved = false;
 
 void* nextFree(void* block) {

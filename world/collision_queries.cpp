@@ -95,7 +95,11 @@ float groundWithin(const Vec3* p, float radius, bool onlyBelow) {
         f.local(p->x, p->y, u, v);
         int32_t c0, c1, r0, r1;
         if (!f.scanWindow(u, u, v, v, B, c0, c1, r0, r1)) continue;
-        for (int32_t r = r0; r <= r1; ++r) {
+        // Columns as far as the radius at the window's ends hold no sample within it either
+        // (dv * dv only adds): the scan narrows to the nearer ones.
+        while (c0 <= c1 && !((c0 - u) * (c0 - u) < R * R)) ++c0;
+        while (c1 >= c0 && !((c1 - u) * (c1 - u) < R * R)) --c1;
+        for (int32_t r = r0; r <= r1 && c0 <= c1; ++r) {
             const float dv = r - v;
             // A row as far as the radius holds no sample within it (du * du only adds).
             if (!(dv * dv < R * R)) continue;

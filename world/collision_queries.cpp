@@ -146,9 +146,11 @@ int32_t collectTiles(uint8_t* w, float minX, float minY, float maxX, float maxY,
                 for (const uint8_t* e = follow(field); i16(e) != -1; e += 2) {
                     if (count >= capacity - 1) goto done;
                     uint8_t* tile = tiles + int32_t(i16(e)) * FloorTile::Size;
+                    // Most entries miss the rectangle: that test first (the tests are free of
+                    // side effects, so their order changes no result).
+                    if (!rect.meets(tile)) continue;
                     if (u32(tile + FloorTile::VisitStamp) == stamp) continue;
                     if (u16(tile + FloorTile::Flags) & FloorTile::Ignored) continue;
-                    if (!rect.meets(tile)) continue;
                     put32(tile + FloorTile::VisitStamp, static_cast<int32_t>(stamp));
                     out[count++] = tile;
                 }

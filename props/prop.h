@@ -65,21 +65,23 @@ public:
                               float* halfHeight, int8_t boxMin[3] = nullptr,
                               int8_t boxMax[3] = nullptr);
 
+    // What drawing reads lies together after the object's own fields, the transform on the
+    // next cache line; the names, read at set-up, come last.
     uint8_t* model = nullptr;
     int32_t modelSize = 0; // bytes of the model entry; every header read is checked against it
+    uint16_t propFlags = 0;
+    int16_t spin = 0;
     uint8_t* texture = nullptr;
+    uint64_t partMask = 0;
+    int32_t lastPromptTick = 0;
+    int16_t restCountdown = 0;
+    Matrix43 transform = {};
+    Vec3 boxCentre{0, 0, 0};
+    float velocityX = 0, velocityY = 0; // units per second
+    float halfHeight = 0;
     const char* lumpName = nullptr;
     const char* modelName = nullptr;
     const char* textureName = nullptr;
-    uint64_t partMask = 0;
-    Vec3 boxCentre{0, 0, 0};
-    float velocityX = 0, velocityY = 0; // units per second
-    int32_t lastPromptTick = 0;
-    float halfHeight = 0;
-    int16_t spin = 0;
-    int16_t restCountdown = 0;
-    Matrix43 transform = {};
-    uint16_t propFlags = 0;
 
     VifHeader modelHeader() const { return VifHeader{model, modelSize}; }
 

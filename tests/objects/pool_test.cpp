@@ -38,6 +38,8 @@ TEST_F(ObjectPoolTest, ArenaIsCarvedInTableOrder) {
     EXPECT_EQ(freeBlockCount(0), 512);
     EXPECT_EQ(freeBlockCount(1), 384);
     EXPECT_EQ(freeBlockCount(2), 32);
+    // Every block starts on a cache line: the object's grid and draw fields share one.
+    for (int p = 0; p < 3; ++p) EXPECT_EQ(reinterpret_cast<uintptr_t>(objectPools[p].base) % 64, 0u) << p;
     // Free lists run in address order.
     void* first = allocPooledObject(100);
     void* second = allocPooledObject(100);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "gfx/command_opcode.h"
 
@@ -66,21 +67,37 @@ template <typename... Fields> constexpr uint32_t commandWords() {
 // Words a block of `length` bytes takes in a command, count word included.
 constexpr uint32_t blockWords(uint32_t length) { return 1 + (length + 3) / 4; }
 
-// Stores a block at `to` (its word count, then the bytes; the pad bytes of the last word left
-// as they were) and gives the word behind it. Whole words are stored as the ring's own words,
-// so the compiler knows the copy leaves the ring's bookkeeping alone and keeps it in registers.
-inline uint32_t* storeBlock(uint32_t* to, const void* bytes, uint32_t length) {
-    const uint32_t words = (length + 3) / 4;
+// Runs of ring words stored at once (16 and 8 bytes, at any word boundary). They are vectors of
+// the ring's own words, so the compiler knows such a store leaves the writer's bookkeeping
+// alone and keeps it in registers. Recording is bound by the number of stores (about one a
+// cycle, 4 bytes or 16 alike), so the writers store whole runs.
+typedef uint32_t CommandQuad __attribute__((vector_size(16), aligned(4)));
+typedef uint32_t CommandPair __attribute__((vector_size(8), aligned(4)));
+
+// Stores the bytes of a block at `to` (the pad bytes of the last word left as they were) and
+// gives the word behind them.
+inline uint32_t* storeBlockBytes(uint32_t* to, const void* bytes, uint32_t length) {
     const uint32_t whole = length / 4;
     const auto* from = static_cast<const unsigned char*>(bytes);
-    *to++ = words;
-    for (uint32_t i = 0; i < whole; ++i) {
+    uint32_t i = 0;
+    for (; i + 4 <= whole; i += 4) {
+        CommandQuad quad;
+        std::memcpy(&quad, from + size_t(i) * 4, 16);
+        *reinterpret_cast<CommandQuad*>(to + i) = quad;
+    }
+    for (; i < whole; ++i) {
         uint32_t word;
         std::memcpy(&word, from + size_t(i) * 4, 4);
         to[i] = word;
     }
     if (length % 4) std::memcpy(to + whole, from + size_t(whole) * 4, length % 4);
-    return to + words;
+    return to + (length + 3) / 4;
+}
+
+// Stores a block at `to` (its word count, then the bytes) and gives the word behind it.
+inline uint32_t* storeBlock(uint32_t* to, const void* bytes, uint32_t length) {
+    *to = (length + 3) / 4;
+    return storeBlockBytes(to + 1, bytes, length);
 }
 
 // Several commands written in a row under one reservation: the words of the whole group are
@@ -96,11 +113,19 @@ public:
     // `opcode` is the first command's, named by the fatal error of a group longer than the
     // ring.
     CommandGroup(CommandWriter& writer, uint32_t words, uint32_t opcode = CmdSkip)
+        : CommandGroup(writer, words, opcode, [] {}) {}
+    // The same, with `afterSlowRoad` run after the slow road returns: a writer reached through
+    // a global tells the compiler there that the call left the global alone.
+    template <typename AfterSlowRoad>
+    CommandGroup(CommandWriter& writer, uint32_t words, uint32_t opcode,
+                 AfterSlowRoad afterSlowRoad)
         : writer_(writer) {
         uint32_t* pos = writer.writePos.load(std::memory_order_relaxed);
         if (words - 1 >= kCommandWordLimit - 1 || writer.writeLimit - pos < ptrdiff_t(words))
-            [[unlikely]]
+            [[unlikely]] {
             pos = words == 0 ? pos : reserveWriterSlow(writer, opcode, words - 1);
+            afterSlowRoad();
+        }
         at_ = pos;
         end_ = pos + words;
     }
@@ -110,16 +135,29 @@ public:
 
     // One command whose payload is only fixed-size fields, in order.
     template <typename... Fields> void add(uint32_t opcode, Fields... fields) {
-        static_assert((kCommandField<Fields> && ...),
-                      "command fields are 32/64-bit values or pointers");
         constexpr uint32_t n = commandWords<Fields...>();
-        *at_++ = (opcode & 0xFF) | n << 8;
-        (put(fields), ...);
+        storeWords(at_, commandWordsOf<n>((opcode & 0xFF) | n << 8, fields...));
+        at_ += n;
+    }
+    // The same for a command another command of the group follows: one of three words goes
+    // out as one 16-byte store whose last word the next command's header overwrites.
+    template <typename... Fields> void addFollowed(uint32_t opcode, Fields... fields) {
+        head(opcode, commandWords<Fields...>(), fields...);
     }
 
-    // One command written field by field: its header (`words`, header included), then its
-    // payload through `field` and `block`.
-    void command(uint32_t opcode, uint32_t words) { *at_++ = (opcode & 0xFF) | words << 8; }
+    // One command written piece by piece: its header (`words`, header included) and the
+    // leading fixed-size fields, then the rest of its payload through `field`, `block` and
+    // `blockBytes`. A head of three words goes out as one 16-byte store whose last word what
+    // follows overwrites.
+    template <typename... Fields> void head(uint32_t opcode, uint32_t words, Fields... fields) {
+        constexpr uint32_t n = commandWords<Fields...>();
+        const uint32_t header = (opcode & 0xFF) | words << 8;
+        if constexpr (n % 4 == 3)
+            storeWords(at_, commandWordsOf<n + 1>(header, fields..., 0u));
+        else
+            storeWords(at_, commandWordsOf<n>(header, fields...));
+        at_ += n;
+    }
     template <typename T> void field(T value) {
         static_assert(kCommandField<T>, "command fields are 32/64-bit values or pointers");
         put(value);
@@ -127,6 +165,10 @@ public:
     // A block as writeCommandBytes writes it: its word count, then the bytes (the pad bytes of
     // the last word left as they were). Source and ring must not overlap.
     void block(const void* bytes, uint32_t length) { at_ = storeBlock(at_, bytes, length); }
+    // The bytes of a block alone, its word count sent before as a field.
+    void blockBytes(const void* bytes, uint32_t length) {
+        at_ = storeBlockBytes(at_, bytes, length);
+    }
     // Where the next command of the group goes.
     uint32_t* cursor() const { return at_; }
 
@@ -143,6 +185,52 @@ public:
     }
 
 private:
+    template <uint32_t N> struct CommandWords {
+        uint32_t word[N];
+    };
+    // The header word and the fields, in N words.
+    template <uint32_t N, typename... Fields>
+    static CommandWords<N> commandWordsOf(uint32_t header, Fields... fields) {
+        static_assert((kCommandField<Fields> && ...),
+                      "command fields are 32/64-bit values or pointers");
+        static_assert(commandWords<Fields...>() == N);
+        CommandWords<N> words;
+        uint32_t* to = words.word;
+        *to++ = header;
+        ((to = putTo(to, fields)), ...);
+        return words;
+    }
+    static uint32_t* putTo(uint32_t* to, uint32_t value) {
+        *to = value;
+        return to + 1;
+    }
+    static uint32_t* putTo(uint32_t* to, int32_t value) { return putTo(to, uint32_t(value)); }
+    static uint32_t* putTo(uint32_t* to, float value) {
+        return putTo(to, std::bit_cast<uint32_t>(value));
+    }
+    static uint32_t* putTo(uint32_t* to, uint64_t value) {
+        to[0] = uint32_t(value);
+        to[1] = uint32_t(value >> 32);
+        return to + 2;
+    }
+    static uint32_t* putTo(uint32_t* to, const void* p) {
+        return putTo(to, uint64_t(reinterpret_cast<uintptr_t>(p)));
+    }
+    static uint32_t* putTo(uint32_t* to, std::nullptr_t) { return putTo(to, uint64_t(0)); }
+    // N words at `at` in as few stores as the widths allow: 16 bytes, then 8, then 4.
+    template <uint32_t N> static void storeWords(uint32_t* at, const CommandWords<N>& w) {
+        storeQuads(at, w, std::make_index_sequence<N / 4>());
+        constexpr uint32_t i = N / 4 * 4;
+        if constexpr (N - i >= 2)
+            *reinterpret_cast<CommandPair*>(at + i) = CommandPair{w.word[i], w.word[i + 1]};
+        if constexpr ((N - i) % 2 == 1) at[N - 1] = w.word[N - 1];
+    }
+    template <uint32_t N, size_t... Q>
+    static void storeQuads(uint32_t* at, const CommandWords<N>& w, std::index_sequence<Q...>) {
+        ((*reinterpret_cast<CommandQuad*>(at + Q * 4) = CommandQuad{
+              w.word[Q * 4], w.word[Q * 4 + 1], w.word[Q * 4 + 2], w.word[Q * 4 + 3]}),
+         ...);
+    }
     void put(uint32_t value) { *at_++ = value; }
     void put(int32_t value) { *at_++ = uint32_t(value); }
     void put(float value) { *at_++ = std::bit_cast<uint32_t>(value); }

@@ -21,6 +21,26 @@ extern GlDevice* gDevice;
 // position and the room at a fixed place behind `gDevice`.
 inline CommandWriter& deviceWriter() { return *reinterpret_cast<CommandWriter*>(gDevice); }
 
+// A group of `words` words on the device's writer (see CommandGroup). The reservation's slow
+// road never changes which device is the process's, but the compiler cannot see that through
+// the call: unless told, it reads `gDevice` again after it and so cannot keep the device and
+// its write position in registers from one inline writer to the next (each writer would
+// reload the position the one before it has just stored, one store-to-load delay after
+// another).
+inline CommandGroup deviceGroup(uint32_t words, uint32_t opcode = CmdSkip) {
+    CommandWriter& writer = deviceWriter();
+    return CommandGroup(writer, words, opcode, [&writer] {
+        if (&deviceWriter() != &writer) __builtin_unreachable();
+    });
+}
+
+// A command whose payload is only fixed-size fields, on the device's writer (see
+// postCommand).
+template <typename... Fields> inline void postDeviceCommand(uint32_t opcode, Fields... fields) {
+    CommandGroup group = deviceGroup(commandWords<Fields...>(), opcode);
+    group.add(opcode, fields...);
+}
+
 // ---- Device creation and shut-down ----
 
 // The presentation parameters, sixteen 32-bit words. The device reads the back-buffer size and
@@ -193,7 +213,7 @@ void setPalette(uint32_t stage, ResourceHeader* palette);
 void setTexture(uint32_t stage, TextureHeader* header);
 // A device object as it stands (a texture's or a surface's, or null) on a stage.
 inline void setStageDeviceTexture(uint32_t stage, const void* deviceTexture) {
-    postCommand(deviceWriter(), CmdSetTexture, stage, deviceTexture);
+    postDeviceCommand(CmdSetTexture, stage, deviceTexture);
 }
 // setStageDeviceTexture then setPalette of the same stage, in one reservation of the ring.
 void setStageTextureAndPalette(uint32_t stage, const void* deviceTexture,
@@ -266,7 +286,7 @@ void setStreamSource(VertexBufferHeader* header, uint32_t stride);
 
 // Records one render state change (state, value) for the render thread.
 inline void recordRenderState(uint32_t state, uint32_t value) {
-    postCommand(deviceWriter(), CmdSetRenderState, state, value);
+    postDeviceCommand(CmdSetRenderState, state, value);
 }
 
 // A state number and its value, for the writers that send several in a row.
@@ -315,11 +335,11 @@ enum RenderStateNumber : uint32_t {
 };
 
 inline void setTextureStageState(uint32_t stage, uint32_t state, uint32_t value) {
-    postCommand(deviceWriter(), CmdSetTextureStageState, stage, state, value);
+    postDeviceCommand(CmdSetTextureStageState, stage, state, value);
 }
 // The stage states of one stage in order, in one reservation of the ring.
 inline void setTextureStageStates(uint32_t stage, const StateValue* states, uint32_t count) {
-    CommandGroup group(deviceWriter(), count * commandWords<uint32_t, uint32_t, uint32_t>());
+    CommandGroup group = deviceGroup(count * commandWords<uint32_t, uint32_t, uint32_t>());
     for (uint32_t i = 0; i < count; ++i)
         group.add(CmdSetTextureStageState, stage, states[i].state, states[i].value);
 }
@@ -331,10 +351,9 @@ void setStageImageAndStates(uint32_t stage, const void* deviceTexture,
 // `count` registers of four floats from `first`: the first register, the block, the count.
 inline void setVertexShaderConstants(uint32_t first, const void* data, uint32_t count) {
     const uint32_t words = commandWords<uint32_t, uint32_t>() + blockWords(count * 16);
-    CommandGroup group(deviceWriter(), words, CmdSetVertexShaderConstants);
-    group.command(CmdSetVertexShaderConstants, words);
-    group.field(first);
-    group.block(data, count * 16);
+    CommandGroup group = deviceGroup(words, CmdSetVertexShaderConstants);
+    group.head(CmdSetVertexShaderConstants, words, first, blockWords(count * 16) - 1);
+    group.blockBytes(data, count * 16);
     group.field(count);
 }
 
@@ -350,21 +369,21 @@ inline constexpr uint32_t kPrimitiveNone = 11;
 // Draws `vertexCount` vertices of the stream-0 buffer from `firstVertex` (primitive 1:
 // points).
 inline void drawArrays(uint32_t primitive, uint32_t firstVertex, uint32_t vertexCount) {
-    postCommand(deviceWriter(), CmdDrawArrays, primitive, firstVertex, vertexCount);
+    postDeviceCommand(CmdDrawArrays, primitive, firstVertex, vertexCount);
 }
 // Draws `indexCount` indices of the bound index buffer from the byte offset.
 inline void drawIndexed(uint32_t primitive, uint32_t indexCount, uint64_t indicesOrOffset) {
-    postCommand(deviceWriter(), CmdDrawIndexed, primitive, indexCount, indicesOrOffset);
+    postDeviceCommand(CmdDrawIndexed, primitive, indexCount, indicesOrOffset);
 }
 
 // The render states in order, then the draw command with its fields, as one group.
 template <typename... DrawFields>
 inline void drawWithStates(const StateValue* states, uint32_t count, uint32_t drawOpcode,
                            DrawFields... draw) {
-    CommandGroup group(deviceWriter(), count * commandWords<uint32_t, uint32_t>() +
-                                           commandWords<DrawFields...>());
+    CommandGroup group =
+        deviceGroup(count * commandWords<uint32_t, uint32_t>() + commandWords<DrawFields...>());
     for (uint32_t i = 0; i < count; ++i)
-        group.add(CmdSetRenderState, states[i].state, states[i].value);
+        group.addFollowed(CmdSetRenderState, states[i].state, states[i].value);
     group.add(drawOpcode, draw...);
 }
 // The render states in order, then the indexed draw, in one reservation of the ring.

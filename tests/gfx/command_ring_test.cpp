@@ -394,6 +394,27 @@ TEST(CommandRing, BlocksCarryWordCountAndBytes) {
     EXPECT_EQ(f.ring.writePos.load(), header + 8);
 }
 
+// Blocks of every length up to a few 16-byte runs: the word count, the bytes, the pad bytes of
+// the last word left as they were, and nothing written behind the block.
+TEST(CommandRing, BlocksOfEveryLengthCarryTheirBytesAndLeaveThePad) {
+    uint8_t bytes[40];
+    for (size_t i = 0; i < sizeof bytes; ++i) bytes[i] = uint8_t(0x10 + i);
+    for (uint32_t length = 0; length <= sizeof bytes; ++length) {
+        RingFixture f(32);
+        const uint32_t words = blockWords(length);
+        for (uint32_t i = 0; i < words + 1; ++i) f.ring.ringStart[i + 1] = 0xAAAAAAAAu;
+        uint32_t* header = reserveCommand(f.ring, 8, words);
+        writeCommandBytes(f.ring, bytes, length);
+        commitCommand(f.ring, header);
+        EXPECT_EQ(header[1], words - 1) << length;
+        EXPECT_EQ(std::memcmp(header + 2, bytes, length), 0) << length;
+        const auto* stored = reinterpret_cast<const uint8_t*>(header + 2);
+        for (uint32_t b = length; b < (words - 1) * 4; ++b) EXPECT_EQ(stored[b], 0xAA) << length;
+        EXPECT_EQ(header[1 + words], 0xAAAAAAAAu) << length;
+        EXPECT_EQ(f.ring.writePos.load(), header + 1 + words) << length;
+    }
+}
+
 TEST(CommandRing, EmptyBlockIsOneWord) {
     RingFixture f(8);
     uint32_t* header = reserveCommand(f.ring, 8, 1);

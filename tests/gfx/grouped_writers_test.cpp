@@ -1,5 +1,6 @@
 // The device's writers of several commands in a row write, under their one reservation, the
 // very words the writers of each command write one by one.
+#include "gfx/command_ring.h"
 #include "gfx/device.h"
 #include "gfx/gl_device.h"
 #include "tests/support/collecting_device.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -32,6 +34,18 @@ TEST(GroupedWriters, WriteTheWordsOfTheSingleWriters) {
     const void* deviceTexture = &texture;
     const StateValue stageStates[] = {{4, 2}, {3, 2}, {0, 3}, {1, 3}};
     const StateValue renderStates[] = {{kRsDepthFunc, 0x203}, {61, 64}, {60, 1}};
+    float constants[4 * 5];
+    for (size_t i = 0; i < std::size(constants); ++i) constants[i] = 0.5f + float(i);
+    // The vertex constant command reserved and written a word at a time.
+    auto wordByWordConstants = [&](uint32_t first, uint32_t count) {
+        CommandRing& ring = device.ring;
+        uint32_t* header =
+            reserveCommand(ring, CmdSetVertexShaderConstants, 2 + blockWords(count * 16));
+        putWord(ring, first);
+        writeCommandBytes(ring, constants, count * 16);
+        putWord(ring, count);
+        commitCommand(ring, header);
+    };
     const GroupCase cases[] = {
         {"texture and palette", [&] { setStageTextureAndPalette(2, deviceTexture, nullptr); },
          [&] {
@@ -63,6 +77,20 @@ TEST(GroupedWriters, WriteTheWordsOfTheSingleWriters) {
              recordRenderState(renderStates[1].state, renderStates[1].value);
              drawArrays(1, 10, 30);
          }},
+        {"vertex constants", [&] { setVertexShaderConstants(9, constants, 5); },
+         [&] { wordByWordConstants(9, 5); }},
+        {"one vertex constant and states with it",
+         [&] {
+             setVertexShaderConstants(190, constants, 1);
+             drawArraysWithStates(renderStates, 3, 5, 0, 3);
+         },
+         [&] {
+             wordByWordConstants(190, 1);
+             for (const StateValue& s : renderStates) recordRenderState(s.state, s.value);
+             drawArrays(5, 0, 3);
+         }},
+        {"no vertex constants", [&] { setVertexShaderConstants(3, constants, 0); },
+         [&] { wordByWordConstants(3, 0); }},
     };
     for (const GroupCase& c : cases) {
         const std::vector<uint32_t> grouped = wordsOf(device, c.grouped);

@@ -146,7 +146,7 @@ public:
     }
 
     // One command written piece by piece: its header (`words`, header included) and the
-    // leading fixed-size fields, then the rest of its payload through `field`, `block` and
+    // leading fixed-size fields, then the rest of its payload through `field` and
     // `blockBytes`. A head of three words goes out as one 16-byte store whose last word what
     // follows overwrites.
     template <typename... Fields> void head(uint32_t opcode, uint32_t words, Fields... fields) {
@@ -160,12 +160,10 @@ public:
     }
     template <typename T> void field(T value) {
         static_assert(kCommandField<T>, "command fields are 32/64-bit values or pointers");
-        put(value);
+        at_ = putTo(at_, value);
     }
-    // A block as writeCommandBytes writes it: its word count, then the bytes (the pad bytes of
-    // the last word left as they were). Source and ring must not overlap.
-    void block(const void* bytes, uint32_t length) { at_ = storeBlock(at_, bytes, length); }
-    // The bytes of a block alone, its word count sent before as a field.
+    // The bytes of a block (the pad bytes of the last word left as they were), its word count
+    // sent before as a field. Source and ring must not overlap.
     void blockBytes(const void* bytes, uint32_t length) {
         at_ = storeBlockBytes(at_, bytes, length);
     }
@@ -231,17 +229,6 @@ private:
               w.word[Q * 4], w.word[Q * 4 + 1], w.word[Q * 4 + 2], w.word[Q * 4 + 3]}),
          ...);
     }
-    void put(uint32_t value) { *at_++ = value; }
-    void put(int32_t value) { *at_++ = uint32_t(value); }
-    void put(float value) { *at_++ = std::bit_cast<uint32_t>(value); }
-    void put(uint64_t value) {
-        at_[0] = uint32_t(value);
-        at_[1] = uint32_t(value >> 32);
-        at_ += 2;
-    }
-    void put(const void* p) { put(uint64_t(reinterpret_cast<uintptr_t>(p))); }
-    void put(std::nullptr_t) { put(uint64_t(0)); }
-
     CommandWriter& writer_;
     uint32_t* at_;
     uint32_t* end_;

@@ -387,12 +387,7 @@ void setPalette(uint32_t stage, ResourceHeader* palette) {
 
 void setStageTextureAndPalette(uint32_t stage, const void* deviceTexture,
                                const ResourceHeader* palette) {
-    GlDevice* d = gDevice;
-    const uint64_t colours = paletteWord(d, palette);
-    CommandGroup group(d->ring, commandWords<uint32_t, const void*>() +
-                                    commandWords<uint32_t, uint64_t>());
-    group.add(CmdSetTexture, stage, deviceTexture);
-    group.add(CmdSetPalette, stage, colours);
+    setStageImageAndStates(stage, deviceTexture, palette, nullptr, 0);
 }
 
 void setStageImageAndStates(uint32_t stage, const void* deviceTexture,

@@ -41,12 +41,11 @@ void fillPlane(ViewPlane& p, float nx, float ny, float nz, float d) {
     p.ny = ny;
     p.nz = nz;
     p.d = d;
-    p.positive[0] = nx > 0;
-    p.positive[1] = ny > 0;
-    p.positive[2] = nz > 0;
+    const float n[3] = {nx, ny, nz};
     for (int a = 0; a < 3; ++a) {
-        p.farCorner[a] = uint8_t(2 * a + p.positive[a]);
-        p.nearCorner[a] = uint8_t(2 * a + 1 - p.positive[a]);
+        const int positive = n[a] > 0;
+        p.farCorner[a] = uint8_t(2 * a + positive);
+        p.nearCorner[a] = uint8_t(2 * a + 1 - positive);
     }
 }
 
@@ -74,12 +73,17 @@ float windowAspect() {
     return float(w->windowWidth) / float(w->windowHeight);
 }
 
-// The plane's value at the box corner farthest along its normal (`along`) or against it.
-float cornerValue(const ViewPlane& p, const CullBox& box, bool along) {
-    const float x = (p.positive[0] != 0) == along ? box.maxX : box.minX;
-    const float y = (p.positive[1] != 0) == along ? box.maxY : box.minY;
-    const float z = (p.positive[2] != 0) == along ? box.maxZ : box.minZ;
-    return p.nx * x + p.ny * y + p.nz * z + p.d;
+// A box's bounds in the order the planes' corner places count them.
+struct BoxBounds {
+    float b[6];
+    explicit BoxBounds(const CullBox& box)
+        : b{box.minX, box.maxX, box.minY, box.maxY, box.minZ, box.maxZ} {}
+};
+
+// The plane's value at the box corner named by `corner` (farCorner or nearCorner): picked by
+// place, without a branch.
+float cornerValue(const ViewPlane& p, const BoxBounds& box, const uint8_t (&corner)[3]) {
+    return p.nx * box.b[corner[0]] + p.ny * box.b[corner[1]] + p.nz * box.b[corner[2]] + p.d;
 }
 
 } // namespace
@@ -112,22 +116,21 @@ void updateViewFrustum() {
 void resetViewFrustum() { lastNarrow = -1; }
 
 int cullBox(const CullBox& box, int mask) {
-    // The corners picked by place, without a branch; the same sums as cornerValue.
-    const float b[6] = {box.minX, box.maxX, box.minY, box.maxY, box.minZ, box.maxZ};
+    const BoxBounds b(box);
     for (int i = 0; i < 6; ++i) {
         if (mask & (1 << i)) continue;
         const ViewPlane& p = viewPlanes[i];
-        if (p.nx * b[p.farCorner[0]] + p.ny * b[p.farCorner[1]] + p.nz * b[p.farCorner[2]] + p.d < 0) return 0;
-        if (p.nx * b[p.nearCorner[0]] + p.ny * b[p.nearCorner[1]] + p.nz * b[p.nearCorner[2]] + p.d >= 0)
-            mask |= 1 << i;
+        if (cornerValue(p, b, p.farCorner) < 0) return 0;
+        if (cornerValue(p, b, p.nearCorner) >= 0) mask |= 1 << i;
     }
     return mask;
 }
 
 int frustumInsideMask(const CullBox& box, int mask) {
+    const BoxBounds b(box);
     for (int i = 0; i < 6; ++i) {
         if (mask & (1 << i)) continue;
-        if (cornerValue(widePlanes[i], box, false) >= 0) mask |= 1 << i;
+        if (cornerValue(widePlanes[i], b, widePlanes[i].nearCorner) >= 0) mask |= 1 << i;
     }
     return mask;
 }

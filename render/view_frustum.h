@@ -11,12 +11,11 @@ struct CullBox {
     float minX, maxX, minY, maxY, minZ, maxZ;
 };
 
-// A point p is inside when normal . p + d >= 0; the sign bytes pick a box's corners.
+// A point p is inside when normal . p + d >= 0. From the normal's signs: the places in
+// {minX, maxX, minY, maxY, minZ, maxZ} of the box corner farthest along the normal (the max
+// of a component greater than 0) and of the one farthest against it.
 struct ViewPlane {
     float nx, ny, nz, d;
-    uint8_t positive[3]; // 1 when the normal's component is greater than 0
-    // From the signs: the places in {minX, maxX, minY, maxY, minZ, maxZ} of the box corner
-    // farthest along the normal and of the one farthest against it.
     uint8_t farCorner[3] = {0, 2, 4}, nearCorner[3] = {1, 3, 5};
 };
 

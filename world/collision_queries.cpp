@@ -40,11 +40,6 @@ bool exactCell(float v, int32_t origin, int32_t size, int32_t& cell) {
     return true;
 }
 
-bool rectMeets(const uint8_t* tile, float minX, float minY, float maxX, float maxY) {
-    return i16(tile + FloorTile::MinX) <= maxX && i16(tile + FloorTile::MaxX) >= minX &&
-           i16(tile + FloorTile::MinY) <= maxY && i16(tile + FloorTile::MaxY) >= minY;
-}
-
 // A query rectangle as the whole-number bounds a stored (int16) tile edge is compared with:
 // edge <= max holds exactly when edge <= floor(max), edge >= min when edge >= ceil(min). A
 // NaN bound meets nothing.
@@ -140,7 +135,7 @@ int32_t collectTiles(uint8_t* w, float minX, float minY, float maxX, float maxY,
         uint8_t* const tiles = tileAt(w, 0);
         const WholeRect rect(minX, minY, maxX, maxY);
         const uint32_t stamp = collisionVisitStamp;
-                for (int32_t r = r0; r <= r1; ++r)
+        for (int32_t r = r0; r <= r1; ++r)
             for (int32_t c = c0; c <= c1; ++c) {
                 const uint8_t* field = table + (int64_t(r) * width + c) * 4;
                 for (const uint8_t* e = follow(field); i16(e) != -1; e += 2) {
@@ -179,10 +174,11 @@ float sampleFloorHeight(const Vec3* p) {
     const uint8_t* field = follow(w + WorldHeader::CellTable) + (int64_t(row) * header(w, WorldHeader::GridWidth) + col) * 4;
     bool found = false;
     float best = 0;
+    const WholeRect point(p->x, p->y, p->x, p->y);
     for (const uint8_t* e = follow(field); i16(e) != -1; e += 2) {
         uint8_t* tile = tileAt(w, i16(e));
         if (u16(tile + FloorTile::Flags) & FloorTile::Ignored) continue;
-        if (!rectMeets(tile, p->x, p->y, p->x, p->y)) continue;
+        if (!point.meets(tile)) continue;
         const TileFrame f(tile);
         float u, v;
         f.local(p->x, p->y, u, v);

@@ -182,6 +182,7 @@ struct GlDevice {
     WINEMU::WindowsThread* renderThread = nullptr;
     FrameSemaphore* kickSemaphore = nullptr;
     FrameSemaphore* doneSemaphore = nullptr;
+    uint8_t pollFrameDone = 0; // the drawing thread polls doneSemaphore instead of sleeping
     PlatformWindow* window = nullptr;
     KOT::Thread* eventThread = nullptr; // the thread that set up video: the only one to pump
     KOT::CriticalSection deferredReleaseLock; // releases made off the drawing thread

@@ -13,7 +13,9 @@
 #include "port/winemu/windows_thread.h"
 #include "port/window/platform_window.h"
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -56,6 +58,26 @@ void setInputMouseScale(float scale) {
     }
 }
 
+// Sleeping through the wait for the render thread lets the drawing thread's processor go idle,
+// and the next frame then starts cold: on the busy level its logic and recording took about
+// twice as long after a sleep as after a poll. So where processors are to spare (the render
+// thread and the driver's own threads have theirs), the drawing thread polls, offering its
+// processor to any other runnable thread each turn. Past two frame periods the frame rate is
+// the render thread's, the next frame's cost no longer shows, and it blocks.
+constexpr auto kFrameDonePollLimit = std::chrono::microseconds(33'333);
+constexpr int kProcessorsToPoll = 4;
+
+void waitForFrameDone(GlDevice* d) {
+    if (d->pollFrameDone) {
+        const auto until = std::chrono::steady_clock::now() + kFrameDonePollLimit;
+        do {
+            if (d->doneSemaphore->try_acquire()) return;
+            std::this_thread::yield();
+        } while (std::chrono::steady_clock::now() < until);
+    }
+    d->doneSemaphore->acquire();
+}
+
 void writePresent(GlDevice* d, uint32_t flags) {
     uint32_t* header = postCommand(d, CmdPresent, flags);
     noteFrameEnd(d->ring, header);
@@ -74,7 +96,7 @@ void presentFrame(uint32_t flags) {
             onWindowResized(d);
     }
     if (flags & kPresentNoWait) return;
-    d->doneSemaphore->acquire();
+    waitForFrameDone(d);
     if (!(flags & kPresentNoEvents)) {
         waitFramePeriod(*w);
         // SDL's events belong to the thread that set up video; on any other drawing thread
@@ -154,6 +176,7 @@ void startRenderThread(GlDevice* d, PlatformWindow* w, const DeviceCoreParams& p
     setCommandHandler(CmdBlit, handleBlit, 1);
     d->kickSemaphore = new FrameSemaphore(0);
     d->doneSemaphore = new FrameSemaphore(1);
+    d->pollFrameDone = KOT::availableProcessors() >= kProcessorsToPoll;
     d->drawingThread.store(KOT::currentThread(), std::memory_order_release);
     SDL_GL_MakeCurrent(w->window, nullptr);
     w->windowLock.leave();

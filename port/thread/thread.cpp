@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include <sched.h>
+
 namespace KOT {
 namespace {
 
@@ -102,6 +104,14 @@ void addToThreadList(Thread* record) {
 void removeFromThreadList(Thread* record) {
     ListLock lock;
     g_threads.remove(record);
+}
+
+int availableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    const int count = CPU_COUNT(&set);
+    return count > 0 ? count : 1;
 }
 
 int threadListCount() {

@@ -37,6 +37,9 @@ void removeFromThreadList(Thread* record);
 // Records in the thread list right now.
 int threadListCount();
 
+// Processors the process may run on (its affinity set), at least 1.
+int availableProcessors();
+
 // The record of the calling thread, or null for a thread that has none.
 Thread* currentThread();
 

@@ -20,6 +20,8 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -115,6 +117,32 @@ TEST(GlRenderThread, SplitPresentHandsOverOneFrameWithOnePresentCommand) {
     EXPECT_EQ(presents, 1);
     d.finish();
     EXPECT_EQ(ran.load(), 1);
+}
+
+// The hand-off returns only once the frame before is done, whether the drawing thread polls
+// for it (done within the poll's limit, or after it, when the thread goes on to block) or
+// sleeps.
+TEST(GlRenderThread, PresentWaitsForTheFrameBeforeWhetherItPollsOrSleeps) {
+    RunningDevice d;
+    struct Case {
+        uint8_t poll;
+        int renderMilliseconds;
+    };
+    for (const Case c : {Case{0, 5}, Case{1, 5}, Case{1, 60}}) {
+        SCOPED_TRACE(testing::Message() << "poll " << int(c.poll) << ", " << c.renderMilliseconds << " ms");
+        d->pollFrameDone = c.poll;
+        static std::atomic<int> done;
+        static int milliseconds;
+        done = 0;
+        milliseconds = c.renderMilliseconds;
+        runOnRenderThread(0, [](void*) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+            done = 1;
+        }, nullptr);
+        presentFrame(kPresentNoSwap); // hands the slow frame over
+        presentFrame(kPresentNoSwap); // returns once it is done
+        EXPECT_EQ(done.load(), 1);
+    }
 }
 
 TEST(GlRenderThread, NoSwapPresentSignalsDoneAndTogglesTheRenderParity) {

@@ -12,7 +12,9 @@
 // first legal-screen frame presented (the figure includes the frame pacing's wait before the
 // pump, up to one frame period), and "0 say" the same frame handed to the render thread.
 //
-// Also printed, apart from the ratio: the time from "start-up done" to the main menu's first
+// Also printed, apart from the ratio: the same start with the splash image taken away (the
+// splash is a fixed hold of 180 presented frames before any game code; without the image it
+// is skipped), and the time from "start-up done" to the main menu's first
 // presented frame without the fixed holds (the legal screen's frames from its first frame to
 // "legal screen done", and the logo movies up to "menu entered"), and each part on its own.
 #include "bench/support/bench_timing.h"
@@ -63,6 +65,8 @@ constexpr const char* kScript = "wait start-up done\n"
                                 "wait menu entered\n"
                                 "1 say bench menu frame presented\n";
 constexpr int kMaxSeconds = 120;
+// The splash image: shown for a fixed 180 frames before any game code, skipped when absent.
+constexpr const char* kSplashImage = "Default.png";
 
 // The reference: krux's window and context, one cleared frame presented.
 int runReferenceWindow() {
@@ -174,20 +178,27 @@ struct StartUpSetUp {
         std::error_code ignored;
         fs::remove_all(root, ignored);
     }
-    std::optional<Marks> krux() const {
+    // A start without the splash image stops at its first legal-screen frame.
+    std::optional<Marks> krux(bool splash = true) const {
         const std::map<std::string, std::string> env = {
             {"LOCALAPPDATA", (root / "appdata").string()},
             {"KRUX_INPUT_SCRIPT", (root / "script.txt").string()},
             {"ALSOFT_DRIVERS", "null"}, // no sound device to look for
         };
+        const fs::path image = root / "install" / kSplashImage, aside = root / "splash-aside.png";
+        std::error_code failed;
+        if (!splash) fs::rename(image, aside, failed);
+        if (failed) return std::nullopt;
         const fs::path here = fs::current_path();
         fs::current_path(root / "install");
         std::optional<Marks> marks =
             timeRun({KRUX_BINARY_PATH}, env,
                     {kStartUpDone, kLegalHandedOver, kLegalPresented, kLegalDone, kMenuEntered,
                      kMenuPresented},
-                    kMenuPresented);
+                    splash ? kMenuPresented : kLegalPresented);
         fs::current_path(here);
+        if (!splash) fs::rename(aside, image, failed);
+        if (failed) return std::nullopt;
         return marks;
     }
     fs::path root;
@@ -212,15 +223,16 @@ void BM_StartupVsWindow(benchmark::State& state) {
         return;
     }
     static const fs::path self = fs::canonical("/proc/self/exe");
-    double krux = 0, reference = 0, handedOver = 0, beforeLegal = 0, legalHold = 0,
+    double krux = 0, kruxNoSplash = 0, reference = 0, handedOver = 0, beforeLegal = 0, legalHold = 0,
            logoHold = 0, menuFrame = 0;
     for (auto _ : state) {
         const std::optional<Marks> m = setUp.krux();
+        const std::optional<Marks> bare = setUp.krux(false);
         const std::optional<Marks> r = timeRun({self.string(), kReferenceFlag}, {}, {kReferenceDone},
                                                kReferenceDone);
         const char* needed[] = {kStartUpDone, kLegalHandedOver, kLegalPresented, kLegalDone,
                                 kMenuEntered, kMenuPresented};
-        if (!m || !r || !r->count(kReferenceDone) ||
+        if (!m || !r || !r->count(kReferenceDone) || !bare || !bare->count(kLegalPresented) ||
             std::any_of(std::begin(needed), std::end(needed),
                         [&](const char* k) { return !m->count(k); })) {
             state.SkipWithError("krux or the reference did not reach its frame");
@@ -228,6 +240,7 @@ void BM_StartupVsWindow(benchmark::State& state) {
         }
         const Marks& k = *m;
         krux += k.at(kLegalPresented);
+        kruxNoSplash += bare->at(kLegalPresented);
         handedOver += k.at(kLegalHandedOver);
         reference += r->at(kReferenceDone);
         beforeLegal += k.at(kLegalPresented) - k.at(kStartUpDone);
@@ -237,6 +250,10 @@ void BM_StartupVsWindow(benchmark::State& state) {
     }
     const double runs = double(state.iterations());
     reportRatio(state, runs, PerUnit::Milliseconds, "krux", krux, "window", reference, 3.0);
+    // The same start without the splash's fixed hold, apart from the goal.
+    state.counters["kruxNoSplash_ms"] = kruxNoSplash * 1e3 / runs;
+    state.counters["kruxNoSplash_over_window"] = reference > 0 ? kruxNoSplash / reference : 0;
+    state.counters["splashHold_ms"] = (krux - kruxNoSplash) * 1e3 / runs;
     state.counters["legalHandedOver_ms"] = handedOver * 1e3 / runs;
     // "start-up done" to the menu's first presented frame, the holds left out.
     state.counters["startUpDoneToMenu_noHolds_ms"] = (beforeLegal + menuFrame) * 1e3 / runs;

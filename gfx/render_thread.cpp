@@ -62,20 +62,23 @@ void setInputMouseScale(float scale) {
 // and the next frame then starts cold: on the busy level its logic and recording took about
 // twice as long after a sleep as after a poll. So where processors are to spare (the render
 // thread and the driver's own threads have theirs), the drawing thread polls, offering its
-// processor to any other runnable thread each turn. Past two frame periods the frame rate is
-// the render thread's, the next frame's cost no longer shows, and it blocks.
+// processor to any other runnable thread each turn. A wait past two frame periods means the
+// frame rate is the render thread's and the next frame's cost no longer shows: it blocks, and
+// the waits after it sleep until one is short again.
 constexpr auto kFrameDonePollLimit = std::chrono::microseconds(33'333);
 constexpr int kProcessorsToPoll = 4;
 
 void waitForFrameDone(GlDevice* d) {
-    if (d->pollFrameDone) {
-        const auto until = std::chrono::steady_clock::now() + kFrameDonePollLimit;
+    const auto start = std::chrono::steady_clock::now();
+    if (d->pollFrameDone && !d->lastFrameWaitLong) {
+        const auto until = start + kFrameDonePollLimit;
         do {
             if (d->doneSemaphore->try_acquire()) return;
             std::this_thread::yield();
         } while (std::chrono::steady_clock::now() < until);
     }
     d->doneSemaphore->acquire();
+    d->lastFrameWaitLong = std::chrono::steady_clock::now() - start >= kFrameDonePollLimit;
 }
 
 void writePresent(GlDevice* d, uint32_t flags) {

@@ -120,15 +120,15 @@ TEST(GlRenderThread, SplitPresentHandsOverOneFrameWithOnePresentCommand) {
 }
 
 // The hand-off returns only once the frame before is done, whether the drawing thread polls
-// for it (done within the poll's limit, or after it, when the thread goes on to block) or
-// sleeps.
+// for it (done within the poll's limit, or after it, when the thread goes on to block and the
+// next wait sleeps) or sleeps.
 TEST(GlRenderThread, PresentWaitsForTheFrameBeforeWhetherItPollsOrSleeps) {
     RunningDevice d;
     struct Case {
         uint8_t poll;
         int renderMilliseconds;
     };
-    for (const Case c : {Case{0, 5}, Case{1, 5}, Case{1, 60}}) {
+    for (const Case c : {Case{0, 5}, Case{1, 5}, Case{1, 60}, Case{1, 5}, Case{1, 5}}) {
         SCOPED_TRACE(testing::Message() << "poll " << int(c.poll) << ", " << c.renderMilliseconds << " ms");
         d->pollFrameDone = c.poll;
         static std::atomic<int> done;
@@ -142,6 +142,9 @@ TEST(GlRenderThread, PresentWaitsForTheFrameBeforeWhetherItPollsOrSleeps) {
         presentFrame(kPresentNoSwap); // hands the slow frame over
         presentFrame(kPresentNoSwap); // returns once it is done
         EXPECT_EQ(done.load(), 1);
+        if (c.renderMilliseconds == 60) {
+            EXPECT_EQ(d->lastFrameWaitLong, 1); // so the next wait sleeps
+        }
     }
 }
 

@@ -114,7 +114,7 @@ int processorsOfQuota(const char* text) {
     long long quota = 0, period = 0;
     if (!text || std::sscanf(text, "%lld %lld", &quota, &period) != 2) return 0; // "max": none
     if (quota <= 0 || period <= 0) return 0; // v1's -1: none
-    return int(std::min<long long>((quota + period - 1) / period, 1 << 20));
+    return int(std::min<long long>(quota / period + (quota % period != 0), 1 << 20));
 }
 
 namespace {

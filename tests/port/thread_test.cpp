@@ -344,6 +344,7 @@ TEST(AvailableProcessors, QuotaTextGivesItsProcessorsRoundedUp) {
         {" ", 0},               // v1 files missing
         {"100000 0", 0},
         {"garbage", 0},
+        {"9223372036854775807 9223372036854775807", 1}, // no overflow at the edge
     };
     for (const auto& c : cases) EXPECT_EQ(KOT::processorsOfQuota(c.text), c.processors) << '"' << c.text << '"';
     EXPECT_EQ(KOT::processorsOfQuota(nullptr), 0);

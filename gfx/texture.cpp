@@ -395,9 +395,9 @@ void setStageImageAndStates(uint32_t stage, const void* deviceTexture,
                             uint32_t count) {
     GlDevice* d = gDevice;
     const uint64_t colours = paletteWord(d, palette);
-    CommandGroup group(d->ring, commandWords<uint32_t, const void*>() +
-                                    commandWords<uint32_t, uint64_t>() +
-                                    count * commandWords<uint32_t, uint32_t, uint32_t>());
+    CommandGroup group = deviceGroup(commandWords<uint32_t, const void*>() +
+                                     commandWords<uint32_t, uint64_t>() +
+                                     count * commandWords<uint32_t, uint32_t, uint32_t>());
     group.add(CmdSetTexture, stage, deviceTexture);
     group.add(CmdSetPalette, stage, colours);
     for (uint32_t i = 0; i < count; ++i)

@@ -96,8 +96,9 @@ void addMapIcon(const Vec3* position, int32_t turnsWithMap, const char* iconName
     if (offsetText) {
         float dx = 0.0f, dy = 0.0f;
         std::sscanf(offsetText, "%f,%f", &dx, &dy);
-        icon.position.x += dx;
-        icon.position.y += dy;
+        // "nan" and "inf" scan as numbers: such an offset is no offset.
+        icon.position.x += std::isfinite(dx) ? dx : 0.0f;
+        icon.position.y += std::isfinite(dy) ? dy : 0.0f;
     }
     int32_t halfSize = 0;
     if (halfSizeText) std::sscanf(halfSizeText, "%d", &halfSize);

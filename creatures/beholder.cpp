@@ -6,6 +6,7 @@
 #include "creatures/creature_pattern.h"
 #include "creatures/spell_missiles.h"
 #include "engine/lumps/lump_manager.h"
+#include "engine/math/angle16.h"
 #include "engine/math/gamerandom.h"
 #include "objects/object_flags.h"
 #include "objects/object_tasks.h"
@@ -164,7 +165,7 @@ void Beholder::takeDamage(int amount, GameObject* attacker, uint32_t kinds) {
 void Beholder::trigger(int on) { bossTrigger(*this, on, "mx_ba_throne_l.vag"); }
 
 int16_t Beholder::turnToward(int turnMode, const Vec3* point) {
-    const int maxTurn = int(turnRate * kTurnsPerSecondToAngle16PerFrame);
+    const int maxTurn = wholeAngleUnits(turnRate * kTurnsPerSecondToAngle16PerFrame);
     int desired = atan2Angle16(point->y - position.y, point->x - position.x);
     if (turnMode == 1) desired += 0x8000;
     const int16_t diff = int16_t(desired - heading);

@@ -1,5 +1,6 @@
 #include "creatures/creature.h"
 
+#include "engine/math/angle16.h"
 #include "engine/math/gamerandom.h"
 #include "engine/math/matrix.h"
 #include "play/front_end_state.h"
@@ -86,7 +87,7 @@ int16_t headingOfOffset(float dx, float dy) {
     const float a = std::atan2(dx, dy);
     if (a != a) return 0;
     // |a| <= pi, so the product stays within the int range.
-    return static_cast<int16_t>(0x4000 - static_cast<int>(a * 65536.0f / 6.2831855f));
+    return static_cast<int16_t>(0x4000 - wholeAngleUnits(a * 65536.0f / 6.2831855f));
 }
 
 void Creature::runDeathScript() {
@@ -186,7 +187,7 @@ void Creature::drawTinted(const uint8_t* model, const uint8_t* textures,
 }
 
 int16_t Creature::turnToward(int turnMode, const Vec3* point) {
-    const int maxTurn = static_cast<int>(turnRate * kTurnsPerSecondToAngle16PerFrame);
+    const int maxTurn = wholeAngleUnits(turnRate * kTurnsPerSecondToAngle16PerFrame);
     int desired = atan2Angle16(point->y - position.y, point->x - position.x);
     if (turnMode == 1) desired += 0x8000;
     const int16_t diff = static_cast<int16_t>(desired - heading);

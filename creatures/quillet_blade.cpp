@@ -261,7 +261,7 @@ void QuilletBlade::update() {
     pitch += s;
     pitchSpeed = 20.0f * cosUnits(int32_t(uint32_t(gameTick - 16) * 1024u)) + s;
 
-    s = float(int16_t(int32_t(yawGoal) - int32_t(std::trunc(yaw)))) * yawGain + yawSpeed;
+    s = float(int16_t(wholeAngleUnits(yawGoal) - wholeAngleUnits(yaw))) * yawGain + yawSpeed;
     s -= s * yawDamping;
     yawSpeed = s;
     yaw += s;
@@ -293,8 +293,8 @@ void QuilletBlade::draw() {
     const EquipmentModelRow* row = equipmentModelRow(itemModelIndex(item));
     if (!row || !row->modelData) return;
     Matrix43 matrix;
-    buildTransform(matrix, position, Angle16(int32_t(std::trunc(yaw))), Angle16(int32_t(std::trunc(pitch))),
-                   Angle16(int32_t(std::trunc(roll))), 1.0f);
+    buildTransform(matrix, position, Angle16(wholeAngleUnits(yaw)), Angle16(wholeAngleUnits(pitch)),
+                   Angle16(wholeAngleUnits(roll)), 1.0f);
     // A blue halo with a thin yellow rim, for this draw only.
     static const HaloLayer kBladeHalo[2] = {{{0, 0, 168, 100}, 400.0f}, {{60, 60, 0, 100}, 100.0f}};
     haloLayerCount = 2;

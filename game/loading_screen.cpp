@@ -18,6 +18,7 @@
 #include "kot/system/bytes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -105,9 +106,11 @@ int32_t loadingVerticesOfModel(const uint8_t* model, const LoadingVertex** out) 
         for (int32_t i = 0; i < count; ++i) {
             const uint8_t* v = data + size_t(i) * size_t(stride);
             // Position (three int16 in 1/16 units), then normal and texture coordinates; the
-            // skin weights start at byte 16.
+            // skin weights start at byte 16. A weight that is not finite scatters nothing.
+            const float weight = KOT::loadF32LE(v + 16);
             converted[size_t(i)] = LoadingVertex{int16_t(KOT::loadU16LE(v)), int16_t(KOT::loadU16LE(v + 2)),
-                                                 int16_t(KOT::loadU16LE(v + 4)), KOT::loadF32LE(v + 16)};
+                                                 int16_t(KOT::loadU16LE(v + 4)),
+                                                 std::isfinite(weight) ? weight : 0.0f};
         }
         cachedData = data;
     }

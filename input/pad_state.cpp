@@ -2,6 +2,7 @@
 // calls, the key sets and the mouse.
 #include "input/pad_state.h"
 
+#include "engine/math/angle16.h"
 #include "port/input/input_devices.h"
 
 #include <algorithm>
@@ -198,7 +199,7 @@ void mouseSteering(PadState& pad, const PadSlot& slot) {
         return;
     }
     const int16_t yaw = hooks.cameraYaw ? hooks.cameraYaw() : 0;
-    const int16_t a = int16_t(yaw - int32_t(std::trunc(-10430.378 * std::atan2(dx, dy))));
+    const int16_t a = int16_t(yaw - wholeAngleUnits(-10430.378 * std::atan2(dx, dy)));
     const double radians = a * (M_PI / 32768.0);
     pad.leftStickX = float(std::cos(radians) * m);
     pad.leftStickY = float(std::sin(radians) * m);

@@ -6,6 +6,7 @@
 #include "objects/object_factory.h"
 #include "objects/object_tasks.h"
 
+#include <cmath>
 #include <cstring>
 
 ObjectParamPool objectParamPool = {};
@@ -111,8 +112,15 @@ int loadObjectBlock(const ObjectClassRegistry& registry, uint8_t* block, size_t 
                     report("object block: saved state outside its record");
                     break;
                 }
-                if (objectParamPool.nextFree < 0 ||
-                    objectParamPool.nextFree + n + 1 > kParamPoolSlots) {
+                const Vec3 position = {KOT::loadF32LE(r + 8), KOT::loadF32LE(r + 12),
+                                       KOT::loadF32LE(r + 16)};
+                if (!std::isfinite(position.x) || !std::isfinite(position.y) ||
+                    !std::isfinite(position.z)) {
+                    // Only this object is lost: the layout around it is sound, so the block
+                    // reads on.
+                    report("object block: position not finite");
+                } else if (objectParamPool.nextFree < 0 ||
+                           objectParamPool.nextFree + n + 1 > kParamPoolSlots) {
                     if (!poolReported) report("object block: parameter pool full");
                     poolReported = true;
                 } else {
@@ -121,8 +129,6 @@ int loadObjectBlock(const ObjectClassRegistry& registry, uint8_t* block, size_t 
                         list[k] = blockString(int32_t(KOT::loadU32LE(r + 20 + 4 * k)));
                     list[n] = nullptr;
                     objectParamPool.nextFree += n + 1;
-                    const Vec3 position = {KOT::loadF32LE(r + 8), KOT::loadF32LE(r + 12),
-                                           KOT::loadF32LE(r + 16)};
                     const int16_t heading = int16_t(KOT::loadU16LE(r + 6));
                     GameObject* object =
                         name ? createObjectByClass(registry, name, position, heading, list)

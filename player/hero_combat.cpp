@@ -571,5 +571,5 @@ void faceMouseFromHands(int player) {
     if (!w.mouseGroundPoint(&m, q)) return;
     const double a = std::atan2(double(m.x - q.x), double(m.y - q.y));
     if (!std::isfinite(a)) return;
-    hero->heading = int16_t(0x4000 - int32_t(std::trunc(10430.378 * a)));
+    hero->heading = int16_t(0x4000 - wholeAngleUnits(10430.378 * a));
 }

@@ -4,6 +4,7 @@
 
 #include "audio/sound_effects.h"
 #include "engine/lumps/lump_manager.h"
+#include "engine/math/angle16.h"
 #include "engine/math/gamerandom.h"
 #include "objects/hit.h"
 #include "objects/object_flags.h"
@@ -146,5 +147,5 @@ void faceMousePoint(int player) {
     if (!w.mouseGroundPoint(&m, hero->position)) return;
     const double a = std::atan2(double(m.x - hero->position.x), double(m.y - hero->position.y));
     if (!std::isfinite(a)) return;
-    hero->heading = int16_t(0x4000 - int32_t(std::trunc(kRadiansToAngle * a)));
+    hero->heading = int16_t(0x4000 - wholeAngleUnits(kRadiansToAngle * a));
 }

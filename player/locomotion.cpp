@@ -5,6 +5,7 @@
 
 #include "audio/sound_effects.h"
 #include "engine/lumps/lump_manager.h"
+#include "engine/math/angle16.h"
 #include "engine/math/gamerandom.h"
 #include "objects/object_motion.h"
 #include "play/play_state.h"
@@ -137,7 +138,7 @@ uint8_t Player::move(int moveMode, const PadState& pad) {
 
     // On purpose a quarter turn, 16384, not 16834: that walks every stick push 450 units (2.5
     // degrees) askew of where it points, and faceMousePoint turns by the same 0x4000.
-    const int32_t a = int32_t(std::trunc(-kRadiansToAngle * std::atan2(X, Y)));
+    const int32_t a = wholeAngleUnits(-kRadiansToAngle * std::atan2(X, Y));
     const int16_t wanted = int16_t(-16384 - a - yaw);
     float c = std::min(0.814f, 0.814f * std::sqrt(X * X + Y * Y));
     float A = 0, B = 0;

@@ -29,7 +29,7 @@ int32_t framesOf(float seconds) {
 }
 
 // Turns a second as Angle16 units a frame.
-int16_t perFrame(float turnsPerSecond) { return int16_t(int32_t(std::trunc(turnsPerSecond * 65536.0f / 60.0f))); }
+int16_t perFrame(float turnsPerSecond) { return int16_t(wholeAngleUnits(turnsPerSecond * 65536.0f / 60.0f)); }
 
 } // namespace
 

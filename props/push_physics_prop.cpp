@@ -38,7 +38,12 @@ bool readCrateState(const uint8_t* p, size_t size, CrateState* out) {
     s.modelName = int32_t(KOT::loadU32LE(p + 8));
     s.textureName = int32_t(KOT::loadU32LE(p + 12));
     float f[13];
-    for (int i = 0; i < 13; ++i) f[i] = KOT::loadF32LE(p + 16 + 4 * i);
+    for (int i = 0; i < 13; ++i) {
+        f[i] = KOT::loadF32LE(p + 16 + 4 * i);
+        // The crate is placed, turned and moved by these: a NaN would spread through its
+        // motion and its grid cell.
+        if (!std::isfinite(f[i])) return false;
+    }
     s.centre = Vec3{f[0], f[1], f[2]};
     s.orientation = Quat{f[3], f[4], f[5], f[6]};
     s.momentum = Vec3{f[7], f[8], f[9]};

@@ -18,8 +18,9 @@ struct CrateState {
     Vec3 momentum;
     Vec3 angularMomentum;
 };
-// Reads a state of `size` bytes; false when it is short or its half size is not a finite
-// positive number (the crate then keeps its bare state).
+// Reads a state of `size` bytes; false when it is short, its half size is not a finite
+// positive number or another of its numbers is not finite (the crate then keeps its bare
+// state).
 bool readCrateState(const uint8_t* bytes, size_t size, CrateState* out);
 void writeCrateState(uint8_t* out, const CrateState& state);
 

@@ -8,6 +8,8 @@
 #include "port/pointer_handle_map.h"
 #include "anim/anim_pose.h"
 
+#include <cmath>
+
 namespace {
 
 // True when [offset, offset + length) lies inside the view.
@@ -21,10 +23,15 @@ int64_t tableOffset(const VifHeader& model, int32_t field) {
 
 Matrix43 identity43() { return Matrix43{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}}}; }
 
+// An attachment's matrix; an entry that is not finite reads as 0, so that a damaged model
+// cannot place what it carries at a NaN.
 Matrix43 matrixAt(const uint8_t* p) {
     Matrix43 m;
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 3; ++c) m.m[r][c] = KOT::loadF32LE(p + 4 * (3 * r + c));
+        for (int c = 0; c < 3; ++c) {
+            const float v = KOT::loadF32LE(p + 4 * (3 * r + c));
+            m.m[r][c] = std::isfinite(v) ? v : 0.0f;
+        }
     return m;
 }
 

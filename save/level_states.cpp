@@ -101,7 +101,7 @@ DecalRecord decalRecordOf(int16_t x, int16_t y, int16_t z, int16_t cornerA, int1
     const double a = cornerA, b = cornerB;
     d.length = uint16_t(std::floor(std::sqrt(a * a + b * b) + 0.5));
     // Truncated toward zero; a negative angle wraps into the upper half of the turn.
-    d.angle = uint16_t(int32_t(std::atan2(b, a) * 65536.0 / (2.0 * M_PI)));
+    d.angle = uint16_t(wholeAngleUnits(std::atan2(b, a) * 65536.0 / (2.0 * M_PI)));
     return d;
 }
 

@@ -4,6 +4,7 @@
 #include "story/cut_player.h"
 
 #include "render/view.h"
+#include "engine/math/angle16.h"
 #include "engine/math/matrix.h"
 #include "objects/game_object.h"
 #include "play/play_state.h"
@@ -65,11 +66,8 @@ double component(const CutEvent& e, int c) { return double(c == 0 ? e.a : c == 1
 // Brings v within half a turn of reference.
 double nearTurn(double v, double reference) { return v - kTurn * std::round((v - reference) / kTurn); }
 
-// 16 bits of a whole number (wrapping).
-Angle16 toAngle16(double v) {
-    if (!std::isfinite(v)) return 0;
-    return Angle16(uint16_t(int64_t(std::fmod(std::trunc(v), kTurn))));
-}
+// 16 bits of a whole number (wrapping); 0 for a value that is not finite.
+Angle16 toAngle16(double v) { return Angle16(uint16_t(wholeAngleUnits(std::fmod(v, kTurn)))); }
 
 enum class Wrap { None, Yaw, Pitch };
 
@@ -126,9 +124,9 @@ bool faceActor(int32_t index, const Vec3& eye, int32_t* yaw, int32_t* pitch) {
     if (!actor) return false;
     const double dx = double(actor->position.x) - eye.x, dy = double(actor->position.y) - eye.y;
     const double dz = double(actor->position.z) + actor->height / 2.0 - eye.z;
-    const int16_t heading = int16_t(uint16_t(int32_t(std::atan2(dy, dx) * kRadiansToAngle16)));
+    const int16_t heading = int16_t(uint16_t(wholeAngleUnits(std::atan2(dy, dx) * kRadiansToAngle16)));
     const int16_t tilt =
-        int16_t(uint16_t(int32_t(std::atan2(dz, std::sqrt(dx * dx + dy * dy)) * kRadiansToAngle16)));
+        int16_t(uint16_t(wholeAngleUnits(std::atan2(dz, std::sqrt(dx * dx + dy * dy)) * kRadiansToAngle16)));
     *yaw = int16_t(uint16_t(16384 - heading));
     *pitch = int16_t(uint16_t(-tilt));
     return true;

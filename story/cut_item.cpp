@@ -84,6 +84,10 @@ bool readCutItem(const uint8_t* data, size_t size, CutItem& out, const char** pr
         if (!copyName(r + 8, kCutClassNameSize, row.className))
             return *problem = "an actor's class name runs past its field", false;
         row.position = Vec3{KOT::loadF32LE(r + 28), KOT::loadF32LE(r + 32), KOT::loadF32LE(r + 36)};
+        // An actor is made or searched for there, and creatures turn toward it.
+        if (!std::isfinite(row.position.x) || !std::isfinite(row.position.y) ||
+            !std::isfinite(row.position.z))
+            return *problem = "an actor's position is not finite", false;
         row.heading = Angle16(KOT::loadU16LE(r + 40));
         row.aiSerial = r[42];
         row.create = r[43];

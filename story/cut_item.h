@@ -92,7 +92,8 @@ struct CutItem {
 
 // Reads an item of `size` bytes. False, with the reason in *problem, when a table lies outside
 // the item, a count is negative, a name runs past its field, an event time is not finite or
-// beyond an hour, or a prepared item's list is too short for its camera events.
+// beyond an hour, an actor's position is not finite, or a prepared item's list is too short
+// for its camera events.
 bool readCutItem(const uint8_t* data, size_t size, CutItem& out, const char** problem);
 
 // The events one play runs: the stored list, with three start keys in front and three end

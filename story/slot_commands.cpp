@@ -153,10 +153,10 @@ int32_t nativeSetMonsterTarget(ScriptRuntime*, const int32_t* params) {
     GameObject* object = slotObject(params[1]);
     if (!object) return 0;
     const Vec3 target{float(params[2]), float(params[3]), float(params[4])};
-    const float turn = std::trunc(std::atan2(target.x - object->position.x,
-                                             target.y - object->position.y) *
-                                  kRadiansToAngle16);
-    object->heading = int16_t(uint16_t(0x4000 - int32_t(turn)));
+    const int32_t turn = wholeAngleUnits(std::atan2(target.x - object->position.x,
+                                                    target.y - object->position.y) *
+                                         kRadiansToAngle16);
+    object->heading = int16_t(uint16_t(0x4000 - turn));
     currentScriptThread()->targets[params[1]] = target;
     return 0;
 }

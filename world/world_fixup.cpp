@@ -6,6 +6,7 @@
 #include "world/world_meshes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <mutex>
 #include <unordered_set>
@@ -42,6 +43,16 @@ void clipNavigationBits(uint8_t* block) {
             uint8_t* cell = cells + (int64_t(row) * w + col) * 2;
             put16(cell, u16(cell) & ~clear);
         }
+}
+
+// A box corner that is not a number reads as 0: the culling, the lights, the automap and the
+// world parts bound and place by these. Refusing the entry would lose the whole level for one
+// field, so the object is kept.
+void clearBoxesNotFinite(uint8_t* object) {
+    for (int32_t k = 0; k < 6; ++k) {
+        uint8_t* v = object + WorldObjectRecord::BoxMin + 4 * k;
+        if (!std::isfinite(f32(v))) KOT::storeF32LE(v, 0.0f);
+    }
 }
 
 // Images are fixed up once even when several objects share one.
@@ -95,6 +106,7 @@ int32_t fixUpWorld(uint8_t* b, int32_t size) {
         const uint16_t flags = u16(o + WorldObjectRecord::Flags);
         makeSelfRelative(b, o + WorldObjectRecord::Data - b);
         put32(o + WorldObjectRecord::AnimSlot, 0);
+        clearBoxesNotFinite(o);
         if (i32(o + WorldObjectRecord::Image)) {
             makeSelfRelative(b, o + WorldObjectRecord::Image - b);
             uint8_t* image = follow(o + WorldObjectRecord::Image);

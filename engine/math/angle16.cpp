@@ -38,5 +38,10 @@ float sinAngle16(Angle16 a) {
 }
 
 int atan2Angle16(float y, float x) {
-    return static_cast<int>(std::atan2(y, x) * kRadiansToAngle16);
+    return wholeAngleUnits(std::atan2(y, x) * kRadiansToAngle16);
+}
+
+int32_t wholeAngleUnits(double units) {
+    if (!std::isfinite(units) || !(std::fabs(units) < 2147483648.0)) return 0;
+    return static_cast<int32_t>(units);
 }

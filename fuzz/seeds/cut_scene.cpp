@@ -47,8 +47,19 @@ KRUX_FUZZ_SEEDS(cut_scene) {
         CutBuilder::Damage::UnterminatedVoice,   CutBuilder::Damage::UnterminatedMusic,
         CutBuilder::Damage::UnterminatedClass,   CutBuilder::Damage::NanTime,
         CutBuilder::Damage::HugeTime,            CutBuilder::Damage::Truncated,
+        CutBuilder::Damage::NanPosition,         CutBuilder::Damage::InfinitePosition,
+        CutBuilder::Damage::NegativeInfinitePosition,
     };
     int n = 0;
     for (CutBuilder::Damage d : damages)
         sink.add("damaged_" + std::to_string(n++), full().damage(d).build());
+    // A Kobold made at a position that is not a number turned toward it on its first update.
+    sink.add("kobold_nan_position", CutBuilder()
+                                        .flags(0x02)
+                                        .actor("Kobold", 0, 0, 0, 0, 1)
+                                        .event(0.0f, 0, 0, 10, 10, 0)
+                                        .event(0.5f, 0, 1, 0)
+                                        .command(1.0f, 1)
+                                        .damage(CutBuilder::Damage::NanPosition)
+                                        .build());
 }

@@ -157,6 +157,26 @@ TEST_F(AutomapTest, IconTableDropsAThirteenthIconAndLongNamesGetNoTexture) {
     EXPECT_EQ(mapIconCount, 0);
 }
 
+// An icon offset that scans as a NaN or an infinity is no offset; a number beside it still is.
+TEST_F(AutomapTest, IconOffsetsThatAreNotNumbersAreNoOffset) {
+    const struct {
+        const char* text;
+        float x, y;
+    } cases[] = {
+        {"nan,5", 100, 205}, {"3,-nan", 103, 200}, {"inf,-inf", 100, 200},
+        {"1e39,2", 100, 202}, {"-INFINITY,nan", 100, 200}, {"7,8", 107, 208},
+    };
+    const Vec3 p = v3(100, 200, 0);
+    for (const auto& c : cases) {
+        initAutomap(0);
+        addMapIcon(&p, 1, "crystal", c.text, nullptr, nullptr, nullptr);
+        ASSERT_EQ(mapIconCount, 1) << c.text;
+        EXPECT_EQ(mapIcons[0].position.x, c.x) << c.text;
+        EXPECT_EQ(mapIcons[0].position.y, c.y) << c.text;
+    }
+    initAutomap(1);
+}
+
 TEST_F(AutomapTest, EdgeFadeFallsOverTheFadeWidth) {
     const AutomapRect r = {40, 5, 600, 435, 48};
     EXPECT_EQ(automapEdgeFade(320, 220, r), 1.0f);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -47,6 +48,31 @@ TEST(Angle16, Atan2) {
     EXPECT_EQ(static_cast<Angle16>(atan2Angle16(0.0f, -1.0f)), -32768);
     EXPECT_EQ(atan2Angle16(0.0f, 1.0f), 0);
     EXPECT_EQ(atan2Angle16(-1.0f, 0.0f), -16384);
+}
+
+TEST(Angle16, ConversionsOfValuesThatAreNotNumbersGiveZero) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float y, x;
+        int expected;
+    } atan2Cases[] = {
+        {nan, 1.0f, 0}, {1.0f, nan, 0}, {nan, nan, 0}, {-nan, 0.0f, 0},
+        // Infinities have a direction: they keep it.
+        {inf, 1.0f, 16384}, {1.0f, -inf, 32768}, {-inf, inf, -8192},
+    };
+    for (const auto& c : atan2Cases)
+        EXPECT_EQ(atan2Angle16(c.y, c.x), c.expected) << c.y << ", " << c.x;
+
+    const struct {
+        double units;
+        int32_t expected;
+    } wholeCases[] = {
+        {nan, 0}, {inf, 0}, {-inf, 0}, {1.0e10, 0}, {-2147483648.5, 0},
+        {3.9, 3}, {-3.9, -3}, {-0.5, 0}, {2147483647.9, 2147483647}, {-2147483647.9, -2147483647},
+    };
+    for (const auto& c : wholeCases)
+        EXPECT_EQ(wholeAngleUnits(c.units), c.expected) << c.units;
 }
 
 TEST(GameRandomTest, MultiStepFormsAgreeWithSingleSteps) {

@@ -5,6 +5,7 @@
 #include "tests/support/testing/assert_recorder.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -139,6 +140,40 @@ TEST_F(BlockReadTest, EveryBadBlockStopsWithOneReportAndKeepsEarlierObjects) {
             }
             EXPECT_EQ(sceneLight.baseAmbient[0], 32);  // the light is applied all the same
             destroyAllObjects();  // objects point into the copy
+        }
+    }
+}
+
+// A record whose position is not a number makes no object; the records around it are sound
+// and are read, in a level block and in a saved one alike.
+TEST_F(BlockReadTest, APositionThatIsNotANumberLosesOnlyItsObject) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (int axis = 0; axis < 3; ++axis) {
+        for (float bad : {nan, inf, -inf}) {
+            for (bool state : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "axis " << axis << " value " << bad << " state " << state);
+                ObjectBlockRecord damaged = thing(2, {"b=2"});
+                (axis == 0 ? damaged.x : axis == 1 ? damaged.y : damaged.z) = bad;
+                damaged.state = {1, 2, 3, 4};
+                std::vector<uint8_t> bytes = ObjectBlockBuilder()
+                                                 .withState(state)
+                                                 .record(thing(1, {"a=1"}))
+                                                 .record(damaged)
+                                                 .record(thing(3))
+                                                 .build();
+                std::vector<uint8_t> exact(bytes);
+                testsupport::AssertRecorder recorder;
+                EXPECT_EQ(loadObjectBlock(registry, exact.data(), exact.size()), 3);
+                EXPECT_EQ(recorder.count(), 1u);
+                std::vector<GameObject*> all = allObjects();
+                ASSERT_EQ(all.size(), 2u);
+                for (GameObject* o : all) {
+                    EXPECT_TRUE(o->position.x == 1.0f || o->position.x == 3.0f);
+                    EXPECT_TRUE(std::isfinite(o->position.y) && std::isfinite(o->position.z));
+                }
+                destroyAllObjects();
+            }
         }
     }
 }

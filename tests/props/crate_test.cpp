@@ -206,6 +206,55 @@ TEST_F(CrateTest, TheSixtyEightByteStateRoundTrips) {
     EXPECT_NEAR(bare->body.angularVelocity.z, 0.125f * bare->body.invInertia[2], 1e-6f);
 }
 
+// Every number of the state that is not finite refuses it: the crate keeps its bare state.
+TEST_F(CrateTest, StatesWithNumbersThatAreNotFiniteAreRefused) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* field;
+        Vec3 CrateState::*owner;
+        float Vec3::*axis;
+    } fields[] = {
+        {"centre.x", &CrateState::centre, &Vec3::x},
+        {"centre.z", &CrateState::centre, &Vec3::z},
+        {"momentum.y", &CrateState::momentum, &Vec3::y},
+        {"angularMomentum.z", &CrateState::angularMomentum, &Vec3::z},
+    };
+    for (const auto& f : fields) {
+        for (float bad : {nan, inf, -inf}) {
+            CrateState s{};
+            s.halfSize = 15;
+            s.orientation = Quat{0, 0, 0, 1};
+            (s.*(f.owner)).*(f.axis) = bad;
+            uint8_t bytes[kCrateStateSize];
+            writeCrateState(bytes, s);
+            CrateState out;
+            EXPECT_FALSE(readCrateState(bytes, sizeof bytes, &out)) << f.field << " " << bad;
+        }
+    }
+    for (float bad : {nan, inf, -inf}) {
+        for (float Quat::*part : {&Quat::x, &Quat::y, &Quat::z, &Quat::w}) {
+            CrateState s{};
+            s.halfSize = 15;
+            s.orientation = Quat{0, 0, 0, 1};
+            s.orientation.*part = bad;
+            uint8_t bytes[kCrateStateSize];
+            writeCrateState(bytes, s);
+            CrateState out;
+            EXPECT_FALSE(readCrateState(bytes, sizeof bytes, &out)) << "orientation " << bad;
+        }
+    }
+    // Large finite numbers are still read.
+    CrateState s{};
+    s.halfSize = 15;
+    s.centre = Vec3{3.0e38f, -3.0e38f, 0};
+    s.orientation = Quat{0, 0, 0, 1};
+    uint8_t bytes[kCrateStateSize];
+    writeCrateState(bytes, s);
+    CrateState out;
+    EXPECT_TRUE(readCrateState(bytes, sizeof bytes, &out));
+}
+
 TEST_F(CrateTest, BadHalfSizesAndShortStatesAreRefused) {
     const float bad[] = {0.0f, -3.0f, std::numeric_limits<float>::infinity(),
                          std::numeric_limits<float>::quiet_NaN(), -0.0f};

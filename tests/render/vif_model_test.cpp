@@ -27,7 +27,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -340,6 +343,30 @@ TEST_F(ModelTest, PartMasksApplyTheVariantRecordsOfTheSetBitsInOrder) {
     for (const Case& c : cases) EXPECT_EQ(modelDrawPartMask(*c.model, c.bits), c.mask) << c.bits;
 }
 
+// An attachment matrix entry that is not a number reads as 0, so nothing is carried to a NaN.
+TEST_F(ModelTest, AttachmentEntriesThatAreNotNumbersReadAsZero) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::array<float, 12> given{1, 0, 0, 0, 1, 0, 0, 0, 1, 3, 4, 5};
+    for (int entry = 0; entry < 12; ++entry) {
+        for (float bad : {nan, inf, -inf}) {
+            SCOPED_TRACE(testing::Message() << "entry " << entry << " value " << bad);
+            std::array<float, 12> stored = given;
+            stored[size_t(entry)] = bad;
+            std::vector<uint8_t> one = VifBuilder().attachment({0, stored}).build();
+            const VifHeader view{one.data(), int32_t(one.size())};
+            Matrix43 out;
+            attachmentMatrix(view, nullptr, 0, out);
+            for (int k = 0; k < 12; ++k)
+                EXPECT_EQ(out.m[k / 3][k % 3], k == entry ? 0.0f : given[size_t(k)]) << k;
+            Vec3 p, dir;
+            attachmentPosition(view, Vec3{10, 20, 30}, 0x1234, nullptr, 0, &p, &dir, 1.0f);
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+            EXPECT_TRUE(std::isfinite(dir.x) && std::isfinite(dir.y) && std::isfinite(dir.z));
+        }
+    }
+}
+
 TEST_F(ModelTest, AttachmentsAndPointsFollowThePoseTheHeadingAndTheScale) {
     TestDevice d(false);
     initAnimationPools();
@@ -469,6 +496,19 @@ TEST_F(ModelTest, TheLoadingSparksFindTheModelsVertices) {
         EXPECT_EQ(vertices[i].y, i & 2 ? 128 : -128) << i;
         EXPECT_EQ(vertices[i].z, i & 4 ? 128 : -128) << i;
         EXPECT_EQ(vertices[i].weight, 1.0f) << i; // the weight of the first bone
+    }
+    // A weight that is not a number reads as 0 (it scatters the sparks).
+    {
+        VifLayout damagedLayout;
+        std::vector<uint8_t> file = skinnedBoxModel().flags(0x22).build(&damagedLayout);
+        const float bad[3] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity()};
+        for (int i = 0; i < 3; ++i)
+            KOT::storeF32LE(file.data() + damagedLayout.vertexBlock + 4 + 38 * size_t(i) + 16, bad[i]);
+        uint8_t* damaged = nullptr;
+        fixUp(file, &damaged);
+        ASSERT_EQ(loadingVerticesOfModel(damaged, &vertices), 8);
+        for (int i = 0; i < 8; ++i) EXPECT_EQ(vertices[i].weight, i < 3 ? 0.0f : 1.0f) << i;
     }
     // A model the fix-up has not seen, or one without vertices, gives none.
     std::vector<uint8_t> raw = skinnedBoxModel().build();

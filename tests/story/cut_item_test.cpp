@@ -68,6 +68,9 @@ TEST(CutItem, DamagedItemsAreRefused) {
         {Damage::UnterminatedClass, true},
         {Damage::NanTime, true},
         {Damage::HugeTime, true},
+        {Damage::NanPosition, true},
+        {Damage::InfinitePosition, true},
+        {Damage::NegativeInfinitePosition, true},
         {Damage::Truncated, true},
     };
     for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 
 #include "audio/clip_index.h"
 #include "audio/sound_options.h"
+#include "creatures/kobold.h"
 #include "engine/lumps/lump_manager.h"
 #include "game/level_loader.h"
 #include "render/draw_list.h"
@@ -94,6 +95,37 @@ TEST_F(CutPlayback, RefusedItemDoesNotStart) {
     start(CutBuilder().command(1.0f, 1).damage(CutBuilder::Damage::NanTime).build());
     EXPECT_EQ(cutScenePlaying, 0);
     EXPECT_EQ(cutSceneUiActive, 0);
+}
+
+// An actor row whose position is not a number would make a creature there that turns toward
+// it on its first update: the item is refused and nothing is made.
+TEST_F(CutPlayback, ActorAtAPositionThatIsNotANumberIsRefused) {
+    const struct {
+        CutBuilder::Damage damage;
+        bool refused;
+    } cases[] = {
+        {CutBuilder::Damage::None, false},
+        {CutBuilder::Damage::NanPosition, true},
+        {CutBuilder::Damage::InfinitePosition, true},
+        {CutBuilder::Damage::NegativeInfinitePosition, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.damage));
+        start(CutBuilder()
+                  .flags(0x02)
+                  .actor("Kobold", 40, 40, 0, 0, 1)
+                  .event(0.0f, 0, kActorWalk, 60, 60, 0)
+                  .command(0.5f, 1)
+                  .damage(c.damage)
+                  .build());
+        EXPECT_EQ(cutScenePlaying, c.refused ? 0 : 1);
+        if (cutScenePlaying) {
+            frame(); // the set-up makes the actor and the cut updates it
+            EXPECT_EQ(objectsOf<Kobold>().size(), c.refused ? 0u : 1u);
+        }
+        runUntilEnd();
+        EXPECT_TRUE(objectsOf<Kobold>().empty());
+    }
 }
 
 TEST_F(CutPlayback, SecondStartWhilePlayingIsIgnored) {

@@ -68,7 +68,12 @@ std::vector<uint8_t> CutBuilder::build() const {
             w.fixedText(std::string(20, 'C'), 20);
         else
             w.fixedText(a.className, 20);
-        w.f32(a.x).f32(a.y).f32(a.z).u16(a.heading).u8(a.aiSerial).u8(a.create);
+        float x = a.x, y = a.y, z = a.z;
+        if (i == 0 && damage_ == Damage::NanPosition) x = std::numeric_limits<float>::quiet_NaN();
+        if (i == 0 && damage_ == Damage::InfinitePosition) y = std::numeric_limits<float>::infinity();
+        if (i == 0 && damage_ == Damage::NegativeInfinitePosition)
+            z = -std::numeric_limits<float>::infinity();
+        w.f32(x).f32(y).f32(z).u16(a.heading).u8(a.aiSerial).u8(a.create);
     }
     std::vector<uint8_t> out = w.take();
     if (damage_ == Damage::Truncated) out.resize(100);

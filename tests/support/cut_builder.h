@@ -24,6 +24,9 @@ public:
         UnterminatedClass,  // the first actor's class name fills its 20 bytes
         NanTime,            // the first event's time is a NaN
         HugeTime,           // the first event's time is 1e9 s
+        NanPosition,        // the first actor's x is a NaN
+        InfinitePosition,   // the first actor's y is +infinity
+        NegativeInfinitePosition, // the first actor's z is -infinity
         Truncated,          // the item stops inside its header
     };
 

@@ -36,6 +36,8 @@ Rect tileRect(const WorldTile& t) {
 
 int cellOf(float v) { return static_cast<int>(std::floor(v * 0.00625f)); }
 
+float finiteOr0(float v) { return std::isfinite(v) ? v : 0.0f; }
+
 // Bounding tree over object boxes: leaves of up to two objects, split along the longest
 // spread of box centres.
 void writeTree(ByteWriter& w, const std::vector<WorldObjectDesc>& objects, std::vector<int> ids, bool chain) {
@@ -44,7 +46,10 @@ void writeTree(ByteWriter& w, const std::vector<WorldObjectDesc>& objects, std::
         for (int id : ids) w.u16(static_cast<uint16_t>(id));
         return;
     }
-    auto centre = [&](int id, int axis) { return (objects[id].boxMin[axis] + objects[id].boxMax[axis]) * 0.5f; };
+    // A box corner that is not a number (written for the reader's tests) counts as 0 here.
+    auto low = [&](int id, int axis) { return finiteOr0(objects[id].boxMin[axis]); };
+    auto high = [&](int id, int axis) { return finiteOr0(objects[id].boxMax[axis]); };
+    auto centre = [&](int id, int axis) { return (low(id, axis) + high(id, axis)) * 0.5f; };
     int axis = 0;
     float spread = -1;
     for (int a = 0; a < 3; ++a) {
@@ -54,20 +59,20 @@ void writeTree(ByteWriter& w, const std::vector<WorldObjectDesc>& objects, std::
     }
     std::sort(ids.begin(), ids.end(), [&](int a, int b) { return centre(a, axis) < centre(b, axis); });
     const size_t half = chain ? 1 : ids.size() / 2;
-    std::vector<int> low(ids.begin(), ids.begin() + long(half)), high(ids.begin() + long(half), ids.end());
+    std::vector<int> lowIds(ids.begin(), ids.begin() + long(half)), highIds(ids.begin() + long(half), ids.end());
     float lowMax = -1e30f, highMin = 1e30f, zMin = 1e30f, zMax = -1e30f;
-    for (int id : low) lowMax = std::max(lowMax, objects[id].boxMax[axis]);
-    for (int id : high) highMin = std::min(highMin, objects[id].boxMin[axis]);
-    for (int id : ids) zMin = std::min(zMin, objects[id].boxMin[2]), zMax = std::max(zMax, objects[id].boxMax[2]);
+    for (int id : lowIds) lowMax = std::max(lowMax, high(id, axis));
+    for (int id : highIds) highMin = std::min(highMin, low(id, axis));
+    for (int id : ids) zMin = std::min(zMin, low(id, 2)), zMax = std::max(zMax, high(id, 2));
     const size_t node = w.size();
     w.u16(static_cast<uint16_t>(0xC000 | axis));
     w.i16(static_cast<int16_t>(std::ceil(lowMax / 4))).i16(static_cast<int16_t>(std::floor(highMin / 4)));
     w.i16(static_cast<int16_t>(std::floor(zMin / 4))).i16(static_cast<int16_t>(std::ceil(zMax / 4)));
     w.i16(0); // high child offset, patched below
-    writeTree(w, objects, low, chain);
+    writeTree(w, objects, lowIds, chain);
     const size_t highAt = w.size();
     w.patchU16(node + 10, static_cast<uint16_t>((highAt - (node + 10)) / 2));
-    writeTree(w, objects, high, chain);
+    writeTree(w, objects, highIds, chain);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <limits>
 #include <vector>
 
 using namespace testsupport;
@@ -230,6 +231,41 @@ TEST_F(WorldBlockTest, ResetPutsPartsBackAtRestAndClearsMarks) {
     EXPECT_EQ(field32(b, L.objects + 4 * 56 + WorldObjectRecord::AnimSlot), 0);
     for (const WorldAnimSlot& slot : worldAnimSlots) EXPECT_EQ(slot.count, 0);
     EXPECT_EQ(worldAnimSlots[0].capacity, 1);
+}
+
+// A box corner that is not a number is cleared to 0 and the level is kept; the other corners
+// and the other objects' boxes stay as stored.
+TEST_F(WorldBlockTest, BoxCornersThatAreNotNumbersReadAsZero) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (int corner = 0; corner < 6; ++corner) {
+        for (float bad : {nan, inf, -inf}) {
+            SCOPED_TRACE(testing::Message() << "corner " << corner << " value " << bad);
+            WorldBuilder builder = sampleWorldBuilder();
+            WorldObjectDesc o;
+            o.boxMin[0] = 5, o.boxMin[1] = 6, o.boxMin[2] = 7;
+            o.boxMax[0] = 50, o.boxMax[1] = 60, o.boxMax[2] = 70;
+            (corner < 3 ? o.boxMin[corner] : o.boxMax[corner - 3]) = bad;
+            const int index = builder.addObject(o);
+            BuiltWorld built = builder.build();
+            const std::vector<uint8_t> stored = built.bytes;
+            testsupport::AssertRecorder recorder;
+            std::vector<uint8_t>& b = fixUp(stored);
+            EXPECT_EQ(recorder.count(), 0u);
+            ASSERT_TRUE(worldFixedUp(b.data()));
+            const float expected[6] = {5, 6, 7, 50, 60, 70};
+            const size_t box = built.layout.objects + size_t(index) * WorldObjectRecord::Size +
+                               WorldObjectRecord::BoxMin;
+            for (int k = 0; k < 6; ++k)
+                EXPECT_EQ(world::f32(b.data() + box + 4 * k), k == corner ? 0.0f : expected[k]) << k;
+            for (int i = 0; i < index; ++i)
+                for (int k = 0; k < 6; ++k) {
+                    const size_t at = built.layout.objects + size_t(i) * WorldObjectRecord::Size +
+                                      WorldObjectRecord::BoxMin + 4 * k;
+                    EXPECT_EQ(world::f32(b.data() + at), world::f32(stored.data() + at));
+                }
+        }
+    }
 }
 
 TEST_F(WorldBlockTest, SetUpRunsOncePerBlock) {

@@ -191,6 +191,7 @@ void gameStartUp() {
     initLinkPool();
     initSaveSystem();
     installSaveGameHooks();
+    installMapIconHook();
     installCameraHooks();
     installLevelTeardown();
     installSaveScreenHooks();

@@ -24,9 +24,6 @@ const uint8_t* heroMarkers[2] = {};
 
 namespace {
 
-// Push triggers add their icons through the props' hook.
-[[maybe_unused]] const bool mapIconHookInstalled = (mapIconHook = addMapIcon, true);
-
 constexpr AutomapModeRow kModeRows[2][3] = {
     {{0, 0, 280, 215, 0.9f, 6, 48, 16}, {200, -120, 120, 100, 0.6f, 5, 24, 10}, {180, -120, 0, 0, 0, 5, 0, 10}},
     {{0, 0, 280, 215, 0.9f, 6, 48, 16}, {0, -120, 120, 100, 0.6f, 5, 24, 10}, {0, -140, 0, 0, 0, 5, 0, 10}}};
@@ -157,3 +154,5 @@ float automapEdgeFade(float x, float y, const AutomapRect& rect) {
     };
     return along(x, rect.left, rect.right) * along(y, rect.top, rect.bottom);
 }
+
+void installMapIconHook() { mapIconHook = addMapIcon; }

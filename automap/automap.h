@@ -59,6 +59,8 @@ void addMapIcon(const Vec3* position, int32_t turnsWithMap, const char* iconName
                 const char* conditionAction);
 // Reveals the cells around every hero.
 void updateExploredMap();
+// Start-up: the push triggers and save crystals add their icons through the props' hook.
+void installMapIconHook();
 
 struct AutomapRect {
     float left, top, right, bottom;

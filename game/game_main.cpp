@@ -191,6 +191,7 @@ void gameStartUp() {
     initLinkPool();
     initSaveSystem();
     installSaveGameHooks();
+    installMapIconHook();
     installCameraHooks();
     installLevelTeardown();
     installSaveScreenHooks();
@@ -248,7 +249,7 @@ void gameStartUp() {
     const char* halos[3] = {"halo1.tex", "halo2.tex", "wisphalo.tex"};
     for (int i = 0; i < 3; ++i) haloTextures[i] = requireLumpEntry("fx.lmp", halos[i]);
     blackFrames = 4;
-    screenFade = 128;
+    screenFade = 0; // from black: the next frames fade in
 
     currentLanguage = languageOfStoreCode(mapStoreLanguage());
     requireNeededLump("gtext.lmp");
@@ -272,11 +273,15 @@ void mainMenuIteration() {
     if (playEndCode == kPlayEndGameFinished) playEndingMovie();
 }
 
+void prepareLegalScreen() {
+    blackFrames = 4;
+    screenFade = 0; // the legal screen fades in from black
+    cutSceneInput = 1;
+}
+
 int gameMain(int argc, char** argv) {
     gameStartUp();
-    blackFrames = 4;
-    screenFade = 128;
-    cutSceneInput = 1;
+    prepareLegalScreen();
     runLegalScreen();
     reportMilestone("legal screen done");
 

@@ -14,6 +14,9 @@ int gameMain(int argc, char** argv);
 void gameStartUp();
 void mainMenuIteration();
 int32_t readArmorTable();
+// What the legal screen starts from: black frames, the screen fade at black (so the screen
+// fades in) and the movie key skip on.
+void prepareLegalScreen();
 
 // The game language of a store language code (German, French, Spanish, Italian; English for
 // every other code).

@@ -2,6 +2,7 @@
 
 #include "kot/system/assert.h"
 
+#include <cstdio>
 #include <cstring>
 
 ObjectFactoryHooks objectFactoryHooks = {};
@@ -23,11 +24,19 @@ ObjectConstructor ObjectClassRegistry::find(const char* name) const {
 }
 
 ObjectClassRegistry& levelObjectClasses() {
-    static ObjectClassRegistry* registry = [] {
-        auto* r = new ObjectClassRegistry;
-        if (objectFactoryHooks.registerRows) objectFactoryHooks.registerRows(*r);
-        return r;
-    }();
+    static ObjectClassRegistry* registry = nullptr;
+    if (registry) return *registry;
+    if (!objectFactoryHooks.registerRows) {
+        // Built now, the registry would hold no class for the rest of the run: refuse, say
+        // why, and build it on the first call after the hook is in.
+        std::fprintf(stderr, "krux: object classes asked for before their hook is installed "
+                             "(objectFactoryHooks.registerRows, installObjectHooks): none made\n");
+        static ObjectClassRegistry none;
+        none = ObjectClassRegistry{};
+        return none;
+    }
+    registry = new ObjectClassRegistry;
+    objectFactoryHooks.registerRows(*registry);
     return *registry;
 }
 

@@ -33,14 +33,16 @@ private:
 // Calls from the factory up into the game's class families, installed at start-up
 // (installObjectHooks); null members do nothing.
 struct ObjectFactoryHooks {
-    // Adds the game's rows to its registry (once, on first use).
+    // Adds the game's rows to its registry (once, on first use after it is installed).
     void (*registerRows)(ObjectClassRegistry& registry);
     // "Zap": the position becomes a lightning target.
     void (*addZapPoint)(const Vec3& position);
 };
 extern ObjectFactoryHooks objectFactoryHooks;
 
-// The game's registry: every row the level data may name, registered on first use.
+// The game's registry: every row the level data may name, registered on first use. Asked
+// for before objectFactoryHooks.registerRows is installed, it refuses: the cause goes to
+// stderr, an empty registry is returned and the rows are registered on a later call.
 ObjectClassRegistry& levelObjectClasses();
 
 // The name after the "class " rule: a name holding "class " anywhere loses its first six

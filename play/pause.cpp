@@ -13,7 +13,11 @@ void setMenuPaused(int32_t value) {
     gamePausedFlag = value != 0;
 }
 
-void setStoryRunningTest(StoryRunningTest test) { storyRunning = test; }
+StoryRunningTest setStoryRunningTest(StoryRunningTest test) {
+    const StoryRunningTest old = storyRunning;
+    storyRunning = test;
+    return old;
+}
 
 int32_t isGamePaused() {
     if (menuPaused) return 1;

@@ -12,9 +12,10 @@ void setMenuPaused(int32_t value);
 // The modal scene of the inventory screen and the shop.
 extern uint8_t modalPauseFlag;
 
-// The story code says whether a conversation or a cut scene runs (none until it is set).
+// The story code says whether a conversation or a cut scene runs (none until the game's
+// start-up sets it: installConversationHooks). Returns the previous test.
 using StoryRunningTest = bool (*)();
-void setStoryRunningTest(StoryRunningTest test);
+StoryRunningTest setStoryRunningTest(StoryRunningTest test);
 
 // 1 while a menu pauses the game, or while the modal scene holds outside the story; else 0.
 int32_t isGamePaused();

@@ -22,9 +22,6 @@ bool storyHoldsScreen() { return activeConversation != nullptr || cutScenePlayin
 
 namespace {
 
-// Linked with the flags it reads: the pause test asks the story from the start.
-const bool storyTestSet = (setStoryRunningTest(storyHoldsScreen), true);
-
 void copyName(char (&out)[kConversationNameBytes], const char* name) {
     std::snprintf(out, sizeof out, "%s", name ? name : "");
 }
@@ -122,4 +119,7 @@ void resetConversation() {
 
 void forgetConversationLump() { conversation.keptLumpName[0] = 0; }
 
-void installConversationHooks() { engineHooks.forgetConversationLump = &forgetConversationLump; }
+void installConversationHooks() {
+    engineHooks.forgetConversationLump = &forgetConversationLump;
+    setStoryRunningTest(storyHoldsScreen);
+}

@@ -103,5 +103,6 @@ void freeConversationBlocks();
 void resetConversation();
 // The lump manager's hook: forgets the kept dialog lump's name (its lumps are going).
 void forgetConversationLump();
-// Installs forgetConversationLump into the engine's hooks (start-up).
+// Start-up: installs forgetConversationLump into the engine's hooks and storyHoldsScreen as
+// the pause test's story query.
 void installConversationHooks();

@@ -1,7 +1,36 @@
 // The game's start-up, run whole in a child process on the test window: the tweak overrides
 // come from the built-in table and the installation's "tweekvalues.h", every game variable
-// gets its row, and the object model's hooks are installed.
+// gets its row, every hook the folders below the game call up through is installed, and the
+// legal screen starts from black.
+#include "anim/anim_channels.h"
+#include "audio/anim_sounds.h"
+#include "audio/stream_channels.h"
+#include "audio/voice_banks.h"
+#include "camera/camera_hooks.h"
+#include "engine/engine_hooks.h"
 #include "engine/engine_state.h"
+#include "engine/font/text_hooks.h"
+#include "engine/text_table.h"
+#include "frontend/hud.h"
+#include "frontend/main_menu.h"
+#include "frontend/pause_menu.h"
+#include "game/loading_screen.h"
+#include "input/pad_state.h"
+#include "level/loaded_level.h"
+#include "movies/movie_loop.h"
+#include "play/pause.h"
+#include "play/story_flags.h"
+#include "player/hero_screen_hooks.h"
+#include "player/hero_spell_hooks.h"
+#include "player/hero_world.h"
+#include "player/player_hooks.h"
+#include "props/prop_hooks.h"
+#include "props/trigger.h"
+#include "render/frame.h"
+#include "render/render_hooks.h"
+#include "save/load_save_task.h"
+#include "save/save_hooks.h"
+#include "world/world_device.h"
 #include "engine/tweak_registry.h"
 #include "engine/tweekvalues/tweak_catalogue.h"
 #include "game/game_main.h"
@@ -22,12 +51,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
+#include <initializer_list>
 #include <string>
+#include <system_error>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -58,8 +92,140 @@ TEST(GameLanguage, StoreLanguagesChooseTheGameLanguageAndItsEnding) {
     EXPECT_STREQ(endingMovieOf(kLanguageJapanese).file, "ending.xmv");
 }
 
+// The number of members of a hook table: the longest brace list that initialises it.
+struct AnyMember {
+    template <class T> operator T() const;
+};
+template <class Table, class... Given> constexpr size_t memberCount() {
+    if constexpr (requires { Table{Given{}..., AnyMember{}}; })
+        return memberCount<Table, Given..., AnyMember>();
+    else
+        return sizeof...(Given);
+}
+
+// The members of a hook table left unset, walked word by word so that a member added later is
+// checked too: null, or still its default where the table has defaults (apart from the
+// members whose default is the real call, given by offset).
+template <class Table>
+void findUnset(std::vector<std::string>& unset, const char* name, const Table& table,
+               const Table* defaults = nullptr, std::initializer_list<size_t> keptDefaults = {}) {
+    constexpr size_t kMembers = memberCount<Table>();
+    static_assert(kMembers * sizeof(void (*)()) == sizeof(Table),
+                  "a hook table holds function pointers only");
+    uintptr_t words[kMembers], defaultWords[kMembers] = {};
+    std::memcpy(words, &table, sizeof(Table));
+    if (defaults) std::memcpy(defaultWords, defaults, sizeof(Table));
+    for (size_t i = 0; i < kMembers; ++i) {
+        bool kept = false;
+        for (size_t offset : keptDefaults) kept = kept || offset == i * sizeof(uintptr_t);
+        if (words[i] == 0 || (defaults && !kept && words[i] == defaultWords[i]))
+            unset.push_back(std::string(name) + " member " + std::to_string(i + 1) + " of " +
+                            std::to_string(kMembers));
+    }
+}
+
+// The tables kept behind a setter: read by setting them back at once.
+template <class Table> Table installedTable(Table (*set)(const Table&)) {
+    const Table installed = set(Table{});
+    set(installed);
+    return installed;
+}
+
+// Every hook back to nothing (or its default), so that only start-up can install it: the
+// test main and static initialisers of this program may have set some.
+void clearEveryHook() {
+    resetEngineHooks();
+    resetTextHooks();
+    setPlayerFrontEndHooks({});
+    setPadInputHooks({});
+    setHeroWorldHooks({});
+    setHeroScreenHooks({});
+    setHeroSpellHooks({});
+    objectFactoryHooks = {};
+    objectViewHooks = {};
+    worldDeviceHooks = {};
+    saveGameHooks = {};
+    saveScreenHooks = {};
+    for (int32_t state : {kLoadSaveDeathMenu, kLoadSaveContinue, kLoadSaveExport, kLoadSaveImport})
+        loadSaveHandlers[state] = nullptr;
+    cameraHooks = {};
+    propHooks = {};
+    scriptGameHooks = {};
+    setSceneLightHook = nullptr;
+    setCutSceneStartHook(nullptr);
+    setStoryRunningTest(nullptr);
+    abandonCutSceneHook = nullptr;
+    levelTeardownHook = nullptr;
+    textureCacheReadyHook = nullptr;
+    conversationRunningHook = nullptr;
+    playRandomEffectAnim = nullptr;
+    animSoundEvents = nullptr;
+    missingTextHook = nullptr;
+    gamePausedHook = nullptr;
+    recallEffectHook = nullptr;
+    newGameResetHook = nullptr;
+    levelWeatherMaker = nullptr;
+    hudViewTransform = nullptr;
+    loadingModelVertices = nullptr;
+    movieAcceptButtons = nullptr;
+    mapIconHook = nullptr;
+}
+
+// What start-up left unset of every hook table and single hook.
+std::vector<std::string> unsetHooks(const EngineHooks& engineDefaults, const TextHooks& textDefaults) {
+    std::vector<std::string> unset;
+    // The drawing thread's record is the graphics device's own, below the engine.
+    findUnset(unset, "engineHooks", engineHooks, &engineDefaults,
+              {offsetof(EngineHooks, recordDrawingThread)});
+    findUnset(unset, "textHooks", textHooks, &textDefaults);
+    findUnset(unset, "PlayerFrontEndHooks", installedTable(setPlayerFrontEndHooks));
+    findUnset(unset, "PadInputHooks", installedTable(setPadInputHooks));
+    findUnset(unset, "HeroWorldHooks", heroWorld());
+    findUnset(unset, "HeroScreenHooks", heroScreens());
+    findUnset(unset, "HeroSpellHooks", heroSpellHooks());
+    findUnset(unset, "objectFactoryHooks", objectFactoryHooks);
+    findUnset(unset, "objectViewHooks", objectViewHooks);
+    findUnset(unset, "worldDeviceHooks", worldDeviceHooks);
+    findUnset(unset, "saveGameHooks", saveGameHooks);
+    findUnset(unset, "saveScreenHooks", saveScreenHooks);
+    findUnset(unset, "cameraHooks", cameraHooks);
+    findUnset(unset, "propHooks", propHooks);
+    findUnset(unset, "scriptGameHooks", scriptGameHooks);
+    const CutSceneStartHook cutStart = setCutSceneStartHook(nullptr);
+    setCutSceneStartHook(cutStart);
+    const StoryRunningTest storyTest = setStoryRunningTest(nullptr);
+    setStoryRunningTest(storyTest);
+    const std::pair<const char*, bool> singles[] = {
+        {"loadSaveHandlers[death menu]", loadSaveHandlers[kLoadSaveDeathMenu] != nullptr},
+        {"loadSaveHandlers[continue]", loadSaveHandlers[kLoadSaveContinue] != nullptr},
+        {"loadSaveHandlers[export]", loadSaveHandlers[kLoadSaveExport] != nullptr},
+        {"loadSaveHandlers[import]", loadSaveHandlers[kLoadSaveImport] != nullptr},
+        {"setSceneLightHook", setSceneLightHook != nullptr},
+        {"cut scene start hook", cutStart != nullptr},
+        {"story running test", storyTest != nullptr},
+        {"abandonCutSceneHook", abandonCutSceneHook != nullptr},
+        {"levelTeardownHook", levelTeardownHook != nullptr},
+        {"textureCacheReadyHook", textureCacheReadyHook != nullptr},
+        {"conversationRunningHook", conversationRunningHook != nullptr},
+        {"playRandomEffectAnim", playRandomEffectAnim != nullptr},
+        {"animSoundEvents", animSoundEvents != nullptr},
+        {"missingTextHook", missingTextHook != nullptr},
+        {"gamePausedHook", gamePausedHook != nullptr},
+        {"recallEffectHook", recallEffectHook != nullptr},
+        {"newGameResetHook", newGameResetHook != nullptr},
+        {"levelWeatherMaker", levelWeatherMaker != nullptr},
+        {"hudViewTransform", hudViewTransform != nullptr},
+        {"loadingModelVertices", loadingModelVertices != nullptr},
+        {"movieAcceptButtons", movieAcceptButtons != nullptr},
+        {"mapIconHook", mapIconHook != nullptr},
+    };
+    for (const auto& [name, set] : singles)
+        if (!set) unset.push_back(name);
+    return unset;
+}
+
 // Runs in the child: start-up, then each check in turn; the exit code names the first that
-// failed (0: all held).
+// failed (0: all held), and every hook left unset is named on stderr.
 [[noreturn]] void startUpAndCheck() {
     testsupport::TempInstall install;
     for (auto& [path, text] : testsupport::dataIncludeFiles()) install.writeInstallText(path, text);
@@ -80,12 +246,15 @@ TEST(GameLanguage, StoreLanguagesChooseTheGameLanguageAndItsEnding) {
     PlatformWindow::s_pInstance = window;
     const int32_t firstValue = GameVarTable[0].value;
     const int32_t staticRows = tweakCount;
-    // The test main installed the object hooks as the game does: start-up must do it itself.
-    objectFactoryHooks = {};
-    objectViewHooks = {};
-    setSceneLightHook = nullptr;
+    clearEveryHook();
+    const EngineHooks engineDefaults = engineHooks;
+    const TextHooks textDefaults = textHooks;
+    screenFade = 128;
 
     gameStartUp();
+
+    const std::vector<std::string> unset = unsetHooks(engineDefaults, textDefaults);
+    for (const std::string& name : unset) std::fprintf(stderr, "not installed: %s\n", name.c_str());
 
     const TweakValue* rain = findTweak("weather_rain_count");
     const TweakValue* area = findTweak("weather_rain_area");
@@ -101,14 +270,12 @@ TEST(GameLanguage, StoreLanguagesChooseTheGameLanguageAndItsEnding) {
         GameVarTable[0].value == firstValue,
         findTweak((std::string("gamestate_") + GameVarTable[kGameVarCount - 1].name).c_str()) ==
             &tweakRegistry[kTweakCatalogueRows + kGameVarCount - 1],
+        unset.empty(),
         objectFactoryHooks.registerRows == registerLevelObjectRows,
-        objectFactoryHooks.addZapPoint && setSceneLightHook,
-        objectViewHooks.cullBox && objectViewHooks.eyeHeight,
-        // The folders below the game reach the level teardown and the heroes' records through
-        // what the start-up installs.
         levelTeardownHook == &resetLevelState,
         scriptGameHooks.livingPlayers == &countLivingPlayers,
-        scriptGameHooks.showHudMessage && scriptGameHooks.keyboardMouseActive,
+        // Start-up ends on black frames with the fade at black: what follows fades in.
+        screenFade == 0 && blackFrames == 4,
     };
     int code = 0;
     for (size_t i = 0; i < std::size(checks) && !code; ++i)
@@ -118,7 +285,21 @@ TEST(GameLanguage, StoreLanguagesChooseTheGameLanguageAndItsEnding) {
     _exit(code);
 }
 
-TEST(GameStartUpDeathTest, AppliesTheTweakOverridesAndAddsTheGameVariableRows) {
+// The legal screen fades in from black after its black frames, with the movie key skip on.
+TEST(GameStartUp, TheLegalScreenStartsFromBlack) {
+    screenFade = 128;
+    blackFrames = 0;
+    cutSceneInput = 0;
+    prepareLegalScreen();
+    EXPECT_EQ(screenFade, 0);
+    EXPECT_EQ(blackFrames, 4);
+    EXPECT_EQ(cutSceneInput, 1);
+    screenFade = 128;
+    blackFrames = 0;
+    cutSceneInput = 0;
+}
+
+TEST(GameStartUpDeathTest, InstallsEveryHookAndAppliesTheTweakOverrides) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(startUpAndCheck(), testing::ExitedWithCode(0), "");
 }

@@ -69,7 +69,10 @@ protected:
         padLockFlag = 0;
         resetGameVarsForNewGame();
         restCamera();
-        installCameraHooks(); // as the game's start-up does
+        // As the game's start-up does.
+        installCameraHooks();
+        installConversationHooks();
+        installMapIconHook();
         worldBounds = {{-100000, -100000, -100000}, {100000, 100000, 100000}};
         automapMode = 0;
         mapIconCount = 0;

@@ -5,6 +5,7 @@
 #include "creatures/eldrith.h"
 #include "objects/object_factory.h"
 
+#include <cstdlib>
 #include <set>
 
 namespace {
@@ -147,6 +148,24 @@ TEST_F(FactoryTest, EveryGameRowIsALevelClassNameRegisteredOnce) {
     for (const char* marker :
          {"Player1", "charAmbient_Light", "charDirectional_Light", "charDirectional_LightD"})
         EXPECT_TRUE(seen.count(marker)) << marker;
+}
+
+// Asked for before its hook is in, the game's registry says why and stays unbuilt, so the
+// first call after start-up installs the hook still gets every class.
+[[noreturn]] void askBeforeTheHookThenAfter() {
+    const ObjectFactoryHooks installed = objectFactoryHooks;
+    objectFactoryHooks.registerRows = nullptr;
+    const bool emptyBefore = levelObjectClasses().rows().empty();
+    objectFactoryHooks = installed;
+    const bool builtAfter = levelObjectClasses().find("Orb") != nullptr;
+    std::_Exit(emptyBefore && builtAfter ? 0 : 1);
+}
+
+TEST(FactoryDeathTest, TheRegistryRefusesToBeBuiltBeforeItsHookIsInstalled) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process: no registry built yet
+    EXPECT_EXIT(askBeforeTheHookThenAfter(), testing::ExitedWithCode(0),
+                "object classes asked for before their hook is installed "
+                "\\(objectFactoryHooks\\.registerRows");
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 // A level texture file of arbitrary bytes: its first 16 bytes name the offsets of four lists,
 // which a world with four present slots loads (records copied, streams decoded), then
-// releases. Nothing may be read outside the file.
+// releases. Nothing may be read outside the file. The world's device hooks are the ones the
+// renderer installs at start-up, so each record's stream is decoded; with no device, no
+// texture is made of it.
 #include "kot/system/bytes.h"
+#include "render/world_device.h"
 #include "tests/support/world_builder.h"
 #include "world/world_block.h"
 #include "world/world_lists.h"
@@ -12,6 +15,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 22)) return 0;
+    installWorldDeviceHooks();
     std::vector<uint8_t> file(data, data + size);
     std::vector<testsupport::WorldListSlot> slots;
     for (int k = 0; k < 4; ++k)

@@ -1,4 +1,5 @@
 // Seeds for the archive directory, lump fix-up and text walk targets.
+#include "engine/lumps/lump_format.h"
 #include "tests/support/gob_builder.h"
 #include "tests/support/lump_builder.h"
 #include "tests/support/font_builder.h"
@@ -29,9 +30,12 @@ std::vector<uint8_t> font() {
     return testsupport::buildSampleFont(desc);
 }
 
+// A lump with an entry of every kind the fix-up treats, each meeting the lump check's minimum
+// for its kind, so a damaged copy is refused for its own damage and a whole one reaches every
+// entry's fix-up.
 LumpBuilder everyKind() {
     LumpBuilder b;
-    b.add("a.anm", bytes(64, 3))
+    b.add("a.anm", bytes(kAnimationHeaderSize + 28, 3))
         .add("b.vif", bytes(300, 4))
         .add("c.world", bytes(200, 5))
         .add("d.vag", bytes(100, 6))

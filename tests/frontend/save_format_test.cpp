@@ -226,6 +226,14 @@ TEST(SaveCheckTest, EveryDamageIsCaughtAtItsScope) {
             EXPECT_FALSE(whole.ok());
             EXPECT_GE(whole.offset, 0);
             EXPECT_LT(whole.offset, int32_t(kSaveFileBytes));
+            // Checksums written again (the fuzz target's retry) mend the checksum damage alone.
+            if (damaged.size() != size_t(kSaveFileBytes)) continue;
+            std::vector<uint8_t> mended = damaged;
+            testsupport::writeSaveChecksums(mended.data(), mended.size());
+            const bool checksumOnly = damage == testsupport::SaveDamage::HeaderChecksum ||
+                                      damage == testsupport::SaveDamage::BlockChecksum;
+            EXPECT_EQ(checkSaveImage(mended.data(), mended.size(), SaveCheckScope::Whole).ok(),
+                      checksumOnly);
         }
     }
 }

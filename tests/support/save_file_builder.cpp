@@ -305,8 +305,7 @@ std::vector<uint8_t> buildSaveFile(const SaveFileImage& original) {
     default:
         break;
     }
-    laneChecksum(file.data() + 40, O::kHeaderSize - 40, file.data() + O::headerLanes);
-    laneChecksum(file.data() + block, O::kBlockSize, file.data() + O::blockLanes);
+    writeSaveChecksums(file.data(), file.size());
 
     // Damage after the checksums.
     switch (d) {
@@ -326,6 +325,13 @@ std::vector<uint8_t> buildSaveFile(const SaveFileImage& original) {
         break;
     }
     return file;
+}
+
+void writeSaveChecksums(uint8_t* image, size_t size) {
+    if (size < O::kHeaderSize) return;
+    laneChecksum(image + 40, O::kHeaderSize - 40, image + O::headerLanes);
+    if (size >= O::kFileSize)
+        laneChecksum(image + O::kHeaderSize, O::kBlockSize, image + O::blockLanes);
 }
 
 } // namespace testsupport

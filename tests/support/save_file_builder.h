@@ -97,6 +97,9 @@ std::vector<uint8_t> buildSaveFile(const SaveFileImage& image);
 // A plain save: the level, one class-0 hero (the new-game record) at (100, 200, 0) and one
 // slot of the level holding an empty object block.
 SaveFileImage sampleSaveImage(const std::string& level = "town", int heroes = 1);
+// Writes the header's lane checksum over an image of at least the header's size, and the
+// block's too over a whole file, as a save would (fuzzing gets past both checksums with it).
+void writeSaveChecksums(uint8_t* image, size_t size);
 // Where the game variables start for a hero count (after the entries, aligned to 4).
 size_t saveVariablesAt(int heroes);
 

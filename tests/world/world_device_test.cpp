@@ -22,6 +22,7 @@
 #include "tests/support/command_stream.h"
 #include "tests/support/draw_shaders.h"
 #include "tests/support/level_texture_builder.h"
+#include "tests/support/registry.h"
 #include "tests/support/shader_texts.h"
 #include "tests/support/testing/temp_install.h"
 #include "tests/support/world_builder.h"
@@ -31,6 +32,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace testsupport;
@@ -288,6 +290,45 @@ TEST_F(WorldListDevice, AListImageDrawsAsItsTexelsThroughTheBoostedPalette) {
     releaseShaderState(d.get());
     shaders.reset();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// The level texture fuzz target's seeds, loaded the way the target loads them (a world whose
+// four list slots take their offsets from the file's first 16 bytes) with the hooks the
+// renderer installs: every image of the whole files is decoded into a texture, so fuzzing
+// from them reaches the stream decoding.
+TEST(WorldDevice, TheLevelTextureFuzzSeedsReachTheStreamDecoding) {
+    struct SeedMap : SeedSink {
+        void add(const std::string& name, const std::vector<uint8_t>& b) override { seeds[name] = b; }
+        std::map<std::string, std::vector<uint8_t>> seeds;
+    } sink;
+    for (const SeedWriter& w : seedWriters())
+        if (std::string(w.target) == "level_texture") w.write(sink);
+    // Lists 1 and 3 are the same two images, list 2 one more.
+    const std::map<std::string, int> texturedImages = {
+        {"two_lists", 5}, {"one_small", 1}, {"empty_lead_in", 0}, {"large_images_without_streams", 0}};
+    ASSERT_EQ(sink.seeds.size(), texturedImages.size());
+    installWorldDeviceHooks(); // as initRenderer does
+    TestDevice d(false);
+    for (const auto& [name, file] : sink.seeds) {
+        ASSERT_TRUE(texturedImages.count(name)) << name;
+        std::vector<WorldListSlot> slots;
+        for (int k = 0; k < 4; ++k) slots.push_back({world::i32(file.data() + 4 * k), 1});
+        WorldBuilder builder;
+        builder.textureLists(1, slots);
+        std::vector<uint8_t> block = builder.build().bytes;
+        fixUpWorld(block.data(), int32_t(block.size()));
+        ASSERT_TRUE(worldFixedUp(block.data())) << name;
+        loadWorldTextureListsFrom(block.data(), file.data(), int64_t(file.size()));
+        int textured = 0;
+        for (int32_t n = 1; n <= 4; ++n) {
+            const uint8_t* list = worldTextureList(block.data(), n);
+            for (int32_t k = 0; list && k < world::i32(list); ++k)
+                textured += world::u32(list + 4 + 56 * k + TextureList::TextureHandle) != 0;
+        }
+        EXPECT_EQ(textured, texturedImages.at(name)) << name;
+        releaseWorld(block.data());
+        d.run();
+    }
 }
 
 } // namespace

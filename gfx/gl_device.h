@@ -182,8 +182,6 @@ struct GlDevice {
     WINEMU::WindowsThread* renderThread = nullptr;
     FrameSemaphore* kickSemaphore = nullptr;
     FrameSemaphore* doneSemaphore = nullptr;
-    uint8_t pollFrameDone = 0; // the drawing thread polls doneSemaphore instead of sleeping
-    uint8_t lastFrameWaitLong = 0; // the last wait ran past the poll's limit: the next one sleeps
     PlatformWindow* window = nullptr;
     KOT::Thread* eventThread = nullptr; // the thread that set up video: the only one to pump
     KOT::CriticalSection deferredReleaseLock; // releases made off the drawing thread

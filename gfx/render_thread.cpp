@@ -13,9 +13,7 @@
 #include "port/winemu/windows_thread.h"
 #include "port/window/platform_window.h"
 
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 namespace {
 
@@ -58,29 +56,6 @@ void setInputMouseScale(float scale) {
     }
 }
 
-// Sleeping through the wait for the render thread lets the drawing thread's processor go idle,
-// and the next frame then starts cold: on the busy level its logic and recording took about
-// twice as long after a sleep as after a poll. So where processors are to spare (the render
-// thread and the driver's own threads have theirs), the drawing thread polls, offering its
-// processor to any other runnable thread each turn. A wait past two frame periods means the
-// frame rate is the render thread's and the next frame's cost no longer shows: it blocks, and
-// the waits after it sleep until one is short again.
-constexpr auto kFrameDonePollLimit = std::chrono::microseconds(33'333);
-constexpr int kProcessorsToPoll = 4;
-
-void waitForFrameDone(GlDevice* d) {
-    const auto start = std::chrono::steady_clock::now();
-    if (d->pollFrameDone && !d->lastFrameWaitLong) {
-        const auto until = start + kFrameDonePollLimit;
-        do {
-            if (d->doneSemaphore->try_acquire()) return;
-            std::this_thread::yield();
-        } while (std::chrono::steady_clock::now() < until);
-    }
-    d->doneSemaphore->acquire();
-    d->lastFrameWaitLong = std::chrono::steady_clock::now() - start >= kFrameDonePollLimit;
-}
-
 void writePresent(GlDevice* d, uint32_t flags) {
     uint32_t* header = postCommand(d, CmdPresent, flags);
     noteFrameEnd(d->ring, header);
@@ -99,7 +74,9 @@ void presentFrame(uint32_t flags) {
             onWindowResized(d);
     }
     if (flags & kPresentNoWait) return;
-    waitForFrameDone(d);
+    // Blocks: the render thread's frame (and with it the display's refresh) takes most of the
+    // frame, and a drawing thread that polled for it would hold a processor busy all that time.
+    d->doneSemaphore->acquire();
     if (!(flags & kPresentNoEvents)) {
         waitFramePeriod(*w);
         // SDL's events belong to the thread that set up video; on any other drawing thread
@@ -179,7 +156,6 @@ void startRenderThread(GlDevice* d, PlatformWindow* w, const DeviceCoreParams& p
     setCommandHandler(CmdBlit, handleBlit, 1);
     d->kickSemaphore = new FrameSemaphore(0);
     d->doneSemaphore = new FrameSemaphore(1);
-    d->pollFrameDone = KOT::availableProcessors() >= kProcessorsToPoll;
     d->drawingThread.store(KOT::currentThread(), std::memory_order_release);
     SDL_GL_MakeCurrent(w->window, nullptr);
     w->windowLock.leave();

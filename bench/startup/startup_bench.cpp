@@ -18,6 +18,7 @@
 // presented frame without the fixed holds (the legal screen's frames from its first frame to
 // "legal screen done", and the logo movies up to "menu entered"), and each part on its own.
 #include "bench/support/bench_timing.h"
+#include "bench/support/child_process.h"
 #include "tests/support/testing/sample_installation.h"
 
 #include <GL/glew.h>
@@ -38,12 +39,8 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -102,66 +99,32 @@ using Marks = std::map<std::string, double>;
 std::optional<Marks> timeRun(const std::vector<std::string>& argv,
                              const std::map<std::string, std::string>& env,
                              const std::vector<const char*>& markers, const char* last) {
-    std::map<std::string, std::string> all;
-    for (char** e = environ; *e; ++e) {
-        const char* eq = std::strchr(*e, '=');
-        if (eq) all[std::string(*e, size_t(eq - *e))] = eq + 1;
-    }
-    for (const auto& [name, value] : env) all[name] = value;
-    std::vector<std::string> envText;
-    for (const auto& [name, value] : all) envText.push_back(name + "=" + value);
-    std::vector<char*> envp, args;
-    for (std::string& e : envText) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argText = argv;
-    for (std::string& a : argText) args.push_back(a.data());
-    args.push_back(nullptr);
-
-    int err[2];
-    if (pipe(err) != 0) return std::nullopt;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, err[0]);
-    pid_t pid = 0;
     const Clock::time_point start = Clock::now();
-    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(err[1]);
-    if (spawned != 0) {
-        close(err[0]);
-        return std::nullopt;
-    }
+    const std::optional<benchsupport::ChildProcess> child = benchsupport::spawnChild(argv, env);
+    if (!child) return std::nullopt;
+    const auto seconds = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
     Marks marks;
     std::string pending;
     bool stopped = false;
-    for (;;) {
-        pollfd p{err[0], POLLIN, 0};
-        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        if (elapsed > kMaxSeconds && !stopped) {
-            kill(pid, SIGTERM);
+    const auto onLine = [&](const std::string& line) {
+        const double now = seconds();
+        for (const char* m : markers)
+            if (line.find(m) != std::string::npos && !marks.count(m)) marks[m] = now;
+        if (!stopped && line.find(last) != std::string::npos) {
+            kill(child->pid, SIGTERM);
             stopped = true;
         }
-        if (poll(&p, 1, 200) <= 0) continue;
-        char buffer[4096];
-        const ssize_t n = read(err[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        const double now = std::chrono::duration<double>(Clock::now() - start).count();
-        pending.append(buffer, size_t(n));
-        for (size_t eol; (eol = pending.find('\n')) != std::string::npos; pending.erase(0, eol + 1)) {
-            const std::string line = pending.substr(0, eol);
-            for (const char* m : markers)
-                if (line.find(m) != std::string::npos && !marks.count(m)) marks[m] = now;
-            if (!stopped && line.find(last) != std::string::npos) {
-                kill(pid, SIGTERM);
-                stopped = true;
-            }
+    };
+    for (;;) {
+        if (seconds() > kMaxSeconds && !stopped) {
+            kill(child->pid, SIGTERM);
+            stopped = true;
         }
+        if (!benchsupport::readChildLines(child->stderrFd, pending, 200, onLine)) break;
     }
-    close(err[0]);
+    close(child->stderrFd);
     int status = 0;
-    waitpid(pid, &status, 0);
+    waitpid(child->pid, &status, 0);
     return marks;
 }
 

@@ -1,12 +1,6 @@
 #include "port/thread/thread.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <fstream>
 #include <new>
-#include <string>
-
-#include <sched.h>
 
 namespace KOT {
 namespace {
@@ -108,46 +102,6 @@ void addToThreadList(Thread* record) {
 void removeFromThreadList(Thread* record) {
     ListLock lock;
     g_threads.remove(record);
-}
-
-int processorsOfQuota(const char* text) {
-    long long quota = 0, period = 0;
-    if (!text || std::sscanf(text, "%lld %lld", &quota, &period) != 2) return 0; // "max": none
-    if (quota <= 0 || period <= 0) return 0; // v1's -1: none
-    return int(std::min<long long>(quota / period + (quota % period != 0), 1 << 20));
-}
-
-namespace {
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path);
-    std::string text;
-    std::getline(in, text);
-    return text;
-}
-
-// The quota of the process's own control group (cgroup v2), else of the hierarchy's root as
-// the process sees it (v2, then v1); 0 when none is set or readable.
-int quotaProcessors() {
-    std::ifstream groups("/proc/self/cgroup");
-    for (std::string line; std::getline(groups, line);)
-        if (line.rfind("0::", 0) == 0)
-            if (const int n = processorsOfQuota(fileText("/sys/fs/cgroup" + line.substr(3) + "/cpu.max").c_str()))
-                return n;
-    if (const int n = processorsOfQuota(fileText("/sys/fs/cgroup/cpu.max").c_str())) return n;
-    const std::string v1 = fileText("/sys/fs/cgroup/cpu/cpu.cfs_quota_us") + " " +
-                           fileText("/sys/fs/cgroup/cpu/cpu.cfs_period_us");
-    return processorsOfQuota(v1.c_str());
-}
-
-} // namespace
-
-int availableProcessors() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    int count = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-    if (const int quota = quotaProcessors(); quota > 0) count = std::min(count, quota);
-    return count > 0 ? count : 1;
 }
 
 int threadListCount() {

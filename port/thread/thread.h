@@ -37,14 +37,6 @@ void removeFromThreadList(Thread* record);
 // Records in the thread list right now.
 int threadListCount();
 
-// Processors the process may use: its affinity set, capped by its control group's processor
-// quota (a container given 2 processors' time on a larger machine has 2), at least 1.
-int availableProcessors();
-// The processors a control group's quota allows, rounded up: `text` is the cgroup v2 "cpu.max"
-// ("max 100000" or "200000 100000"), or the cgroup v1 quota and period joined by a space.
-// 0 when there is no quota or the text is not one.
-int processorsOfQuota(const char* text);
-
 // The record of the calling thread, or null for a thread that has none.
 Thread* currentThread();
 

@@ -23,6 +23,8 @@
 #include <chrono>
 #include <thread>
 
+#include <time.h>
+
 namespace {
 
 using testsupport::RunningDevice;
@@ -119,32 +121,33 @@ TEST(GlRenderThread, SplitPresentHandsOverOneFrameWithOnePresentCommand) {
     EXPECT_EQ(ran.load(), 1);
 }
 
-// The hand-off returns only once the frame before is done, whether the drawing thread polls
-// for it (done within the poll's limit, or after it, when the thread goes on to block and the
-// next wait sleeps) or sleeps.
-TEST(GlRenderThread, PresentWaitsForTheFrameBeforeWhetherItPollsOrSleeps) {
+double threadProcessorSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The hand-off returns only once the frame before is done, and the drawing thread sleeps
+// through the wait: of a frame the render thread takes 5 or 30 ms over, the waiting thread
+// spends under a quarter on a processor (it spends next to nothing; a poll spends it all).
+TEST(GlRenderThread, PresentSleepsUntilTheFrameBeforeIsDone) {
     RunningDevice d;
-    struct Case {
-        uint8_t poll;
-        int renderMilliseconds;
-    };
-    for (const Case c : {Case{0, 5}, Case{1, 5}, Case{1, 60}, Case{1, 5}, Case{1, 5}}) {
-        SCOPED_TRACE(testing::Message() << "poll " << int(c.poll) << ", " << c.renderMilliseconds << " ms");
-        d->pollFrameDone = c.poll;
+    for (const int renderMilliseconds : {5, 30}) {
+        SCOPED_TRACE(testing::Message() << renderMilliseconds << " ms");
         static std::atomic<int> done;
         static int milliseconds;
         done = 0;
-        milliseconds = c.renderMilliseconds;
+        milliseconds = renderMilliseconds;
         runOnRenderThread(0, [](void*) {
             std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
             done = 1;
         }, nullptr);
         presentFrame(kPresentNoSwap); // hands the slow frame over
-        presentFrame(kPresentNoSwap); // returns once it is done
+        const double before = threadProcessorSeconds();
+        presentFrame(kPresentNoSwap | kPresentNoEvents); // returns once it is done
+        const double spent = threadProcessorSeconds() - before;
         EXPECT_EQ(done.load(), 1);
-        if (c.renderMilliseconds == 60) {
-            EXPECT_EQ(d->lastFrameWaitLong, 1); // so the next wait sleeps
-        }
+        EXPECT_LT(spent, renderMilliseconds * 1e-3 / 4);
     }
 }
 

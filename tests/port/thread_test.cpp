@@ -1,5 +1,4 @@
 #include "port/thread/main_thread.h"
-#include "port/thread/thread.h"
 #include "port/winemu/windows_sync.h"
 #include "port/winemu/windows_thread.h"
 
@@ -327,42 +326,4 @@ TEST(BackgroundThread, KeepsItsPriorityAndLeavesOtherThreadsAsTheyWere) {
     EXPECT_EQ(niceErrno, 0);
     EXPECT_EQ(nice, niceBefore);
     EXPECT_EQ(sched_getscheduler(0), mainPolicy) << "the calling thread only";
-}
-
-TEST(AvailableProcessors, QuotaTextGivesItsProcessorsRoundedUp) {
-    const struct {
-        const char* text;
-        int processors;
-    } cases[] = {
-        {"max 100000", 0},      // v2 without a quota
-        {"200000 100000", 2},   // v2 quota of two processors
-        {"150000 100000", 2},   // a part processor counts as one
-        {"50000 100000", 1},
-        {"-1 100000", 0},       // v1 without a quota
-        {"400000 100000\n", 4}, // as read from the file
-        {"", 0},
-        {" ", 0},               // v1 files missing
-        {"100000 0", 0},
-        {"garbage", 0},
-        {"9223372036854775807 9223372036854775807", 1}, // no overflow at the edge
-    };
-    for (const auto& c : cases) EXPECT_EQ(KOT::processorsOfQuota(c.text), c.processors) << '"' << c.text << '"';
-    EXPECT_EQ(KOT::processorsOfQuota(nullptr), 0);
-}
-
-// The affinity set caps the count: a thread held to one processor has one.
-TEST(AvailableProcessors, FollowsTheAffinitySet) {
-    cpu_set_t before;
-    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
-    EXPECT_GE(KOT::availableProcessors(), 1);
-    EXPECT_LE(KOT::availableProcessors(), CPU_COUNT(&before));
-    int first = 0;
-    while (!CPU_ISSET(first, &before)) ++first;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(first, &one);
-    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    const int held = KOT::availableProcessors();
-    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
-    EXPECT_EQ(held, 1);
 }

@@ -52,7 +52,6 @@ constexpr int32_t kPreviewEndFrames = 240;
 constexpr int32_t kInfoFrames = 180;
 constexpr int32_t kRecallFrames = 60;
 constexpr int32_t kLockFrames = 60;
-constexpr int32_t kPadMuteFrames = 15;
 
 constexpr const char* kLevelNames[] = {
     "gauntlet", "tutor",    "town",     "tavern",   "cellar1",  "sewer1",   "sewer2",
@@ -135,7 +134,7 @@ void closeFromTop() {
     setMenuPaused(0);
     exitConfirmPending = 0;
     frontEndBusy = 0;
-    padClearFrames = kPadMuteFrames;
+    padClearFrames = kPadClearOnCloseFrames;
     clearPadButtons();
     endPreviewMusic();
     countChangedOptions(pauseMenuOwner);

@@ -28,6 +28,11 @@
 #include "play/live_options.h"
 #include "game/play_tasks.h"
 #include "frontend/shop.h"
+#include "frontend/controller_config.h"
+#include "frontend/level_up.h"
+#include "frontend/pause_menu.h"
+#include "movies/movie_loop.h"
+#include "play/pause.h"
 #include "input/pad_state.h"
 #include "script/conversation.h"
 
@@ -71,16 +76,32 @@ void drawUsePrompt(int player, const char16_t* text, int32_t alpha) {
     queueFilledRect(-margin, y, margin + 640, y + 26, kPromptBucket, uint32_t(alpha / 2) << 24);
 }
 
+// What the keyboard and mouse do in pad 0, by the first state that holds: a menu of the main
+// menu or the pause menu shows, a movie plays, the controller screen (its button glyphs
+// forced) stands in place of a menu, play, or any other pause.
+int padInputMode() {
+    const bool padScreen = controllerScreenOpen && forcePadPrompts;
+    if ((frontEndActive || pauseMenuOpen) && !padScreen) return PadModeMenu;
+    if (movieLoopRunning) return PadModeMovie;
+    if (forcePadPrompts) return PadModeScreen;
+    if (!frontEndActive && !shopRunning && !isGamePaused() && !activeConversation) return PadModePlay;
+    return PadModeOther;
+}
+
+// The modal scene clears the pads while it holds, but not under the two screens that hold it
+// and read their own pad words (the shop and the level-up screen): cleared words would leave
+// them without a controller.
+int modalSceneClearsPads() {
+    return modalPauseFlag && !shopRunning && levelUpPlayer < 0;
+}
+
 } // namespace
 
 void installPadInputHooks() {
     PadInputHooks h{};
-    h.inputMode = [] {
-        if (frontEndActive) return int(PadModeMenu);
-        if (!shopRunning && !isGamePaused() && !activeConversation) return int(PadModePlay);
-        return int(PadModeOther);
-    };
+    h.inputMode = padInputMode;
     h.gamePaused = [] { return int(isGamePaused()); };
+    h.modalScene = modalSceneClearsPads;
     h.hotZone = [] { return int(pressedHotZoneKind()); };
     h.forcedPrompts = [] { return forceKeyPrompts ? 1 : forcePadPrompts ? 2 : 0; };
     h.runMenuKeyRepeat = [] {

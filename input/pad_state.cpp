@@ -242,6 +242,25 @@ void playKeys(PadState& pad, const PadSlot& slot) {
     if (keyDown(ActCamRight)) pad.rightStickX = 1.0f;
 }
 
+// A left click on a clickable hot zone: back on a cancel zone, else accept.
+void zoneClick(PadState& pad, const PadSlot& slot) {
+    if (!keyJustPressed(slot, kKeyLeftMouse)) return;
+    const int zone = callInt(hooks.hotZone, 0);
+    if (zone == 2) {
+        pad.pressed |= kPadCancelMask;
+    } else if (zone == 1) {
+        pad.held |= kPadAcceptMask;
+        pad.pressed |= kPadAcceptMask;
+    }
+}
+
+void menuLeftRight(PadState& pad) {
+    if (menuKey(MenuLeft))
+        addAll(pad, 0x40);
+    else if (menuKey(MenuRight))
+        addAll(pad, 0x80);
+}
+
 void menuKeys(PadState& pad, const PadSlot& slot) {
     const bool paused = callInt(hooks.gamePaused, 0);
     if (paused) {
@@ -257,6 +276,10 @@ void menuKeys(PadState& pad, const PadSlot& slot) {
         } else if (menuKey(MenuDown)) {
             addAll(pad, 0x200);
         }
+        // Kept from the other pausing screens: without the click and left and right the menus'
+        // rows could not be clicked, nor their on/off rows stepped with the arrow keys.
+        menuLeftRight(pad);
+        zoneClick(pad, slot);
         if (keyJustPressed(slot, kKeyEsc)) pad.pressed |= kPadCancelMask;
     } else if (keyJustPressed(slot, kKeyEsc)) {
         pad.pressed |= kPadButtonStart;
@@ -268,15 +291,7 @@ void otherKeys(PadState& pad, const PadSlot& slot) {
     // pad button: the Escape tap that opened the pause menu in play (a few frames long) must
     // not close it again on the next frame.
     if (keyPressed(ActBack)) pad.pressed |= kPadCancelMask;
-    if (keyJustPressed(slot, kKeyLeftMouse)) {
-        const int zone = callInt(hooks.hotZone, 0);
-        if (zone == 2) {
-            pad.pressed |= kPadCancelMask;
-        } else if (zone == 1) {
-            pad.held |= kPadAcceptMask;
-            pad.pressed |= kPadAcceptMask;
-        }
-    }
+    zoneClick(pad, slot);
     const int pulse = callInt(hooks.menuRepeatPulse, 0);
     const bool wheel = builder.wheelCounter >= 15;
     if (menuKey(MenuUp) || pulse < 0 || (wheel && keyJustReleased(kKeyWheelUp))) {
@@ -286,10 +301,7 @@ void otherKeys(PadState& pad, const PadSlot& slot) {
         addAll(pad, 0x200);
         builder.wheelCounter = 0;
     }
-    if (menuKey(MenuLeft))
-        addAll(pad, 0x40);
-    else if (menuKey(MenuRight))
-        addAll(pad, 0x80);
+    menuLeftRight(pad);
     if (keyDown(ActAction)) {
         pad.held |= padActionMasks[0][ActAction];
         if (keyPressed(ActAction)) pad.pressed |= padActionMasks[0][ActAction];
@@ -492,10 +504,9 @@ void updatePadStates() {
     }
     padLockFlag = 0;
 
-    // The clear-frames countdown also covers the modal pause of the front end (its hook).
-    if (padClearFrames > 0) {
+    if (callInt(hooks.modalScene, 0) || padClearFrames > 0) {
         clearPadButtons();
-        padClearFrames = std::min(padClearFrames - 1, 30);
+        padClearFrames = std::clamp(padClearFrames - 1, 0, 30);
     }
 
     bool controllerActivity = false;

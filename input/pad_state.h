@@ -88,7 +88,9 @@ extern PadRumble padRumble[kPadCount];
 // The one-frame input filter: set by the camera while every hero is dead; the next build
 // keeps only accept, cancel and start, zeroes sticks and pressures, and clears it.
 extern int32_t padLockFlag;
-// The clear-frames countdown (held to 30): while above 0 every build clears the buttons.
+// The clear-frames countdown (held to 30): while above 0 every build clears the buttons. A
+// screen that closes sets it, so that the buttons which closed it do not reach the game.
+inline constexpr int32_t kPadClearOnCloseFrames = 15;
 extern int32_t padClearFrames;
 // Start-gate counter: while non-zero start does not reach `held`.
 extern int32_t pauseButtonHold;
@@ -112,10 +114,13 @@ enum PadInputMode : int {
 };
 
 // Calls from the builder up into the front end, the camera and the view; the game installs
-// them. Null members: mode play, no hot zones, no forced prompts, hero at the centre.
+// them. Null members: mode play, no hot zones, no forced prompts, no modal scene, hero at the
+// centre.
 struct PadInputHooks {
     int (*inputMode)();
     int (*gamePaused)();
+    // A modal scene holds the screen: every build clears the buttons while it does.
+    int (*modalScene)();
     // The selected hot zone: 0 none or not clickable, 1 clickable, 2 a clickable cancel zone.
     int (*hotZone)();
     // 1 forces key-name prompts, 2 forces button glyphs, 0 neither.

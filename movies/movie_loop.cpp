@@ -20,6 +20,7 @@
 #include <cstring>
 
 uint8_t demoMode = 0;
+uint8_t movieLoopRunning = 0;
 int32_t (*movieAcceptButtons)() = nullptr;
 int32_t moviesPlayed = 0;
 uint32_t movieStopButtons = 0;
@@ -81,6 +82,8 @@ void playMovieLoop(const char* lumpName, const char* entryName, MovieFrameCallba
                    int32_t loopFlag, const char* fileName, int32_t, uint8_t displayMode, int32_t,
                    uint8_t cutSceneInputValue) {
     cutSceneInput = cutSceneInputValue;
+    const uint8_t outerLoop = movieLoopRunning;
+    movieLoopRunning = 1;
     startMovie(lumpName, entryName, loopFlag, fileName, displayMode);
     blackOutScreen();
     blackFrames = 15;
@@ -117,4 +120,5 @@ void playMovieLoop(const char* lumpName, const char* entryName, MovieFrameCallba
         updateSound();
     }
     endMovieLoop();
+    movieLoopRunning = outerLoop;
 }

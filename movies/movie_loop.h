@@ -24,6 +24,10 @@ void playMovieLoop(const char* lumpName, const char* entryName, MovieFrameCallba
                    int32_t loopFlag, const char* fileName, int32_t unused1, uint8_t displayMode,
                    int32_t unused2, uint8_t cutSceneInputValue);
 
+// Set while playMovieLoop runs: the keyboard's pause key then skips the movie as the back
+// button does.
+extern uint8_t movieLoopRunning;
+
 // Inspection: movies played since start-up and the last one's name.
 extern int32_t moviesPlayed;
 extern char lastMovieName[64];

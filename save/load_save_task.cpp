@@ -188,6 +188,8 @@ void endLoadSaveOperation(bool forceRun) {
     loadSaveState = kLoadSaveIdle;
     loadSaveStep = 0;
     popMenuPause(forceRun);
+    // The operation's last screen closes: the button that answered it reaches nothing.
+    padClearFrames = kPadClearOnCloseFrames;
 }
 
 void notifyPlatformProgress(int32_t value) {

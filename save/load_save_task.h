@@ -82,7 +82,8 @@ void startFreeSpaceCheck();
 // step 0 for the player, the browser not yet done; pushes no pause.
 void startLoadSaveOperation(int32_t state, int32_t player);
 
-// Ends the running operation: idle, step 0, one pause popped.
+// Ends the running operation: idle, step 0, one pause popped, and the pad buttons cleared for
+// the next 15 builds (its last screen closes).
 void endLoadSaveOperation(bool forceRun);
 
 // Body of the task.

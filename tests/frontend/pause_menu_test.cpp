@@ -326,5 +326,36 @@ TEST_F(PauseMenuTest, TheRecallRowClosesTheMenuAndTheHeroesWaitForTheButtons) {
     EXPECT_EQ(frontEndBusy, 0);
 }
 
+int padModeNow() {
+    const PadInputHooks installed = setPadInputHooks(PadInputHooks{});
+    setPadInputHooks(installed);
+    return installed.inputMode();
+}
+
+// The keyboard follows the menu: the menu mode while the menu's lists show, the glyph screen's
+// mode while the controller screen stands in their place, play again once the menu closes.
+TEST_F(PauseMenuTest, TheKeyboardTakesTheMenuModeAndTheControllerScreenItsOwn) {
+    EXPECT_EQ(padModeNow(), PadModePlay);
+    frame(press(0, kPause));
+    ASSERT_TRUE(pauseMenuOpen);
+    EXPECT_EQ(padModeNow(), PadModeMenu);
+    choose("menu_option");
+    choose("menu_controls");
+    choose("menu_player1");
+    choose("menu_controller");
+    ASSERT_TRUE(controllerScreenOpen);
+    EXPECT_EQ(padModeNow(), PadModeScreen);
+    frame(press(0, kBack)); // leaves the screen; its closing frames in play follow
+    for (int i = 0; i < 6 && controllerScreenOpen; ++i) frame();
+    ASSERT_FALSE(controllerScreenOpen);
+    EXPECT_EQ(padModeNow(), PadModeMenu);
+    settleFrames = 0; // the play loop's settle after the screen's closing
+    for (int i = 0; i < 6 && pauseMenuState != kPauseTop; ++i) frame(press(0, kBack));
+    ASSERT_EQ(pauseMenuState, kPauseTop);
+    frame(press(0, kBack));
+    ASSERT_FALSE(pauseMenuOpen);
+    EXPECT_EQ(padModeNow(), PadModePlay);
+}
+
 } // namespace
 } // namespace frontendtest

@@ -4,6 +4,7 @@
 #include "engine/lumps/lump_manager.h"
 #include "play/play_state.h"
 #include "game/game_main.h"
+#include "game/pad_hooks.h"
 #include "game/level_loader.h"
 #include "gfx/gl_device.h"
 #include "movies/movie_loop.h"
@@ -235,6 +236,24 @@ TEST_F(MovieLoop, CutSceneInputHoldsItsValueForTheLoop) {
     playMovieLoop(nullptr, nullptr, recordCutSceneInput, 0, "twelve.xmv", 0, 1, 0, 1);
     EXPECT_EQ(cutSceneInputSeen, 1);
     EXPECT_EQ(cutSceneInput, 0);
+}
+
+int32_t padModeInMovie = -1;
+int32_t recordPadMode() {
+    const PadInputHooks installed = setPadInputHooks(PadInputHooks{});
+    setPadInputHooks(installed);
+    padModeInMovie = installed.inputMode();
+    return 1;
+}
+
+// While the loop plays a movie, the game's pad hooks give the keyboard the movie's mode (its
+// pause key skips as the back button); afterwards it is play's again.
+TEST_F(MovieLoop, TheKeyboardTakesTheMovieModeWhileTheLoopPlays) {
+    installPadInputHooks();
+    playMovieLoop(nullptr, nullptr, recordPadMode, 0, "twelve.xmv", 0, 1, 0, 1);
+    const PadInputHooks installed = setPadInputHooks(PadInputHooks{});
+    EXPECT_EQ(padModeInMovie, PadModeMovie);
+    EXPECT_EQ(installed.inputMode(), PadModePlay);
 }
 
 } // namespace

@@ -317,7 +317,7 @@ void importHeroes() {
 int32_t applyCharacterImport() {
     if (loadSaveState != kLoadSaveImport) return 0;
     PartyChanger& c = partyChanger;
-    // 1. The heroes keep their places; without a live hero they start where the level's start
+    // The heroes keep their places; without a live hero they start where the level's start
     // marker puts them.
     const Player* first = playerRecords[0].player ? playerRecords[0].player : playerRecords[1].player;
     if (first) {
@@ -325,7 +325,6 @@ int32_t applyCharacterImport() {
     } else {
         loadedGameFlag = 0;
     }
-    // 2.
     const bool two = present(0) && present(1);
     if (two) {
         if (const Player* second = playerRecords[1].player) {
@@ -339,7 +338,6 @@ int32_t applyCharacterImport() {
         playerStart[1] = playerStart[0];
     }
     playerCount = two ? 2 : 1;
-    // 3.
     const PlayerRecord hero0 = playerRecords[0];
     const PlayerRecord hero1 = playerRecords[1];
     for (int32_t i = 0; i < 2; ++i) {

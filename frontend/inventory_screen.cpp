@@ -156,23 +156,19 @@ void leftHalf() {
 }
 
 void closeInventory() {
-    // 1.
     restoreSceneLightForScreen();
-    // 2.
     resumeParticles();
     removeDemon(inventoryTask);
-    // 3.
     for (int32_t h = 0; h < heroCount(); ++h) {
         playerRecords[h].weaponStyle = int8_t(activeWeaponStance(h));
         refreshHeroAppearance(h);
     }
-    // 4. A pause button still held must not open the pause menu.
+    // A pause button still held must not open the pause menu.
     for (PadState& pad : padStates) {
         pad.held &= ~kPauseButton;
         pad.pressed &= ~kPauseButton;
         pad.repeat &= ~kPauseButton;
     }
-    // 5.
     inventoryActive = 0;
     fullScreenFlag = 0;
     inputLockFrames = kLockFrames;
@@ -210,30 +206,24 @@ int32_t activeWeaponStance(int32_t hero) {
 
 int32_t openInventory(int32_t p) {
     if (p < 0 || p > 1) return -1;
-    // 1.
     if (VirtualControls* c = virtualControlsInstance()) clearHotZones(c->zones);
     resetTransientFields(inventoryPanels[p]);
     resetTransientFields(statsPanels[p]);
-    // 2.
     if (recallCountdown != 0 || inventoryActive) return -1;
-    // 3.
     inventoryActive = 1;
     fullScreenFlag = 1;
     suspendParticles();
     infoTimer = 0;
     warmTorch(p);
-    // 4.
     if (screenSceneLightSaves < 1) {
         saveSceneLightForScreen();
         lightStage();
     }
-    // 5.
     setMenuPaused(1);
     inventoryOpen = 1;
     requireLump("inventry.lmp");
     inventoryPicture("cursorleft.tex");
     inventoryPicture("cursorright.tex");
-    // 6.
     for (int32_t h = 0; h < heroCount(); ++h) {
         AnimChannelStack& stack = inventoryPreviewStacks[h];
         emptyPreviewStack(stack);
@@ -246,22 +236,18 @@ int32_t openInventory(int32_t p) {
         panel.bottom = 479;
         panel.panelState = h == p ? kBrowsing : kWaiting;
     }
-    // 7.
     inventorySkipFrames = 2;
     addDemon(inventoryTask, 70, "inventory");
     return 0;
 }
 
 void inventoryTask() {
-    // 1.
     if (inventorySkipFrames > 0) {
         --inventorySkipFrames;
         return;
     }
-    // 2.
     lightStage();
     if (!twoPlayers()) {
-        // 3.
         stageCamera();
         sprite("columnb.tex", 289, 0, 4);
         sprite("columnc.tex", 574, 0, 4);
@@ -277,7 +263,6 @@ void inventoryTask() {
         drawInventoryCharacter(0, 1, inventoryPreviewStack(0));
         return;
     }
-    // 4.
     rightHalf();
     leftHalf();
     if (inventoryPanels[0].panelState != kWaiting && inventoryPanels[1].panelState != kWaiting)
@@ -291,12 +276,10 @@ void updateInventoryPanel(int32_t i) {
     if (i < 0 || i > 1) return;
     ItemPanel& panel = inventoryPanels[i];
     PlayerRecord& r = playerRecords[i];
-    // 1.
     if (panel.panelState != kWaiting) {
         drawGoldCounter(r, panel);
         drawWeightMeter(r, panel);
     }
-    // 2.
     const bool allWaiting = twoPlayers() ? inventoryPanels[0].panelState == kWaiting &&
                                                inventoryPanels[1].panelState == kWaiting
                                          : panel.panelState == kWaiting;
@@ -306,7 +289,6 @@ void updateInventoryPanel(int32_t i) {
     }
     const uint32_t pressed = padStates[i].pressed;
     if (panel.panelState == kWaiting) {
-        // 3.
         drawButtonHelpBar(i, panel, HelpJoin);
         if ((pressed & uint32_t(inventoryAcceptMask)) && r.hitPoints > 0.0f) {
             panel.motion = 0;
@@ -320,7 +302,6 @@ void updateInventoryPanel(int32_t i) {
         return;
     }
     if (panel.panelState != kBrowsing) return;
-    // 4.
     runInventoryPanel(i, panel, PanelInventory);
     drawButtonHelpBar(i, panel, HelpInventory);
     if (!(pressed & uint32_t(menuBackMask)) || playerMessageShowing(i)) return;
@@ -337,9 +318,7 @@ void updateStageTorch(int32_t side) {
     const float c = cosAngle16(Angle16(uint16_t(uint32_t(frameCounter - 64) * 256u)));
     const int32_t alpha = 116 - int32_t(std::trunc(-12.0f * c));
     const float s = float(side);
-    // 1.
     const int32_t x = int32_t(std::trunc(384.0f - 319.313f * s));
-    // 2.
     if (!haloRefMade) {
         initLumpEntryRef(haloRef, "fx.lmp", "halo2.tex");
         haloRefMade = true;
@@ -350,7 +329,6 @@ void updateStageTorch(int32_t side) {
         queueSprite(halo, x, 112, 0, 1, a | 0x2096FFu);
         queueSprite(halo, x, 124, 0, 1, a | 0x0096FFu);
     }
-    // 3.
     Vec3 r{}, q{};
     randomInUnitSphere(r);
     randomInUnitSphere(q);
@@ -358,7 +336,6 @@ void updateStageTorch(int32_t side) {
     const float stageX = 42.934f - 168.313f * s;
     emitParticle(&inventoryFlameEmitter, Vec3{2.0f * q.x + stageX, 2.0f * q.y + 151.0f, std::fabs(2.0f * q.z) + 46.0f},
                  velocity, 0.0f);
-    // 4.
     if (frameCounter % 8 == 0) {
         velocity.z += 10.0f;
         emitParticle(&inventoryGlowEmitter, Vec3{stageX, 151.0f, 46.0f}, velocity, 0.0f);
@@ -366,17 +343,13 @@ void updateStageTorch(int32_t side) {
 }
 
 void drawInventoryCharacter(int32_t h, int32_t stage, AnimChannelStack* stack) {
-    // 1.
     PlayerRecord* r = playerRecordAt(h);
     if (!r || !r->player || !stack) return;
-    // 2.
     PreviewModel preview{};
     if (!inventoryPreviewModel(r->heroClass, preview)) return;
     const uint8_t* model = requireLumpEntry(preview.lump, preview.model);
     const uint8_t* texture = requireLumpEntry(preview.lump, preview.texture);
-    // 3.
     advanceAnimations(*stack, 1.0f, kStageModelPosition);
-    // 4.
     Vec3 position{tweak::inventory_human_x, tweak::inventory_human_y1, tweak::inventory_human_z};
     float yaw = tweak::inventory_human_yaw;
     if (stage == 2) {
@@ -387,7 +360,7 @@ void drawInventoryCharacter(int32_t h, int32_t stage, AnimChannelStack* stack) {
     buildTransform(transform, position, Angle16(uint16_t(int32_t(std::trunc(yaw)))),
                    Angle16(uint16_t(int32_t(tweak::inventory_human_pitch))),
                    Angle16(uint16_t(int32_t(tweak::inventory_human_roll))), kStageScale);
-    // 5. The body, then (but for class 3) the hero's hair, armour and weapons at the same
+    // The body, then (but for class 3) the hero's hair, armour and weapons at the same
     // transform and pose.
     drawModel(model, texture, &kStageModelPosition, &transform, stack, r->player->partMask);
     if (r->heroClass != 3) r->player->drawHeroModel(1.5f, &transform, stack);

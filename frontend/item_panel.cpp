@@ -446,15 +446,12 @@ void runInventoryPanel(int32_t player, ItemPanel& panel, int32_t mode) {
     const int32_t x = panel.x;
     const uint32_t pulse = pulseAlpha();
 
-    // 1.
     if (mouse && panel.tab >= 0 && panel.tab <= 2 && panel.panelState != 3) {
         const VirtualControls* c = VirtualControls::s_pInstance;
         drawArrowButtons(c ? findHotZoneUnderMouse(c->zones) : -1, -10, 250, -10, 250);
     }
-    // 2.
     const int32_t rowHeight = rowHeightOf(panel.tab);
     int32_t listOffset = mouse ? panel.topRow * rowHeight : std::max(panel.scrollOffset - 2 * rowHeight, 0);
-    // 3.
     if ((in.pressed & panelBackMask) && !blocked) {
         if (mode == PanelBuy || mode == PanelSell) {
             ItemPanel& shop = shopPanels[player & 1];
@@ -468,9 +465,7 @@ void runInventoryPanel(int32_t player, ItemPanel& panel, int32_t mode) {
         statsPanels[player & 1].cursorRow = 0;
         statsPanels[player & 1].scrollOffset = 0;
     }
-    // 4.
     if (!((panel.tab == 4 || panel.tab == 5) && statsPanels[player & 1].motion != 0)) switchPanelTab(player, panel);
-    // 5.
     const bool itemTab = panel.tab >= 0 && panel.tab <= 2;
     InventoryBag* list = nullptr;
     if (itemTab) list = mode == PanelBuy ? &panel.stock[panel.tab] : &r.bags[panel.tab];
@@ -478,12 +473,10 @@ void runInventoryPanel(int32_t player, ItemPanel& panel, int32_t mode) {
     scrollPanelList(player, count, rowHeight, panel);
 
     if (itemTab) {
-        // 7.
         Vec3 rowLight{-0.26f, -0.6f, 0.58f};
         setSceneLight(&rowLight, 134, 123, 121, 50, 50, 50);
         const int32_t selectedTop = mouse ? (panel.cursorRow - panel.topRow) * rowHeight
                                           : std::min(panel.scrollOffset, 2 * rowHeight);
-        // 8.
         if (count > 0) {
             const uint32_t bar = pulse << 24 | 0x808080;
             sprite("striptop.tex", x + 6, selectedTop + 102, bar);
@@ -494,7 +487,6 @@ void runInventoryPanel(int32_t player, ItemPanel& panel, int32_t mode) {
         const uint8_t* cursor = inventoryTexture("cursorright.tex");
         const int32_t cursorHalf = cursor ? texHeight(cursor) / 2 : 0;
         listOffset = mouse ? panel.topRow * rowHeight : std::max(panel.scrollOffset - 2 * rowHeight, 0);
-        // 9.
         for (int32_t i = 0; i < count; ++i) {
             ItemInstance& item = list->items[i];
             if (!itemTypeOf(&item)) continue;
@@ -563,7 +555,6 @@ void runInventoryPanel(int32_t player, ItemPanel& panel, int32_t mode) {
                 }
             }
             if (i != panel.cursorRow) continue;
-            // 10.
             const uint32_t a = in.pressed & panelAcceptMask;
             const uint32_t b = (mouse ? in.pressed : in.repeat) & panelAcceptMask;
             const bool trigger = clicked || (isStack(item) ? b != 0 : a != 0);
@@ -603,7 +594,6 @@ void runInventoryPanel(int32_t player, ItemPanel& panel, int32_t mode) {
                 }
             }
         }
-        // 12.
         Vec3 light{-0.5f, -0.5f, 0.5f};
         setSceneLight(&light, 101, 107, 78, 38, 40, 48);
         if (count == 0) {
@@ -611,11 +601,9 @@ void runInventoryPanel(int32_t player, ItemPanel& panel, int32_t mode) {
             queuePanelText(320 * player + 120, 240, lookupText(empty[panel.tab]), greyColour(0x46));
         }
     } else {
-        // 6.
         static const int32_t screenMode[3] = {0, 1, 3};
         runLevelUpScreen(player, screenMode[panel.tab - 3]);
     }
-    // 13.
     if (panel.tab >= 0 && panel.tab < 6) {
         sprite(kTabs[panel.tab].glow, x + kTabs[panel.tab].glowOffset, 53, pulse << 24 | 0x808080);
         sprite(kTabs[panel.tab].strip, x, 51, greyColour(0x80));
@@ -630,6 +618,5 @@ void runInventoryPanel(int32_t player, ItemPanel& panel, int32_t mode) {
             break;
         }
     }
-    // 14.
     sprite("stripinvleft.tex", 0, 0, greyColour(0x80));
 }

@@ -84,7 +84,6 @@ void deleteLevelUpLight(PointLight* light) {
 void startLevelUp(int32_t player) {
     if (player < 0 || player > 1) return;
     PlayerRecord& r = playerRecords[player];
-    // 1.
     levelUpPlayer = player;
     if (VirtualControls* c = VirtualControls::s_pInstance) clearHotZones(c->zones);
     infoTimer = 0;
@@ -94,21 +93,17 @@ void startLevelUp(int32_t player) {
     modalPauseFlag = 1;
     fullScreenFlag = 1;
     suspendParticles();
-    // 2.
     playFxSound("game_lvl_complet.anm");
-    // 3.
     ItemPanel& own = statsPanels[player];
     own.motion = 0;
     own.motionPhase = 0;
     own.cursorRow = 0;
     own.scrollOffset = 0;
     own.topRow = 0;
-    // 4.
     r.level = int8_t(r.level + 1);
     const int32_t m = std::min((int32_t(r.level) + 1) / 2, 5);
     for (SpellSlot& s : r.spells)
         if (s.featBit == Feat::MagicMissile) s.manaCost = float(2 * m + 2);
-    // 5.
     for (int32_t p = 0; p < 2; ++p) {
         ItemPanel& s = statsPanels[p];
         s.x = 320 * p;
@@ -122,22 +117,18 @@ void startLevelUp(int32_t player) {
         s.panelState = 0;
         s.tab = 0;
     }
-    // 6.
     levelUpLight = createLevelUpLight();
     if (screenSceneLightSaves <= 0) {
         saveSceneLightForScreen();
         Vec3 direction{41, 151, 46};
         setSceneLight(&direction, 0, 0, 0, 0, 0, 0);
     }
-    // 7.
     for (int32_t i = 0; i < 30; ++i) {
         stageTorch(0);
         updateParticles();
     }
-    // 8.
     playInventoryIdle(player);
     syncLoopingChannels(inventoryPreviewStacks[player]);
-    // 9.
     statsStartupFrames = 2;
     addDemon(runStatsDemon, 50, "stats");
 }
@@ -169,23 +160,17 @@ void runStatsDemon() {
 }
 
 void closeLevelUp(int32_t player) {
-    // 1.
     restoreSceneLightForScreen();
-    // 2.
     deleteLevelUpLight(levelUpLight);
     levelUpLight = nullptr;
-    // 3.
     inputLockFrames = 60;
     modalPauseFlag = 0;
     setMenuPaused(0);
     fullScreenFlag = 0;
-    // 4.
     removeDemon(runStatsDemon);
     levelUpPlayer = -1;
     screenOpen = 0;
-    // 5.
     addExperience(player, 0);
-    // 6.
     resumeParticles();
     if (const HeroScreenHooks& h = heroScreens(); h.resetCamera) h.resetCamera();
 }

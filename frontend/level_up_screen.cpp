@@ -478,12 +478,10 @@ void drawNextRankInfo(int32_t row, int32_t player, int32_t c) {
 void runLevelUpScreen(int32_t player, int32_t mode) {
     if (player < 0 || player > 1) return;
     ItemPanel& R = statsPanels[player];
-    // 1.
     if (mode == ScreenFeats || (mode == ScreenLevelUp && keyboardMouseActive())) {
         const VirtualControls* c = VirtualControls::s_pInstance;
         drawArrowButtons(c ? findHotZoneUnderMouse(c->zones) : -1, -10, 250, -10, 250);
     }
-    // 2.
     if (mode == ScreenLevelUp && R.panelState == 2) {
         closeLevelUp(player);
         drawAbilityLines(player, true);

@@ -364,14 +364,12 @@ void aimCameraAtVavidiv() {
 }
 
 void openShop() {
-    // 1.
     if (VirtualControls* c = VirtualControls::s_pInstance) clearHotZones(c->zones);
     shopRunning = 1;
     fullScreenFlag = 1;
     greetingPending = 1;
     shopOpeningFrame = frameCounter.load();
     keeperTalking = 0;
-    // 2.
     keeperStack = &shopKeeperStack;
     if (nameHas(currentLevelName, "mine")) {
         shopKeeper = KeeperDidazuz;
@@ -386,13 +384,11 @@ void openShop() {
     } else {
         shopKeeper = KeeperRaroriv;
     }
-    // 3.
     if (shopKeeper != KeeperVavidiv) {
         emptyStack(*keeperStack);
         const KeeperInfo& k = kKeepers[shopKeeper];
         if (const uint8_t* idle = requireLumpEntry(k.lump, k.idle)) pushAnimationInstant(*keeperStack, idle, 0x204);
     }
-    // 4.
     for (int32_t p = 0; p < std::clamp(playerCount, 0, 2); ++p) {
         emptyStack(inventoryPreviewStacks[p]);
         const int32_t cls = playerRecords[p].heroClass;
@@ -402,18 +398,15 @@ void openShop() {
         if (const uint8_t* clip = requireLumpEntry("inventry.lmp", pose))
             pushAnimationInstant(inventoryPreviewStacks[p], clip, 0x204);
     }
-    // 5.
     chooseKeeperComment(1);
-    // 6.
     if (shopKeeper == KeeperRaroriv) {
         setMenuPaused(1);
         modalPauseFlag = 1;
     }
-    // 7.
     suspendParticles();
     requireLumpEntry("shop.lmp", "coins.vag");
     requireLumpEntry("shop.lmp", "shoptick.vag");
-    // 8. Both panels, whatever the player count.
+    // Both panels, whatever the player count.
     for (int32_t p = 0; p < 2; ++p) {
         ItemPanel& s = shopPanels[p];
         s.panelState = 3;
@@ -424,15 +417,13 @@ void openShop() {
         s.menuChoice = 0;
         s.motion = s.cursorRow = s.scrollOffset = s.topRow = 0;
         s.motionPhase = 0;
-        // 9.
         fillShopStock(s, currentLevelName, difficulty);
     }
-    // 10. Both lists hold identical instances (the parse rolled each one's model variant).
+    // Both lists hold identical instances (the parse rolled each one's model variant).
     if (playerCount > 1)
         for (int32_t bag = 0; bag < 3; ++bag)
             for (int32_t i = 0; i < std::min(shopPanels[0].stock[bag].count, shopPanels[1].stock[bag].count); ++i)
                 shopPanels[0].stock[bag].items[i].modifiers = shopPanels[1].stock[bag].items[i].modifiers;
-    // 11.
     addDemon(shopTask, 70, "shop");
     if (VirtualControls* c = VirtualControls::s_pInstance) clearHotZones(c->zones);
 }
@@ -576,18 +567,14 @@ void runShopPanel(int32_t player) {
 }
 
 void shopTask() {
-    // 1.
     if (shopKeeper == KeeperVavidiv) aimCameraAtVavidiv();
     const HeroScreenHooks& hooks = heroScreens();
-    // 2.
     if (hooks.setStageCamera) hooks.setStageCamera(Vec3{tweak::shop_camera_x, tweak::shop_camera_y, tweak::shop_camera_z});
-    // 3.
     const bool lit = screenSceneLightSaves <= 0;
     if (lit) {
         saveSceneLightForScreen();
         setShopLight();
     }
-    // 4.
     if (playerCount < 2) {
         viewMode = 1;
         runShopPanel(0);
@@ -624,14 +611,10 @@ void shopTask() {
     }
     // A shop that closed this frame draws nothing more; the camera and light still go back.
     if (shopRunning) {
-        // 5.
         keeperComments();
-        // 6.
         setShopLight();
-        // 7.
         if (shopKeeper == KeeperRaroriv) drawRaroriv();
     }
-    // 8.
     if (hooks.restoreLevelCamera) hooks.restoreLevelCamera();
     if (lit) restoreSceneLightForScreen();
 }

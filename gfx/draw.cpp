@@ -116,7 +116,7 @@ bool applyVertexLayout(GlDevice* d, const VertexDeclaration* decl, uint32_t,
 
 bool prepareDraw(GlDevice* d, bool layoutFromStream0) {
     const PixelShaderRecord* pixelRecord = d->currentPixelShader;
-    // 1. The current vertex shader record gives the declaration and the vertex program.
+    // The current vertex shader record gives the declaration and the vertex program.
     if (d->currentVertexShader) {
         auto* record = const_cast<VertexShaderRecord*>(d->currentVertexShader);
         VertexShaderBlob vertex;
@@ -148,7 +148,7 @@ bool prepareDraw(GlDevice* d, bool layoutFromStream0) {
         return false;
     }
     entry->upload(entry, pixelRecord, vertexStage, pixelStage);
-    // 4. Textures of the sampled stages.
+    // Textures of the sampled stages.
     for (uint32_t i = 0; i < uint32_t(kTextureStages); ++i) {
         const uint32_t kind = (pixelStage->samplerKinds >> (2 * i)) & 3;
         if (kind) bindStageTexture(d, &d->stages[i], i, kind);
@@ -156,7 +156,7 @@ bool prepareDraw(GlDevice* d, bool layoutFromStream0) {
     // 5-6.
     flushDeferredStates(d);
     applyAlphaTest(d, pixelStage->alphaTestByExtension != 0);
-    // 7. An immediate array with one value is a constant attribute.
+    // An immediate array with one value is a constant attribute.
     for (uint32_t r = 0; r < 16; ++r) {
         const std::vector<ImmediateValue>& a = d->immediate[r];
         const int32_t location = d->cache.attributes[r].location;

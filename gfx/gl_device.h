@@ -134,39 +134,39 @@ enum CommandFaultSite : uint32_t {
 };
 
 struct GlDevice {
-    // 1. Ring bookkeeping.
+    // Ring bookkeeping.
     CommandRing ring;
 
-    // 2. OpenGL state cache (render thread).
+    // OpenGL state cache (render thread).
     GlStateCache cache;
 
-    // 3. Handle table of device objects (drawing thread).
+    // Handle table of device objects (drawing thread).
     KOT::IndexFreeList handles{};
 
-    // 4. Capabilities and driver values.
+    // Capabilities and driver values.
     uint32_t caps[kCapabilityCount] = {};
     uint8_t tiledGpu = 0;
     uint32_t fragmentSubPrecision = 0;
     uint32_t driverVersion = 0;
     uint32_t sampleCount = 0;
 
-    // 5. Value stack, value array and counted-use table (render thread).
+    // Value stack, value array and counted-use table (render thread).
     uint32_t valueRegister = 0;
     std::vector<uint32_t> valueStack;
     std::vector<uint32_t> valueArray;
     std::vector<UseRow> useTable;
     KOT::CriticalSection useLock;
 
-    // 6. Deferred groups and anisotropy (render thread).
+    // Deferred groups and anisotropy (render thread).
     DeferredStates deferred{};
     float maxAnisotropy = 0.0f;
 
-    // 7. Texture stages and the render-state shadow (render thread).
+    // Texture stages and the render-state shadow (render thread).
     TextureStage stages[kTextureStages]{};
     uint32_t stageStamps[kTextureStages] = {};
     uint32_t renderStateShadow[kRenderStateCount] = {};
 
-    // 8. Frames, stamps, running.
+    // Frames, stamps, running.
     uint32_t frameCount = 0;
     uint32_t changeStamp = 0;
     uint32_t pixelStateStamp = 0;
@@ -175,7 +175,7 @@ struct GlDevice {
     uint32_t vsConstantsStamp = 0;
     std::atomic<int32_t> running{0};
 
-    // 9. Locks, threads, hand-off.
+    // Locks, threads, hand-off.
     KOT::CriticalSection resourceLock;
     WINEMU::WindowsEvent* fenceEvent = nullptr;
     std::atomic<KOT::Thread*> drawingThread{nullptr};
@@ -190,11 +190,11 @@ struct GlDevice {
     // put back on its free stack (same lock).
     std::vector<uint32_t> returnedHandles;
 
-    // 10. Vertex-shader constants (render thread).
+    // Vertex-shader constants (render thread).
     float vsConstants[kVsConstantRegisters][4] = {};
     uint32_t vsConstantStamps[kVsConstantRegisters] = {};
 
-    // 11. Streams and immediate mode (render thread).
+    // Streams and immediate mode (render thread).
     StreamSource streams[kStreams] = {};
     IndexBufferObject* indexBuffer = nullptr; // CmdSetIndices
     uint32_t baseVertex = 0;
@@ -209,7 +209,7 @@ struct GlDevice {
     const VertexShaderRecord* currentVertexShader = nullptr;
     VertexShaderTables* vertexShaderTables = nullptr;        // records and compiled shaders
 
-    // 12. Targets, clear caches, gamma.
+    // Targets, clear caches, gamma.
     float targetScaleA[2] = {1.0f, 1.0f};
     float targetScaleB[2] = {1.0f, 1.0f};
     int32_t deviceWindowSize[2] = {};
@@ -236,7 +236,7 @@ struct GlDevice {
     float gammaTable[256][3] = {};
     uint32_t gammaStamp = 0;
 
-    // 13. Fixed-function state blocks (render thread).
+    // Fixed-function state blocks (render thread).
     uint32_t blockA[16] = {};
     uint32_t blockAStamp = 0;
     uint32_t matrixSlots[kMatrixSlots][16] = {};
@@ -252,7 +252,7 @@ struct GlDevice {
     uint32_t lightStamp = 0;
     KOT::OptionTable* optionTable = nullptr;
 
-    // 14. Textures, surfaces and render targets.
+    // Textures, surfaces and render targets.
     DeviceTexture* lastAppliedTexture[kTextureStages] = {}; // per unit (render thread)
     std::vector<TextureHeader*> resizableTargets;          // window-scaled textures (drawing side)
     TextureHeader* offscreenColour = nullptr;              // off-screen back-buffer surfaces

@@ -28,7 +28,7 @@ constexpr float kCorners[4][2][4] = {
 } // namespace
 
 void presentBlitOffscreen(GlDevice* d, uint32_t useOffscreenTargets) {
-    // 2. What the blit changes.
+    // What the blit changes.
     d->restoreColour = d->currentColour;
     d->restoreDepth = d->currentDepth;
     uint32_t saved[std::size(kSavedStates)];
@@ -39,7 +39,6 @@ void presentBlitOffscreen(GlDevice* d, uint32_t useOffscreenTargets) {
     void* vertexProgram = d->currentVertexProgram;
     const PixelShaderRecord* pixelShader = d->currentPixelShader;
 
-    // 3.
     d->currentVertexShader = nullptr;
     setRenderState(d, kRsDepthTest, 0);
     setRenderState(d, kRsDepthWrite, 0);
@@ -50,16 +49,14 @@ void presentBlitOffscreen(GlDevice* d, uint32_t useOffscreenTargets) {
     setStageState(d, 0, 0, 3);
     setStageState(d, 0, 1, 3);
 
-    // 4. The source: the off-screen colour target, or whatever colour target is current.
+    // The source: the off-screen colour target, or whatever colour target is current.
     TextureHeader* source = d->currentColour;
     if (useOffscreenTargets) {
         bindRenderTargets(d, d->offscreenColour, d->offscreenDepth);
         source = d->offscreenColour;
     }
-    // 5.
     void* pixelCopy = d->gammaMode ? d->gammaPixelShader : d->texPixelShader;
 
-    // 6.
     bindRenderTargets(d, &d->windowColourSurface, &d->windowDepthSurface);
     bumpChangeStamp(d);
     d->restorePending = 1;
@@ -74,7 +71,6 @@ void presentBlitOffscreen(GlDevice* d, uint32_t useOffscreenTargets) {
     }
     endPrimitive(d);
 
-    // 7.
     for (size_t i = 0; i < std::size(kSavedStates); ++i) setRenderState(d, kSavedStates[i], saved[i]);
     d->lastAppliedTexture[0] = nullptr;
     d->stages[0] = stage0;

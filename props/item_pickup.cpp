@@ -52,11 +52,10 @@ int pickUpItem(int player, const ItemInstance* lying) {
         playHeroReaction(player, 0);
         return 0;
     }
-    // 3. A scroll whose spell found a free slot is used up.
+    // A scroll whose spell found a free slot is used up.
     if (learnSpellFromScroll(item, player)) return 1;
-    // 4.
     if (record->player) playFxOnObject(pickUpSoundName(*item), record->player, 1.0f);
-    // 5. Weapons tell the level script; daggers only the first time in a game.
+    // Weapons tell the level script; daggers only the first time in a game.
     if (type->bag == BagWeapons) {
         const bool dagger = std::strstr(type->name, "dagger") != nullptr;
         if (!dagger || !daggerPickupAnnounced) {
@@ -65,7 +64,6 @@ int pickUpItem(int player, const ItemInstance* lying) {
             runActionString(currentScript, "*gotItemNotify");
         }
     }
-    // 6.
     addItemToInventory(player, item);
     updateCarriedWeight(player);
     return 1;

@@ -180,7 +180,7 @@ const char* PhProp::landingSoundName() const {
 void PhProp::update() { stepPhysics(); }
 
 bool PhProp::stepPhysics() {
-    // 1. Water: one splash, looked for every eighth tick.
+    // Water: one splash, looked for every eighth tick.
     if (!splashed && (gameTick & 7) == 0 && probeWater(&position, 12.0f, nullptr)) {
         splashed = 1;
         gameRandom();
@@ -189,9 +189,9 @@ bool PhProp::stepPhysics() {
         playFxOnObject(name, this, 0.2f);
         disturbWater(&position, 700.0f, 24.0f);
     }
-    // 2. Gravity.
+    // Gravity.
     body.momentum.z -= 0.18f / body.invMass;
-    // 3. Hull contacts with the floor.
+    // Hull contacts with the floor.
     Vec3 force{0, 0, 0}, torque{0, 0, 0};
     touching = 0;
     bool grounded = false;
@@ -237,19 +237,18 @@ bool PhProp::stepPhysics() {
         body.momentum.y *= 0.95f;
     }
     vecScaleInPlace(body.angularMomentum, 0.95f);
-    // 6. Height.
+    // Height.
     position = body.centre;
     const float vx = body.momentum.x * body.invMass, vy = body.momentum.y * body.invMass;
     body.centre.z += body.invMass * body.momentum.z;
     groundHeight = findFloorBelow(&position, radius);
     if (position.z - 0.01f <= groundHeight) position.z = groundHeight;
-    // 7. Walls.
+    // Walls.
     stepAgainstWalls(this, vx, vy, body.momentum.x, body.momentum.y);
-    // 8.
     body.centre.x = position.x;
     body.centre.y = position.y;
     relinkInGrid(this);
-    // 9. Rest: at the latest on the 402nd update.
+    // Rest: at the latest on the 402nd update.
     if (restCountdown < -220) {
         settle();
         return false;

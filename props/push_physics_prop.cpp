@@ -150,13 +150,12 @@ void PushPhysicsProp::touch(GameObject* other) {
 }
 
 void PushPhysicsProp::update() {
-    // 1. Asleep: nothing.
+    // Asleep: nothing.
     if (awakeCountdown == 0) return;
     --awakeCountdown;
-    // 2.
     body.momentum.z -= 0.18f / body.invMass;
     if (settleCountdown != 0) --settleCountdown;
-    // 3. Corners on their support.
+    // Corners on their support.
     Vec3 force{0, 0, 0}, torque{0, 0, 0};
     bool hanging = false;
     const float s = halfSize;
@@ -188,7 +187,7 @@ void PushPhysicsProp::update() {
             vecAddInPlace(torque, vecCross(r, Vec3{0, 0, m}));
         }
     }
-    // 4. Off an edge: pushed away from what it stood on.
+    // Off an edge: pushed away from what it stood on.
     if (hanging) {
         Vec3 dir{position.x - anchor.x, position.y - anchor.y, 0};
         vecNormalize(dir);
@@ -201,11 +200,11 @@ void PushPhysicsProp::update() {
     restThresholds(body);
     body.integrate(force, torque, 1.0f);
     restThresholds(body);
-    // 7. Slide against walls.
+    // Slide against walls.
     position = Vec3{body.centre.x, body.centre.y, body.centre.z - halfSize};
     const float vx = body.momentum.x * body.invMass, vy = body.momentum.y * body.invMass;
     stepAgainstWalls(this, vx, vy, body.momentum.x, body.momentum.y);
-    // 8. Neighbours: stand on them or push them apart.
+    // Neighbours: stand on them or push them apart.
     pushApart();
 }
 

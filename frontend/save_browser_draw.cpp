@@ -110,17 +110,23 @@ void prompt(const char16_t* t) {
     if (!mouseUsable()) centred(kPromptY, t, kPromptColour);
 }
 
+// The prompt is a text batch of its own, queued while the browser's batch is still open: that
+// batch goes on after it, with its font, so that its end still closes it.
 void drawBottom(const char* key, std::initializer_list<TextArg> args) {
     char16_t formatted[kTextUnits], expanded[kTextUnits];
     formatText(formatted, kTextUnits, lookupText(key), args);
     expandKeyPrompts(formatted, expanded, kTextUnits);
-    queueFilledRect(0, 400, virtualScreenWidth(), 426, kPromptBucket, 0x80000000u);
+    DrawNode* const openBatch = currentTextNode;
+    const uint8_t* const openFont = currentTextFont();
     const uint8_t* font = requireLumpEntry("font.lmp", "gamefontmed.fnt");
     queueTextBegin(font, kPromptBucket, 1, kTextColour);
     selectTextFont(font);
     drawCentredText16(320, 400, expanded, kTextUnits, 0);
     queueTextEnd();
-    selectTextFont(browserFont());
+    // A bucket draws its newest items first: the band queued after the text lies behind it.
+    queueFilledRect(0, 400, virtualScreenWidth(), 426, kPromptBucket, 0x80000000u);
+    currentTextNode = openBatch;
+    selectTextFont(openFont);
 }
 
 void loadingBox(bool deleting) {

@@ -1,7 +1,7 @@
 // The save browser by pad words, keys and mouse: scrolling, the last selectable row, saves the
 // game cannot take, deleting (the current save's marker, a delete that fails), too many
-// saves, the details' texts, a double click and the scroll arrows; and the storage message of
-// a configuration write that failed.
+// saves, the details' texts, a double click, the scroll arrows and the bottom prompt queued
+// beside the browser's own texts; and the storage message of a configuration write that failed.
 #include "tests/frontend/front_end_fixture.h"
 
 #include "frontend/button_maps.h"
@@ -299,6 +299,49 @@ TEST_F(SaveBrowserTest, AClickOnEachScrollArrowMovesOneRowAndShowsTheArrowPresse
         EXPECT_EQ(saveBrowserState.step, kBrowseList) << "an arrow click is no accept";
         EXPECT_EQ(frame(uint32_t(menuBackMask)), kBrowserCancelled);
     }
+}
+
+// With the mouse usable the bottom prompt is queued while the browser's own text batch is
+// open: that batch must still be closed (an open batch draws none of its texts), and the
+// prompt's band must lie behind the prompt (a bucket draws its newest items first).
+TEST_F(SaveBrowserTest, TheBottomPromptKeepsTheBrowsersTextsWholeAndLiesOnItsBand) {
+    mouseKeyboardActive = 1;
+    loadSaveState = kLoadSaveSave;
+    toList();
+    ASSERT_TRUE(mouseUsable());
+    frame();
+    for (int bucket : {6, 7}) {
+        SCOPED_TRACE(bucket);
+        bool open = false;
+        int batches = 0;
+        for (const DrawNode* n : bucketNodes(bucket)) {
+            if (n->type == kNodeTextBegin) {
+                EXPECT_FALSE(open) << "a batch begins inside another";
+                open = true;
+                ++batches;
+            } else if (n->type == kNodeTextEnd) {
+                EXPECT_TRUE(open) << "an end outside a batch";
+                open = false;
+            } else if (n->type == kNodeText16 || n->type == kNodeText8 ||
+                       n->type == kNodeTextColour) {
+                EXPECT_TRUE(open) << "a text outside a batch";
+            }
+        }
+        EXPECT_FALSE(open) << "a batch is never closed";
+        EXPECT_EQ(batches, 1);
+    }
+    EXPECT_TRUE(drawn(u"Title"));
+    EXPECT_TRUE(drawn(u"New save"));
+    // The band is drawn before the prompt's batch, so behind it.
+    const std::vector<const DrawNode*> prompt = bucketNodes(7);
+    const auto band = std::find_if(prompt.begin(), prompt.end(), [](const DrawNode* n) {
+        return n->type == kNodeFilledRect && n->y0 == 400;
+    });
+    const auto text = std::find_if(prompt.begin(), prompt.end(),
+                                   [](const DrawNode* n) { return n->type == kNodeTextBegin; });
+    ASSERT_NE(band, prompt.end());
+    ASSERT_NE(text, prompt.end());
+    EXPECT_LT(band - prompt.begin(), text - prompt.begin()) << "the band covers the prompt";
 }
 
 } // namespace

@@ -5,10 +5,11 @@
 // cellar, where it is given a fire sword and a shield, waits for the bugbear that comes at
 // it and takes its blow (the health bar flashes), attacks it with the attack button until it
 // falls (the sword burning while it is near), picks up the gold on the way to the save crystal
-// and saves there; the pause menu leads out to the main menu, the save is loaded, the hero
-// stands where it was saved with the same gold, hit points and inventory, and a step to the
-// left shows the shield on its left arm. A picture of the window is taken at each milestone
-// the script names, kept in the build folder with the program's log, and checked.
+// and saves there through the save browser (its texts drawn over its frames); the pause menu
+// leads out to the main menu, the save is loaded, the hero stands where it was saved with the
+// same gold, hit points and inventory, and a step to the left shows the shield on its left arm.
+// A picture of the window is taken at each milestone the script names, kept in the build folder
+// with the program's log, and checked.
 #include "save/save_format.h"
 #include "kot/system/bytes.h"
 #include "tests/port/krux_process.h"
@@ -57,6 +58,38 @@ size_t distinctColours(const WindowPicture& w) {
     for (size_t i = 0; i + 2 < w.rgb.size(); i += 3 * 7)
         colours.insert(uint32_t(w.rgb[i] >> 3) << 10 | uint32_t(w.rgb[i + 1] >> 3) << 5 | uint32_t(w.rgb[i + 2] >> 3));
     return colours.size();
+}
+
+// The pixels of a rectangle of the 640 × 480 virtual screen (centred on the window at its
+// height) that differ from the rectangle's commonest colour: the ink of texts written on a flat
+// panel. The sample fonts' thin strokes come out faint, so any difference counts.
+int inkOnPanel(const WindowPicture& w, int x0, int y0, int x1, int y1) {
+    if (w.width == 0) return 0;
+    const double scale = w.height / 480.0, left = (w.width - 640.0 * scale) / 2;
+    const int px0 = int(left + x0 * scale), px1 = int(left + x1 * scale);
+    const int py0 = int(y0 * scale), py1 = int(y1 * scale);
+    const auto colour = [&](int x, int y) {
+        const uint8_t* p = w.at(x, y);
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    };
+    std::map<uint32_t, int> counts;
+    for (int y = py0; y < py1; ++y)
+        for (int x = px0; x < px1; ++x)
+            ++counts[colour(x, y)];
+    uint32_t panel = 0;
+    int most = 0;
+    for (const auto& [c, n] : counts)
+        if (n > most) panel = c, most = n;
+    int ink = 0;
+    for (int y = py0; y < py1; ++y)
+        for (int x = px0; x < px1; ++x) {
+            const uint32_t c = colour(x, y);
+            int difference = 0;
+            for (int shift : {0, 8, 16})
+                difference += std::abs(int((c >> shift) & 0xFF) - int((panel >> shift) & 0xFF));
+            ink += difference >= 4 ? 1 : 0;
+        }
+    return ink;
 }
 
 void keepPicture(const kruxtest::WindowShot& p, int index) {
@@ -149,6 +182,19 @@ TEST(KruxSampleGame, FromTheMainMenuToASavedGameAndBack) {
     EXPECT_GT(offHand, 150) << "no shield in the off hand";
     EXPECT_GT(offHand, 4 * swordHand) << "the shield sits in the sword hand: " << offHand << " / " << swordHand;
 
+    // The save crystal's browser shows its texts over its frames: the title at the top, the
+    // new-save row in the list, and, the mouse being usable, the prompt on the bottom band.
+    struct Ink {
+        const char* what;
+        int x0, y0, x1, y1, least;
+    };
+    for (const Ink& i :
+         {Ink{"title", 250, 108, 390, 122, 20}, Ink{"new-save row", 78, 143, 200, 158, 20},
+          Ink{"bottom prompt", 160, 401, 480, 416, 100}}) {
+        const int ink = inkOnPanel(picture("browser"), i.x0, i.y0, i.x1, i.y1);
+        EXPECT_GE(ink, i.least) << "the save browser draws no " << i.what;
+    }
+
     // The milestones, in order.
     size_t at = 0;
     for (const char* milestone :
@@ -165,9 +211,8 @@ TEST(KruxSampleGame, FromTheMainMenuToASavedGameAndBack) {
 
     // None of the pictures of one flat colour; the hero drawn in the middle of the view and the
     // HUD's health bar at the top left once in play.
-    for (const char* name :
-         {"menu", "classes", "level", "chest", "cellar", "bugbear", "hit", "enchant", "killed", "saved", "loaded",
-          "shield"}) {
+    for (const char* name : {"menu", "classes", "level", "chest", "cellar", "bugbear", "hit",
+                             "enchant", "killed", "browser", "saved", "loaded", "shield"}) {
         ASSERT_TRUE(byName.count(name)) << name;
         const WindowPicture& w = *byName[name];
         ASSERT_GT(w.width, 0) << name;

@@ -177,6 +177,7 @@ void gameStartUp() {
     }
     initDiscReader();
     installFrontEndHooks();
+    // The pad builder asks the front end which screen owns the keys and mouse.
     installPadInputHooks();
     installHeroWorldHooks();
     installPlayStateHooks();
@@ -226,8 +227,6 @@ void gameStartUp() {
     initSceneLight();
     initShadowTexture(); // refused: no shadows are drawn
     createVirtualControls();
-    // The pad builder asks the front end which screen owns the keys and mouse.
-    installPadInputHooks();
     installKeyPromptHooks();
     hudViewTransform = transformByView;
     currentLevelName[0] = previousLevelName[0] = nextLevelName[0] = 0;

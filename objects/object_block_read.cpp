@@ -3,10 +3,10 @@
 
 #include "kot/system/assert.h"
 #include "kot/system/bytes.h"
+#include "engine/math/finite.h"
 #include "objects/object_factory.h"
 #include "objects/object_tasks.h"
 
-#include <cmath>
 #include <cstring>
 
 ObjectParamPool objectParamPool = {};
@@ -114,8 +114,7 @@ int loadObjectBlock(const ObjectClassRegistry& registry, uint8_t* block, size_t 
                 }
                 const Vec3 position = {KOT::loadF32LE(r + 8), KOT::loadF32LE(r + 12),
                                        KOT::loadF32LE(r + 16)};
-                if (!std::isfinite(position.x) || !std::isfinite(position.y) ||
-                    !std::isfinite(position.z)) {
+                if (!isFinite(position)) {
                     // Only this object is lost: the layout around it is sound, so the block
                     // reads on.
                     report("object block: position not finite");

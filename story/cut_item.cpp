@@ -1,5 +1,6 @@
 #include "story/cut_item.h"
 
+#include "engine/math/finite.h"
 #include "kot/system/bytes.h"
 
 #include <cmath>
@@ -85,8 +86,7 @@ bool readCutItem(const uint8_t* data, size_t size, CutItem& out, const char** pr
             return *problem = "an actor's class name runs past its field", false;
         row.position = Vec3{KOT::loadF32LE(r + 28), KOT::loadF32LE(r + 32), KOT::loadF32LE(r + 36)};
         // An actor is made or searched for there, and creatures turn toward it.
-        if (!std::isfinite(row.position.x) || !std::isfinite(row.position.y) ||
-            !std::isfinite(row.position.z))
+        if (!isFinite(row.position))
             return *problem = "an actor's position is not finite", false;
         row.heading = Angle16(KOT::loadU16LE(r + 40));
         row.aiSerial = r[42];

@@ -5,8 +5,9 @@
 // cellar, where it is given a fire sword and a shield, waits for the bugbear that comes at
 // it and takes its blow (the health bar flashes), attacks it with the attack button until it
 // falls (the sword burning while it is near), picks up the gold on the way to the save crystal
-// and saves there through the save browser (its texts drawn over its frames); the pause menu
-// leads out to the main menu, the save is loaded, the hero stands where it was saved with the
+// and saves there through the save browser (its texts drawn over its frames); a look at the
+// inventory; the pause menu and its question lead out to the main menu (every text these
+// screens write on their panels reading at WCAG's 4.5:1 at least), the save is loaded, the hero stands where it was saved with the
 // same gold, hit points and inventory, and a step to the left shows the shield on its left arm.
 // A picture of the window is taken at each milestone the script names, kept in the build folder
 // with the program's log, and checked.
@@ -14,6 +15,7 @@
 #include "kot/system/bytes.h"
 #include "tests/port/krux_process.h"
 #include "tests/port/own_display.h"
+#include "tests/port/text_contrast.h"
 #include "tests/port/window_shots.h"
 #include "tests/support/files.h"
 
@@ -171,8 +173,9 @@ TEST(KruxSampleGame, FromTheMainMenuToASavedGameAndBack) {
     EXPECT_LT(unflashed, flashed / 10) << "the health bar stays bright";
     // The fire sword burns around the hero while the bugbear is near; after the load, with no
     // enemy near, the same sword shows no flames.
-    const int burning = countIn(picture("enchant"), 0.35, 0.2, 0.65, 0.7, flame);
-    const int calm = countIn(picture("shield"), 0.35, 0.2, 0.65, 0.7, flame);
+    // (Below the mouse pointer, a yellow square at the top of the view.)
+    const int burning = countIn(picture("enchant"), 0.35, 0.32, 0.65, 0.7, flame);
+    const int calm = countIn(picture("shield"), 0.35, 0.32, 0.65, 0.7, flame);
     EXPECT_GT(burning, 300) << "the enchanted sword shows no fire";
     EXPECT_LT(calm, burning / 10) << "the sword burns with no enemy near";
     // The shield sits on the left arm, which the step to the left turned to the camera: its
@@ -195,6 +198,42 @@ TEST(KruxSampleGame, FromTheMainMenuToASavedGameAndBack) {
         EXPECT_GE(ink, i.least) << "the save browser draws no " << i.what;
     }
 
+    // The texts the screens write on their panels read: WCAG's 4.5:1 at least between each
+    // text's ink and its panel, a selected row's and an unselected one's alike; and a selected
+    // row's panel stands out from an unselected one's. (The browser's prompt lies on a black
+    // band of its own, checked above.)
+    struct Written {
+        const char* picture;
+        const char* what;
+        int x0, y0, x1, y1;
+    };
+    const Written written[] = {
+        {"menu", "selected row", 200, 234, 440, 260},      {"menu", "unselected row", 200, 271, 440, 297},
+        {"pause", "selected row", 220, 122, 420, 132},     {"pause", "unselected row", 220, 157, 420, 170},
+        {"question", "question", 120, 195, 520, 212},      {"question", "selected button", 216, 234, 294, 254},
+        {"question", "unselected button", 338, 234, 416, 254}, {"browser", "title", 250, 108, 390, 122},
+        {"browser", "selected row", 78, 143, 200, 158},    {"inventory", "item name", 10, 105, 200, 118},
+        {"inventory", "weight", 40, 25, 140, 40}};
+    std::map<std::string, kruxtest::TextContrast> measured;
+    for (const Written& t : written) {
+        const kruxtest::TextContrast c = kruxtest::textContrast(picture(t.picture), t.x0, t.y0, t.x1, t.y1);
+        measured[std::string(t.picture) + " " + t.what] = c;
+        EXPECT_GE(c.inkPixels, 30) << t.picture << ": no text on the " << t.what;
+        EXPECT_GE(c.ratio, 4.5) << t.picture << ": the " << t.what << " reads at " << c.ratio << ":1, ink "
+                                << int(c.ink[0]) << ", " << int(c.ink[1]) << ", " << int(c.ink[2]) << " on "
+                                << int(c.panel[0]) << ", " << int(c.panel[1]) << ", " << int(c.panel[2]);
+    }
+    for (const char* screen : {"menu", "pause"}) {
+        const std::string name = screen;
+        const double apart = kruxtest::contrastRatio(measured[name + " selected row"].panel,
+                                                     measured[name + " unselected row"].panel);
+        EXPECT_GE(apart, 1.15) << screen << ": the selected row looks like the others";
+    }
+    EXPECT_GE(kruxtest::contrastRatio(measured["question selected button"].panel,
+                                      measured["question unselected button"].panel),
+              1.15)
+        << "the question's selected button looks like the other";
+
     // The milestones, in order.
     size_t at = 0;
     for (const char* milestone :
@@ -211,8 +250,8 @@ TEST(KruxSampleGame, FromTheMainMenuToASavedGameAndBack) {
 
     // None of the pictures of one flat colour; the hero drawn in the middle of the view and the
     // HUD's health bar at the top left once in play.
-    for (const char* name : {"menu", "classes", "level", "chest", "cellar", "bugbear", "hit",
-                             "enchant", "killed", "browser", "saved", "loaded", "shield"}) {
+    for (const char* name : {"menu", "classes", "level", "chest", "cellar", "bugbear", "hit", "enchant", "killed",
+                             "browser", "saved", "inventory", "pause", "question", "loaded", "shield"}) {
         ASSERT_TRUE(byName.count(name)) << name;
         const WindowPicture& w = *byName[name];
         ASSERT_GT(w.width, 0) << name;

@@ -261,6 +261,7 @@ void addLetteredSampleFonts(LumpBuilder& lump) {
     const auto add = [&](const char* name, int16_t cellWidth, int16_t cellHeight) {
         SampleFontDesc d;
         d.lettered = true;
+        d.textureColour = kLetteredInk;
         d.cellWidth = cellWidth;
         d.cellHeight = cellHeight;
         d.advance = cellWidth;
@@ -268,9 +269,11 @@ void addLetteredSampleFonts(LumpBuilder& lump) {
         d.kerningAV = -1;
         lump.add(name, buildSampleFont(d));
     };
-    add("gamefonta.fnt", 16, 20);
-    add("gamefontmed.fnt", 12, 16);
-    add("gamefontsmall.fnt", 9, 12);
+    // Glyphs are drawn at a third of their texels: dots of 4 and 3 texels give letters 9 and 7
+    // units high on the 480-line screen.
+    add("gamefonta.fnt", 24, 32);
+    add("gamefontmed.fnt", 18, 24);
+    add("gamefontsmall.fnt", 16, 22);
 }
 
 } // namespace testsupport

@@ -61,6 +61,12 @@ private:
     size_t tail_ = 0;
 };
 
+// The ink of the sample installation's lettered fonts. Flat drawing doubles colours (a byte of
+// 0x80 is full intensity), so this ink shows a text opaque at a little over half its colour:
+// the texts' dark colours read on the light panels, and light texts over the scene come out
+// about as bright as they did when half blended into it.
+inline constexpr uint32_t kLetteredInk = 0xFF484848u;
+
 // A font for the ASCII printable characters: glyph 0 is the space (advance `spaceAdvance`);
 // every other character is a glyph of one cell of a 16 x 6 cell texture of one colour, in
 // character order. Each glyph's advance is 30, its vertical

@@ -21,9 +21,33 @@ std::vector<uint8_t> picture(int16_t width, int16_t height, uint32_t rgba) {
     return buildTexImage(desc);
 }
 
+// A 32 x 32 window-frame tile of the sample installation: a rim kRimWidth texels wide along the
+// named outer sides, transparent inside, so that the frame's centre shows under the edges.
+constexpr int kRimWidth = 6;
+std::vector<uint8_t> rimTile(bool top, bool bottom, bool left, bool right) {
+    TexDesc desc;
+    desc.width = 32;
+    desc.height = 32;
+    desc.flags |= kTexBlended;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const bool rim = (top && y < kRimWidth) || (bottom && y >= 32 - kRimWidth) ||
+                             (left && x < kRimWidth) || (right && x >= 32 - kRimWidth);
+            const uint32_t c = rim ? kParchmentRimColour : 0u;
+            for (int k = 0; k < 4; ++k) desc.rgba.push_back(uint8_t(c >> (8 * k)));
+        }
+    return buildTexImage(desc);
+}
+
+uint32_t halfBright(uint32_t rgba) {
+    uint32_t out = rgba & 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) out |= (((rgba >> shift) & 0xFF) * 0x88 / 0xFF) << shift;
+    return out;
+}
+
 } // namespace
 
-void addHudTextures(LumpBuilder& lump) {
+void addHudTextures(LumpBuilder& lump, bool lettered) {
     const struct {
         const char* pattern;
         uint32_t colour;
@@ -34,12 +58,16 @@ void addHudTextures(LumpBuilder& lump) {
         for (int frame = 0; frame <= 10; ++frame) {
             char name[32];
             std::snprintf(name, sizeof name, bar.pattern, frame);
-            lump.add(name, picture(kBarFrameWidth, kBarFrameHeight, bar.colour));
+            // Lettered, the bars are at a little over half their bytes: a colour of 0x80 shows
+            // them so, and the blow's flash (0xFF) at full brightness.
+            lump.add(name, picture(kBarFrameWidth, kBarFrameHeight, lettered ? halfBright(bar.colour) : bar.colour));
         }
     lump.add("hud_statusbar00.tex", picture(180, 60, 0x60302020u));
     lump.add("bossmeter.tex", picture(222, 24, 0x80404040u));
-    lump.add("menulong.tex", picture(200, 28, 0xFF303848u));
-    lump.add("button.tex", picture(80, 24, 0xFF284060u));
+    // Lettered, the pause menu's rows and the question box's buttons are parchment, as the
+    // front end's rows: the texts on them are dark.
+    lump.add("menulong.tex", picture(200, 28, lettered ? kParchmentRowColour : 0xFF303848u));
+    lump.add("button.tex", picture(80, 24, lettered ? kParchmentRowColour : 0xFF284060u));
     // The feat page's rank boxes.
     lump.add("slotfull.tex", picture(16, 16, 0xFF40A0E0u));
     lump.add("slotempty.tex", picture(16, 16, 0xFF404040u));
@@ -88,16 +116,29 @@ void addAddTextures(LumpBuilder& lump) {
     lump.add("levelUp2.tex", picture(48, 24, 0xFF40C0FFu));
 }
 
-void addInventoryTextures(LumpBuilder& lump) {
+void addInventoryTextures(LumpBuilder& lump, bool lettered) {
     lump.add("gold03.tex", picture(24, 24, 0xFF20C0FFu));
-    for (const char* name : {"tiletopleft.tex", "tiletopright.tex", "tilebotleft.tex", "tilebotright.tex"})
-        lump.add(name, picture(32, 32, 0xFF506070u));
-    for (const char* name : {"tiletop.tex", "tilebot.tex", "tileleft.tex", "tileright.tex"})
-        lump.add(name, picture(32, 32, 0xFF405060u));
-    lump.add("tilecenter.tex", picture(320, 224, 0xC0202428u));
+    // Lettered, the window frame is parchment with a thin darker rim: the texts in the boxes
+    // are dark.
+    if (lettered) {
+        lump.add("tiletopleft.tex", rimTile(true, false, true, false));
+        lump.add("tiletopright.tex", rimTile(true, false, false, true));
+        lump.add("tilebotleft.tex", rimTile(false, true, true, false));
+        lump.add("tilebotright.tex", rimTile(false, true, false, true));
+        lump.add("tiletop.tex", rimTile(true, false, false, false));
+        lump.add("tilebot.tex", rimTile(false, true, false, false));
+        lump.add("tileleft.tex", rimTile(false, false, true, false));
+        lump.add("tileright.tex", rimTile(false, false, false, true));
+    } else {
+        for (const char* name : {"tiletopleft.tex", "tiletopright.tex", "tilebotleft.tex", "tilebotright.tex"})
+            lump.add(name, picture(32, 32, 0xFF506070u));
+        for (const char* name : {"tiletop.tex", "tilebot.tex", "tileleft.tex", "tileright.tex"})
+            lump.add(name, picture(32, 32, 0xFF405060u));
+    }
+    lump.add("tilecenter.tex", picture(320, 224, lettered ? kParchmentColour : 0xC0202428u));
     // The item panels and the shop: backdrop, frame strips, selection bar, cursors, tabs and
     // their glows, the coin piles and scales, the stat icons and the stage.
-    lump.add("marble.tex", picture(320, 480, kMarbleColour));
+    lump.add("marble.tex", picture(320, 480, lettered ? kLightMarbleColour : kMarbleColour));
     lump.add("marblebevel.tex", picture(8, 480, 0xFF404040u));
     for (const char* name : {"columnb.tex", "columnc.tex"}) lump.add(name, picture(32, 480, 0xFF605850u));
     lump.add("stripinvleft.tex", picture(8, 480, 0xFF302820u));
@@ -111,7 +152,7 @@ void addInventoryTextures(LumpBuilder& lump) {
     for (const char* tab : {"weapon", "armor", "magic", "stats", "quests", "abilities"}) {
         char name[32];
         std::snprintf(name, sizeof name, "tab%s.tex", tab);
-        lump.add(name, picture(320, 40, 0xFF504030u));
+        lump.add(name, picture(320, 40, lettered ? kParchmentRimColour : 0xFF504030u));
         std::snprintf(name, sizeof name, "tab%sglow.tex", tab);
         lump.add(name, picture(48, 36, 0x80FFE0A0u));
     }
@@ -157,26 +198,28 @@ static std::vector<uint8_t> letteredTitle() {
 void addFrontEndMenuTextures(LumpBuilder& lump, bool lettered) {
     // Lettered, the rows are light parchment: the menu writes its rows in dark ink.
     lump.add("title.tex", lettered ? letteredTitle() : picture(kTitleWidth, kTitleHeight, kTitleColour));
-    lump.add("frontendmenu.tex", picture(kMenuRowWidth, kMenuRowHeight, lettered ? 0xFFB0D8E8u : 0xFF405060u));
-    lump.add("frontendmenulong.tex", picture(300, 24, lettered ? 0xFFB0D8E8u : 0xFF405060u));
+    lump.add("frontendmenu.tex", picture(kMenuRowWidth, kMenuRowHeight, lettered ? kParchmentRowColour : 0xFF405060u));
+    lump.add("frontendmenulong.tex", picture(300, 24, lettered ? kParchmentRowColour : 0xFF405060u));
     lump.add("icon1p.tex", picture(40, 40, 0xFF20C020u));
     lump.add("icon2p.tex", picture(40, 40, 0xFFC02020u));
     addConfigPictures(lump);
     // The window frame's tiles as the inventory lump has them.
-    addInventoryTextures(lump);
+    addInventoryTextures(lump, lettered);
     SampleFontDesc big;
-    big.cellWidth = lettered ? 16 : 10;
-    big.cellHeight = lettered ? 20 : 14;
-    big.advance = lettered ? 15 : 30;
-    big.spaceAdvance = lettered ? 10 : 14;
+    big.cellWidth = lettered ? 30 : 10;
+    big.cellHeight = lettered ? 38 : 14;
+    big.advance = lettered ? 30 : 30;
+    big.spaceAdvance = lettered ? 20 : 14;
     big.lettered = lettered;
+    if (lettered) big.textureColour = kLetteredInk;
     lump.add("bigfont.fnt", buildSampleFont(big));
     SampleFontDesc small;
-    small.cellWidth = lettered ? 9 : 6;
-    small.cellHeight = lettered ? 12 : 8;
-    small.advance = lettered ? 9 : 18;
-    small.spaceAdvance = lettered ? 6 : 9;
+    small.cellWidth = lettered ? 16 : 6;
+    small.cellHeight = lettered ? 22 : 8;
+    small.advance = lettered ? 16 : 18;
+    small.spaceAdvance = lettered ? 11 : 9;
     small.lettered = lettered;
+    if (lettered) small.textureColour = kLetteredInk;
     lump.add("gamefontsmall.fnt", buildSampleFont(small));
 }
 

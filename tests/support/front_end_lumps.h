@@ -10,6 +10,15 @@
 namespace testsupport {
 
 // Colours of the pictures (red in the low byte).
+// The sample installation's panels, light so that the dark texts written on them read: menu
+// rows and buttons (a selected one is drawn brighter, near white), the window frame's centre
+// and its rim, the item panels' backdrop.
+inline constexpr uint32_t kParchmentRowColour = 0xFFB0D8E8u;
+// The centre is a little translucent: a list's selection bar, drawn before the box over it,
+// shows through.
+inline constexpr uint32_t kParchmentColour = 0xD0EBFAFFu;
+inline constexpr uint32_t kParchmentRimColour = 0xFF96BED6u;
+inline constexpr uint32_t kLightMarbleColour = 0xFFCDE1EBu;
 inline constexpr uint32_t kHealthBarColour = 0xFF0000FFu; // red
 inline constexpr uint32_t kExperienceBarColour = 0xFF00FF00u;
 inline constexpr uint32_t kManaBarColour = 0xFFFF0000u; // blue
@@ -20,7 +29,8 @@ inline constexpr int16_t kCursorSize = 12;
 inline constexpr uint32_t kMarbleColour = 0xFF3090F0u;
 inline constexpr uint32_t kSelectionBarColour = 0xC000FF00u; // blended: its alpha pulses
 
-void addHudTextures(LumpBuilder& lump);       // "hud.lmp"
+// Lettered: the sample installation's light panels (see below).
+void addHudTextures(LumpBuilder& lump, bool lettered = false); // "hud.lmp"
 void addIconTextures(LumpBuilder& lump);      // "icons.lmp"
 // The spell scroll's box ("hud.lmp") and spell icons ("icons.lmp"): opaque squares.
 inline constexpr int16_t kSpellBoxSize = 48, kSpellIconSize = 32;
@@ -31,7 +41,7 @@ uint32_t spellIconColour(int kind);
 void addAddTextures(LumpBuilder& lump);       // "add_texture.lmp"
 // "inventry.lmp": the window frame tiles, the gold coin, and the panels' backdrops, strips,
 // cursors, tabs, coin piles, scales, stat icons and stage.
-void addInventoryTextures(LumpBuilder& lump);
+void addInventoryTextures(LumpBuilder& lump, bool lettered = false);
 
 // "frontend.lmp": the title, the menu row bars, the class icons, the controller pictures with
 // their overlays, the window frame tiles of the front end and the fonts "bigfont.fnt" and

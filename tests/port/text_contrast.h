@@ -1,0 +1,31 @@
+#pragma once
+// How readable the text written on a flat panel is in a picture of the window: the contrast
+// ratio of WCAG 2 between the text's ink and the panel around it.
+#include "tests/port/own_display.h"
+
+#include <array>
+#include <cstdint>
+
+namespace kruxtest {
+
+using Rgb = std::array<uint8_t, 3>;
+
+// WCAG 2's relative luminance of an sRGB colour, 0 (black) to 1 (white).
+double relativeLuminance(const Rgb& c);
+// (lighter + 0.05) / (darker + 0.05): 1 for equal colours, 21 for black on white.
+double contrastRatio(const Rgb& a, const Rgb& b);
+
+struct TextContrast {
+    Rgb panel{};    // the rectangle's commonest colour
+    Rgb ink{};      // the text's colour: see textContrast
+    int inkPixels = 0;
+    double ratio = 1.0; // of ink against panel
+};
+
+// The text in a rectangle of the 640 x 480 virtual screen (centred on the window at its
+// height). The panel is the rectangle's commonest colour; the ink pixels are those that differ
+// from it clearly. Strokes are blended into the panel at their edges, so the ink is the colour
+// of the strokes' cores: the pixel at the 90th percentile of contrast against the panel.
+TextContrast textContrast(const WindowPicture& w, int x0, int y0, int x1, int y1);
+
+} // namespace kruxtest

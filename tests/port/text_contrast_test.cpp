@@ -1,0 +1,52 @@
+// The readability measure of the sample game's pictures: WCAG's contrast ratio, and the ink of
+// text strokes blended into their panel at the edges.
+#include "tests/port/text_contrast.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kruxtest::Rgb;
+
+TEST(TextContrast, RatiosOfKnownPairs) {
+    const struct {
+        Rgb a, b;
+        double ratio;
+    } cases[] = {
+        {{0, 0, 0}, {255, 255, 255}, 21.0},
+        {{255, 255, 255}, {0, 0, 0}, 21.0},       // either order
+        {{118, 118, 118}, {255, 255, 255}, 4.54}, // the lightest grey that passes on white
+        {{119, 119, 119}, {255, 255, 255}, 4.48},
+        {{40, 90, 200}, {40, 90, 200}, 1.0},
+    };
+    for (const auto& c : cases) EXPECT_NEAR(kruxtest::contrastRatio(c.a, c.b), c.ratio, 0.01);
+}
+
+// A 640 x 480 picture of a light panel with two letters' strokes: cores of dark ink, a blended
+// pixel on each side. The edges do not pull the measure down; a rectangle without text finds
+// no ink.
+TEST(TextContrast, StrokeCoresAgainstThePanel) {
+    WindowPicture w;
+    w.width = 640;
+    w.height = 480;
+    w.rgb.assign(size_t(w.width) * size_t(w.height) * 3, 230);
+    const auto paint = [&](int x, int y, uint8_t v) {
+        uint8_t* p = &w.rgb[(size_t(y) * size_t(w.width) + size_t(x)) * 3];
+        p[0] = p[1] = p[2] = v;
+    };
+    for (int y = 100; y < 112; ++y)
+        for (int stroke : {200, 210}) {
+            paint(stroke - 1, y, 150);
+            paint(stroke, y, 30);
+            paint(stroke + 1, y, 30);
+            paint(stroke + 2, y, 150);
+        }
+    const kruxtest::TextContrast t = kruxtest::textContrast(w, 190, 95, 230, 115);
+    EXPECT_EQ(t.panel, (Rgb{230, 230, 230}));
+    EXPECT_EQ(t.ink, (Rgb{30, 30, 30}));
+    EXPECT_EQ(t.inkPixels, 2 * 12 * 4);
+    EXPECT_NEAR(t.ratio, kruxtest::contrastRatio({30, 30, 30}, {230, 230, 230}), 1e-9);
+    EXPECT_EQ(kruxtest::textContrast(w, 300, 300, 400, 400).inkPixels, 0);
+}
+
+} // namespace

@@ -40,10 +40,11 @@ TEST_F(MoviePixels, AFillWidthMovieMeetsAtTheMiddleColumn) {
             const int x = i - 107;
             if (crossing < -999 && px[2] > px[0]) crossing = x;
             if (x > 320 - 8 && x < 320 + 8) continue; // where the halves blend
-            // The texture (limited-range red or blue near 253) times the quad's 0.5.
+            // The texture (limited-range red or blue near 253) times the quad's 0.5, which flat
+            // drawing doubles: the picture at full intensity.
             const bool left = x < 320;
             const std::string at = "(" + std::to_string(x) + ", " + std::to_string(f.points[row * 854][1]) + ")";
-            ASSERT_NEAR(left ? px[0] : px[2], 127, 6) << at;
+            ASSERT_NEAR(left ? px[0] : px[2], 253, 6) << at;
             ASSERT_LT(left ? px[2] : px[0], 8) << at;
             ASSERT_LT(px[1], 8) << at;
         }

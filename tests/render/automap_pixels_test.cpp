@@ -39,10 +39,10 @@ std::vector<uint8_t> halvesImage() {
     return testsupport::buildTexImage(desc);
 }
 
-// Map texels times the map grey 0.4, over black.
+// Map texels times the map grey 0.4, doubled as flat drawing doubles its colours, over black.
 constexpr Colour kBlack = {0, 0, 0};
-constexpr Colour kMapRed = {102, 0, 0};
-constexpr Colour kMapGreen = {0, 102, 0};
+constexpr Colour kMapRed = {204, 0, 0};
+constexpr Colour kMapGreen = {0, 204, 0};
 constexpr Colour kArrow = {223, 250, 211}; // player 1's (0.875294, 0.978824, 0.828235)
 
 struct Probe {
@@ -70,13 +70,15 @@ const Case kCases[] = {
       {340, 300, kMapGreen, "right of the hero: map x 534"},
       {100, 220, kBlack, "unexplored cell column 8"},
       {160, 300, kMapRed, "explored cell column 10"},
-      // Vertex columns at 579.2 (fade 20.8 / 48) and 608 (fade 0): alpha 0.429 at 579.5.
-      {579, 300, {0, 44, 0}, "fading toward the right edge"},
+      // Vertex columns at 579.2 (fade 20.8 / 48) and 608 (fade 0): alpha 0.429 at 579.5,
+      // doubled with the colour.
+      {579, 300, {0, 175, 0}, "fading toward the right edge"},
       {610, 300, kBlack, "past the right edge"},
-      // Vertex rows at 393.6 (fade 0.8625) and 422.4 (0.2625): alpha 0.490 at 411.5.
-      {340, 411, {0, 50, 0}, "fading toward the bottom edge"},
+      // Vertex rows at 393.6 (fade 0.8625) and 422.4 (0.2625): alpha 0.490 at 411.5, doubled.
+      {340, 411, {0, 200, 0}, "fading toward the bottom edge"},
       {320, 222, kArrow, "player 1's arrow, pointing up from (320, 220)"},
-      {322, 227, {0, 20, 0}, "its shadow (black at 0.8) two units down and right"}}},
+      // The arrows are untextured: their colours are not doubled.
+      {322, 227, {0, 41, 0}, "its shadow (black at 0.8) two units down and right"}}},
     // Heading a quarter turn: map x grows up the screen (screen y = 220 - 0.9 dx).
     {"TurnedMap",
      0,

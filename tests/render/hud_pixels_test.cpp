@@ -112,7 +112,7 @@ protected:
     rendertest::RendererWindow rendererWindow;
 };
 
-// Colours at 0x80 draw textures at half their bytes: the red bar reads back 128, 0, 0.
+// Colours at 0x80 draw textures at their bytes: the red bar reads back 255, 0, 0.
 bool red(const std::array<uint8_t, 4>& p) { return p[0] > 100 && p[1] < 40 && p[2] < 40; }
 bool blue(const std::array<uint8_t, 4>& p) { return p[2] > 100 && p[0] < 40 && p[1] < 40; }
 bool yellow(const std::array<uint8_t, 4>& p) { return p[0] > 100 && p[1] > 100 && p[2] < 40; }
@@ -156,7 +156,7 @@ TEST_F(HudPixels, FullHealthAndHalfManaBarsAndTheCursorOverThem) {
     EXPECT_TRUE(red(f.rgba[7])) << text(7) << ": the bar beside the 12-unit cursor";
 }
 
-// Both players' spell scrolls shown on the wide window: the centre box (the box picture at half
+// Both players' spell scrolls shown on the wide window: the centre box (the box picture at its
 // its bytes) with the selected spell's icon inside it, each player at its own edge.
 TEST_F(HudPixels, TheSpellScrollsCentreBoxesShowAtBothEdges) {
     playerCount = 2;
@@ -191,7 +191,7 @@ TEST_F(HudPixels, TheSpellScrollsCentreBoxesShowAtBothEdges) {
     rendertest::readBack(f);
     auto near = [](const std::array<uint8_t, 4>& px, uint32_t rgba) {
         for (int k = 0; k < 3; ++k)
-            if (std::abs(int(px[k]) - int((rgba >> (8 * k)) & 0xFF) / 2) > 6) return false;
+            if (std::abs(int(px[k]) - int((rgba >> (8 * k)) & 0xFF)) > 6) return false;
         return true;
     };
     for (int p = 0; p < 2; ++p) {
@@ -229,8 +229,8 @@ TEST_F(HudPixels, TheInventoryScreensMarbleBackdropCoversTheLeftHalf) {
     f.points = {{160, 470}, {10, 300}, {-100, 200}};
     rendertest::readBack(f);
     const auto marble = [](const std::array<uint8_t, 4>& p) {
-        // 0xF0, 0x90, 0x30 at half intensity.
-        return std::abs(int(p[0]) - 0x78) < 8 && std::abs(int(p[1]) - 0x48) < 8 && std::abs(int(p[2]) - 0x18) < 8;
+        // 0xF0, 0x90, 0x30 at full intensity.
+        return std::abs(int(p[0]) - 0xF0) < 8 && std::abs(int(p[1]) - 0x90) < 8 && std::abs(int(p[2]) - 0x30) < 8;
     };
     for (size_t i = 0; i < f.points.size(); ++i)
         EXPECT_TRUE(marble(f.rgba[i])) << f.points[i][0] << ", " << f.points[i][1] << ": " << int(f.rgba[i][0])

@@ -75,9 +75,9 @@ protected:
     rendertest::RendererWindow rendererWindow;
 };
 
-// The title is drawn at half its bytes (colour 0x80): 0xE0, 0x80, 0x20 read back about half.
+// The title is drawn at full intensity (colour 0x80): its bytes 0xE0, 0x80, 0x20 read back.
 bool titleColour(const std::array<uint8_t, 4>& p) {
-    return p[0] > 0x60 && p[0] < 0x80 && p[1] > 0x38 && p[1] < 0x48 && p[2] > 0x08 && p[2] < 0x18;
+    return p[0] > 0xD8 && p[0] < 0xE8 && p[1] > 0x78 && p[1] < 0x88 && p[2] > 0x18 && p[2] < 0x28;
 }
 // A row bar (0x60, 0x50, 0x40) at its grey level: never black, red over blue.
 bool barColour(const std::array<uint8_t, 4>& p) { return p[0] > 0x20 && p[0] > p[2] && p[1] > 0x18; }

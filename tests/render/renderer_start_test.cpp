@@ -357,14 +357,15 @@ TEST_F(WideFrame, SpritesRectangleAndWindowFrameLandAtTheirCentredPixels) {
 
     testsupport::AssertRecorder asserts; // no command of the frame is refused
     beginFrame();
-    queueSprite(image(wide), -100, 20, 4, 0, 0xFFFFFFFFu);
-    queueSprite(image(paletted), 100, 20, 4, 0, 0xFFFFFFFFu);
+    // Colour 0x80 is full intensity: the texels as they are.
+    queueSprite(image(wide), -100, 20, 4, 0, 0x80808080u);
+    queueSprite(image(paletted), 100, 20, 4, 0, 0x80808080u);
     // Mirrored both ways, clipped to its left half.
-    queueSpriteClipped(image(small), 200, 20, 4, 0, 0xFFFFFFFFu, 200, 0, 208, 479, 1, 1);
+    queueSpriteClipped(image(small), 200, 20, 4, 0, 0x80808080u, 200, 0, 208, 479, 1, 1);
     queueFilledRect(300, 20, 400, 80, 4, 0x40000000u);
     // Frame at (100, 200), 200 x 150: corners 32 x 32 from (x - 3, y - 3) and
     // (x + width - 29, y + height - 29), the centre clipped to the frame.
-    ASSERT_NE(queueWindowFrame(100, 200, 200, 150, 5, 0xFFFFFFFFu, nullptr, 0, 0), nullptr);
+    ASSERT_NE(queueWindowFrame(100, 200, 200, 150, 5, 0x80808080u, nullptr, 0, 0), nullptr);
     endFrame(0x08 | 0x10);
 
     struct Expect {

@@ -92,11 +92,11 @@ TEST_F(ShopPixels, TheMarbleBackdropAndAPulsingSelectionBar) {
     const FramePixels bright = frameAt(16, points);
     const FramePixels dim = frameAt(48, points);
     const FramePixels again = frameAt(16 + 64, points);
-    // Textures at colour 0x80 read back at half their bytes.
+    // Textures at colour 0x80 read back at their bytes.
     const auto& marble = bright.rgba[0];
-    EXPECT_NEAR(marble[0], 0xF0 / 2, 12) << text(marble);
-    EXPECT_NEAR(marble[1], 0x90 / 2, 12) << text(marble);
-    EXPECT_NEAR(marble[2], 0x30 / 2, 12) << text(marble);
+    EXPECT_NEAR(marble[0], 0xF0, 12) << text(marble);
+    EXPECT_NEAR(marble[1], 0x90, 12) << text(marble);
+    EXPECT_NEAR(marble[2], 0x30, 12) << text(marble);
     EXPECT_GT(bright.rgba[1][1], 60) << text(bright.rgba[1]) << ": the green bar";
     EXPECT_NE(bright.rgba[1][1], dim.rgba[1][1]) << "half a cycle later the bar's alpha differs";
     EXPECT_EQ(bright.rgba[1], again.rgba[1]) << "one cycle is 64 frames";

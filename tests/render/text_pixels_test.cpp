@@ -84,6 +84,8 @@ void readStates(void* data) {
 }
 
 constexpr uint32_t kGrey = 0xFF808080u;
+// Text colour 0x80 is full intensity: the glyph texels as they are.
+constexpr uint32_t kFullIntensity = 0x80808080u;
 constexpr Colour kBackground = {0x80, 0x80, 0x80};
 constexpr Colour kRed = {255, 0, 0};
 constexpr Colour kGreen = {0, 255, 0};
@@ -158,7 +160,7 @@ protected:
 
 TEST_P(TextPixelsByDepth, GlyphTexelsLandOnTheirCornersBlended) {
     clearTarget(0, nullptr, 0xF0, kGrey, 1.0f);
-    beginTextDraw(fontBytes.data(), 0xFFFFFFFFu, 0);
+    beginTextDraw(fontBytes.data(), kFullIntensity, 0);
     drawText8(100, 100, "AB");
     endTextDraw();
     EXPECT_EQ(textQuadCount(), 2);
@@ -189,11 +191,11 @@ TEST_P(TextPixelsByDepth, GlyphTexelsLandOnTheirCornersBlended) {
 TEST_F(TextPixels, AClipCutsTheBatchAndIsGoneAfterIt) {
     clearTarget(0, nullptr, 0xF0, kGrey, 1.0f);
     // The clip is in 640-wide screen units, moved with the centred virtual screen.
-    beginTextDraw(fontBytes.data(), 0xFFFFFFFFu, 0);
+    beginTextDraw(fontBytes.data(), kFullIntensity, 0);
     setTextClipRect(0, 0, 105, 480);
     drawText8(100, 200, "A");
     endTextDraw();
-    beginTextDraw(fontBytes.data(), 0xFFFFFFFFu, 1);
+    beginTextDraw(fontBytes.data(), kFullIntensity, 1);
     drawText8(100, 300, "A");
     endTextDraw();
     const std::vector<Probe> probes = {
@@ -218,7 +220,7 @@ TEST_F(TextPixels, GlyphsLieAtDepthFourHundred) {
     } cases[] = {{300.0f / 16776960.0f, kBackground}, {500.0f / 16776960.0f, kRed}};
     for (const Case& c : cases) {
         clearTarget(0, nullptr, 0xF1, kGrey, c.clearDepth);
-        beginTextDraw(fontBytes.data(), 0xFFFFFFFFu, 0);
+        beginTextDraw(fontBytes.data(), kFullIntensity, 0);
         drawText8(100, 100, "A");
         endTextDraw();
         const std::vector<Probe> probes = {{105, 105, c.expected, "middle of A"}};

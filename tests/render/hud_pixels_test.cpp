@@ -157,7 +157,7 @@ TEST_F(HudPixels, FullHealthAndHalfManaBarsAndTheCursorOverThem) {
 }
 
 // Both players' spell scrolls shown on the wide window: the centre box (the box picture at its
-// its bytes) with the selected spell's icon inside it, each player at its own edge.
+// bytes) with the selected spell's icon inside it, each player at its own edge.
 TEST_F(HudPixels, TheSpellScrollsCentreBoxesShowAtBothEdges) {
     playerCount = 2;
     for (int p = 0; p < 2; ++p) {

@@ -2,7 +2,8 @@
 # Refreshes docs/sample-level.png, the README's picture of the sample level: builds the krux
 # program tests (in build-asan/, the tree tools/run-tests.sh builds, or BUILD_DIR), plays
 # tests/data/sample-game.script through the end-to-end test on an Xvfb display of its own and
-# copies the picture it takes at the save crystal; and docs/bestiary.png, the contact sheet of
+# copies the pictures it takes at the save crystal and of the pause menu's question
+# (docs/question-box.png); and docs/bestiary.png, the contact sheet of
 # the creature classes the bestiary test draws.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -20,6 +21,8 @@ rm -rf "$build/test-artefacts/sample-game"
 mkdir -p docs
 cp "$build"/test-artefacts/sample-game/*-saved.png docs/sample-level.png
 echo "docs/sample-level.png"
+cp "$build"/test-artefacts/sample-game/*-question.png docs/question-box.png
+echo "docs/question-box.png"
 rm -f "$build/test-artefacts/bestiary/bestiary.png"
 # The sheet is written also when a cell stays empty (the test names the class): copied, and the
 # test's failure passed on.

@@ -208,7 +208,7 @@ void addFrontEndMenuTextures(LumpBuilder& lump, bool lettered) {
     SampleFontDesc big;
     big.cellWidth = lettered ? 30 : 10;
     big.cellHeight = lettered ? 38 : 14;
-    big.advance = lettered ? 30 : 30;
+    big.advance = 30;
     big.spaceAdvance = lettered ? 20 : 14;
     big.lettered = lettered;
     if (lettered) big.textureColour = kLetteredInk;

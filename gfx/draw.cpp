@@ -139,7 +139,7 @@ bool prepareDraw(GlDevice* d, bool layoutFromStream0) {
         const LayoutStream s0{d->streams[0].buffer, d->streams[0].stride, d->streams[0].buffer->length};
         if (!applyVertexLayout(d, d->currentDeclaration, 1, &s0, 1)) return false;
     }
-    // 2-3. The program of the pair, with its uniforms.
+    // The program of the pair, with its uniforms.
     auto* vertexStage = static_cast<VertexStageShader*>(d->currentVertexProgram);
     PixelStageShader* pixelStage = pixelStageForDraw(d, pixelRecord);
     ProgramEntry* entry = findOrLinkProgram(d, vertexStage, pixelStage);
@@ -153,7 +153,7 @@ bool prepareDraw(GlDevice* d, bool layoutFromStream0) {
         const uint32_t kind = (pixelStage->samplerKinds >> (2 * i)) & 3;
         if (kind) bindStageTexture(d, &d->stages[i], i, kind);
     }
-    // 5-6.
+    // Deferred states and the alpha test.
     flushDeferredStates(d);
     applyAlphaTest(d, pixelStage->alphaTestByExtension != 0);
     // An immediate array with one value is a constant attribute.

@@ -42,7 +42,7 @@ int pickUpItem(int player, const ItemInstance* lying) {
     PlayerRecord* record = playerRecordAt(player);
     const ItemType* type = itemTypeOf(item);
     if (!record || !type) return 0;
-    // 1-2. The weight check; a quiver weighs half for a hero with the arcane quiver.
+    // The weight check; a quiver weighs half for a hero with the arcane quiver.
     float factor = 1.0f;
     if (type->kind == KindQuiver && player <= 2 && getFeatLevel(player, Feat::ArcaneQuiver) != 0)
         factor = 0.5f;

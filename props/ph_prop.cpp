@@ -230,7 +230,7 @@ bool PhProp::stepPhysics() {
             }
         }
     }
-    // 4-5. Step, friction on the ground, spin damping.
+    // Step, friction on the ground, spin damping.
     body.integrate(force, torque, 1.0f);
     if (grounded) {
         body.momentum.x *= 0.95f;

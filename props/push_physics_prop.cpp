@@ -196,7 +196,7 @@ void PushPhysicsProp::update() {
             body.momentum.y += dir.y * 0.05f;
         }
     }
-    // 5-6.
+    // Integrate, resting slow motion before and after.
     restThresholds(body);
     body.integrate(force, torque, 1.0f);
     restThresholds(body);
@@ -250,7 +250,6 @@ void PushPhysicsProp::pushApart() {
         other->touch(this);
         touch(other);
     }
-    // 9-10.
     body.centre.x = position.x;
     body.centre.y = position.y;
     body.centre.z += body.invMass * body.momentum.z;

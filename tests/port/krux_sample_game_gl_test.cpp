@@ -62,38 +62,6 @@ size_t distinctColours(const WindowPicture& w) {
     return colours.size();
 }
 
-// The pixels of a rectangle of the 640 × 480 virtual screen (centred on the window at its
-// height) that differ from the rectangle's commonest colour: the ink of texts written on a flat
-// panel. The sample fonts' thin strokes come out faint, so any difference counts.
-int inkOnPanel(const WindowPicture& w, int x0, int y0, int x1, int y1) {
-    if (w.width == 0) return 0;
-    const double scale = w.height / 480.0, left = (w.width - 640.0 * scale) / 2;
-    const int px0 = int(left + x0 * scale), px1 = int(left + x1 * scale);
-    const int py0 = int(y0 * scale), py1 = int(y1 * scale);
-    const auto colour = [&](int x, int y) {
-        const uint8_t* p = w.at(x, y);
-        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-    };
-    std::map<uint32_t, int> counts;
-    for (int y = py0; y < py1; ++y)
-        for (int x = px0; x < px1; ++x)
-            ++counts[colour(x, y)];
-    uint32_t panel = 0;
-    int most = 0;
-    for (const auto& [c, n] : counts)
-        if (n > most) panel = c, most = n;
-    int ink = 0;
-    for (int y = py0; y < py1; ++y)
-        for (int x = px0; x < px1; ++x) {
-            const uint32_t c = colour(x, y);
-            int difference = 0;
-            for (int shift : {0, 8, 16})
-                difference += std::abs(int((c >> shift) & 0xFF) - int((panel >> shift) & 0xFF));
-            ink += difference >= 4 ? 1 : 0;
-        }
-    return ink;
-}
-
 void keepPicture(const kruxtest::WindowShot& p, int index) {
     char name[64];
     std::snprintf(name, sizeof name, "%02d-%s.png", index, p.name.c_str());
@@ -194,7 +162,7 @@ TEST(KruxSampleGame, FromTheMainMenuToASavedGameAndBack) {
     for (const Ink& i :
          {Ink{"title", 250, 108, 390, 122, 20}, Ink{"new-save row", 78, 143, 200, 158, 20},
           Ink{"bottom prompt", 160, 401, 480, 416, 100}}) {
-        const int ink = inkOnPanel(picture("browser"), i.x0, i.y0, i.x1, i.y1);
+        const int ink = kruxtest::textContrast(picture("browser"), i.x0, i.y0, i.x1, i.y1).inkPixels;
         EXPECT_GE(ink, i.least) << "the save browser draws no " << i.what;
     }
 

@@ -180,6 +180,22 @@ bool makeRoom(const uint8_t* image) {
     return false;
 }
 
+// Copies an image's rows into the power-of-two texture made for it and repeats its last
+// column and row into the rest, so that linear filtering at the image's right and bottom
+// edges reads the image's own texels, not the unset padding: tiles drawn side by side then
+// meet without a seam.
+void copyPaddedToEdge(uint8_t* bits, uint32_t pitch, const uint8_t* rows, int32_t w, int32_t h,
+                      int32_t texelBytes) {
+    const size_t rowBytes = size_t(w) * size_t(texelBytes);
+    const size_t paddedBytes = std::min<size_t>(pitch, size_t(pow2Ceil(w)) * size_t(texelBytes));
+    for (int32_t y = 0; y < pow2Ceil(h); ++y) {
+        uint8_t* out = bits + size_t(y) * pitch;
+        std::memcpy(out, rows + size_t(std::min(y, h - 1)) * rowBytes, rowBytes);
+        for (size_t at = rowBytes; at + size_t(texelBytes) <= paddedBytes; at += size_t(texelBytes))
+            std::memcpy(out + at, out + rowBytes - size_t(texelBytes), size_t(texelBytes));
+    }
+}
+
 bool decodableSize(const uint8_t* image) {
     const int32_t w = texWidth(image), h = texHeight(image);
     return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide;
@@ -292,11 +308,7 @@ int32_t fixUpTexture(uint8_t* image, int32_t size) {
     LockedRect r{};
     lockTexture(t, 0, &r);
     const uint8_t* rows = deep ? source : source + kPaletteBytes;
-    const size_t rowBytes = size_t(w) * (deep ? 4 : 1);
-    if (r.bits)
-        for (int32_t y = 0; y < h; ++y)
-            std::memcpy(static_cast<uint8_t*>(r.bits) + size_t(y) * r.pitch,
-                        rows + size_t(y) * rowBytes, rowBytes);
+    if (r.bits) copyPaddedToEdge(static_cast<uint8_t*>(r.bits), r.pitch, rows, w, h, deep ? 4 : 1);
     unlockTexture(t);
     registerAt(image, kTexData, t);
     setTexWord(image, kTexPalette, 0); // stored bytes: never a registered handle

@@ -11,6 +11,7 @@
 // same gold, hit points and inventory, and a step to the left shows the shield on its left arm.
 // A picture of the window is taken at each milestone the script names, kept in the build folder
 // with the program's log, and checked.
+#include "save/config_file.h"
 #include "save/save_format.h"
 #include "kot/system/bytes.h"
 #include "tests/port/krux_process.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -168,8 +170,7 @@ TEST(KruxSampleGame, FromTheMainMenuToASavedGameAndBack) {
 
     // The texts the screens write on their panels read: WCAG's 4.5:1 at least between each
     // text's ink and its panel, a selected row's and an unselected one's alike; and a selected
-    // row's panel stands out from an unselected one's. (The browser's prompt lies on a black
-    // band of its own, checked above.)
+    // row's panel stands out from an unselected one's.
     struct Written {
         const char* picture;
         const char* what;
@@ -190,6 +191,51 @@ TEST(KruxSampleGame, FromTheMainMenuToASavedGameAndBack) {
         EXPECT_GE(c.ratio, 4.5) << t.picture << ": the " << t.what << " reads at " << c.ratio << ":1, ink "
                                 << int(c.ink[0]) << ", " << int(c.ink[1]) << ", " << int(c.ink[2]) << " on "
                                 << int(c.panel[0]) << ", " << int(c.panel[1]) << ", " << int(c.panel[2]);
+    }
+    // The texts written over the scene or on dark bands read too, against the band or the
+    // scene right around them: the info band's "Game saved.", the hero's prompt at the chest,
+    // the save browser's bottom prompt and the gold counter. A text's colour sets how far it
+    // can stand out: the hero's prompt (grey 0x46, at full intensity 0x8C and shown through the
+    // gamma ramp as 129) reaches 4.36:1 on its half-black band over the yard's floor, which no
+    // glyph can better; it is held to what its colour reaches there.
+    const double exponent = (1.0 - 0.8 * double(std::bit_cast<float>(kDefaultBrightnessBits))) * 2.4;
+    const struct {
+        const char* picture;
+        const char* what;
+        int x0, y0, x1, y1;
+        kruxtest::Rgb drawn; // the text's colour at full intensity
+    } banded[] = {{"saved", "info band", 250, 70, 390, 90, {200, 200, 60}},
+                  {"chest", "hero's prompt", 200, 398, 440, 418, {140, 140, 140}},
+                  {"browser", "bottom prompt", 160, 401, 480, 416, {140, 140, 140}},
+                  {"gold", "gold counter", -71, 124, -57, 137, {255, 143, 72}}};
+    for (const auto& t : banded) {
+        const kruxtest::TextContrast c = kruxtest::textContrast(picture(t.picture), t.x0, t.y0, t.x1, t.y1);
+        const double reachable = kruxtest::contrastRatio(kruxtest::shownThroughGamma(t.drawn, exponent), c.panel);
+        EXPECT_GE(c.inkPixels, 30) << t.picture << ": no text on the " << t.what;
+        EXPECT_GE(c.ratio, std::min(4.5, reachable * 0.97))
+            << t.picture << ": the " << t.what << " reads at " << c.ratio << ":1 (its colour reaches " << reachable
+            << ":1), ink " << int(c.ink[0]) << ", " << int(c.ink[1]) << ", " << int(c.ink[2]) << " on "
+            << int(c.panel[0]) << ", " << int(c.panel[1]) << ", " << int(c.panel[2]);
+    }
+    // And each shows its own colour, at full intensity for a byte of 0x80 and through the
+    // frame's gamma ramp: the info band's text and the browser's title (red and green 0x64,
+    // blue 0x1E) yellow, the gold counter's (red 0xE4, green 0x80, blue 0x40) orange, over-bright
+    // and brought back whole.
+    const struct {
+        const char* picture;
+        const char* what;
+        int x0, y0, x1, y1;
+        kruxtest::Rgb drawn;
+    } coloured[] = {{"saved", "info band", 250, 70, 390, 90, {200, 200, 60}},
+                    {"browser", "title", 250, 108, 390, 122, {200, 200, 60}},
+                    {"gold", "gold counter", -71, 124, -57, 137, {255, 143, 72}}};
+    for (const auto& t : coloured) {
+        const kruxtest::Rgb fill = kruxtest::textFill(picture(t.picture), t.x0, t.y0, t.x1, t.y1);
+        const kruxtest::Rgb shown = kruxtest::shownThroughGamma(t.drawn, exponent);
+        for (size_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(fill[k], shown[k], 30) << t.picture << ": the " << t.what << " is filled with " << int(fill[0])
+                                               << ", " << int(fill[1]) << ", " << int(fill[2]) << ", not "
+                                               << int(shown[0]) << ", " << int(shown[1]) << ", " << int(shown[2]);
     }
     for (const char* screen : {"menu", "pause"}) {
         const std::string name = screen;
@@ -219,7 +265,7 @@ TEST(KruxSampleGame, FromTheMainMenuToASavedGameAndBack) {
     // None of the pictures of one flat colour; the hero drawn in the middle of the view and the
     // HUD's health bar at the top left once in play.
     for (const char* name : {"menu", "classes", "level", "chest", "cellar", "bugbear", "hit", "enchant", "killed",
-                             "browser", "saved", "inventory", "pause", "question", "loaded", "shield"}) {
+                             "gold", "browser", "saved", "inventory", "pause", "question", "loaded", "shield"}) {
         ASSERT_TRUE(byName.count(name)) << name;
         const WindowPicture& w = *byName[name];
         ASSERT_GT(w.width, 0) << name;

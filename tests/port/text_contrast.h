@@ -28,4 +28,14 @@ struct TextContrast {
 // of the strokes' cores: the pixel at the 90th percentile of contrast against the panel.
 TextContrast textContrast(const WindowPicture& w, int x0, int y0, int x1, int y1);
 
+// The colour a coloured text is filled with, in the same rectangle: its ink pixels (as
+// textContrast finds them) are the fill, the outline and blends of either with the other and
+// with the panel, all less saturated than the fill; so the fill is the ink of the strongest
+// colour (the largest difference between its channels), the median of the tenth with the most.
+// Black when the rectangle holds no ink.
+Rgb textFill(const WindowPicture& w, int x0, int y0, int x1, int y1);
+// What the window shows for a colour drawn at `c` (0..255 per channel) through a gamma ramp
+// that raises each channel to `exponent`.
+Rgb shownThroughGamma(const Rgb& c, double exponent);
+
 } // namespace kruxtest

@@ -49,4 +49,30 @@ TEST(TextContrast, StrokeCoresAgainstThePanel) {
     EXPECT_EQ(kruxtest::textContrast(w, 300, 300, 400, 400).inkPixels, 0);
 }
 
+// A coloured text with a black outline on a light panel: the fill is the colour of the strokes'
+// cores, not the outline's or the blends at their edges.
+TEST(TextContrast, FillOfAnOutlinedColouredText) {
+    WindowPicture w;
+    w.width = 640;
+    w.height = 480;
+    w.rgb.assign(size_t(w.width) * size_t(w.height) * 3, 220);
+    const auto paint = [&](int x, int y, Rgb c) {
+        uint8_t* p = &w.rgb[(size_t(y) * size_t(w.width) + size_t(x)) * 3];
+        for (size_t k = 0; k < 3; ++k) p[k] = c[k];
+    };
+    for (int y = 100; y < 112; ++y)
+        for (int stroke : {200, 212}) {
+            paint(stroke - 2, y, {110, 110, 110}); // outline blended into the panel
+            paint(stroke - 1, y, {0, 0, 0});
+            paint(stroke, y, {100, 60, 30});       // fill blended into the outline
+            paint(stroke + 1, y, {255, 143, 72});
+            paint(stroke + 2, y, {255, 143, 72});
+            paint(stroke + 3, y, {0, 0, 0});
+        }
+    EXPECT_EQ(kruxtest::textFill(w, 190, 95, 230, 115), (Rgb{255, 143, 72}));
+    EXPECT_EQ(kruxtest::textFill(w, 300, 300, 400, 400), (Rgb{0, 0, 0}));
+    EXPECT_EQ(kruxtest::shownThroughGamma({255, 128, 0}, 1.0), (Rgb{255, 128, 0}));
+    EXPECT_EQ(kruxtest::shownThroughGamma({255, 128, 0}, 2.0), (Rgb{255, 64, 0}));
+}
+
 } // namespace

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -170,6 +171,23 @@ TEST_F(TextureCacheTest, ThirtyTwoBitImageGetsAPowerOfTwoTextureWithItsTexels) {
             for (int k = 0; k < 4; ++k)
                 ASSERT_EQ(got.rgba[size_t((y * 128 + x) * 4 + k)], s.rgba[size_t((y * 100 + x) * 4 + k)])
                     << x << "," << y;
+    // The padding repeats the last column and row, so that filtering at the image's edges
+    // reads its own texels: tiles drawn side by side meet without a seam.
+    const auto texel = [&](int x, int y) {
+        return std::vector<uint8_t>(got.rgba.begin() + (y * 128 + x) * 4, got.rgba.begin() + (y * 128 + x) * 4 + 4);
+    };
+    const auto stored = [&](int x, int y) {
+        return std::vector<uint8_t>(s.rgba.begin() + (y * 100 + x) * 4, s.rgba.begin() + (y * 100 + x) * 4 + 4);
+    };
+    for (int y : {0, 17, 29}) {
+        EXPECT_EQ(texel(100, y), stored(99, y)) << y;
+        EXPECT_EQ(texel(127, y), stored(99, y)) << y;
+    }
+    for (int x : {0, 50, 99}) {
+        EXPECT_EQ(texel(x, 30), stored(x, 29)) << x;
+        EXPECT_EQ(texel(x, 31), stored(x, 29)) << x;
+    }
+    EXPECT_EQ(texel(127, 31), stored(99, 29));
     // A second fix-up changes nothing.
     const std::vector<uint8_t> before(image, image + 64);
     EXPECT_EQ(fixUpTexture(image, int32_t(lumpImages.back().size())), 56);
@@ -190,6 +208,11 @@ TEST_F(TextureCacheTest, EightBitImageTakesTheLowestStaticPaletteSlot) {
         for (int y = 0; y < 20; ++y)
             ASSERT_EQ(std::memcmp(static_cast<uint8_t*>(r.bits) + size_t(y) * r.pitch,
                                   stored.data() + 64 + 1024 + y * 20, 20), 0) << y;
+        // The padding of the 32 x 32 texture repeats the last index of each row and the last row.
+        const auto index = [&](int x, int y) { return static_cast<uint8_t*>(r.bits)[size_t(y) * r.pitch + size_t(x)]; };
+        for (int y : {0, 19, 25})
+            EXPECT_EQ(index(31, y), stored[size_t(64 + 1024 + std::min(y, 19) * 20 + 19)]) << y;
+        EXPECT_EQ(index(5, 31), stored[size_t(64 + 1024 + 19 * 20 + 5)]);
         unlockTexture(t);
         auto* p = resolvedAt<ResourceHeader>(image, kTexPalette);
         ASSERT_NE(p, nullptr);

@@ -171,26 +171,72 @@ constexpr uint8_t kDotGlyphs[94][7] = {
     {0x00, 0x00, 0x08, 0x15, 0x02, 0x00, 0x00}, // ~
 };
 
-// A texture of 16 x 6 cells, each holding its character's dots.
+// The dot size of a lettered font: the largest whole step at which the 5 x 7 dots fit the
+// advance box (cellWidth x cellHeight) with a texel to spare.
+int dotScale(const SampleFontDesc& desc) {
+    return std::max(1, std::min((desc.cellWidth - 1) / 5, (desc.cellHeight - 1) / 7));
+}
+
+// Where a lettered font's glyphs lie in its texture: cells of the dots plus the outline and a
+// transparent texel on every side (so that filtering at a cell's edge reads transparency, not
+// the neighbour's outline), or the advance box when there is no outline.
+struct LetteredLayout {
+    int scale = 1;
+    int cellWidth = 0, cellHeight = 0; // texture cell
+    int left = 0, top = 0;             // the dots' first texel within the cell
+    int16_t verticalOffset = 3;        // keeps the dots where the advance box put them
+};
+
+LetteredLayout letteredLayout(const SampleFontDesc& desc) {
+    LetteredLayout l;
+    l.scale = dotScale(desc);
+    const int boxTop = (desc.cellHeight - 7 * l.scale) / 2;
+    if (desc.outline <= 0) {
+        l.cellWidth = desc.cellWidth;
+        l.cellHeight = desc.cellHeight;
+        l.left = (desc.cellWidth - 5 * l.scale) / 2;
+        l.top = boxTop;
+        return l;
+    }
+    const int pad = desc.outline + 1;
+    l.cellWidth = 5 * l.scale + 2 * pad;
+    l.cellHeight = 7 * l.scale + 2 * pad;
+    l.left = l.top = pad;
+    l.verticalOffset = int16_t(3 + boxTop - pad);
+    return l;
+}
+
+// A texture of 16 x 6 cells, each holding its character's dots in textureColour, ringed by
+// `outline` texels of outlineColour (a square ring: the dots are square) on transparency.
 std::vector<uint8_t> letteredTexture(const SampleFontDesc& desc) {
+    const LetteredLayout l = letteredLayout(desc);
     TexDesc tex;
-    tex.width = int16_t(16 * desc.cellWidth);
-    tex.height = int16_t(6 * desc.cellHeight);
+    tex.width = int16_t(16 * l.cellWidth);
+    tex.height = int16_t(6 * l.cellHeight);
     tex.flags = kTexHasTexture | kTex32Bit | kTexBlended;
     tex.rgba.assign(size_t(tex.width) * size_t(tex.height) * 4, 0);
-    const int scale = std::max(1, std::min((desc.cellWidth - 1) / 5, (desc.cellHeight - 1) / 7));
+    const auto put = [&](int x, int y, uint32_t colour) {
+        const size_t at = (size_t(y) * size_t(tex.width) + size_t(x)) * 4;
+        for (int k = 0; k < 4; ++k) tex.rgba[at + size_t(k)] = uint8_t(colour >> (8 * k));
+    };
     for (int cell = 0; cell < 94; ++cell) {
-        const int left = (cell % 16) * desc.cellWidth + (desc.cellWidth - 5 * scale) / 2;
-        const int top = (cell / 16) * desc.cellHeight + (desc.cellHeight - 7 * scale) / 2;
-        for (int row = 0; row < 7; ++row)
-            for (int column = 0; column < 5; ++column) {
-                if (!(kDotGlyphs[cell][row] & (0x10 >> column))) continue;
-                for (int dy = 0; dy < scale; ++dy)
-                    for (int dx = 0; dx < scale; ++dx) {
-                        const size_t at = (size_t(top + row * scale + dy) * size_t(tex.width) +
-                                           size_t(left + column * scale + dx)) * 4;
-                        for (int k = 0; k < 4; ++k) tex.rgba[at + size_t(k)] = uint8_t(desc.textureColour >> (8 * k));
-                    }
+        const int cellX = (cell % 16) * l.cellWidth, cellY = (cell / 16) * l.cellHeight;
+        const int dotsX = cellX + l.left, dotsY = cellY + l.top;
+        const auto ink = [&](int x, int y) { // x, y relative to the dots' first texel
+            if (x < 0 || y < 0 || x >= 5 * l.scale || y >= 7 * l.scale) return false;
+            return (kDotGlyphs[cell][y / l.scale] & (0x10 >> (x / l.scale))) != 0;
+        };
+        const int r = std::max(0, desc.outline);
+        for (int y = -r; y < 7 * l.scale + r; ++y)
+            for (int x = -r; x < 5 * l.scale + r; ++x) {
+                if (ink(x, y)) {
+                    put(dotsX + x, dotsY + y, desc.textureColour);
+                    continue;
+                }
+                bool near = false;
+                for (int dy = -r; dy <= r && !near; ++dy)
+                    for (int dx = -r; dx <= r && !near; ++dx) near = ink(x + dx, y + dy);
+                if (near) put(dotsX + x, dotsY + y, desc.outlineColour);
             }
     }
     return buildTexImage(tex);
@@ -224,12 +270,15 @@ int16_t sampleFontGlyph(char c) {
 std::vector<uint8_t> buildSampleFont(const SampleFontDesc& desc) {
     FontBuilder b;
     b.glyph({' ', 0, 0, 0, 0, 0, desc.spaceAdvance, std::nullopt});
+    const LetteredLayout l = desc.lettered ? letteredLayout(desc) : LetteredLayout{};
+    const int cellWidth = desc.lettered ? l.cellWidth : desc.cellWidth;
+    const int cellHeight = desc.lettered ? l.cellHeight : desc.cellHeight;
     for (int c = '!'; c < 127; ++c) {
         const int cell = c - '!';
-        const int16_t left = int16_t((cell % 16) * desc.cellWidth);
-        const int16_t top = int16_t((cell / 16) * desc.cellHeight);
-        b.glyph({uint16_t(c), left, int16_t(left + desc.cellWidth), top,
-                 int16_t(top + desc.cellHeight), 3, desc.advance, std::nullopt});
+        const int16_t left = int16_t((cell % 16) * cellWidth);
+        const int16_t top = int16_t((cell / 16) * cellHeight);
+        b.glyph({uint16_t(c), left, int16_t(left + cellWidth), top, int16_t(top + cellHeight),
+                 desc.lettered ? l.verticalOffset : int16_t(3), desc.advance, std::nullopt});
     }
     b.mapCharacters();
     b.kerning(sampleFontGlyph('A'), sampleFontGlyph('V'), desc.kerningAV);
@@ -257,23 +306,27 @@ void addSampleFonts(LumpBuilder& lump) {
     lump.add("gamefontsmall.fnt", buildSampleFont(small));
 }
 
+SampleFontDesc letteredFontDesc(int16_t cellWidth, int16_t cellHeight) {
+    SampleFontDesc d;
+    d.lettered = true;
+    d.textureColour = kLetteredInk;
+    d.outline = kLetteredOutline;
+    d.cellWidth = cellWidth;
+    d.cellHeight = cellHeight;
+    d.advance = cellWidth;
+    d.spaceAdvance = int16_t(cellWidth * 2 / 3);
+    d.kerningAV = -1;
+    return d;
+}
+
 void addLetteredSampleFonts(LumpBuilder& lump) {
-    const auto add = [&](const char* name, int16_t cellWidth, int16_t cellHeight) {
-        SampleFontDesc d;
-        d.lettered = true;
-        d.textureColour = kLetteredInk;
-        d.cellWidth = cellWidth;
-        d.cellHeight = cellHeight;
-        d.advance = cellWidth;
-        d.spaceAdvance = int16_t(cellWidth * 2 / 3);
-        d.kerningAV = -1;
-        lump.add(name, buildSampleFont(d));
-    };
     // Glyphs are drawn at a third of their texels: dots of 4 and 3 texels give letters 9 and 7
-    // units high on the 480-line screen.
-    add("gamefonta.fnt", 24, 32);
-    add("gamefontmed.fnt", 18, 24);
-    add("gamefontsmall.fnt", 16, 22);
+    // units high on the 480-line screen. Each advance leaves room for the outlines between
+    // two letters (the dots' width and one outline at least), so that a letter's outline never
+    // covers the ink of the letter before it.
+    lump.add("gamefonta.fnt", buildSampleFont(letteredFontDesc(24, 32)));
+    lump.add("gamefontmed.fnt", buildSampleFont(letteredFontDesc(18, 24)));
+    lump.add("gamefontsmall.fnt", buildSampleFont(letteredFontDesc(18, 22)));
 }
 
 } // namespace testsupport

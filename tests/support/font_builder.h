@@ -61,11 +61,14 @@ private:
     size_t tail_ = 0;
 };
 
-// The ink of the sample installation's lettered fonts. Flat drawing doubles colours (a byte of
-// 0x80 is full intensity), so this ink shows a text opaque at a little over half its colour:
-// the texts' dark colours read on the light panels, and light texts over the scene come out
-// about as bright as they did when half blended into it.
-inline constexpr uint32_t kLetteredInk = 0xFF484848u;
+// The ink of the sample installation's lettered fonts: white, ringed by a black outline
+// kLetteredOutline texels wide (a pixel and a half at 1280 x 720, where a texel is a third of a virtual
+// unit). Flat drawing counts a colour byte of 0x80 as full intensity, so a text shows the
+// colour it is drawn with, and the outline (black under any colour) makes it read on a light
+// panel, a dark band and the scene alike.
+inline constexpr uint32_t kLetteredInk = 0xFFFFFFFFu;
+inline constexpr uint32_t kLetteredOutlineColour = 0xFF000000u;
+inline constexpr int kLetteredOutline = 3;
 
 // A font for the ASCII printable characters: glyph 0 is the space (advance `spaceAdvance`);
 // every other character is a glyph of one cell of a 16 x 6 cell texture of one colour, in
@@ -82,11 +85,19 @@ struct SampleFontDesc {
     // textureColour, the rest transparent), scaled by whole steps to fill the cell, instead
     // of the cell's solid colour: text a person can read.
     bool lettered = false;
+    // Lettered only: texels of outlineColour around the dots (0: none). The glyphs' texture
+    // cells then hold the dots, the outline and a transparent texel on each side, and the
+    // vertical offset keeps the dots where the advance box would put them.
+    int outline = 0;
+    uint32_t outlineColour = kLetteredOutlineColour;
 };
 std::vector<uint8_t> buildSampleFont(const SampleFontDesc& desc = {});
 // "gamefonta.fnt", "gamefontmed.fnt" and "gamefontsmall.fnt": sample fonts of three sizes.
 void addSampleFonts(LumpBuilder& lump);
-// The same three fonts, lettered, and spaced by their cell width: the sample installation's.
+// A lettered, outlined font whose dots fit an advance box of cellWidth x cellHeight texels and
+// whose advance is cellWidth.
+SampleFontDesc letteredFontDesc(int16_t cellWidth, int16_t cellHeight);
+// The same three fonts, lettered and outlined: the sample installation's.
 void addLetteredSampleFonts(LumpBuilder& lump);
 // Draws ASCII text from the lettered fonts' 5 x 7 dots into 32-bit pixels (width x height,
 // four bytes each, red first) from (x, y), each dot scale x scale pixels, 6 dots a character.

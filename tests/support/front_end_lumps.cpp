@@ -205,21 +205,26 @@ void addFrontEndMenuTextures(LumpBuilder& lump, bool lettered) {
     addConfigPictures(lump);
     // The window frame's tiles as the inventory lump has them.
     addInventoryTextures(lump, lettered);
+    if (lettered) {
+        SampleFontDesc big = letteredFontDesc(30, 38);
+        big.spaceAdvance = 20;
+        lump.add("bigfont.fnt", buildSampleFont(big));
+        SampleFontDesc small = letteredFontDesc(18, 22);
+        small.spaceAdvance = 11;
+        lump.add("gamefontsmall.fnt", buildSampleFont(small));
+        return;
+    }
     SampleFontDesc big;
-    big.cellWidth = lettered ? 30 : 10;
-    big.cellHeight = lettered ? 38 : 14;
+    big.cellWidth = 10;
+    big.cellHeight = 14;
     big.advance = 30;
-    big.spaceAdvance = lettered ? 20 : 14;
-    big.lettered = lettered;
-    if (lettered) big.textureColour = kLetteredInk;
+    big.spaceAdvance = 14;
     lump.add("bigfont.fnt", buildSampleFont(big));
     SampleFontDesc small;
-    small.cellWidth = lettered ? 16 : 6;
-    small.cellHeight = lettered ? 22 : 8;
-    small.advance = lettered ? 16 : 18;
-    small.spaceAdvance = lettered ? 11 : 9;
-    small.lettered = lettered;
-    if (lettered) small.textureColour = kLetteredInk;
+    small.cellWidth = 6;
+    small.cellHeight = 8;
+    small.advance = 18;
+    small.spaceAdvance = 9;
     lump.add("gamefontsmall.fnt", buildSampleFont(small));
 }
 

@@ -5,6 +5,7 @@
 // players), the help line and the cut scene's letterbox bars. Each band darkens the
 // cleared grey by its alpha (0x80 full) over its rows, and the row beside it stays clear; a
 // two-player help bar reaches only its own side's edge.
+#include "engine/font/text.h"
 #include "engine/lumps/lump_manager.h"
 #include "play/front_end_state.h"
 #include "frontend/hud.h"
@@ -94,6 +95,9 @@ protected:
         ASSERT_TRUE(initRenderer());
         ASSERT_EQ(virtualScreenWidth(), 854);
         installKeyPromptHooks();
+        // The save browser's prompt puts back the font it found selected: none, rather than
+        // one an earlier test freed.
+        selectTextFont(nullptr);
         initObjectPools();
         initLinkPool();
         initObjectManager();

@@ -120,6 +120,7 @@ protected:
         for (PlayerRecord& r : playerRecords) r.player = nullptr;
         destroyAllObjects();
         resetDrawList();
+        selectTextFont(nullptr); // the fonts go with the lumps
         freeLumpsDownTo(kLumpLevelPermanent);
         rendererWindow.close();
         install.reset();

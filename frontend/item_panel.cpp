@@ -64,6 +64,9 @@ constexpr int32_t kTabBoxStarts[7] = {17, 63, 110, 154, 203, 247, 296};
 
 const ItemType& typeOf(const ItemInstance& item) { return *itemTypeOf(&item); }
 
+// How far the window reaches past the 640-wide area on each side (0 on a 4:3 window).
+int32_t windowMargin() { return (virtualScreenWidth() - 640) / 2; }
+
 bool isQuiver(const ItemInstance& item) {
     const ItemType* t = itemTypeOf(&item);
     return t && t->kind == KindQuiver;
@@ -347,7 +350,8 @@ void drawItemStats(bool, int32_t x, int32_t y, const ItemInstance& item, uint32_
 }
 
 void drawHelpLine(const char16_t* text) {
-    queueFilledRect(0, 429, virtualScreenWidth(), 455, kPanelBucket, greyColour(0, 0x40));
+    const int32_t margin = windowMargin();
+    queueFilledRect(-margin, 429, 640 + margin, 455, kPanelBucket, greyColour(0, 0x40));
     queuePanelText(320, 429, text, greyColour(0x46), true);
 }
 
@@ -359,8 +363,10 @@ void drawButtonHelpBar(int32_t player, const ItemPanel& panel, int32_t helpMode)
     const bool mouse = panelMouseMode();
     const bool itemTab = panel.tab >= 0 && panel.tab < 3;
     const bool twoBands = two && currentLanguage != kLanguageEnglish && helpMode == HelpInventory && itemTab;
-    const int32_t x0 = two ? (player == 0 ? 0 : 320) : 0;
-    const int32_t x1 = two ? (player == 0 ? 320 : virtualScreenWidth()) : virtualScreenWidth();
+    // The whole window, or with two players the player's half of it.
+    const int32_t margin = windowMargin();
+    const int32_t x0 = two && player != 0 ? 320 : -margin;
+    const int32_t x1 = two && player == 0 ? 320 : 640 + margin;
     if (!(mouse && helpMode == HelpShopMenu)) {
         queueFilledRect(x0, 429, x1, 455, kPanelBucket, greyColour(0, 0x40));
         if (twoBands) queueFilledRect(x0, 399, x1, 423, kPanelBucket, greyColour(0, 0x40));

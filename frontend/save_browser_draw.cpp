@@ -124,7 +124,9 @@ void drawBottom(const char* key, std::initializer_list<TextArg> args) {
     drawCentredText16(320, 400, expanded, kTextUnits, 0);
     queueTextEnd();
     // A bucket draws its newest items first: the band queued after the text lies behind it.
-    queueFilledRect(0, 400, virtualScreenWidth(), 426, kPromptBucket, 0x80000000u);
+    // It runs across the whole window, past the 640-wide area on a wide one.
+    const int32_t margin = (virtualScreenWidth() - 640) / 2;
+    queueFilledRect(-margin, 400, 640 + margin, 426, kPromptBucket, 0x80000000u);
     currentTextNode = openBatch;
     selectTextFont(openFont);
 }

@@ -23,6 +23,7 @@
 #include "player/item_sounds.h"
 #include "player/item_values.h"
 #include "frontend/level_up_screen.h"
+#include "input/menu_buttons.h"
 #include "input/pad_state.h"
 #include "player/player.h"
 #include "player/player_hooks.h"
@@ -384,13 +385,14 @@ void drawButtonHelpBar(int32_t player, const ItemPanel& panel, int32_t helpMode)
               : isItemInUse(player, panel.selectedItem) ? "UnequipDropBack"
                                                         : "EquipDropBack";
     if (!key) return;
-    const HeroWorldHooks& w = heroWorld();
-    auto glyph = [&](uint32_t mask) { return w.buttonGlyph ? w.buttonGlyph(int32_t(mask)) : 0; };
+    // The accept (and equip) and back buttons are pairs of pad buttons with glyphs of their own;
+    // the drop button is one.
+    const int32_t accept = helpBarAcceptGlyph, back = menuBackGlyph, drop = helpBarMask4Glyph;
     char16_t text[256];
     if (helpMode == HelpInventory && itemTab)
-        formatText(text, 256, lookupText(key), {glyph(panelEquipMask), glyph(panelDropMask), glyph(panelBackMask)});
+        formatText(text, 256, lookupText(key), {accept, drop, back});
     else
-        formatText(text, 256, lookupText(key), {glyph(panelAcceptMask), glyph(panelBackMask)});
+        formatText(text, 256, lookupText(key), {accept, back});
     const int32_t cx = two ? (player == 0 ? 160 : 480) : 320;
     if (!twoBands)
         for (char16_t* c = text; *c; ++c)

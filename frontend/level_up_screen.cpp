@@ -7,6 +7,7 @@
 #include "engine/text_table.h"
 #include "engine/tweekvalues/tweak_catalogue.h"
 #include "frontend/virtual_controls.h"
+#include "input/menu_buttons.h"
 #include "play/play_state.h"
 #include "player/experience.h"
 #include "player/feats.h"
@@ -57,10 +58,6 @@ int32_t wrapped(int32_t x, int32_t y, const char16_t* text, int32_t width, int32
     return h;
 }
 
-int32_t glyph(uint32_t mask) {
-    const HeroWorldHooks& w = heroWorld();
-    return w.buttonGlyph ? w.buttonGlyph(int32_t(mask)) : 0;
-}
 
 void cursorSize(int32_t* w, int32_t* h) {
     const uint8_t* c = inventoryTexture("cursorright.tex");
@@ -105,7 +102,7 @@ void abilityPage(int32_t player, ItemPanel& R) {
     PlayerRecord& P = playerRecords[player];
     const PanelInput in = panelInput(player);
     char16_t help[256];
-    formatText(help, 256, lookupText("Choose"), {glyph(panelAcceptMask)});
+    formatText(help, 256, lookupText("Choose"), {helpBarAcceptGlyph});
     queuePanelText(R.x + 160, 32, lookupText("LevelUp"), kBright, true);
     queueWindowFrame(18, 25, 292, 407, kPanelBucket, frameColour(), nullptr, 0, 0);
     wrapped(R.x + 30, 62, lookupText("abilityAdjust"), 266, 0, 480, 21, kBright);
@@ -284,7 +281,7 @@ void featPage(int32_t player, int32_t mode, ItemPanel& R) {
     }
     if (mode == ScreenLevelUp) {
         char16_t help[256];
-        formatText(help, 256, lookupText("ChooseDone"), {glyph(panelAcceptMask), glyph(panelBackMask)});
+        formatText(help, 256, lookupText("ChooseDone"), {helpBarAcceptGlyph, menuBackGlyph});
         drawHelpLine(help);
         if (in.pressed & panelBackMask) {
             abilityChosen = 0;

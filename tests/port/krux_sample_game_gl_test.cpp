@@ -194,7 +194,8 @@ TEST(KruxSampleGame, FromTheMainMenuToASavedGameAndBack) {
     }
     // The texts written over the scene or on dark bands read too, against the band or the
     // scene right around them: the info band's "Game saved.", the hero's prompt at the chest,
-    // the save browser's bottom prompt and the gold counter. A text's colour sets how far it
+    // the save browser's bottom prompt, the gold counter and the inventory's help line (the part
+    // of it left of the hero's stage). A text's colour sets how far it
     // can stand out: the hero's prompt (grey 0x46, at full intensity 0x8C and shown through the
     // gamma ramp as 129) reaches 4.36:1 on its half-black band over the yard's floor, which no
     // glyph can better; it is held to what its colour reaches there.
@@ -207,7 +208,8 @@ TEST(KruxSampleGame, FromTheMainMenuToASavedGameAndBack) {
     } banded[] = {{"saved", "info band", 250, 70, 390, 90, {200, 200, 60}},
                   {"chest", "hero's prompt", 200, 398, 440, 418, {140, 140, 140}},
                   {"browser", "bottom prompt", 160, 401, 480, 416, {140, 140, 140}},
-                  {"gold", "gold counter", -71, 124, -57, 137, {255, 143, 72}}};
+                  {"gold", "gold counter", -71, 124, -57, 137, {255, 143, 72}},
+                  {"inventory", "help line", 180, 430, 285, 452, {140, 140, 140}}};
     for (const auto& t : banded) {
         const kruxtest::TextContrast c = kruxtest::textContrast(picture(t.picture), t.x0, t.y0, t.x1, t.y1);
         const double reachable = kruxtest::contrastRatio(kruxtest::shownThroughGamma(t.drawn, exponent), c.panel);

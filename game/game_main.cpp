@@ -258,6 +258,10 @@ void gameStartUp() {
     reportMilestone("start-up done");
 }
 
+void playMainMenuLoop(MovieFrameCallback menuFrame) {
+    playMovieLoop("mainmenu.lmp", "empty.xmv", menuFrame, 1, "empty.smg", 0, 1, 0, 0);
+}
+
 void mainMenuIteration() {
     registerWorldTasks();
     raiseLumpLevels(kLumpLevelMenuIteration);
@@ -266,7 +270,7 @@ void mainMenuIteration() {
     nextLevelName[0] = 0;
     startMenuMusic();
     reportMilestone("menu entered");
-    playMovieLoop("mainmenu.lmp", "empty.xmv", mainMenuFrame, 1, "empty.smg", 0, 1, 0, 0);
+    playMainMenuLoop(mainMenuFrame);
     freeLumpsDownTo(kLumpLevelHero);
     runPlayLoop();
     if (playEndCode == kPlayEndGameFinished) playEndingMovie();

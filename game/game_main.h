@@ -2,6 +2,7 @@
 // The game's main routine, run once by the port start-up on the main thread.
 // The armour model table ("armor.yak": 4096 bytes of 12-byte rows, equipmentModelBuffer) and
 // its read's done byte are the armour streaming's.
+#include "movies/movie_loop.h"
 #include "player/armor_stream.h"
 
 #include <cstdint>
@@ -14,6 +15,10 @@ int gameMain(int argc, char** argv);
 void gameStartUp();
 void mainMenuIteration();
 int32_t readArmorTable();
+// The main menu's movie loop as each main-menu iteration plays it (after startMenuMusic): the
+// looping "empty.xmv" of "mainmenu.lmp" at the screen's width with menuFrame as the loop's
+// per-frame callback (the game's is mainMenuFrame), the keyboard's movie skip off.
+void playMainMenuLoop(MovieFrameCallback menuFrame);
 // What the legal screen starts from: black frames, the screen fade at black (so the screen
 // fades in) and the movie key skip on.
 void prepareLegalScreen();

@@ -33,6 +33,7 @@
 #include "frontend/pause_menu.h"
 #include "movies/movie_loop.h"
 #include "play/pause.h"
+#include "play/story_flags.h"
 #include "input/pad_state.h"
 #include "script/conversation.h"
 
@@ -77,12 +78,14 @@ void drawUsePrompt(int player, const char16_t* text, int32_t alpha) {
 }
 
 // What the keyboard and mouse do in pad 0, by the first state that holds: a menu of the main
-// menu or the pause menu shows, a movie plays, the controller screen (its button glyphs
-// forced) stands in place of a menu, play, or any other pause.
+// menu or the pause menu shows, a movie plays with the keyboard's movie skip on (the logos,
+// the act transitions, the ending; the main menu's movie loop leaves it off, so its
+// controller screen takes the next mode), the controller screen (its button glyphs forced)
+// stands in place of a menu, play, or any other pause.
 int padInputMode() {
     const bool padScreen = controllerScreenOpen && forcePadPrompts;
     if ((frontEndActive || pauseMenuOpen) && !padScreen) return PadModeMenu;
-    if (movieLoopRunning) return PadModeMovie;
+    if (movieLoopRunning && cutSceneInput) return PadModeMovie;
     if (forcePadPrompts) return PadModeScreen;
     if (!frontEndActive && !shopRunning && !isGamePaused() && !activeConversation) return PadModePlay;
     return PadModeOther;

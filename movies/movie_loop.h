@@ -24,7 +24,8 @@ void playMovieLoop(const char* lumpName, const char* entryName, MovieFrameCallba
                    int32_t loopFlag, const char* fileName, int32_t unused1, uint8_t displayMode,
                    int32_t unused2, uint8_t cutSceneInputValue);
 
-// Set while playMovieLoop runs: the keyboard's pause key then skips the movie as the back
+// Set while playMovieLoop runs: with cutSceneInput set (the logos, the act transitions, the
+// ending; not the main menu's loop) the keyboard's pause key then skips the movie as the back
 // button does.
 extern uint8_t movieLoopRunning;
 

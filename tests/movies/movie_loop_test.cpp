@@ -246,13 +246,17 @@ int32_t recordPadMode() {
     return 1;
 }
 
-// While the loop plays a movie, the game's pad hooks give the keyboard the movie's mode (its
-// pause key skips as the back button); afterwards it is play's again.
-TEST_F(MovieLoop, TheKeyboardTakesTheMovieModeWhileTheLoopPlays) {
+// While the loop plays a movie with the keyboard's skip on, the game's pad hooks give the
+// keyboard the movie's mode (its pause key skips as the back button); afterwards it is play's
+// again. A loop with the skip off (the main menu's) gives the keyboard no movie mode.
+TEST_F(MovieLoop, TheKeyboardTakesTheMovieModeWhileTheLoopPlaysWithItsSkipOn) {
     installPadInputHooks();
     playMovieLoop(nullptr, nullptr, recordPadMode, 0, "twelve.xmv", 0, 1, 0, 1);
-    const PadInputHooks installed = setPadInputHooks(PadInputHooks{});
     EXPECT_EQ(padModeInMovie, PadModeMovie);
+    padModeInMovie = -1;
+    playMovieLoop(nullptr, nullptr, recordPadMode, 0, "twelve.xmv", 0, 1, 0, 0);
+    EXPECT_EQ(padModeInMovie, PadModePlay);
+    const PadInputHooks installed = setPadInputHooks(PadInputHooks{});
     EXPECT_EQ(installed.inputMode(), PadModePlay);
 }
 

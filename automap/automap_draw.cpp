@@ -126,7 +126,8 @@ void drawImage(const MapView& v, const uint8_t* image) {
         mapToScreen(v, float(px) - v.pointX, float(py) - v.pointY, x, y);
         const float alpha = float(exploredAt(px / 32, py / 32)) / 128.0f * automapEdgeFade(x, y, v.rect);
         writeVertexData(2, kMapGrey, kMapGrey, kMapGrey, alpha);
-        writeVertexData(1, float(px) * uScale, float(py) * vScale, 0.0f, 1.0f);
+        // Grey 0.4 and alpha explored / 128 give full as 1.0: not doubled as sprites are.
+        writeVertexData(1, float(px) * uScale, float(py) * vScale, kFlatColourAsGiven, 1.0f);
         vertex(v, x, y);
     };
     for (int32_t left = x0 - x0 % 32; left < x1; left += 32) {
@@ -167,6 +168,8 @@ void drawIcons(const MapView& v, const Vec3& followed, float iconSize) {
         const float vMax = icon.texture ? float(texHeight(icon.texture)) / float(pow2Ceil(texHeight(icon.texture))) : 1.0f;
         bindImage(icon.texture);
         writeBegin(kPrimQuads);
+        // Icons count 0x80 as full, as sprites do (their alpha, min(128, explored) / 256, is
+        // full at 0.5): doubled.
         writeVertexData(2, kIconGrey, kIconGrey, kIconGrey, alpha);
         const float corners[4][4] = {{-half, -half, 0, 0}, {half, -half, uMax, 0}, {half, half, uMax, vMax},
                                      {-half, half, 0, vMax}};
@@ -176,7 +179,7 @@ void drawIcons(const MapView& v, const Vec3& followed, float iconSize) {
                 ox = k[0] * v.c - k[1] * v.s;
                 oy = k[0] * v.s + k[1] * v.c;
             }
-            writeVertexData(1, k[2], k[3], 0.0f, 1.0f);
+            writeVertexData(1, k[2], k[3], kFlatColourDoubled, 1.0f);
             vertex(v, x + ox, y + oy);
         }
         writeEnd();

@@ -127,7 +127,7 @@ void drawQuad() {
                                  {1, 1, q.right, q.bottom},
                                  {0, 1, q.left, q.bottom}};
     for (const auto& c : corners) {
-        writeVertexData(1, c[0], c[1], 0.0f, 1.0f);
+        writeVertexData(1, c[0], c[1], kFlatColourDoubled, 1.0f); // 0.5 is full
         writeVertexData(0, c[2], c[3], kQuadDepth, 1.0f);
     }
     writeEnd();

@@ -66,7 +66,7 @@ void spriteColour(uint32_t colour) {
 }
 
 void vertex(float u, float v, int32_t x, int32_t y) {
-    writeVertexData(1, u, v, 0.0f, 1.0f);
+    writeVertexData(1, u, v, kFlatColourDoubled, 1.0f); // sprites count 0x80 as full
     writeVertexData(0, float(x - 320), float(y - 240), 400.0f, 1.0f);
 }
 

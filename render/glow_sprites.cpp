@@ -56,7 +56,7 @@ void drawGlowSprite(const GlowSprite& g, float us, float vs) {
                                  {us, vs, x + cs, y + sn},
                                  {0, vs, x - sn, y + cs}};
     for (const auto& v : corners) {
-        writeVertexData(1, v[0], v[1], 0.0f, 1.0f);
+        writeVertexData(1, v[0], v[1], kFlatColourDoubled, 1.0f); // colour / 255, 0x80 full
         writeVertexData(0, v[2], v[3], z, 1.0f);
     }
 }

@@ -161,6 +161,8 @@ ScreenPoint project(const TrailPoint& p) {
     return s;
 }
 
+// The colour gives full as 1.0 (alpha 128 opaque): its vertices say kFlatColourAsGiven, so the
+// flat shader draws it as it is rather than doubling it as it does sprites.
 void drawTrail(const TrailRibbon& t, float us, float vs) {
     writeVertexData(2, float(t.red) / 255.0f, float(t.green) / 255.0f, float(t.blue) / 255.0f,
                     float(t.alpha) / 128.0f);
@@ -175,9 +177,9 @@ void drawTrail(const TrailRibbon& t, float us, float vs) {
             const float d2 = dx * dx + dy * dy;
             const float length = d2 < 0.00001f ? 1000000.0f : std::sqrt(d2);
             const float k = float(t.width) * 40.0f / s.w / length;
-            writeVertexData(1, u * us, vTop * vs, 0.0f, 1.0f);
+            writeVertexData(1, u * us, vTop * vs, kFlatColourAsGiven, 1.0f);
             writeVertexData(0, s.x - k * dy, s.y + k * dx, s.z * kDepthScale, 1.0f);
-            writeVertexData(1, u * us, (vTop + 1.0f / 3.0f) * vs, 0.0f, 1.0f);
+            writeVertexData(1, u * us, (vTop + 1.0f / 3.0f) * vs, kFlatColourAsGiven, 1.0f);
             writeVertexData(0, s.x + k * dy, s.y - k * dx, s.z * kDepthScale, 1.0f);
         }
         u -= t.inverseLifetime;

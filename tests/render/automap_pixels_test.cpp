@@ -39,10 +39,11 @@ std::vector<uint8_t> halvesImage() {
     return testsupport::buildTexImage(desc);
 }
 
-// Map texels times the map grey 0.4, doubled as flat drawing doubles its colours, over black.
+// Map texels times the map grey 0.4 (Part 4.109 counts full as 1.0: the image is not doubled
+// as sprites are), over black.
 constexpr Colour kBlack = {0, 0, 0};
-constexpr Colour kMapRed = {204, 0, 0};
-constexpr Colour kMapGreen = {0, 204, 0};
+constexpr Colour kMapRed = {102, 0, 0};
+constexpr Colour kMapGreen = {0, 102, 0};
 constexpr Colour kArrow = {223, 250, 211}; // player 1's (0.875294, 0.978824, 0.828235)
 
 struct Probe {
@@ -59,8 +60,9 @@ struct Case {
 };
 
 // The hero stands at the world origin, the map image's centre (map pixel (512, 512)); the ten
-// leftmost cell columns (map x below 320) are unexplored, the rest explored at 128 (alpha 1).
-// Vertices lie every 32 map pixels from the hero's point; their alphas interpolate between.
+// leftmost cell columns (map x below 320) are unexplored, cell columns 20 to 23 (map x 640 to
+// 767) explored at 64 (alpha 0.5), the rest at 128 (alpha 1). Vertices lie every 32 map
+// pixels from the hero's point; their alphas interpolate between.
 const Case kCases[] = {
     // Large map: scale 0.9 about (320, 220), rectangle 40..600 x 5..435, fade width 48.
     {"LargeMap",
@@ -70,15 +72,15 @@ const Case kCases[] = {
       {340, 300, kMapGreen, "right of the hero: map x 534"},
       {100, 220, kBlack, "unexplored cell column 8"},
       {160, 300, kMapRed, "explored cell column 10"},
-      // Vertex columns at 579.2 (fade 20.8 / 48) and 608 (fade 0): alpha 0.429 at 579.5,
-      // doubled with the colour.
-      {579, 300, {0, 175, 0}, "fading toward the right edge"},
+      // Map x 689.8, between the vertex columns 672 and 704 of cells explored at 64: 64 / 128.
+      {480, 300, {0, 51, 0}, "explored at 64: half transparent"},
+      // Vertex columns at 579.2 (fade 20.8 / 48) and 608 (fade 0): alpha 0.429 at 579.5.
+      {579, 300, {0, 44, 0}, "fading toward the right edge"},
       {610, 300, kBlack, "past the right edge"},
-      // Vertex rows at 393.6 (fade 0.8625) and 422.4 (0.2625): alpha 0.490 at 411.5, doubled.
-      {340, 411, {0, 200, 0}, "fading toward the bottom edge"},
+      // Vertex rows at 393.6 (fade 0.8625) and 422.4 (0.2625): alpha 0.490 at 411.5.
+      {340, 411, {0, 50, 0}, "fading toward the bottom edge"},
       {320, 222, kArrow, "player 1's arrow, pointing up from (320, 220)"},
-      // The arrows are untextured: their colours are not doubled.
-      {322, 227, {0, 41, 0}, "its shadow (black at 0.8) two units down and right"}}},
+      {322, 227, {0, 20, 0}, "its shadow (black at 0.8) two units down and right"}}},
     // Heading a quarter turn: map x grows up the screen (screen y = 220 - 0.9 dx).
     {"TurnedMap",
      0,
@@ -126,7 +128,9 @@ TEST_P(AutomapPixels, TheMapLandsWhereTheLayoutPutsIt) {
     ASSERT_EQ(mapCentre.y, 0.0f);
     std::memset(exploredMap, 128, sizeof exploredMap);
     for (int r = 0; r < kExploredMapSide; ++r)
-        for (int col = 0; col < 10; ++col) exploredMap[r * kExploredMapSide + col] = 0;
+        for (int col = 0; col < 24; ++col)
+            if (col < 10) exploredMap[r * kExploredMapSide + col] = 0;
+            else if (col >= 20) exploredMap[r * kExploredMapSide + col] = 64;
     Player& h = hero(0, v3(0, 0, 0));
     h.heading = 0x3FFF; // with heading 0 the arrow points up the screen
     setCamera(v3(0, 0, 0), c.heading, Angle16(10000), nullptr);

@@ -1,7 +1,8 @@
 // One frame of the effect drawing through the started renderer and read back: an additive
 // particle of known velocity, gravity and age, a trail, a glow sprite, an effect line and a
 // floor decal, each found at the pixel that the view-projection and the motion, ribbon,
-// sprite, line and decal formulas give, in its colour, with black around it.
+// sprite, line and decal formulas give, in its colour, with black around it; and trails and a
+// bolt at their Part's colours (not doubled).
 #include "engine/demon.h"
 #include "engine/lumps/lump_manager.h"
 #include "gfx/executor.h"
@@ -51,7 +52,8 @@ struct Probe {
 class EffectPixels : public ::testing::Test {
 protected:
     void SetUp() override {
-        install = std::make_unique<testsupport::LumpInstall>(8 << 20, 9100);
+        // A new lump generation per test: the cached trail image is looked up again.
+        install = std::make_unique<testsupport::LumpInstall>(8 << 20);
         testsupport::LumpBuilder fx;
         testsupport::addFxEffectImages(fx, 0x3); // groups 0 and 1 only
         install->writeLump("fx.lmp", fx);
@@ -164,6 +166,45 @@ TEST_F(EffectPixels, EachEffectLandsWhereItsFormulasPutIt) {
                 << int(f.rgba[i][2]);
     EXPECT_EQ(glowSpriteCount, 0);
     EXPECT_EQ(effectLineCount, 0);
+}
+
+// Trails and bolts give full as 1.0 (Part 5.137: red, green and blue / 255, alpha / 128) and
+// are drawn at those values, not doubled as sprites are: a white trail at alpha 0x40 adds half
+// of white over black, a trail of colour (0xC0, 0x40, 0) keeps its colour, and a bolt (grey
+// 128 at alpha 94) adds 128 / 255 x 94 / 128 of white.
+TEST_F(EffectPixels, TrailsAndBoltsDrawAtTheirPartsColours) {
+    placeCamera();
+    std::vector<Probe> probes;
+    const auto ribbon = [](float y, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+        TrailRibbon* t = createTrail(Vec3{-120, y, 100}, 1, 400, 2.0f, 0, r, g, b, a);
+        for (float x : {-60.0f, 0.0f, 60.0f}) addTrailPoint(t, Vec3{x, y, 100});
+    };
+    ribbon(150, 255, 255, 255, 0x40);
+    const auto half = screenOf(-30, 150, 100);
+    probes.push_back({half[0], half[1], {128, 128, 128}, "white trail at alpha 0x40: half white"});
+    ribbon(0, 0xC0, 0x40, 0, 0x80);
+    const auto orange = screenOf(-30, 0, 100);
+    probes.push_back({orange[0], orange[1], {0xC0, 0x40, 0}, "trail (0xC0, 0x40, 0) at alpha 0x80"});
+    probes.push_back({orange[0], (half[1] + orange[1]) / 2, {0, 0, 0}, "between the trails"});
+    // No wander and no jitter: the bolt's points lie on the straight line between its ends.
+    ASSERT_NE(createLightningBolt(Vec3{-120, -150, 100}, Vec3{120, -150, 100}, 400, 2, 0, 0),
+              nullptr);
+    const auto bolt = screenOf(0, -150, 100);
+    probes.push_back({bolt[0], bolt[1], {94, 94, 94}, "bolt: grey 128 at alpha 94"});
+
+    clearTarget(0, nullptr, 0xF3, 0, 1.0f);
+    lockParticleBuffer();
+    drawParticles();
+
+    FramePixels f;
+    for (const Probe& p : probes) f.points.push_back({int32_t(p.x), int32_t(p.y)});
+    rendertest::readBack(f);
+    for (size_t i = 0; i < probes.size(); ++i)
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_NEAR(f.rgba[i][size_t(ch)], probes[i].expected[size_t(ch)], 4)
+                << probes[i].what << " at (" << probes[i].x << ", " << probes[i].y << ") channel "
+                << ch << " of " << int(f.rgba[i][0]) << ", " << int(f.rgba[i][1]) << ", "
+                << int(f.rgba[i][2]);
 }
 
 } // namespace

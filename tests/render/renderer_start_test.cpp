@@ -417,4 +417,49 @@ TEST_F(WideFrame, SpritesRectangleAndWindowFrameLandAtTheirCentredPixels) {
         EXPECT_NEAR(gDevice->gammaTable[i][0] * 255.0f, float(i), 0.01f) << i;
 }
 
+// Sprites count a colour byte of 0x80 as full: the flat shader doubles their colour, and a
+// colour the doubling makes over-bright is scaled down by its largest channel, keeping its
+// hue, rather than clamped channel by channel. On a white texture the gold counters' orange
+// (0xE4, 0x80, 0x40) shows as about (255, 143, 72), not a pale (255, 255, 128); the info
+// band's yellow (0x64, 0x64, 0x1E) is within range and shows at twice its bytes. The
+// brightness above 1 goes to the texture, each channel clamped: a selected button's grey 200
+// still lightens a parchment panel to white.
+TEST_F(WideFrame, AnOverBrightSpriteColourKeepsItsHue) {
+    ASSERT_TRUE(initRenderer());
+    testsupport::TexDesc white;
+    white.width = white.height = 16;
+    white.rgba.assign(16 * 16 * 4, 0xFF);
+    const uint8_t* sprite = image(white);
+    white.flags |= testsupport::kTexBlended;
+    const uint8_t* blended = image(white);
+    testsupport::TexDesc parchment = white;
+    parchment.flags = testsupport::kTexHasTexture | testsupport::kTex32Bit;
+    for (size_t i = 0; i < parchment.rgba.size(); i += 4) {
+        parchment.rgba[i] = 0xF0;
+        parchment.rgba[i + 1] = 0xE0;
+        parchment.rgba[i + 2] = 0xB0;
+    }
+    const uint8_t* panel = image(parchment);
+    clearTarget(0, nullptr, 0xF0, 0xFF000000u, 1.0f);
+    drawTexture2D(sprite, 100, 100, 0x804080E4u, 1);
+    drawTexture2D(sprite, 140, 100, 0x801E6464u, 1);
+    // Alpha is clamped alone: an alpha of 0xFF (doubled to 2) scales no colour down.
+    drawTexture2D(blended, 180, 100, 0xFF404040u, 1);
+    drawTexture2D(panel, 220, 100, 0x80C8C8C8u, 1);
+    FramePixels f;
+    f.points = {{108, 108}, {148, 108}, {188, 108}, {228, 108}};
+    readBack(f);
+    const std::array<int, 3> expected[] = {
+        {255, 143, 72},  // (1.788, 1.004, 0.502) / 1.788
+        {200, 200, 60},  // (0.784, 0.784, 0.235): not over-bright
+        {128, 128, 128}, // (0.502, 0.502, 0.502) opaque over black
+        {255, 255, 255}, // (0xF0, 0xE0, 0xB0) x 1.569, each channel clamped
+    };
+    for (size_t i = 0; i < std::size(expected); ++i)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(f.rgba[i][size_t(c)], expected[i][size_t(c)], 2)
+                << "sprite " << i << " channel " << c << " of " << int(f.rgba[i][0]) << ", "
+                << int(f.rgba[i][1]) << ", " << int(f.rgba[i][2]);
+}
+
 } // namespace

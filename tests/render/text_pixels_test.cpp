@@ -228,4 +228,35 @@ TEST_F(TextPixels, GlyphsLieAtDepthFourHundred) {
     }
 }
 
+// A text in the gold counters' colour (0xE4, 0x80, 0x40, 0x80) on a white glyph shows orange:
+// doubled (0x80 is full) to (1.788, 1.004, 0.502), then scaled down by its largest channel,
+// about (255, 143, 72), not clamped per channel to a pale (255, 255, 128).
+TEST_F(TextPixels, AGoldTextOnAWhiteGlyphKeepsItsHue) {
+    testsupport::TexDesc white;
+    white.width = white.height = 32;
+    white.rgba.assign(32 * 32 * 4, 0xFF);
+    testsupport::FontBuilder b;
+    b.glyph({' ', 0, 0, 0, 0, 0, 30, {}});
+    b.glyph({'W', 0, 30, 0, 30, 0, 45, {}});
+    b.mapCharacters().texture(testsupport::buildTexImage(white));
+    std::vector<uint8_t> whiteFont = b.build();
+    ASSERT_TRUE(fixUpFont(whiteFont.data(), int32_t(whiteFont.size())));
+    auto* glyphs = const_cast<uint8_t*>(fontTexture(whiteFont.data()));
+    fixUpTexture(glyphs, int32_t(whiteFont.data() + whiteFont.size() - glyphs));
+    ASSERT_NE(texFlags(glyphs) & kTexHasTexture, 0);
+
+    clearTarget(0, nullptr, 0xF0, kGrey, 1.0f);
+    beginTextDraw(whiteFont.data(), 0x804080E4u, 0);
+    drawText8(100, 100, "W");
+    setTextColour(0x801E6464u); // the info band's yellow: within range, twice its bytes
+    drawText8(100, 200, "W");
+    endTextDraw();
+    const std::vector<Probe> probes = {
+        {105, 105, {255, 143, 72}, "gold text"},
+        {105, 205, {200, 200, 60}, "yellow text"},
+    };
+    expectProbes(probes, read(probes));
+    releaseTexture(glyphs);
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 #include "play/play_state.h"
 #include "render/particles.h"
 #include "render/render_hooks.h"
+#include "render/renderer.h"
 #include "render/trails.h"
 #include "tests/render/effect_commands.h"
 
@@ -136,6 +137,8 @@ TEST_F(Trails, EachDrawableTrailIsOneStripOfTwoVerticesPerFurtherPoint) {
     EXPECT_FLOAT_EQ(v[2].uv[0], 1.0f - 1.0f / 60.0f);
     EXPECT_FLOAT_EQ(v[0].uv[1], 2.0f / 3.0f);
     EXPECT_FLOAT_EQ(v[1].uv[1], 1.0f);
+    // The colour gives full as 1.0: every vertex tells the flat shader not to double it.
+    for (const auto& vertex : v) EXPECT_EQ(vertex.uv[2], kFlatColourAsGiven);
     // Additive blending, depth writes off.
     EXPECT_EQ(log.renderStates(63), std::vector<uint32_t>{1});
     EXPECT_EQ(log.renderStates(64), std::vector<uint32_t>{0});

@@ -39,7 +39,7 @@ std::vector<uint8_t> halvesImage() {
     return testsupport::buildTexImage(desc);
 }
 
-// Map texels times the map grey 0.4 (Part 4.109 counts full as 1.0: the image is not doubled
+// Map texels times the map grey 0.4 (the map counts full as 1.0: the image is not doubled
 // as sprites are), over black.
 constexpr Colour kBlack = {0, 0, 0};
 constexpr Colour kMapRed = {102, 0, 0};

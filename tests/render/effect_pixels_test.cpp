@@ -168,7 +168,7 @@ TEST_F(EffectPixels, EachEffectLandsWhereItsFormulasPutIt) {
     EXPECT_EQ(effectLineCount, 0);
 }
 
-// Trails and bolts give full as 1.0 (Part 5.137: red, green and blue / 255, alpha / 128) and
+// Trails and bolts give full as 1.0 (red, green and blue / 255, alpha / 128) and
 // are drawn at those values, not doubled as sprites are: a white trail at alpha 0x40 adds half
 // of white over black, a trail of colour (0xC0, 0x40, 0) keeps its colour, and a bolt (grey
 // 128 at alpha 94) adds 128 / 255 x 94 / 128 of white.

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <string>
@@ -38,9 +39,15 @@ std::filesystem::path sharedSampleInstallation() {
     if (error) return {};
     const auto time = fs::last_write_time(tool, error);
     if (error) return {};
+    // The tool copies files of the source tree's data folder (the shader texts ...) as they are
+    // when it runs: an edit there calls for a fresh installation as a new tool does.
+    auto newest = time;
+    for (auto it = fs::recursive_directory_iterator(KRUX_SAMPLE_DATA_SOURCES, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error))
+        if (it->is_regular_file(error)) newest = std::max(newest, it->last_write_time(error));
     const fs::path cache = tool.parent_path() / "sample-installations";
-    const fs::path made =
-        cache / (std::to_string(size) + "-" + std::to_string(time.time_since_epoch().count()));
+    const fs::path made = cache / (std::to_string(size) + "-" + std::to_string(time.time_since_epoch().count()) +
+                                   "-" + std::to_string(newest.time_since_epoch().count()));
     if (!fs::is_directory(made, error)) {
         // Written aside and renamed into place whole: programs started side by side may each
         // write one, the first rename wins and a half-written folder is never copied.

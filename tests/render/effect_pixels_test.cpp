@@ -49,6 +49,19 @@ struct Probe {
     std::string what;
 };
 
+// Reads the frame back at each probe and checks its colour, within 4 a channel.
+void expectProbes(const std::vector<Probe>& probes) {
+    FramePixels f;
+    for (const Probe& p : probes) f.points.push_back({int32_t(p.x), int32_t(p.y)});
+    rendertest::readBack(f);
+    for (size_t i = 0; i < probes.size(); ++i)
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_NEAR(f.rgba[i][size_t(ch)], probes[i].expected[size_t(ch)], 4)
+                << probes[i].what << " at (" << probes[i].x << ", " << probes[i].y << ") channel "
+                << ch << " of " << int(f.rgba[i][0]) << ", " << int(f.rgba[i][1]) << ", "
+                << int(f.rgba[i][2]);
+}
+
 class EffectPixels : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -155,15 +168,7 @@ TEST_F(EffectPixels, EachEffectLandsWhereItsFormulasPutIt) {
     drawFloorSprites();
     drawParticles();
 
-    FramePixels f;
-    for (const Probe& p : probes) f.points.push_back({int32_t(p.x), int32_t(p.y)});
-    rendertest::readBack(f);
-    for (size_t i = 0; i < probes.size(); ++i)
-        for (int ch = 0; ch < 3; ++ch)
-            EXPECT_NEAR(f.rgba[i][size_t(ch)], probes[i].expected[size_t(ch)], 4)
-                << probes[i].what << " at (" << probes[i].x << ", " << probes[i].y << ") channel "
-                << ch << " of " << int(f.rgba[i][0]) << ", " << int(f.rgba[i][1]) << ", "
-                << int(f.rgba[i][2]);
+    expectProbes(probes);
     EXPECT_EQ(glowSpriteCount, 0);
     EXPECT_EQ(effectLineCount, 0);
 }
@@ -172,7 +177,7 @@ TEST_F(EffectPixels, EachEffectLandsWhereItsFormulasPutIt) {
 // are drawn at those values, not doubled as sprites are: a white trail at alpha 0x40 adds half
 // of white over black, a trail of colour (0xC0, 0x40, 0) keeps its colour, and a bolt (grey
 // 128 at alpha 94) adds 128 / 255 x 94 / 128 of white.
-TEST_F(EffectPixels, TrailsAndBoltsDrawAtTheirPartsColours) {
+TEST_F(EffectPixels, TrailsAndBoltsDrawAtTheirOwnColours) {
     placeCamera();
     std::vector<Probe> probes;
     const auto ribbon = [](float y, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
@@ -196,15 +201,7 @@ TEST_F(EffectPixels, TrailsAndBoltsDrawAtTheirPartsColours) {
     lockParticleBuffer();
     drawParticles();
 
-    FramePixels f;
-    for (const Probe& p : probes) f.points.push_back({int32_t(p.x), int32_t(p.y)});
-    rendertest::readBack(f);
-    for (size_t i = 0; i < probes.size(); ++i)
-        for (int ch = 0; ch < 3; ++ch)
-            EXPECT_NEAR(f.rgba[i][size_t(ch)], probes[i].expected[size_t(ch)], 4)
-                << probes[i].what << " at (" << probes[i].x << ", " << probes[i].y << ") channel "
-                << ch << " of " << int(f.rgba[i][0]) << ", " << int(f.rgba[i][1]) << ", "
-                << int(f.rgba[i][2]);
+    expectProbes(probes);
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -195,10 +196,12 @@ TEST(KruxSampleGame, FromTheMainMenuToASavedGameAndBack) {
     // The texts written over the scene or on dark bands read too, against the band or the
     // scene right around them: the info band's "Game saved.", the hero's prompt at the chest,
     // the save browser's bottom prompt, the gold counter and the inventory's help line (the part
-    // of it left of the hero's stage). A text's colour sets how far it
-    // can stand out: the hero's prompt (grey 0x46, at full intensity 0x8C and shown through the
-    // gamma ramp as 129) reaches 4.36:1 on its half-black band over the yard's floor, which no
-    // glyph can better; it is held to what its colour reaches there.
+    // of it left of the hero's stage). A text's colour and its band set how far any glyph can
+    // make it stand out: its fill in its colour or its black outline, whichever stands out
+    // more. Two of them cannot reach 4.5:1 and are held to what they can reach: the hero's
+    // prompt (grey 0x46, at full intensity 0x8C and shown through the gamma ramp as 129) reaches
+    // 4.36:1 by its fill on its half-black band over the yard's floor, and the help line (the
+    // same grey) 3.6:1 by its outline on the light panel darkened by half.
     const double exponent = (1.0 - 0.8 * double(std::bit_cast<float>(kDefaultBrightnessBits))) * 2.4;
     const struct {
         const char* picture;
@@ -212,10 +215,12 @@ TEST(KruxSampleGame, FromTheMainMenuToASavedGameAndBack) {
                   {"inventory", "help line", 180, 430, 285, 452, {140, 140, 140}}};
     for (const auto& t : banded) {
         const kruxtest::TextContrast c = kruxtest::textContrast(picture(t.picture), t.x0, t.y0, t.x1, t.y1);
-        const double reachable = kruxtest::contrastRatio(kruxtest::shownThroughGamma(t.drawn, exponent), c.panel);
+        const double reachable = std::max(
+            kruxtest::contrastRatio(kruxtest::shownThroughGamma(t.drawn, exponent), c.panel),
+            kruxtest::contrastRatio({0, 0, 0}, c.panel));
         EXPECT_GE(c.inkPixels, 30) << t.picture << ": no text on the " << t.what;
         EXPECT_GE(c.ratio, std::min(4.5, reachable * 0.97))
-            << t.picture << ": the " << t.what << " reads at " << c.ratio << ":1 (its colour reaches " << reachable
+            << t.picture << ": the " << t.what << " reads at " << c.ratio << ":1 (a glyph can reach " << reachable
             << ":1), ink " << int(c.ink[0]) << ", " << int(c.ink[1]) << ", " << int(c.ink[2]) << " on "
             << int(c.panel[0]) << ", " << int(c.panel[1]) << ", " << int(c.panel[2]);
     }

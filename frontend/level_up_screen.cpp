@@ -58,7 +58,6 @@ int32_t wrapped(int32_t x, int32_t y, const char16_t* text, int32_t width, int32
     return h;
 }
 
-
 void cursorSize(int32_t* w, int32_t* h) {
     const uint8_t* c = inventoryTexture("cursorright.tex");
     *w = c ? texWidth(c) : 0;

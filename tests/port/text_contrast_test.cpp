@@ -8,6 +8,19 @@ namespace {
 
 using kruxtest::Rgb;
 
+// A 640 x 480 picture of one grey, and a pixel painted on it.
+WindowPicture panelPicture(uint8_t grey) {
+    WindowPicture w;
+    w.width = 640;
+    w.height = 480;
+    w.rgb.assign(size_t(w.width) * size_t(w.height) * 3, grey);
+    return w;
+}
+void paint(WindowPicture& w, int x, int y, Rgb c) {
+    uint8_t* p = &w.rgb[(size_t(y) * size_t(w.width) + size_t(x)) * 3];
+    for (size_t k = 0; k < 3; ++k) p[k] = c[k];
+}
+
 TEST(TextContrast, RatiosOfKnownPairs) {
     const struct {
         Rgb a, b;
@@ -26,20 +39,13 @@ TEST(TextContrast, RatiosOfKnownPairs) {
 // pixel on each side. The edges do not pull the measure down; a rectangle without text finds
 // no ink.
 TEST(TextContrast, StrokeCoresAgainstThePanel) {
-    WindowPicture w;
-    w.width = 640;
-    w.height = 480;
-    w.rgb.assign(size_t(w.width) * size_t(w.height) * 3, 230);
-    const auto paint = [&](int x, int y, uint8_t v) {
-        uint8_t* p = &w.rgb[(size_t(y) * size_t(w.width) + size_t(x)) * 3];
-        p[0] = p[1] = p[2] = v;
-    };
+    WindowPicture w = panelPicture(230);
     for (int y = 100; y < 112; ++y)
         for (int stroke : {200, 210}) {
-            paint(stroke - 1, y, 150);
-            paint(stroke, y, 30);
-            paint(stroke + 1, y, 30);
-            paint(stroke + 2, y, 150);
+            paint(w, stroke - 1, y, {150, 150, 150});
+            paint(w, stroke, y, {30, 30, 30});
+            paint(w, stroke + 1, y, {30, 30, 30});
+            paint(w, stroke + 2, y, {150, 150, 150});
         }
     const kruxtest::TextContrast t = kruxtest::textContrast(w, 190, 95, 230, 115);
     EXPECT_EQ(t.panel, (Rgb{230, 230, 230}));
@@ -52,22 +58,15 @@ TEST(TextContrast, StrokeCoresAgainstThePanel) {
 // A coloured text with a black outline on a light panel: the fill is the colour of the strokes'
 // cores, not the outline's or the blends at their edges.
 TEST(TextContrast, FillOfAnOutlinedColouredText) {
-    WindowPicture w;
-    w.width = 640;
-    w.height = 480;
-    w.rgb.assign(size_t(w.width) * size_t(w.height) * 3, 220);
-    const auto paint = [&](int x, int y, Rgb c) {
-        uint8_t* p = &w.rgb[(size_t(y) * size_t(w.width) + size_t(x)) * 3];
-        for (size_t k = 0; k < 3; ++k) p[k] = c[k];
-    };
+    WindowPicture w = panelPicture(220);
     for (int y = 100; y < 112; ++y)
         for (int stroke : {200, 212}) {
-            paint(stroke - 2, y, {110, 110, 110}); // outline blended into the panel
-            paint(stroke - 1, y, {0, 0, 0});
-            paint(stroke, y, {100, 60, 30});       // fill blended into the outline
-            paint(stroke + 1, y, {255, 143, 72});
-            paint(stroke + 2, y, {255, 143, 72});
-            paint(stroke + 3, y, {0, 0, 0});
+            paint(w, stroke - 2, y, {110, 110, 110}); // outline blended into the panel
+            paint(w, stroke - 1, y, {0, 0, 0});
+            paint(w, stroke, y, {100, 60, 30});       // fill blended into the outline
+            paint(w, stroke + 1, y, {255, 143, 72});
+            paint(w, stroke + 2, y, {255, 143, 72});
+            paint(w, stroke + 3, y, {0, 0, 0});
         }
     EXPECT_EQ(kruxtest::textFill(w, 190, 95, 230, 115), (Rgb{255, 143, 72}));
     EXPECT_EQ(kruxtest::textFill(w, 300, 300, 400, 400), (Rgb{0, 0, 0}));

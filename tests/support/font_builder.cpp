@@ -2,6 +2,7 @@
 
 #include "tests/support/byte_writer.h"
 #include "tests/support/lump_builder.h"
+#include "tests/support/pad_pictures.h"
 #include "tests/support/tex_builder.h"
 
 #include <algorithm>
@@ -187,6 +188,39 @@ struct LetteredLayout {
     int16_t verticalOffset = 3;        // keeps the dots where the advance box put them
 };
 
+// A button picture's place in a lettered font's texture, below the letters' cells.
+struct ButtonCell {
+    uint16_t code;
+    int left = 0, top = 0;
+    ButtonPicture picture;
+};
+
+// The pictures of the button glyphs (one for each picture, not for the codes that share one),
+// packed in rows under the 16 x 6 letter cells; textureHeight becomes the height they need.
+std::vector<ButtonCell> buttonCells(const SampleFontDesc& desc, const LetteredLayout& l, int& textureHeight) {
+    std::vector<ButtonCell> cells;
+    textureHeight = 6 * l.cellHeight;
+    if (!desc.buttonGlyphs) return cells;
+    const int width = 16 * l.cellWidth;
+    int x = 0, y = textureHeight, rowHeight = 0;
+    for (uint16_t code : kButtonGlyphCodes) {
+        if (buttonPictureCode(code) != code) continue;
+        ButtonCell cell{code, 0, 0, buttonGlyphPicture(code, l.scale, desc.outline)};
+        if (x > 0 && x + cell.picture.width > width) {
+            x = 0;
+            y += rowHeight;
+            rowHeight = 0;
+        }
+        cell.left = x;
+        cell.top = y;
+        x += cell.picture.width;
+        rowHeight = std::max(rowHeight, cell.picture.height);
+        cells.push_back(std::move(cell));
+    }
+    textureHeight = y + rowHeight;
+    return cells;
+}
+
 LetteredLayout letteredLayout(const SampleFontDesc& desc) {
     LetteredLayout l;
     l.scale = dotScale(desc);
@@ -207,12 +241,14 @@ LetteredLayout letteredLayout(const SampleFontDesc& desc) {
 }
 
 // A texture of 16 x 6 cells, each holding its character's dots in textureColour, ringed by
-// `outline` texels of outlineColour (a square ring: the dots are square) on transparency.
-std::vector<uint8_t> letteredTexture(const SampleFontDesc& desc) {
+// `outline` texels of outlineColour (a square ring: the dots are square) on transparency; the
+// button pictures below them.
+std::vector<uint8_t> letteredTexture(const SampleFontDesc& desc, const std::vector<ButtonCell>& buttons,
+                                     int textureHeight) {
     const LetteredLayout l = letteredLayout(desc);
     TexDesc tex;
     tex.width = int16_t(16 * l.cellWidth);
-    tex.height = int16_t(6 * l.cellHeight);
+    tex.height = int16_t(textureHeight);
     tex.flags = kTexHasTexture | kTex32Bit | kTexBlended;
     tex.rgba.assign(size_t(tex.width) * size_t(tex.height) * 4, 0);
     const auto put = [&](int x, int y, uint32_t colour) {
@@ -239,6 +275,10 @@ std::vector<uint8_t> letteredTexture(const SampleFontDesc& desc) {
                 if (near) put(dotsX + x, dotsY + y, desc.outlineColour);
             }
     }
+    for (const ButtonCell& b : buttons)
+        for (int y = 0; y < b.picture.height; ++y)
+            std::copy_n(b.picture.rgba.begin() + std::ptrdiff_t(y) * b.picture.width * 4, b.picture.width * 4,
+                        tex.rgba.begin() + (std::ptrdiff_t(b.top + y) * tex.width + b.left) * 4);
     return buildTexImage(tex);
 }
 
@@ -273,17 +313,40 @@ std::vector<uint8_t> buildSampleFont(const SampleFontDesc& desc) {
     const LetteredLayout l = desc.lettered ? letteredLayout(desc) : LetteredLayout{};
     const int cellWidth = desc.lettered ? l.cellWidth : desc.cellWidth;
     const int cellHeight = desc.lettered ? l.cellHeight : desc.cellHeight;
+    int textureHeight = 0;
+    const std::vector<ButtonCell> buttons = desc.lettered ? buttonCells(desc, l, textureHeight) : std::vector<ButtonCell>{};
+    // A button's glyph: its picture's middle on the letters' middle, a dot of space after it.
+    const auto buttonGlyph = [&](uint16_t code) {
+        for (const ButtonCell& cell : buttons)
+            if (cell.code == buttonPictureCode(code)) {
+                const ButtonPicture& p = cell.picture;
+                const int lettersMiddle = l.verticalOffset + l.top + 7 * l.scale / 2;
+                const int inner = p.width - 2 * (desc.outline + 1);
+                return FontGlyph{code, int16_t(cell.left), int16_t(cell.left + p.width), int16_t(cell.top),
+                                 int16_t(cell.top + p.height), int16_t(lettersMiddle - p.centreY),
+                                 int16_t(inner + l.scale), std::nullopt};
+            }
+        return FontGlyph{};
+    };
     for (int c = '!'; c < 127; ++c) {
+        if (!buttons.empty() && c >= 0x7B) {
+            // Glyph 94 is X's picture: texts carry its glyph code 0xF85E for that button.
+            b.glyph(buttonGlyph(uint16_t(c == 0x7D ? 0x7E : c == 0x7E ? 0x7D : c)));
+            continue;
+        }
         const int cell = c - '!';
         const int16_t left = int16_t((cell % 16) * cellWidth);
         const int16_t top = int16_t((cell / 16) * cellHeight);
         b.glyph({uint16_t(c), left, int16_t(left + cellWidth), top, int16_t(top + cellHeight),
                  desc.lettered ? l.verticalOffset : int16_t(3), desc.advance, std::nullopt});
     }
+    if (!buttons.empty())
+        for (uint16_t code : kButtonGlyphCodes)
+            if (code > 0x7E) b.glyph(buttonGlyph(code));
     b.mapCharacters();
     b.kerning(sampleFontGlyph('A'), sampleFontGlyph('V'), desc.kerningAV);
     b.kerning(sampleFontGlyph('V'), sampleFontGlyph('A'), desc.kerningAV);
-    b.texture(desc.lettered ? letteredTexture(desc)
+    b.texture(desc.lettered ? letteredTexture(desc, buttons, textureHeight)
                             : solidTexImage(int16_t(16 * desc.cellWidth), int16_t(6 * desc.cellHeight),
                                             desc.textureColour));
     return b.build();
@@ -316,6 +379,7 @@ SampleFontDesc letteredFontDesc(int16_t cellWidth, int16_t cellHeight) {
     d.advance = cellWidth;
     d.spaceAdvance = int16_t(cellWidth * 2 / 3);
     d.kerningAV = -1;
+    d.buttonGlyphs = true;
     return d;
 }
 

@@ -90,12 +90,17 @@ struct SampleFontDesc {
     // vertical offset keeps the dots where the advance box would put them.
     int outline = 0;
     uint32_t outlineColour = kLetteredOutlineColour;
+    // Lettered only: the glyph codes of pad buttons (tests/support/pad_pictures.h) drawn as
+    // pictures of their buttons at the letters' dot size, centred on the letters' middle: the
+    // codes 0x7B to 0x7E in place of "{", "|", "}" and "~" (0x7D as glyph 94, the glyph code
+    // 0xF85E), the others as glyphs after them.
+    bool buttonGlyphs = false;
 };
 std::vector<uint8_t> buildSampleFont(const SampleFontDesc& desc = {});
 // "gamefonta.fnt", "gamefontmed.fnt" and "gamefontsmall.fnt": sample fonts of three sizes.
 void addSampleFonts(LumpBuilder& lump);
 // A lettered, outlined font whose dots fit an advance box of cellWidth x cellHeight texels and
-// whose advance is cellWidth.
+// whose advance is cellWidth, with the button glyphs.
 SampleFontDesc letteredFontDesc(int16_t cellWidth, int16_t cellHeight);
 // The same three fonts, lettered and outlined: the sample installation's.
 void addLetteredSampleFonts(LumpBuilder& lump);
@@ -103,7 +108,8 @@ void addLetteredSampleFonts(LumpBuilder& lump);
 // four bytes each, red first) from (x, y), each dot scale x scale pixels, 6 dots a character.
 void drawDotText(std::vector<uint8_t>& rgba, int width, int height, int x, int y, int scale,
                  const std::string& text, uint32_t colour);
-// The glyph index of an ASCII character in buildSampleFont (0 for the space and others).
+// The glyph index of an ASCII character in buildSampleFont (0 for the space and others); with
+// the button glyphs, "}" and "~" (0x7D and 0x7E) have swapped places.
 int16_t sampleFontGlyph(char c);
 
 } // namespace testsupport

@@ -1,6 +1,7 @@
 #include "tests/support/front_end_lumps.h"
 
 #include "tests/support/font_builder.h"
+#include "tests/support/pad_pictures.h"
 #include "tests/support/tex_builder.h"
 
 #include <algorithm>
@@ -230,7 +231,7 @@ void addFrontEndMenuTextures(LumpBuilder& lump, bool lettered) {
 
 void addConfigPictures(LumpBuilder& lump, size_t padBytes) {
     lump.add("dualshock2.tex", picture(300, 200, 0xFF606060u));
-    lump.add("dualshock2B.tex", picture(300, 200, 0xFF707070u));
+    lump.add("dualshock2B.tex", padPicture());
     lump.add("overlay.tex", picture(240, 260, 0x40202020u));
     lump.add("overlay2.tex", picture(240, 60, 0x40202020u));
     if (padBytes) lump.add("filler.bin", std::vector<uint8_t>(padBytes, 0x5A));

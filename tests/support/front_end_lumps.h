@@ -51,8 +51,9 @@ inline constexpr int16_t kTitleWidth = 466, kTitleHeight = 120;
 inline constexpr int16_t kMenuRowWidth = 240, kMenuRowHeight = 30;
 // Lettered: the fonts hold readable characters spaced by their cells (the sample installation).
 void addFrontEndMenuTextures(LumpBuilder& lump, bool lettered = false);
-// "config.lmp": the controller screens' pictures in play (the same pictures); padBytes adds a
-// filler entry so that the file reaches a size.
+// "config.lmp": the controller screens' pictures in play (the same pictures: the controller
+// screen's is the pad of tests/support/pad_pictures.h); padBytes adds a filler entry so that
+// the file reaches a size.
 void addConfigPictures(LumpBuilder& lump, size_t padBytes = 0);
 
 } // namespace testsupport

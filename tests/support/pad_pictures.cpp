@@ -224,7 +224,7 @@ namespace {
 class PadDrawing {
 public:
     static constexpr float kLeftEdge = 320.0f - kPadPictureWidth / 2.0f;
-    static constexpr uint32_t kBackdrop = 0xC8201814u;
+    static constexpr uint32_t kBackdrop = 0xFF201814u;
 
     Canvas canvas{kPadPictureWidth, kPadPictureHeight, kBackdrop};
 
@@ -316,7 +316,7 @@ std::vector<uint8_t> drawPadPicture() {
     TexDesc tex;
     tex.width = kPadPictureWidth;
     tex.height = kPadPictureHeight;
-    tex.flags = kTexHasTexture | kTexBlended;
+    tex.flags = kTexHasTexture;
     tex.palette.assign(1024, 0);
     tex.indexes.reserve(rgba.size() / 4);
     for (size_t at = 0; at < rgba.size(); at += 4) {

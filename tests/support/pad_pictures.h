@@ -34,9 +34,11 @@ ButtonPicture buttonGlyphPicture(uint16_t code, int dot, int outline);
 // otherwise.
 uint16_t buttonPictureCode(uint16_t code);
 
-// "dualshock2B.tex": the controller screen's pad, 8-bit, drawn centred on the screen's x 320 at
-// the top; its buttons lie beside the points where the screen writes their glyphs.
-inline constexpr int16_t kPadPictureWidth = 720, kPadPictureHeight = 400;
+// "dualshock2B.tex": the controller screen's pad on an opaque backdrop, 8-bit, drawn centred on
+// the screen's x 320 at the top: the whole screen at 4:3 and 16:9, so that the screen's texts
+// read on the backdrop rather than on the menu's movie. Its buttons lie beside the points where
+// the screen writes their glyphs.
+inline constexpr int16_t kPadPictureWidth = 860, kPadPictureHeight = 480;
 std::vector<uint8_t> padPicture();
 
 } // namespace testsupport

@@ -31,7 +31,6 @@
 #include "frontend/controller_config.h"
 #include "frontend/level_up.h"
 #include "frontend/pause_menu.h"
-#include "movies/movie_loop.h"
 #include "play/pause.h"
 #include "play/story_flags.h"
 #include "input/pad_state.h"
@@ -78,14 +77,16 @@ void drawUsePrompt(int player, const char16_t* text, int32_t alpha) {
 }
 
 // What the keyboard and mouse do in pad 0, by the first state that holds: a menu of the main
-// menu or the pause menu shows, a movie plays with the keyboard's movie skip on (the logos,
-// the act transitions, the ending; the main menu's movie loop leaves it off, so its
-// controller screen takes the next mode), the controller screen (its button glyphs forced)
-// stands in place of a menu, play, or any other pause.
+// menu or the pause menu shows; the keyboard's skip is on (cutSceneInput: a cut scene, the
+// logos, the act transitions, the ending; the main menu's movie loop leaves it off, so its
+// controller screen takes the next mode), so the skip key gives the back button and nothing
+// else, unless a conversation runs meanwhile: its choices keep the keys of any other pause,
+// whose back key (the cancel mask) skips the cut scene as well; the controller screen (its
+// button glyphs forced) stands in place of a menu; play; any other pause.
 int padInputMode() {
     const bool padScreen = controllerScreenOpen && forcePadPrompts;
     if ((frontEndActive || pauseMenuOpen) && !padScreen) return PadModeMenu;
-    if (movieLoopRunning && cutSceneInput) return PadModeMovie;
+    if (cutSceneInput && !activeConversation) return PadModeMovie;
     if (forcePadPrompts) return PadModeScreen;
     if (!frontEndActive && !shopRunning && !isGamePaused() && !activeConversation) return PadModePlay;
     return PadModeOther;

@@ -107,7 +107,7 @@ extern int32_t actionClickCooldown;
 // What the keyboard and mouse do in pad 0 this frame.
 enum PadInputMode : int {
     PadModeMenu = 1,    // a menu scene of the front end
-    PadModeMovie = 2,
+    PadModeMovie = 2,   // the keyboard's skip on: a cut scene, a movie with cutSceneInput
     PadModeScreen = 3,  // a front-end screen with button-glyph prompts
     PadModePlay = 4,
     PadModeOther = 5,   // paused by a menu or screen, the shop, a conversation

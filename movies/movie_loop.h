@@ -24,9 +24,9 @@ void playMovieLoop(const char* lumpName, const char* entryName, MovieFrameCallba
                    int32_t loopFlag, const char* fileName, int32_t unused1, uint8_t displayMode,
                    int32_t unused2, uint8_t cutSceneInputValue);
 
-// Set while playMovieLoop runs: with cutSceneInput set (the logos, the act transitions, the
-// ending; not the main menu's loop) the keyboard's pause key then skips the movie as the back
-// button does.
+// Set while playMovieLoop runs (the loop keeps cutSceneInput at its argument meanwhile: set
+// for the logos, the act transitions and the ending, so that the keyboard's pause key skips
+// the movie as the back button does; clear for the main menu's loop).
 extern uint8_t movieLoopRunning;
 
 // Inspection: movies played since start-up and the last one's name.

@@ -2,6 +2,8 @@
 // Renderer start-up: the render lock, the block-heap arena, the draw list, the device with a
 // back buffer 480 lines high, the game's vertex and pixel shaders, first states, the first
 // gamma ramp and one black frame.
+#include "engine/flat_colour.h"
+
 #include <cstdint>
 
 inline constexpr int32_t kPixelShaderSlotBytes = 1280;
@@ -30,14 +32,6 @@ extern void* normalShader;
 extern void* normalFloatShader;
 extern void* particleShader;
 extern int32_t vertexShaderIndex[8];
-
-// The z component of the texture coordinates (register 1) that flat drawing (flatShader) writes
-// with each vertex. Sprites, text, icons, the movie and glows count a colour byte of 0x80 as
-// full intensity: they write kFlatColourDoubled and the textured pixel shader doubles their
-// colour. The automap image and trails and bolts give full as 1.0: they
-// write kFlatColourAsGiven and are drawn at their colours as they are.
-inline constexpr float kFlatColourDoubled = 0.0f;
-inline constexpr float kFlatColourAsGiven = 1.0f;
 
 extern PixelShaderSlot worldPixelShader;
 extern PixelShaderSlot normalPixelShader;

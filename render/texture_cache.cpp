@@ -17,6 +17,9 @@
 
 TextureHeader* (*textureCacheCreateTexture)(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
                                             uint32_t) = &createTexture;
+void (*textureCacheLockTexture)(TextureHeader*, uint32_t, LockedRect*) = &lockTexture;
+void (*textureCacheUnlockTexture)(TextureHeader*) = &unlockTexture;
+uint32_t (*textureCacheReleaseTexture)(ResourceHeader*) = &releaseResource;
 
 namespace {
 
@@ -139,7 +142,7 @@ bool recent(const uint8_t* image) {
 void evictImage(uint8_t* image) {
     RenderLockScope lock;
     if (auto* t = static_cast<ResourceHeader*>(resolveAt(image, kTexStreamTexture)))
-        releaseResource(t);
+        textureCacheReleaseTexture(t);
     eraseAt(image, kTexStreamTexture);
     freePalette(static_cast<ResourceHeader*>(resolveAt(image, kTexPalette)));
     eraseAt(image, kTexPalette);
@@ -156,7 +159,7 @@ bool roomFor(const uint8_t* image, int32_t staging) {
     void* memory = memAlloc(size_t(staging) + kStagingSpare);
     const bool ok = t && memory;
     if (p) releaseResource(p);
-    if (t) releaseResource(&t->resource);
+    if (t) textureCacheReleaseTexture(&t->resource);
     memFree(memory);
     return ok;
 }
@@ -233,7 +236,7 @@ void decodeAndUpload(uint8_t* image) {
                                                  1, 0, kTexFormat8);
     if (!t) return;
     LockedRect r{};
-    lockTexture(t, 0, &r);
+    textureCacheLockTexture(t, 0, &r);
     // The device's 8-bit rows have the staging pitch (at least 64 bytes).
     if (r.bits) {
         if (r.pitch == uint32_t(pitch)) {
@@ -245,7 +248,7 @@ void decodeAndUpload(uint8_t* image) {
                             c.staging + size_t(y) * pitch, row);
         }
     }
-    unlockTexture(t);
+    textureCacheUnlockTexture(t);
     registerAt(image, kTexStreamTexture, t);
 }
 
@@ -306,10 +309,10 @@ int32_t fixUpTexture(uint8_t* image, int32_t size) {
         return leaveUntextured(image, deviceReported,
                                "the device refused a texture: image left without a texture");
     LockedRect r{};
-    lockTexture(t, 0, &r);
+    textureCacheLockTexture(t, 0, &r);
     const uint8_t* rows = deep ? source : source + kPaletteBytes;
     if (r.bits) copyPaddedToEdge(static_cast<uint8_t*>(r.bits), r.pitch, rows, w, h, deep ? 4 : 1);
-    unlockTexture(t);
+    textureCacheUnlockTexture(t);
     registerAt(image, kTexData, t);
     setTexWord(image, kTexPalette, 0); // stored bytes: never a registered handle
     if (!deep) {
@@ -332,7 +335,7 @@ void releaseTexture(uint8_t* image) {
         for (uint8_t*& queued : c.ring)
             if (queued == image) queued = nullptr;
     if (auto* t = static_cast<ResourceHeader*>(resolveAt(image, kTexStreamTexture))) {
-        releaseResource(t);
+        textureCacheReleaseTexture(t);
         eraseAt(image, kTexStreamTexture);
         const int16_t slot = int16_t(KOT::loadU16LE(image + kTexCacheSlot));
         if (slot >= 0 && slot < kTextureCacheSlots && c.cache[slot] == image) c.cache[slot] = nullptr;
@@ -343,7 +346,7 @@ void releaseTexture(uint8_t* image) {
     }
     if (!streamed) {
         if (auto* t = static_cast<ResourceHeader*>(resolveAt(image, kTexData))) {
-            releaseResource(t);
+            textureCacheReleaseTexture(t);
             eraseAt(image, kTexData);
         }
     }

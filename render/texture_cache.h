@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct LockedRect;
+struct ResourceHeader;
 struct TextureHeader;
 
 inline constexpr int32_t kTextureCacheSlots = 512;
@@ -43,9 +45,14 @@ void setWorldTextureData(const uint8_t* data, size_t size);
 // green << 8 | blue; colours are pushed away from their mean by 1.3 unless `keep`.
 uint32_t convertPaletteEntry(const uint8_t* rgba, bool keep);
 
-// The device texture maker (createTexture); tests swap it to make the device refuse.
+// The device calls the cache makes on its textures (createTexture, lockTexture, unlockTexture
+// and releaseResource): tests swap the maker to make the device refuse, and the texture fuzz
+// target all four for textures of plain memory. Palettes keep the device's own calls.
 extern TextureHeader* (*textureCacheCreateTexture)(uint32_t width, uint32_t height, uint32_t unused,
                                                    uint32_t levels, uint32_t usage, uint32_t format);
+extern void (*textureCacheLockTexture)(TextureHeader* texture, uint32_t level, LockedRect* out);
+extern void (*textureCacheUnlockTexture)(TextureHeader* texture);
+extern uint32_t (*textureCacheReleaseTexture)(ResourceHeader* texture);
 
 // Inspection for tests: the image in a slot, the cursor, the ring's waiting count, the
 // number of static palette slots taken.

@@ -1,4 +1,5 @@
 // Immediate text: the drawing state and the glyph quads, written as device commands.
+#include "engine/flat_colour.h"
 #include "engine/font/text_hooks.h"
 #include "engine/font/text_state.h"
 #include "gfx/device.h"
@@ -51,8 +52,8 @@ void emitGlyph(float x, int32_t y, const Glyph& g) {
     const float corners[4][4] = {{u0, v0, left, y0}, {u1, v0, right, y0},
                                  {u1, v1, right, y1}, {u0, v1, left, y1}};
     for (const auto& c : corners) {
-        // z 0: text counts 0x80 as full, and the flat shader doubles its colour.
-        setVertexData4f(kRegisterTexCoord, c[0], c[1], 0.0f, 1.0f);
+        // Text counts 0x80 as full: the flat shader doubles its colour.
+        setVertexData4f(kRegisterTexCoord, c[0], c[1], kFlatColourDoubled, 1.0f);
         setVertexData4f(kRegisterPosition, c[2], c[3], 400.0f, 1.0f);
     }
     ++quadCount;

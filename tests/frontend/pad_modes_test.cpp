@@ -4,8 +4,9 @@
 // Each situation is entered as the running game enters it: the main menu's screens inside the
 // game's movie loop, whose per-frame callback the menu is, with their rows chosen on the
 // menu's own frames; a movie in that loop as the game plays its logos, act transitions and
-// ending; the pause menu's screens through the pause menu's task; the other screens with the
-// flags that their openers set.
+// ending; the pause menu's screens through the pause menu's task; a cut scene through the
+// action string that a level's script runs; the other screens with the flags that their
+// openers set.
 #include "audio/sound_effects.h"
 #include "engine/lumps/lump_manager.h"
 #include "frontend/controller_config.h"
@@ -27,10 +28,15 @@
 #include "port/running_flag.h"
 #include "render/renderer.h"
 #include "save/load_save_task.h"
+#include "player/player_record.h"
+#include "script/action_string.h"
 #include "script/conversation.h"
+#include "engine/demon.h"
+#include "story/cut_scene.h"
 #include "tests/frontend/front_end_fixture.h"
 #include "tests/render/started_renderer.h"
 #include "tests/support/front_end_lumps.h"
+#include "tests/support/sample_script.h"
 #include "tests/support/sample_texts.h"
 #include "tests/support/xmv_writer.h"
 
@@ -78,6 +84,12 @@ protected:
             menuMovies.add(movie, testsupport::patternXmv(64, 48, 8));
         install->writeLump("mainmenu.lmp", menuMovies);
         install->writeInstall("res/ending.xmv", testsupport::patternXmv(64, 48, 8));
+        // The level's cut scene, as the sample level holds it.
+        testsupport::LumpBuilder level;
+        level.add(testsupport::kSampleIntroCut, testsupport::sampleIntroCut());
+        level.add(testsupport::kSampleCutTexts, testsupport::sampleCutTexts());
+        install->writeLump("crypt1.lmp", level);
+        installCutScenePlayer();
         // The movie loop draws and presents through the renderer: started before a lump of
         // the test is loaded again, so that the lumps live in its block heap.
         unloadAllLumps();
@@ -106,6 +118,7 @@ protected:
         closeMovieDecoder();
         releaseMovieTextures();
         currentMovie = nextMovie = MovieDesc{};
+        setCutSceneStartHook(nullptr);
         endAllEffects();
         unloadAllLumps(); // the lumps leave the renderer's block heap before it goes
         rendererWindow.close();
@@ -126,12 +139,21 @@ protected:
         levelUpPlayer = -1;
         inventoryActive = inventoryOpen = 0;
         movieLoopRunning = 0;
-        cutSceneInput = 0;
+        abandonCutScene();
+        removeDemon(cutFrame);
+        cutSceneInput = cutScenePlaying = 0;
         cutSceneUiActive = 0;
         controllerScreenOpen = 0;
         forcePadPrompts = forceKeyPrompts = 0;
         activeConversation = nullptr;
         padClearFrames = 0;
+    }
+    // A cut scene as a level's script starts it, with the level's one hero alive.
+    static void inCutScene() {
+        playerRecords[0].hitPoints = 10.0f;
+        runActionString(nullptr, "=intro");
+        playerRecords[0].hitPoints = 0.0f;
+        EXPECT_EQ(cutScenePlaying, 1);
     }
     static int chosenMode() {
         const PadInputHooks installed = setPadInputHooks(PadInputHooks{});
@@ -305,6 +327,16 @@ TEST_F(PadModes, EachSituationChoosesItsModeAndItsPadWords) {
          pauseMenu({"menu_option", "menu_controls", "menu_player1", "menu_keyboard", "menu_ui"},
                    [] { return controllerScreenOpen && forceKeyPrompts; }),
          PadModeMenu, kCancel, kAccept, kLeft, 0, 0},
+        // The keyboard's skip key skips the cut scene as the back button; no other key reaches
+        // the pads, and no pause menu opens.
+        {"cut scene", flags(inCutScene), PadModeMovie, kBack, 0, 0, 0, kPadA},
+        // A conversation that a script opens while a cut scene plays keeps the keys of its
+        // choices; its back key (the cancel mask) skips the cut scene too.
+        {"conversation during a cut scene", flags([] {
+             inCutScene();
+             activeConversation = &conversationStandIn;
+         }),
+         PadModeOther, kCancel, kAccept, kLeft, kActionButton, kPadA},
         // The flags that startDialogItem sets.
         {"conversation", flags([] {
              activeConversation = &conversationStandIn;

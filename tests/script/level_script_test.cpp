@@ -189,6 +189,31 @@ TEST_F(CutSceneStart, NothingWhileEveryHeroIsDead) {
     EXPECT_EQ(CutRecorder::started.size(), 1u);
 }
 
+// The sample level's script, as a level start runs it (preStart, then the thread "start"):
+// the game's first entry into the level (its first-visit variable clear, as a new game leaves
+// it) starts the intro; a later entry does not.
+TEST_F(CutSceneStart, TheSampleLevelPlaysItsIntroOnTheGamesFirstEntryOnly) {
+    testsupport::LumpBuilder level;
+    level.add("script.scr", testsupport::sampleLevelScript());
+    level.add("intro.cut", {9, 8, 7, 6});
+    install->writeInstall("res/castle.lmp", level.build());
+    setGameVar(testsupport::kSampleFirstVisitVar, 0);
+    for (int entry = 0; entry < 2; ++entry) {
+        SCOPED_TRACE(entry);
+        bindLevelScriptFromLump(requireLump("castle.lmp"));
+        ASSERT_NE(currentScript, nullptr);
+        runActionNow("preStart");
+        ASSERT_TRUE(startScriptThread("start"));
+        scriptDemon();
+        EXPECT_EQ(CutRecorder::started.size(), 1u);
+        EXPECT_EQ(getGameVar(testsupport::kSampleFirstVisitVar), 1);
+    }
+    ASSERT_EQ(CutRecorder::started.size(), 1u);
+    EXPECT_EQ(CutRecorder::started[0], requireLumpEntry("castle.lmp", "intro.cut"));
+    bindLevelScriptFromLump(nullptr);
+    setGameVar(testsupport::kSampleFirstVisitVar, 0);
+}
+
 TEST_F(CutSceneStart, NothingWithoutItsItem) {
     runActionString(nullptr, "=outro");
     std::strcpy(currentLevelName, "nolevel");

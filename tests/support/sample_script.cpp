@@ -14,13 +14,22 @@ const char* const kSource = R"(
     native callScript
     native getTimer
     native startDialog
+    native getv
     string bartender "Gorm"
     string bartenderItem "gorm.dlg"
     string firstVisit "mineCampVirgin"
     string torch "torchFlicker"
     string intro "=intro"
+    string introCall "playIntro"
+    data firstEntry 0
     public preStart
     PROC
+    PUSH.C firstVisit
+    PUSH.C 4
+    SYSREQ.C getv
+    STACK 8
+    NOT
+    STOR.pri firstEntry
     PUSH.C 1
     PUSH.C firstVisit
     PUSH.C 8
@@ -35,6 +44,14 @@ const char* const kSource = R"(
     PUSH.C 8
     SYSREQ.C callScript
     STACK 12
+    LOAD.pri firstEntry
+    JZER visited
+    PUSH.C 0
+    PUSH.C introCall
+    PUSH.C 8
+    SYSREQ.C callScript
+    STACK 12
+    visited:
     CONST.pri -1
     RETN
     public playIntro

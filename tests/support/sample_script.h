@@ -1,15 +1,17 @@
 #pragma once
-// The sample level's "script.scr": "preStart" marks the first visit, "start" starts the thread
-// "torchFlicker" and ends, and the thread returns its run count every frame; "playIntro"
-// starts the cut scene "intro" (the entries sampleIntroCut and sampleCutTexts); "talkGorm"
-// opens the bartender's conversation "gorm.dlg" (sampleBartenderDialog) and ends.
+// The sample level's "script.scr": "preStart" marks the first visit (and keeps whether this
+// entry is it), "start" starts the thread "torchFlicker", on the game's first visit calls
+// "playIntro", and ends; the thread returns its run count every frame; "playIntro" starts the
+// cut scene "intro" (the entries sampleIntroCut and sampleCutTexts); "talkGorm" opens the
+// bartender's conversation "gorm.dlg" (sampleBartenderDialog) and ends.
 #include <cstdint>
 #include <vector>
 
 namespace testsupport {
 
 inline constexpr const char* kSampleLevelLump = "tutor.lmp";
-// The game variable "preStart" sets to 1.
+// The game variable "preStart" sets to 1: a new game clears it, so the game's first entry
+// into the level plays the intro.
 inline constexpr const char* kSampleFirstVisitVar = "mineCampVirgin";
 
 std::vector<uint8_t> sampleLevelScript();

@@ -18,7 +18,8 @@ constexpr int kTiles = 4;
 constexpr float kSide = kTile * kTiles;
 constexpr float kWallHeight = 120;
 
-// A hero gains at most one level a grant: `armHero` grants experience this many times.
+// A hero gains at most one level a grant: `armHero` grants experience this many times (see
+// bossTalkScript for what later grants then do).
 constexpr int kArmLevels = 30;
 
 } // namespace

@@ -33,7 +33,11 @@ inline constexpr int16_t kArenaStartHeading = 24576;
 // `battleVar`, closes the arena (the action "*<doorName>") and gives the camera back, which
 // runs the thread's continuation: the boss is released. `armHero` gives every hero the items
 // `arms` (item descriptors; an onyx sword and a steel shield unless the arena says otherwise),
-// all equipped, and thirty levels of experience. An empty `talk` leaves the talk out; `more` is
+// all equipped, and thirty levels of experience: thirty grants of 1,000,000, since a grant
+// raises a hero one level at most. The hero is left far past every threshold, so each later
+// grant (a kill, the crypt orb's 1000) and each level-up screen's close raises it one more
+// level, up to 40: after the orb the level-up screen offers the feat points of 31 levels
+// (1 + 2 + ... + 31 = 496). An empty `talk` leaves the talk out; `more` is
 // the arena's own source, appended.
 std::vector<uint8_t> bossTalkScript(const std::string& talk, const std::string& speaker,
                                     const std::string& dialogItem, const std::string& battleVar,

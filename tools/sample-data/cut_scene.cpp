@@ -1,5 +1,5 @@
 // The sample level's cut scene "intro" and its subtitle lines; the level script's public
-// function "playIntro" starts it.
+// function "playIntro" starts it, which the script's "start" calls on a game's first entry.
 #include "tests/support/sample_lumps.h"
 #include "tests/support/sample_script.h"
 

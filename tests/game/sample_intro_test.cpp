@@ -1,0 +1,151 @@
+// The sample installation's level "tutor" entered by a new game through the level change, as
+// the tutorial starts it, with the keyboard read through real SDL events and the game's pad
+// modes: the level's script plays its cut scene "intro"; once the cut may be skipped, the
+// keyboard's skip key (Esc) ends it at once and opens no pause menu.
+#include "engine/demon.h"
+#include "engine/disc/disc_reader.h"
+#include "engine/engine_hooks.h"
+#include "engine/lumps/lump_manager.h"
+#include "frontend/front_end_flags.h"
+#include "frontend/pause_menu.h"
+#include "game/level_loader.h"
+#include "game/loading_screen.h"
+#include "game/pad_hooks.h"
+#include "game/play_loop.h"
+#include "game/script_game_hooks.h"
+#include "input/pad_state.h"
+#include "objects/object_tasks.h"
+#include "play/pause.h"
+#include "play/play_state.h"
+#include "play/story_flags.h"
+#include "player/player.h"
+#include "player/player_record.h"
+#include "port/running_flag.h"
+#include "render/renderer.h"
+#include "save/config_file.h"
+#include "script/action_string.h"
+#include "script/conversation.h"
+#include "script/game_vars.h"
+#include "story/cut_player.h"
+#include "story/cut_scene.h"
+#include "tests/support/level_load_state.h"
+#include "tests/support/sample_script.h"
+#include "tests/support/shader_texts.h"
+#include "tests/support/testing/input_fixture.h"
+#include "tests/support/testing/sample_installation.h"
+#include "tests/support/testing/temp_install.h"
+#include "tests/support/testing/test_window.h"
+#include "world/world_block.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// The frames the intro may run before it ends by itself: its last event comes at 2.5 s.
+constexpr int kIntroFrames = 150;
+
+class SampleIntroTest : public testsupport::InputTest {
+protected:
+    void SetUp() override {
+        InputTest::SetUp();
+        install = std::make_unique<testsupport::TempInstall>();
+        ASSERT_TRUE(testsupport::copySampleInstallation(install->install()));
+        testsupport::writeShaderFiles(install->install());
+        window = std::make_unique<testsupport::TestPlatformWindow>();
+        resetEngineHooks();
+        installWorldHooks();
+        ASSERT_TRUE(initRenderer());
+        loadedLumps = LoadedLumpTable{};
+        ++lumpGeneration; // no entry reference cached by an earlier test looks fresh
+        resetDiscReader();
+        testsupport::prepareLevelLoad();
+        currentLevelName[0] = previousLevelName[0] = nextLevelName[0] = 0;
+        runningFlag = 1;
+        // As the game's start-up: the default keys, the pads built by the game's modes, a cut
+        // scene started while a hero lives, the pause menu's task in the draw pass.
+        setDefaultOptions(-1);
+        for (int i = 0; i < kKeyBindingCount; ++i) configRecord.keyBindings[i] = kDefaultKeyBindings[i];
+        std::memset(padStates, 0, sizeof padStates);
+        for (int i = 0; i < kPadCount; ++i) padStates[i].port = i;
+        resetPadBuilder();
+        installPadInputHooks();
+        mouseKeyboardActive = 1;
+        controllerActive = 0;
+        installScriptGameHooks();
+        installConversationHooks();
+        installCutScenePlayer();
+        resetPauseMenu();
+        setMenuPaused(0);
+        addDemon(pauseMenuTask, 110, "warpMenu");
+        // A new game: every game variable cleared.
+        resetGameVarsForNewGame();
+    }
+    void TearDown() override {
+        removeDemon(pauseMenuTask);
+        abandonCutScene();
+        removeDemon(cutFrame);
+        cutScenePlaying = cutSceneInput = cutSceneUiActive = 0;
+        resetPauseMenu();
+        setMenuPaused(0);
+        stopLoadingScreen();
+        closeLoadingScreenThread();
+        endPlay();
+        destroyAllObjects();
+        resetDiscReader();
+        unloadAllLumps(); // texts and samples leave with their lumps before the heap goes
+        shutDownRenderer();
+        scriptGameHooks = ScriptGameHooks{};
+        setPadInputHooks(PadInputHooks{});
+        resetEngineHooks();
+        resetGameVarsForNewGame();
+        window.reset();
+        install.reset();
+        InputTest::TearDown();
+    }
+    // A presented frame's events, then a frame of play.
+    void playFrame() {
+        frame();
+        runPlayFrame();
+    }
+
+    std::unique_ptr<testsupport::TempInstall> install;
+    std::unique_ptr<testsupport::TestPlatformWindow> window;
+};
+
+TEST_F(SampleIntroTest, ANewGamePlaysTheIntroAndEscEndsItWithoutThePauseMenu) {
+    setUpPlay();
+    std::snprintf(nextLevelName, kLevelNameBytes, "%s", "tutor");
+    playFrame();
+    ASSERT_STREQ(currentLevelName, "tutor");
+    ASSERT_NE(playerRecords[0].player, nullptr);
+    ASSERT_EQ(cutScenePlaying, 1) << "the level's script started its intro";
+    EXPECT_EQ(getGameVar(testsupport::kSampleFirstVisitVar), 1);
+
+    // Until the cut may be skipped (its frame count above 30).
+    int frames = 0;
+    while (cutScenePlaying && cutPlayer.frameCount <= 31 && frames < kIntroFrames) {
+        playFrame();
+        ++frames;
+    }
+    ASSERT_EQ(cutScenePlaying, 1);
+    ASSERT_GT(cutPlayer.frameCount, 30);
+    const int32_t skippedAt = cutPlayer.frameCount;
+    ASSERT_LT(skippedAt, kIntroFrames - 30) << "the intro must still have a while to run";
+
+    pushKey(SDL_SCANCODE_ESCAPE, true);
+    playFrame();
+    EXPECT_EQ(padStates[0].pressed & 0x1000u, 0u) << "the skip key is not the pause button";
+    EXPECT_EQ(cutScenePlaying, 0) << "Esc ends the cut scene in its frame";
+    EXPECT_EQ(cutSceneInput, 0);
+    pushKey(SDL_SCANCODE_ESCAPE, false);
+    for (int i = 0; i < 3; ++i) playFrame();
+    EXPECT_EQ(pauseMenuOpen, 0);
+    EXPECT_EQ(menuPaused, 0);
+    EXPECT_EQ(cutScenePlaying, 0);
+}
+
+} // namespace

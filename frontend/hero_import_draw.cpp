@@ -11,6 +11,7 @@
 #include "port/input/input_devices.h"
 #include "render/draw2d.h"
 #include "render/draw_list.h"
+#include "save/save_list.h"
 
 #include <algorithm>
 #include <bit>
@@ -24,7 +25,6 @@ constexpr uint32_t kTitleColour = 0x801E6464;
 constexpr uint32_t kTextColour = 0x80464646;
 constexpr uint32_t kFrameColour = 0x80808080;
 constexpr const char* kPortraits[kHeroClasses] = {"b_ranger1.tex", "b_elf1.tex", "b_dwarf1.tex", "b_morvan.tex"};
-constexpr const char* kClassNames[kHeroClasses] = {"ImportHuman", "ImportElf", "ImportDwarf", "ImportMorvan"};
 
 const uint8_t* font() { return requireLumpEntry("font.lmp", "gamefontsmall.fnt"); }
 
@@ -44,7 +44,7 @@ void text(int32_t x, int32_t y, const char16_t* t) {
 }
 
 const char* className(int32_t heroClass) {
-    return heroClass >= 0 && heroClass < kHeroClasses ? kClassNames[heroClass] : "MemcardImportAvailablePost";
+    return heroClass >= 0 && heroClass < kHeroClasses ? kSavedClassKeys[heroClass] : "MemcardImportAvailablePost";
 }
 
 // A slot's panel: frame (pulsing while highlighted), portrait or the empty tile, and a label.
@@ -138,7 +138,7 @@ void newHero() {
     const int32_t other = 1 - c.highlighted;
     for (int32_t k = 0; k < 3; ++k) {
         const bool taken = c.status[other] != kSlotEmpty && c.heroClass[other] == k;
-        panel(144 + 120 * k, 161, k, c.chosenClass == k, taken ? "MemcardNewRaceTakenPost" : kClassNames[k]);
+        panel(144 + 120 * k, 161, k, c.chosenClass == k, taken ? "MemcardNewRaceTakenPost" : kSavedClassKeys[k]);
     }
     centred(320, 300, Text("MemcardSelectBack", {char16_t(menuAcceptGlyph), char16_t(menuBackGlyph)}).units);
 }

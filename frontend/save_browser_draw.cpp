@@ -44,9 +44,6 @@ constexpr char16_t kMoreBelowGlyph = 130;
 constexpr int32_t kMemoryUnitWaitMs = 3000;
 constexpr int32_t kDetailsTop = 241;
 constexpr int32_t kPromptY = 319;
-constexpr const char* kClassNames[4] = {"ImportHuman", "ImportElf", "ImportDwarf", "ImportMorvan"};
-constexpr const char* kModeNames[4] = {"MemcardDifficultyEasy", "MemcardDifficultyNormal",
-                                       "MemcardDifficultyHard", "MemcardDifficultyExtreme"};
 
 bool inFrontEnd() {
     return frontEndActive != 0;
@@ -251,7 +248,7 @@ void details(const SaveBrowserState& s) {
     char16_t heroes[kTextUnits];
     formatHeroes(index, heroes, kTextUnits);
     text(320, kDetailsTop + 32, heroes, kTextColour);
-    text(320, kDetailsTop + 48, lookupText(kModeNames[summary.gameMode & 3]), kTextColour);
+    text(320, kDetailsTop + 48, lookupText(kSavedDifficultyKeys[summary.gameMode & 3]), kTextColour);
 }
 
 void moreMarker(const SaveBrowserState& s) {
@@ -382,10 +379,10 @@ void formatHeroes(int32_t index, char16_t* out, int32_t units) {
     const int32_t* classes = saveList.heroClasses[index];
     const bool two = saveList.summaries[index].heroCount == 2;
     append(two ? u":  2 (" : u":  1 (");
-    append(lookupText(kClassNames[classes[0] & 3]));
+    append(lookupText(kSavedClassKeys[classes[0] & 3]));
     if (two) {
         append(u", ");
-        append(lookupText(kClassNames[classes[1] & 3]));
+        append(lookupText(kSavedClassKeys[classes[1] & 3]));
     }
     append(u")");
     out[n] = 0;

@@ -30,15 +30,6 @@ Found found[kMaxListedSaves];
 // The whole file is read here for the checks.
 uint8_t scanImage[kSaveFileBytes + 1];
 
-constexpr const char* kLevelFamilies[] = {
-    "tavern",   "cellar",   "sewer1",   "sewer2",   "town",     "crypt1",   "crypt2",   "thieves1",
-    "thieves2", "thieves3", "bthrone",  "windwalk", "burneye1", "burneye2", "burneye3", "burneye4",
-    "smlcave",  "burnfrst", "icecave1", "icecave2", "icecave3", "minecamp", "mine1",    "mine2",
-    "mine3",    "sigtower", "snowpeak", "chapel",   "swamp1",   "swamp2",   "chelimb1", "chekeep1",
-    "chekeep2", "bog",      "temple",   "gauntlet", "towerb",   "tower1",   "tower2",   "tower3",
-    "tower4",   "towerh",   "towert",
-};
-
 uint64_t timeOf(const WINEMU::FILETIME& t) {
     return uint64_t(t.high) << 32 | t.low;
 }
@@ -206,5 +197,5 @@ const char* levelFamilyName(const char* levelName) {
     if (levelName)
         for (const char* family : kLevelFamilies)
             if (std::strstr(levelName, family)) return family;
-    return "shizniterror";
+    return kUnknownLevelFamily;
 }

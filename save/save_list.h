@@ -48,9 +48,26 @@ void saveFolderName(const SaveEntry& entry, char (&out)[WINEMU::kContainerNameSi
 uint64_t saveWriteTime(const SaveEntry& entry);
 uint64_t saveCreationTime(const SaveEntry& entry);
 
+// The families of level names: a save's place is shown by the text of its level's family.
+inline constexpr const char* kLevelFamilies[] = {
+    "tavern",   "cellar",   "sewer1",   "sewer2",   "town",     "crypt1",   "crypt2",   "thieves1",
+    "thieves2", "thieves3", "bthrone",  "windwalk", "burneye1", "burneye2", "burneye3", "burneye4",
+    "smlcave",  "burnfrst", "icecave1", "icecave2", "icecave3", "minecamp", "mine1",    "mine2",
+    "mine3",    "sigtower", "snowpeak", "chapel",   "swamp1",   "swamp2",   "chelimb1", "chekeep1",
+    "chekeep2", "bog",      "temple",   "gauntlet", "towerb",   "tower1",   "tower2",   "tower3",
+    "tower4",   "towerh",   "towert",
+};
+// The text key of a level that belongs to no family.
+inline constexpr const char* kUnknownLevelFamily = "shizniterror";
 // The text key of the level's display name: the first family name that occurs in the level
-// name ("smlcave" for "smlcave3"), "shizniterror" when none does.
+// name ("smlcave" for "smlcave3"), kUnknownLevelFamily when none does.
 const char* levelFamilyName(const char* levelName);
+
+// The text keys of a saved hero's class (0..3) and of a save's difficulty (0..3), as the save
+// browser and the party changer show them.
+inline constexpr const char* kSavedClassKeys[4] = {"ImportHuman", "ImportElf", "ImportDwarf", "ImportMorvan"};
+inline constexpr const char* kSavedDifficultyKeys[4] = {"MemcardDifficultyEasy", "MemcardDifficultyNormal",
+                                                        "MemcardDifficultyHard", "MemcardDifficultyExtreme"};
 
 // Reads up to count bytes of an open file into buffer and returns the bytes read; when fewer
 // came, the last error is 38 at the end of the file.

@@ -2,6 +2,7 @@
 
 #include "tests/support/files.h"
 #include "tests/support/lump_builder.h"
+#include "tests/support/sample_screen_texts.h"
 #include "tests/support/uni_builder.h"
 
 #include <map>
@@ -129,8 +130,9 @@ const std::vector<std::pair<std::string, std::string>>& menuTexts() {
         {"c_right", "Right"},
         {"c_accept", "Accept"},
         {"c_back", "Back"},
-        {"on", "on"},
-        {"off", "off"},
+        // An on/off row reads its text, ":" and this text: the blank is the text's own.
+        {"on", " on"},
+        {"off", " off"},
         {"Accept", "%c Accept"},
         {"Back", "%c Back"},
         {"XSelectExit", "%c Select  %c Save and exit"},
@@ -246,7 +248,7 @@ const std::vector<std::pair<std::string, std::string>>& menuTexts() {
         {"XSaveError", "Save error"},
         {"XSaveErrorAll", "The game could not be saved."},
         {"XSaveConfigTitle", "Settings"},
-        {"XSaveConfigBody", "The settings could not be saved."},
+        {"XSaveConfigBody", "Your settings have been saved."},
         {"XGauntletSaveTitle", "Gauntlet"},
         {"XGauntletSaveBody", "The gauntlet cannot be saved."},
         {"MemcardNoMorvan1", "This save holds a drow hero,"},
@@ -334,11 +336,13 @@ const std::vector<std::pair<std::string, std::string>>& itemTexts() {
             {"hplatemail", "half plate"}, {"hplateboots", "half plate boots"},
             {"hplategloves", "half plate gauntlets"}, {"hplatehelmet", "half plate helmet"},
             {"platemail", "plate mail"}, {"plateboots", "plate boots"}, {"plategloves", "gauntlets"},
-            {"platehelmet", "plate helmet"}, {"burninghands", "scroll of burning hands"},
-            {"frostmere", "scroll of cone of cold"}, {"circleofprotection", "scroll of protection"},
-            {"meteorswarm", "scroll of meteor swarm"}, {"curelightwounds", "scroll of healing"},
-            {"fireball", "scroll of fireball"}, {"acidarrow", "scroll of acid arrow"},
-            {"magicmissile", "scroll of magic missile"}, {"leshealingpotion", "small healing potion"},
+            {"platehelmet", "plate helmet"},
+            // A spell scroll's noun is also the name of its spell's feat (the level-up screen).
+            {"burninghands", "Burning hands"}, {"frostmere", "Cone of cold"},
+            {"circleofprotection", "Circle of protection"}, {"meteorswarm", "Meteor swarm"},
+            {"curelightwounds", "Cure light wounds"}, {"fireball", "Fireball"},
+            {"acidarrow", "Acid arrow"}, {"magicmissile", "Magic missile"},
+            {"leshealingpotion", "small healing potion"},
             {"healingpotion", "healing potion"}, {"exhealingpotion", "large healing potion"},
             {"lesrejuvpotion", "small mana potion"}, {"rejuvpotion", "mana potion"},
             {"exrejuvpotion", "large mana potion"}, {"ring", "ring"}, {"amulet", "amulet"},
@@ -375,6 +379,12 @@ const std::map<std::string, std::vector<std::string>>& keysByLump() {
         };
         for (const auto& [key, text] : menuTexts()) m["gtext"].push_back(key);
         for (const auto& [key, text] : itemTexts()) m["gtext"].push_back(key);
+        for (const auto& [key, text] : sampleScreenTexts()) m["gtext"].push_back(key);
+        // One text per key: a second one would hide the first in the game's table.
+        for (const auto& [lump, keys] : m)
+            for (size_t i = 0; i < keys.size(); ++i)
+                for (size_t j = i + 1; j < keys.size(); ++j)
+                    if (keys[i] == keys[j]) throw std::logic_error("sample text \"" + keys[i] + "\" twice");
         return m;
     }();
     return k;
@@ -391,11 +401,13 @@ const std::vector<SampleLanguage>& sampleLanguages() {
 std::string sampleText(const std::string& key, const char* suffix) {
     const std::pair<const char*, const char*> prefixes[] = {
         {"", ""}, {"_ge", "German: "}, {"_fr", "French: "}, {"_sp", "Spanish: "}, {"_it", "Italian: "}, {"_ja", "Japanese: "}};
-    for (const auto* list : {&menuTexts(), &itemTexts()})
+    for (const auto* list : {&menuTexts(), &itemTexts(), &sampleScreenTexts()})
         for (const auto& [englishKey, text] : *list) {
             if (englishKey != key) continue;
+            // Leading blanks stay in front, where the screen expects them.
+            const size_t blanks = text.find_first_not_of(' ') == std::string::npos ? 0 : text.find_first_not_of(' ');
             for (const auto& [languageSuffix, prefix] : prefixes)
-                if (std::string(languageSuffix) == suffix) return prefix + text;
+                if (std::string(languageSuffix) == suffix) return text.substr(0, blanks) + prefix + text.substr(blanks);
             throw std::logic_error("no sample language " + std::string(suffix));
         }
     const auto& langs = sampleLanguages();

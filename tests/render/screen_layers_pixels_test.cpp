@@ -84,10 +84,11 @@ void readPicture(void* data) {
 }
 
 // The sample fonts draw their texts in the text's colour ringed by black: the help lines'
-// grey 0x46 (0x80 full) reads back as an even grey of about 140.
+// grey 0x46 (0x80 full) reads back as an even grey of about 140, 70 under a band of alpha
+// 0x40; the stage's columns are brownish, 48 at their darkest under the band.
 bool ink(const uint8_t* p) {
     const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
-    return lo >= 110 && hi - lo <= 12;
+    return lo >= 60 && hi - lo <= 12;
 }
 
 struct Box {

@@ -5,6 +5,7 @@
 // boss's name lies clear of its meter's frame and bar and of a band across the screen's bottom.
 #include "audio/sound_effects.h"
 #include "engine/engine_state.h"
+#include "engine/font/text.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/text_table.h"
 #include "engine/tweekvalues/tweak_catalogue.h"
@@ -28,6 +29,7 @@
 #include "play/front_end_state.h"
 #include "play/pause.h"
 #include "play/play_state.h"
+#include "play/story_flags.h"
 #include "player/feats.h"
 #include "player/inventory.h"
 #include "player/item_values.h"
@@ -115,6 +117,9 @@ protected:
         ASSERT_TRUE(rendererWindow.open(install->install(), kWindowWidth, kWindowHeight));
         ASSERT_TRUE(initRenderer());
         ASSERT_EQ(virtualScreenWidth(), 640);
+        // The save browser's prompt puts back the font it found selected: none, rather than
+        // one an earlier test freed.
+        selectTextFont(nullptr);
         useTexts(sampleTexts("The Bugbear Chief"));
         applyTweakDefaults(builtInTweakDefaults);
         setDefaultOptions(-1);
@@ -125,6 +130,9 @@ protected:
         controllerActive = forceKeyPrompts = forcePadPrompts = 0;
         twoPlayerGame = 0;
         frontEndActive = 0;
+        cutSceneUiActive = 0;
+        screenOpen = 0;
+        scriptOwnsCamera = 0;
         inputLockFrames = 0;
         std::memset(padStates, 0, sizeof padStates);
         initObjectPools();
@@ -170,6 +178,7 @@ protected:
         destroyAllObjects();
         resetDrawList();
         clearTextTable();
+        selectTextFont(nullptr); // the fonts go with the lumps
         freeLumpsDownTo(kLumpLevelPermanent);
         rendererWindow.close();
         install.reset();

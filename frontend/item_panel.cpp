@@ -384,8 +384,7 @@ void drawHelpLine(const char16_t* text) {
 
 namespace {
 
-void queueHelpBarText(int32_t player, const ItemPanel& panel, int32_t helpMode, bool twoBands) {
-    const HelpBarText help = helpBarText(player, panel, helpMode);
+void queueHelpBarText(int32_t player, const HelpBarText& help, bool twoBands) {
     if (!help.key) return;
     char16_t text[256];
     const char16_t* format = lookupText(help.key);
@@ -414,9 +413,10 @@ void drawButtonHelpBar(int32_t player, const ItemPanel& panel, int32_t helpMode)
     const Player* hero = r.player;
     if (!hero) return;
     const bool two = playerCount > 1;
-    const bool itemTab = panel.tab >= 0 && panel.tab < 3;
-    const bool twoBands = two && currentLanguage != kLanguageEnglish && helpMode == HelpInventory && itemTab;
-    if (!(hero->flags & 4)) queueHelpBarText(player, panel, helpMode, twoBands);
+    const HelpBarText help = helpBarText(player, panel, helpMode);
+    // The item actions' long text takes two lines (a tab with no item has only "Back").
+    const bool twoBands = two && currentLanguage != kLanguageEnglish && helpMode == HelpInventory && help.glyphCount == 3;
+    if (!(hero->flags & 4)) queueHelpBarText(player, help, twoBands);
     // The bands after their texts: a bucket draws its newest items first, so they lie under.
     if (panelMouseMode() && helpMode == HelpShopMenu) return;
     // The whole window, or with two players the player's half of it.

@@ -4,6 +4,7 @@
 // ("[Esc] Back") while keys and mouse are the input and as button glyphs on a controller.
 #include "tests/frontend/hud_fixture.h"
 
+#include "engine/engine_state.h"
 #include "engine/font/font_format.h"
 #include "frontend/front_end_flags.h"
 #include "frontend/inventory_screen.h"
@@ -85,6 +86,13 @@ void emptyTabAfterAnItem() {
     resetDrawList();
     inventoryFrame();
 }
+// Two players in another language than English: the item actions take two bands, "Back"
+// alone keeps to the one at the bottom.
+void twoPlayersEmptyTab() {
+    playerCount = 2;
+    currentLanguage = kLanguageGerman;
+    onTab(BagWeapons);
+}
 void sheetTab() { onTab(3); }
 void questsTab() { onTab(4); }
 void featsTab() { onTab(5); }
@@ -150,6 +158,7 @@ protected:
     void TearDown() override {
         setMenuPaused(0);
         forcePadPrompts = 0;
+        currentLanguage = kLanguageEnglish;
         HudTest::TearDown();
     }
 
@@ -200,6 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
               u"~ Take off  | Drop  { Back"},
         Place{"ItemTabWithNoItem", emptyWeaponsTab, u"[Esc] Back", u"{ Back"},
         Place{"EmptyTabAfterAnItemsTab", emptyTabAfterAnItem, u"[Esc] Back", u"{ Back"},
+        Place{"TwoPlayersGermanTabWithNoItem", twoPlayersEmptyTab, u"[Esc] Back", u"{ Back"},
         Place{"CharacterSheetTab", sheetTab, u"[Esc] Back", u"{ Back"},
         Place{"QuestTab", questsTab, u"[Esc] Back", u"{ Back"},
         Place{"FeatTab", featsTab, u"[Enter] Choose  [Esc] Done", u"~ Choose  { Done"},

@@ -350,6 +350,15 @@ void drawItemStats(bool, int32_t x, int32_t y, const ItemInstance& item, uint32_
     }
 }
 
+namespace {
+
+// The text a help bar shows and the button glyphs its format names, in order (no key: none).
+struct HelpBarText {
+    const char* key = nullptr;
+    int32_t glyphs[3] = {};
+    int32_t glyphCount = 0;
+};
+
 HelpBarText helpBarText(int32_t player, const ItemPanel& panel, int32_t helpMode) {
     // The accept (and equip) and back buttons are pairs of pad buttons with glyphs of their own;
     // the drop button is one.
@@ -374,6 +383,8 @@ HelpBarText helpBarText(int32_t player, const ItemPanel& panel, int32_t helpMode
     if (!item) return onlyBack;
     return {isItemInUse(player, item) ? "UnequipDropBack" : "EquipDropBack", {accept, drop, back}, 3};
 }
+
+} // namespace
 
 void drawHelpLine(const char16_t* text) {
     const int32_t margin = windowMargin();

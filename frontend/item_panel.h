@@ -54,13 +54,6 @@ void switchPanelTab(int32_t player, ItemPanel& panel);
 bool isMouseInBox(int32_t x, int32_t y, int32_t width, int32_t height);
 void drawItemStats(bool selected, int32_t x, int32_t y, const ItemInstance& item, uint32_t shade,
                    uint32_t textShade);
-// The text a help bar shows and the button glyphs its format names, in order (no key: none).
-struct HelpBarText {
-    const char* key = nullptr;
-    int32_t glyphs[3] = {};
-    int32_t glyphCount = 0;
-};
-HelpBarText helpBarText(int32_t player, const ItemPanel& panel, int32_t helpMode);
 void drawButtonHelpBar(int32_t player, const ItemPanel& panel, int32_t helpMode);
 void drawHelpLine(const char16_t* text);
 

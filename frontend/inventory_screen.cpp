@@ -119,12 +119,17 @@ void resetTransientFields(ItemPanel& panel) {
     panel.topRow = 0;
 }
 
+// The right stage's columns. Queued after the panels: a bucket draws its newest items first, so
+// the first player's panel (its counts, its selection bar) lies over the column at its edge.
+void rightStageColumns() {
+    sprite("columnb.tex", 289, 0, 4);
+    sprite("columnc.tex", 574, 0, 4);
+}
+
 // The right half: a stage for hero 0 while player 1's panel waits, else backdrop.
 void rightHalf() {
     if (inventoryPanels[1].panelState == kWaiting) {
         stageCamera();
-        sprite("columnb.tex", 289, 0, 4);
-        sprite("columnc.tex", 574, 0, 4);
         stageTorchPicture(369);
         updateStageTorch(0);
         sprite("stage.tex", 320, 0, 0);
@@ -249,8 +254,6 @@ void inventoryTask() {
     lightStage();
     if (!twoPlayers()) {
         stageCamera();
-        sprite("columnb.tex", 289, 0, 4);
-        sprite("columnc.tex", 574, 0, 4);
         if (const uint8_t* marble = inventoryPicture("marble.tex")) {
             queueSprite(marble, 0, 0, 0, 1, kNeutral);
             queueSprite(marble, -texWidth(marble), 0, 0, 1, kNeutral);
@@ -261,8 +264,10 @@ void inventoryTask() {
         sprite("stage.tex", 320, 0, 0);
         updateInventoryPanel(0);
         drawInventoryCharacter(0, 1, inventoryPreviewStack(0));
+        rightStageColumns();
         return;
     }
+    const bool rightStage = inventoryPanels[1].panelState == kWaiting;
     rightHalf();
     leftHalf();
     if (inventoryPanels[0].panelState != kWaiting && inventoryPanels[1].panelState != kWaiting)
@@ -270,6 +275,7 @@ void inventoryTask() {
     stageCamera();
     updateInventoryPanel(1);
     if (screenOpen) updateInventoryPanel(0);
+    if (rightStage) rightStageColumns();
 }
 
 void updateInventoryPanel(int32_t i) {

@@ -163,11 +163,11 @@ const uint8_t* panelFont() { return requireLumpEntry("font.lmp", "gamefontmed.fn
 
 const uint8_t* inventoryTexture(const char* name) { return requireLumpEntry("inventry.lmp", name); }
 
-void queuePanelText(int32_t x, int32_t y, const char16_t* text, uint32_t colour, bool centred) {
+void queuePanelText(int32_t x, int32_t y, const char16_t* text, uint32_t colour, bool centred, int32_t bucket) {
     const uint8_t* font = panelFont();
     if (!font || !text) return;
     if (centred) x -= panelTextWidth(text) / 2;
-    queueTextBegin(font, kPanelBucket, 1, colour);
+    queueTextBegin(font, bucket, 1, colour);
     queueWideText(x, y, text, 1023);
     queueTextEnd();
 }
@@ -350,62 +350,92 @@ void drawItemStats(bool, int32_t x, int32_t y, const ItemInstance& item, uint32_
     }
 }
 
+namespace {
+
+// The text a help bar shows and the button glyphs its format names, in order (no key: none).
+struct HelpBarText {
+    const char* key = nullptr;
+    int32_t glyphs[3] = {};
+    int32_t glyphCount = 0;
+};
+
+HelpBarText helpBarText(int32_t player, const ItemPanel& panel, int32_t helpMode) {
+    // The accept (and equip) and back buttons are pairs of pad buttons with glyphs of their own;
+    // the drop button is one.
+    const int32_t accept = helpBarAcceptGlyph, back = menuBackGlyph, drop = helpBarMask4Glyph;
+    const bool mouse = panelMouseMode();
+    if (helpMode == HelpShopMenu) return {mouse ? nullptr : "AcceptExit", {accept, back}, 2};
+    if (helpMode == HelpJoin) return {player == 0 ? "Player1Enter" : "Player2Enter", {accept}, 1};
+    if (panel.tab == 5) return {"ChooseDone", {accept, back}, 2};
+    const HelpBarText onlyBack{"Back", {back}, 1};
+    if (panel.tab < 0 || panel.tab > 2) return onlyBack;
+    // A tab with no item to act on offers none: an empty list, or on the inventory a selection
+    // that is not one of this tab's items (left from another tab, or dropped).
+    const PlayerRecord& r = playerRecords[player & 1];
+    const InventoryBag& list = helpMode == HelpBuy ? panel.stock[panel.tab] : r.bags[panel.tab];
+    const int32_t count = std::clamp(list.count, 0, kBagCapacity);
+    if (helpMode == HelpBuy) return count > 0 ? HelpBarText{"BuyBack", {accept, back}, 2} : onlyBack;
+    if (helpMode == HelpSell) return count > 0 ? HelpBarText{"SellBack", {accept, back}, 2} : onlyBack;
+    if (helpMode != HelpInventory) return {};
+    const ItemInstance* item = nullptr;
+    for (int32_t i = 0; i < count && !item; ++i)
+        if (panel.selectedItem == &list.items[i] && itemTypeOf(&list.items[i])) item = panel.selectedItem;
+    if (!item) return onlyBack;
+    return {isItemInUse(player, item) ? "UnequipDropBack" : "EquipDropBack", {accept, drop, back}, 3};
+}
+
+} // namespace
+
 void drawHelpLine(const char16_t* text) {
     const int32_t margin = windowMargin();
-    queueFilledRect(-margin, 429, 640 + margin, 455, kPanelBucket, greyColour(0, 0x40));
-    queuePanelText(320, 429, text, greyColour(0x46), true);
+    // The text first: a bucket draws its newest items first, so the band lies under it.
+    queuePanelText(320, 429, text, greyColour(0x46), true, kHelpBucket);
+    queueFilledRect(-margin, 429, 640 + margin, 455, kHelpBucket, greyColour(0, 0x40));
 }
+
+namespace {
+
+void queueHelpBarText(int32_t player, const HelpBarText& help, bool twoBands) {
+    if (!help.key) return;
+    char16_t text[256];
+    const char16_t* format = lookupText(help.key);
+    const int32_t* g = help.glyphs;
+    if (help.glyphCount == 1) formatText(text, 256, format, {g[0]});
+    else if (help.glyphCount == 2) formatText(text, 256, format, {g[0], g[1]});
+    else formatText(text, 256, format, {g[0], g[1], g[2]});
+    const int32_t cx = playerCount > 1 ? (player == 0 ? 160 : 480) : 320;
+    if (twoBands) {
+        char16_t* second = text;
+        while (*second && *second != u'\n') ++second;
+        if (*second) *second++ = 0;
+        queuePanelText(cx, 399, text, greyColour(0x46), true, kHelpBucket);
+        queuePanelText(cx, 429, second, greyColour(0x46), true, kHelpBucket);
+        return;
+    }
+    for (char16_t* c = text; *c; ++c)
+        if (*c == u'\n') *c = u' ';
+    queuePanelText(cx, 429, text, greyColour(0x46), true, kHelpBucket);
+}
+
+} // namespace
 
 void drawButtonHelpBar(int32_t player, const ItemPanel& panel, int32_t helpMode) {
     const PlayerRecord& r = playerRecords[player & 1];
     const Player* hero = r.player;
     if (!hero) return;
     const bool two = playerCount > 1;
-    const bool mouse = panelMouseMode();
-    const bool itemTab = panel.tab >= 0 && panel.tab < 3;
-    const bool twoBands = two && currentLanguage != kLanguageEnglish && helpMode == HelpInventory && itemTab;
+    const HelpBarText help = helpBarText(player, panel, helpMode);
+    // The item actions' long text takes two lines (a tab with no item has only "Back").
+    const bool twoBands = two && currentLanguage != kLanguageEnglish && helpMode == HelpInventory && help.glyphCount == 3;
+    if (!(hero->flags & 4)) queueHelpBarText(player, help, twoBands);
+    // The bands after their texts: a bucket draws its newest items first, so they lie under.
+    if (panelMouseMode() && helpMode == HelpShopMenu) return;
     // The whole window, or with two players the player's half of it.
     const int32_t margin = windowMargin();
     const int32_t x0 = two && player != 0 ? 320 : -margin;
     const int32_t x1 = two && player == 0 ? 320 : 640 + margin;
-    if (!(mouse && helpMode == HelpShopMenu)) {
-        queueFilledRect(x0, 429, x1, 455, kPanelBucket, greyColour(0, 0x40));
-        if (twoBands) queueFilledRect(x0, 399, x1, 423, kPanelBucket, greyColour(0, 0x40));
-    }
-    if (hero->flags & 4) return;
-    const char* key = nullptr;
-    if (helpMode == HelpShopMenu) key = mouse ? nullptr : "AcceptExit";
-    else if (helpMode == HelpJoin) key = player == 0 ? "Player1Enter" : "Player2Enter";
-    else if (panel.tab == 3 || panel.tab == 4) key = "Back";
-    else if (panel.tab == 5) key = "ChooseDone";
-    else if (helpMode == HelpBuy) key = "BuyBack";
-    else if (helpMode == HelpSell) key = "SellBack";
-    else if (helpMode == HelpInventory)
-        key = !panel.selectedItem ? "Back"
-              : isItemInUse(player, panel.selectedItem) ? "UnequipDropBack"
-                                                        : "EquipDropBack";
-    if (!key) return;
-    // The accept (and equip) and back buttons are pairs of pad buttons with glyphs of their own;
-    // the drop button is one.
-    const int32_t accept = helpBarAcceptGlyph, back = menuBackGlyph, drop = helpBarMask4Glyph;
-    char16_t text[256];
-    if (helpMode == HelpInventory && itemTab)
-        formatText(text, 256, lookupText(key), {accept, drop, back});
-    else
-        formatText(text, 256, lookupText(key), {accept, back});
-    const int32_t cx = two ? (player == 0 ? 160 : 480) : 320;
-    if (!twoBands)
-        for (char16_t* c = text; *c; ++c)
-            if (*c == u'\n') *c = u' ';
-    if (twoBands) {
-        char16_t* second = text;
-        while (*second && *second != u'\n') ++second;
-        if (*second) *second++ = 0;
-        queuePanelText(cx, 399, text, greyColour(0x46), true);
-        queuePanelText(cx, 429, second, greyColour(0x46), true);
-    } else {
-        queuePanelText(cx, 429, text, greyColour(0x46), true);
-    }
+    queueFilledRect(x0, 429, x1, 455, kHelpBucket, greyColour(0, 0x40));
+    if (twoBands) queueFilledRect(x0, 399, x1, 423, kHelpBucket, greyColour(0, 0x40));
 }
 
 void countDroppedItem(GameObject* object, void*) {

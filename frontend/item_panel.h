@@ -83,10 +83,14 @@ inline constexpr const char* kSaleSound = "game_coin_sell.anm";
 
 // The panels' shared texts and sprites (bucket, font).
 inline constexpr int32_t kPanelBucket = 4;
+// The help bars and help lines: above the panels, the stage columns and the hero on the stage,
+// so that nothing covers their texts.
+inline constexpr int32_t kHelpBucket = 7;
 const uint8_t* panelFont();
 const uint8_t* inventoryTexture(const char* name);
 // A UTF-16 text queued at (x, y) in the colour; centred at x when asked.
-void queuePanelText(int32_t x, int32_t y, const char16_t* text, uint32_t colour, bool centred = false);
+void queuePanelText(int32_t x, int32_t y, const char16_t* text, uint32_t colour, bool centred = false,
+                    int32_t bucket = kPanelBucket);
 void queuePanelText8(int32_t x, int32_t y, const char* text, uint32_t colour, bool centred = false);
 // Width of a text in the panel font.
 int32_t panelTextWidth(const char16_t* text);

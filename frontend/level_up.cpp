@@ -147,8 +147,6 @@ void runStatsDemon() {
     if (const HeroScreenHooks& h = heroScreens(); h.setStageCamera)
         h.setStageCamera(Vec3{tweak::stats_camera_x, tweak::stats_camera_y, tweak::stats_camera_z});
     drawStagedHero(player, 1);
-    stageSprite("columnb.tex", 289, 0, 4);
-    stageSprite("columnc.tex", 574, 0, 4);
     if (const uint8_t* marble = inventoryTexture("marble.tex")) {
         queueSprite(marble, 0, 0, 0, 1, 0x80808080u);
         queueSprite(marble, -texWidth(marble), 0, 0, 1, 0x80808080u);
@@ -157,6 +155,10 @@ void runStatsDemon() {
     stageTorch(0);
     stageSprite("stage.tex", 320, 0, 0);
     runLevelUpScreen(player, 2);
+    // The columns after the screen: a bucket draws its newest items first, so the screen's
+    // window frame lies over the column at its right edge.
+    stageSprite("columnb.tex", 289, 0, 4);
+    stageSprite("columnc.tex", 574, 0, 4);
 }
 
 void closeLevelUp(int32_t player) {

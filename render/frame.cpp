@@ -40,7 +40,9 @@ float clamp01(float v) { return std::min(1.0f, std::max(0.0f, v)); }
 
 } // namespace
 
-bool menuSceneActive() { return frontEndActive == 0 && (inventoryActive != 0 || shopRunning != 0); }
+bool menuSceneActive() {
+    return frontEndActive == 0 && (inventoryActive != 0 || fullScreenFlag != 0 || shopRunning != 0);
+}
 
 ClearColour clearColourFor() {
     const float t = clamp01((cameraEye.z + 600.0f) / 600.0f);

@@ -17,7 +17,7 @@ struct ClearColour {
 ClearColour clearColourFor();
 // The 768-byte ramp (red, green, blue tables alike) for an exponent and a fade factor.
 void buildGammaRamp(uint8_t out[768], float exponent, float fade);
-// Frontend off and an in-game menu or the shop open.
+// Frontend off and a full-screen screen open over play: the inventory, the shop or the level-up.
 bool menuSceneActive();
 
 void beginFrame();

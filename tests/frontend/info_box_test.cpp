@@ -91,7 +91,7 @@ TEST_F(InfoBoxTest, TheBossMeterFlashesGreyInTheFramesItLostHealthAndKeepsItsMax
         bossMeterHealth = h;
         bars.push_back(frame());
     }
-    // y = bossmeter_pos_y 380 - 14 = 366: name at 394, bar from 400 to 415.
+    // y = bossmeter_pos_y 380 - 14 = 366: the name above the frame (from 395), the bar from 400 to 415.
     EXPECT_EQ(bars[0], (std::array<int64_t, 3>{218, 421, 0x4E181850}));
     const int64_t red = 0x4E181850, grey = 0x4E808080;
     const int64_t colours[] = {red, red, grey, red, grey, red, red, grey};

@@ -1,0 +1,346 @@
+// What lies over what on the hero screens, drawn by the started renderer with the sample
+// installation's pictures and fonts and read back at full resolution (two pixels a virtual
+// unit): the help line's text is whole where the stage's columns stand (the inventory of one
+// player and of two, the level-up screen), the HUD stays off the level-up screen, and the
+// boss's name lies clear of its meter's frame and bar and of a band across the screen's bottom.
+#include "audio/sound_effects.h"
+#include "engine/engine_state.h"
+#include "engine/font/text.h"
+#include "engine/lumps/lump_manager.h"
+#include "engine/text_table.h"
+#include "engine/tweekvalues/tweak_catalogue.h"
+#include "frontend/front_end_flags.h"
+#include "frontend/hud.h"
+#include "frontend/inventory_screen.h"
+#include "frontend/item_panel.h"
+#include "frontend/key_prompts.h"
+#include "frontend/level_up.h"
+#include "frontend/level_up_screen.h"
+#include "frontend/save_browser_draw.h"
+#include "frontend/virtual_controls.h"
+#include "game/pad_hooks.h"
+#include "gfx/gl.h"
+#include "input/pad_state.h"
+#include "objects/membership.h"
+#include "objects/object_flags.h"
+#include "objects/object_pool.h"
+#include "objects/object_tasks.h"
+#include "play/boss_meter.h"
+#include "play/front_end_state.h"
+#include "play/pause.h"
+#include "play/play_state.h"
+#include "play/story_flags.h"
+#include "player/feats.h"
+#include "player/inventory.h"
+#include "player/item_values.h"
+#include "player/player.h"
+#include "player/player_record.h"
+#include "render/draw2d.h"
+#include "render/draw_list.h"
+#include "render/render_commands.h"
+#include "render/renderer.h"
+#include "save/config_file.h"
+#include "tests/render/started_renderer.h"
+#include "tests/support/font_builder.h"
+#include "tests/support/front_end_lumps.h"
+#include "tests/support/fx_sound_cues.h"
+#include "tests/support/lump_builder.h"
+#include "tests/support/sample_texts.h"
+#include "tests/support/testing/lump_install.h"
+#include "tests/support/uni_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWindowWidth = 1280, kWindowHeight = 960; // two pixels a virtual unit
+constexpr int kScale = 2;
+
+// The whole frame as read back, rows from the top.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    const uint8_t* at(int x, int y) const { return &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4]; }
+};
+
+void readPicture(void* data) {
+    auto* p = static_cast<Picture*>(data);
+    GLint vp[4] = {};
+    glGetIntegerv(GL_VIEWPORT, vp);
+    p->width = vp[2];
+    p->height = vp[3];
+    std::vector<uint8_t> rows(size_t(vp[2]) * size_t(vp[3]) * 4);
+    glReadPixels(vp[0], vp[1], vp[2], vp[3], GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    p->rgba.resize(rows.size());
+    const size_t stride = size_t(vp[2]) * 4;
+    for (int y = 0; y < vp[3]; ++y)
+        std::memcpy(&p->rgba[size_t(y) * stride], &rows[size_t(vp[3] - 1 - y) * stride], stride);
+}
+
+// The sample fonts draw their texts in the text's colour ringed by black: the help lines'
+// grey 0x46 (0x80 full) reads back as an even grey of about 140, 70 under a band of alpha
+// 0x40; the stage's columns are brownish, 48 at their darkest under the band.
+bool ink(const uint8_t* p) {
+    const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
+    return lo >= 60 && hi - lo <= 12;
+}
+
+struct Box {
+    int x0, y0, x1, y1; // virtual units, the ends excluded
+};
+
+class ScreenLayers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        install = std::make_unique<testsupport::LumpInstall>(16 << 20, 7700);
+        testsupport::LumpBuilder hud, add, icons, inventory, fonts, fx;
+        testsupport::addHudTextures(hud, true);
+        testsupport::addAddTextures(add);
+        testsupport::addIconTextures(icons);
+        testsupport::addInventoryTextures(inventory, true);
+        testsupport::addLetteredSampleFonts(fonts);
+        testsupport::addFxSoundCues(fx);
+        install->writeLump("hud.lmp", hud);
+        install->writeLump("add_texture.lmp", add);
+        install->writeLump("icons.lmp", icons);
+        install->writeLump("inventry.lmp", inventory);
+        install->writeLump("font.lmp", fonts);
+        install->writeLump("fx.lmp", fx);
+        ASSERT_TRUE(rendererWindow.open(install->install(), kWindowWidth, kWindowHeight));
+        ASSERT_TRUE(initRenderer());
+        ASSERT_EQ(virtualScreenWidth(), 640);
+        // The save browser's prompt puts back the font it found selected: none, rather than
+        // one an earlier test freed.
+        selectTextFont(nullptr);
+        useTexts(sampleTexts("The Bugbear Chief"));
+        applyTweakDefaults(builtInTweakDefaults);
+        setDefaultOptions(-1);
+        for (int i = 0; i < kKeyBindingCount; ++i) configRecord.keyBindings[i] = kDefaultKeyBindings[i];
+        installKeyPromptHooks();
+        VirtualControls::s_pInstance = nullptr;
+        mouseKeyboardActive = 1;
+        controllerActive = forceKeyPrompts = forcePadPrompts = 0;
+        twoPlayerGame = 0;
+        frontEndActive = 0;
+        cutSceneUiActive = 0;
+        screenOpen = 0;
+        scriptOwnsCamera = 0;
+        inputLockFrames = 0;
+        std::memset(padStates, 0, sizeof padStates);
+        initObjectPools();
+        initLinkPool();
+        initObjectManager();
+        computeItemTypeValues();
+        initFeatTable();
+        std::memset(playerRecords, 0, sizeof playerRecords);
+        std::memset(inventoryPanels, 0, sizeof inventoryPanels);
+        std::memset(statsPanels, 0, sizeof statsPanels);
+        playerCount = 1;
+        std::snprintf(currentLevelName, sizeof currentLevelName, "layers");
+        for (int p = 0; p < 2; ++p) {
+            PlayerRecord& r = playerRecords[p];
+            r.heroClass = r.progressionClass = HeroFighter;
+            r.hitPoints = r.maxHitPoints = 100.0f;
+            r.mana = r.maxMana = 50.0f;
+            r.level = r.earnedLevel = 1;
+            r.maxWeight = 1000;
+            for (InventoryBag& b : r.bags)
+                for (ItemInstance& i : b.items) i.type = -1;
+            for (ItemRef& e : r.equipment) e = -1;
+            r.weaponSets[0] = r.weaponSets[1] = -1;
+            Player* hero = createPooledObject<Player>();
+            hero->flags &= ~uint32_t(NotAlive);
+            hero->playerIndex = p;
+            r.player = hero;
+        }
+    }
+    void TearDown() override {
+        endAllEffects(); // their clips go with the lumps
+        if (levelUpPlayer >= 0) closeLevelUp(levelUpPlayer);
+        if (inventoryActive) {
+            for (ItemPanel& p : inventoryPanels) p.panelState = 2;
+            inventoryTask();
+        }
+        setMenuPaused(0);
+        screenOpen = 0;
+        inputLockFrames = 0;
+        clearBossMeter();
+        bossMeter = BossMeterState{};
+        for (PlayerRecord& r : playerRecords) r.player = nullptr;
+        destroyAllObjects();
+        resetDrawList();
+        clearTextTable();
+        selectTextFont(nullptr); // the fonts go with the lumps
+        freeLumpsDownTo(kLumpLevelPermanent);
+        rendererWindow.close();
+        install.reset();
+        currentLevelName[0] = 0;
+        playerCount = 1;
+        twoPlayerGame = 0;
+        currentLanguage = kLanguageEnglish;
+    }
+
+    // One frame drawn by `queue` on a cleared target, its buckets in their order, read back.
+    template <class Queue>
+    Picture frame(Queue queue) {
+        clearTarget(0, nullptr, 0xF0, 0xFF000000u, 1.0f);
+        resetDrawList();
+        queue();
+        bucketDrawing = 1;
+        resetClipRect();
+        drawBuckets(0, kDrawBuckets - 1);
+        bucketDrawing = 0;
+        resetClipRect();
+        Picture p;
+        runOnRenderThread(0, readPicture, &p);
+        presentFrame(0x08 | 0x10);
+        presentFrame(0x08 | 0x10);
+        return p;
+    }
+
+    // The help line's ink inside the box as its screen alone draws it (`alone`), and how much
+    // of it the whole frame (`whole`, the stage with its columns as well) still shows.
+    template <class Alone, class Whole>
+    void expectHelpLineWhole(Box box, Alone alone, Whole whole) {
+        const Picture line = frame(alone);
+        const Picture all = frame(whole);
+        ASSERT_EQ(line.width, kWindowWidth);
+        int inked = 0, kept = 0;
+        for (int y = box.y0 * kScale; y < box.y1 * kScale; ++y)
+            for (int x = box.x0 * kScale; x < box.x1 * kScale; ++x) {
+                if (!ink(line.at(x, y))) continue;
+                ++inked;
+                kept += ink(all.at(x, y)) ? 1 : 0;
+            }
+        ASSERT_GT(inked, 40) << "the help line reaches into the box";
+        EXPECT_EQ(kept, inked) << "help line pixels covered by the stage";
+    }
+
+    // The screens' texts as the sample has them (English unless a suffix is given), the boss
+    // named as the sample's den names it.
+    static std::vector<uint8_t> sampleTexts(const char* bossName, const char* suffix = "") {
+        testsupport::UniBuilder uni;
+        for (const char* key : {"Back", "EquipDropBack", "UnequipDropBack", "ChooseDone", "Choose", "Player1Enter",
+                                "Player2Enter", "NoArmor", "NoMagic", "XSelectStartBack2"})
+            uni.add(key, testsupport::sampleText(key, suffix));
+        uni.add("BugbearChief", bossName);
+        return uni.build();
+    }
+    void useTexts(std::vector<uint8_t> table) {
+        clearTextTable();
+        texts = std::move(table);
+        insertTexts(texts.data(), int32_t(texts.size()));
+    }
+
+    std::unique_ptr<testsupport::LumpInstall> install;
+    rendertest::RendererWindow rendererWindow;
+    std::vector<uint8_t> texts;
+};
+
+// The stage's columns: "columnb.tex" at x 289 on the right stage and at 254 on the left one.
+constexpr Box kRightColumn{289, 429, 321, 455};
+constexpr Box kLeftColumn{254, 429, 286, 455};
+
+ItemInstance* give(int player, const char* descriptor) {
+    ItemInstance item{};
+    parseItemDescriptor(descriptor, &item);
+    const int slot = addItemToInventory(player, &item);
+    return slot < 0 ? nullptr : &playerRecords[player].bags[itemTypeOf(&item)->bag].items[slot];
+}
+
+// One player's inventory: the panel on the left half, the hero's stage on the right, the
+// help bar naming the sword's actions across the window.
+TEST_F(ScreenLayers, TheInventorysHelpBarIsWholeOverTheColumn) {
+    ASSERT_NE(give(0, "longsword"), nullptr);
+    ASSERT_EQ(openInventory(0), 0);
+    for (int i = 0; i < 2; ++i) inventoryTask(); // the two silent frames
+    expectHelpLineWhole(kRightColumn, [] { updateInventoryPanel(0); }, [] { inventoryTask(); });
+}
+
+// Two players, the first player's panel left: his hero on the left stage, and his prompt to
+// come back across that half, in German (the sample's prompt reaches the stage's column there).
+TEST_F(ScreenLayers, TheSecondPlayersStageLeavesTheFirstPlayersPromptWhole) {
+    currentLanguage = kLanguageGerman;
+    useTexts(sampleTexts("", "_ge"));
+    playerCount = 2;
+    twoPlayerGame = 1;
+    ASSERT_EQ(openInventory(1), 0);
+    screenOpen = 1;
+    ASSERT_EQ(inventoryPanels[0].panelState, 2);
+    for (int i = 0; i < 2; ++i) inventoryTask();
+    expectHelpLineWhole(kLeftColumn, [] { updateInventoryPanel(0); }, [] { inventoryTask(); });
+}
+
+// The level-up's feat page and its help line over the stage.
+TEST_F(ScreenLayers, TheLevelUpsHelpLineIsWholeOverTheColumn) {
+    playerRecords[0].earnedLevel = 2;
+    playerRecords[0].featPoints = 3;
+    screenOpen = 1;
+    startLevelUp(0);
+    for (int i = 0; i < 3; ++i) runStatsDemon(); // two start-up frames, then the screen
+    expectHelpLineWhole(kRightColumn, [] { runLevelUpScreen(0, ScreenLevelUp); }, [] { runStatsDemon(); });
+}
+
+// The HUD's corner (its bars, frame and the offered level-up) lies where the level-up
+// screen's panel stands: while the screen is up the HUD draws nothing there.
+TEST_F(ScreenLayers, TheHudStaysOffTheLevelUpScreen) {
+    playerRecords[0].earnedLevel = 3; // a further level offered
+    screenOpen = 1;
+    startLevelUp(0);
+    for (int i = 0; i < 2; ++i) runStatsDemon();
+    const Picture screen = frame([] { runStatsDemon(); });
+    const Picture withHud = frame([] {
+        hudTask();
+        runStatsDemon();
+    });
+    int differing = 0;
+    for (int y = 12 * kScale; y < 100 * kScale; ++y)
+        for (int x = 0; x < 300 * kScale; ++x)
+            differing += std::memcmp(screen.at(x, y), withHud.at(x, y), 3) != 0 ? 1 : 0;
+    EXPECT_EQ(differing, 0) << "HUD pixels over the level-up screen's panel";
+}
+
+// The boss meter at the bottom: the name's pixels (the meter drawn with its name less the
+// meter drawn with an empty one) lie above the meter's frame, and a band across the bottom
+// (the save browser's prompt, as the death menu shows it) hides none of them.
+TEST_F(ScreenLayers, TheBossNameIsClearOfItsBarAndOfTheBottomBand) {
+    const auto meter = [this](bool named, bool band) {
+        useTexts(sampleTexts(named ? "The Bugbear Chief" : ""));
+        bossMeter = BossMeterState{};
+        setBossMeter("BugbearChief", 200);
+        return frame([band] {
+            for (int i = 0; i < 2; ++i) { // the second frame: shown since the last one
+                resetDrawList();
+                drawInfoBox();
+            }
+            if (band) drawBottomPrompt("XSelectStartBack2");
+        });
+    };
+    // The frame image starts at y 395 (bossmeter_pos_y 380 - 14 + 29), the bar at 400.
+    const int frameTop = (int(tweak::bossmeter_pos_y) - 14 + 29) * kScale;
+    int counts[2] = {};
+    for (const bool band : {false, true}) {
+        SCOPED_TRACE(band ? "with the band" : "alone");
+        const Picture named = meter(true, band), unnamed = meter(false, band);
+        int below = 0, &name = counts[band ? 1 : 0];
+        for (int y = 300 * kScale; y < 440 * kScale; ++y)
+            for (int x = 200 * kScale; x < 440 * kScale; ++x) {
+                if (std::memcmp(named.at(x, y), unnamed.at(x, y), 3) == 0) continue;
+                ++name;
+                below += y >= frameTop ? 1 : 0;
+            }
+        EXPECT_GT(name, 100) << "the name shows";
+        EXPECT_EQ(below, 0) << "name pixels on the meter's frame and bar, of " << name;
+    }
+    EXPECT_EQ(counts[1], counts[0]) << "the band hides part of the name";
+}
+
+} // namespace

@@ -85,19 +85,25 @@ TourRun playTour(const TourPlan& plan) {
     run.outcome = krux.run(true);
 
     // Every picture kept, also those of a run that went wrong, numbered in the order taken
-    // after the run's place in the tour; the log beside them.
-    fs::create_directories(tourFolder());
-    for (const fs::directory_entry& old : fs::directory_iterator(tourFolder()))
-        if (old.path().filename().string().rfind(std::to_string(plan.place) + "-" + plan.name + "-", 0) == 0)
-            fs::remove(old.path());
+    // after the run's place in the tour; the log beside them. The views of the scene just
+    // before and after a screen ("-under", "-after") go to "around/", out of the contact sheet.
+    const std::string prefix = std::to_string(plan.place) + "-" + plan.name + "-";
+    for (const fs::path& folder : {tourFolder(), tourFolder() / "around"}) {
+        fs::create_directories(folder);
+        for (const fs::directory_entry& old : fs::directory_iterator(folder))
+            if (old.path().filename().string().rfind(prefix, 0) == 0) fs::remove(old.path());
+    }
+    const auto endsWith = [](const std::string& s, const std::string& tail) {
+        return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+    };
     int index = 0;
     for (const WindowShot& shot : taker.taken()) {
         run.pictures[shot.name] = shot.window;
         if (shot.name == "end") continue;
         char file[160];
-        std::snprintf(file, sizeof file, "%d-%s-%02d-%s.png", plan.place, plan.name.c_str(), index++,
-                      shot.name.c_str());
-        keepWindowPicture(tourFolder() / file, shot.window);
+        std::snprintf(file, sizeof file, "%s%02d-%s.png", prefix.c_str(), index++, shot.name.c_str());
+        const bool around = endsWith(shot.name, "-under") || endsWith(shot.name, "-after");
+        keepWindowPicture((around ? tourFolder() / "around" : tourFolder()) / file, shot.window);
     }
     testsupport::writeFile(tourFolder() / (std::to_string(plan.place) + "-" + plan.name + ".log"),
                            std::vector<uint8_t>(run.outcome.err.begin(), run.outcome.err.end()));

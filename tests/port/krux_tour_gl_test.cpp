@@ -9,8 +9,8 @@
 // - "town" (the sample yard, then its cellar): play with the HUD, the spell scroll, the
 //   automap, the inventory's six tabs, the save browser at the crystal, the info band, the
 //   pause menu and its options (the brightness moved), the settings' confirmation in play,
-//   the load browser, the hero changer and its import browser, the question box, the cellar's
-//   automap and, the bugbear left to strike, the death menu;
+//   the load browser, the question box, the cellar's automap, the hero changer and its import
+//   browser and, the bugbear left to strike, the death menu;
 // - "tutor": the tutor level's "intro" cut scene, ended by Escape, its automap and the pause
 //   menu;
 // - "tavern": Raroriv's shop, its Buy and Sell lists and its stat tabs;
@@ -139,8 +139,8 @@ std::string describe(const std::vector<InkRun>& runs) {
 }
 
 // What the automap drew over the scene: the pixels of its picture that differ clearly from the
-// same view just before it opened and just after it closed, where those two agree (the hero's
-// idle motion and the flames there are left out).
+// same view just before it opened and just after it closed, where those two agree (what moves
+// in the scene is left out), outside the hero in the middle of the view (its idle motion).
 struct MapDrawing {
     int pixels = 0;
     double spread = 0;          // the spread of their distances from their centre, over the mean
@@ -152,9 +152,11 @@ MapDrawing automapDrawing(const WindowPicture& before, const WindowPicture& map,
         after.height != map.height)
         return d;
     d.mask.assign(size_t(map.width) * size_t(map.height), 0);
+    const PixelArea hero = kruxtest::pixelsOf(map, 290, 185, 352, 285);
     double sx = 0, sy = 0;
     for (int y = 0; y < map.height; ++y)
         for (int x = 0; x < map.width; ++x) {
+            if (x >= hero.x0 && x < hero.x1 && y >= hero.y0 && y < hero.y1) continue;
             const uint8_t *b = before.at(x, y), *m = map.at(x, y), *a = after.at(x, y);
             if (channelDifference(b, a) > kInk / 2 || channelDifference(b, m) <= kInk) continue;
             d.mask[size_t(y) * size_t(map.width) + size_t(x)] = 1;
@@ -249,7 +251,7 @@ TEST(KruxTour, Town) {
     const MapDrawing cellar = automapDrawing(run.picture("automap-cellar-under"), run.picture("automap-cellar"),
                                              run.picture("automap-cellar-after"));
     for (const auto& [level, map] : {std::pair{"cuttown", &yard}, std::pair{"cellar1", &cellar}}) {
-        EXPECT_GT(map->pixels, 2000) << "the automap of " << level << " draws nothing (" << map->pixels
+        EXPECT_GT(map->pixels, 3000) << "the automap of " << level << " draws nothing (" << map->pixels
                                      << " pixels)";
         EXPECT_GT(map->spread, 0.2) << "the automap of " << level << " is a ring (" << map->pixels
                                     << " pixels, their distances from its centre spread by " << map->spread << ")";

@@ -96,13 +96,14 @@ TourRun playTour(const TourPlan& plan) {
     const auto endsWith = [](const std::string& s, const std::string& tail) {
         return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
     };
-    int index = 0;
+    int index = 0, aroundIndex = 0;
     for (const WindowShot& shot : taker.taken()) {
         run.pictures[shot.name] = shot.window;
         if (shot.name == "end") continue;
-        char file[160];
-        std::snprintf(file, sizeof file, "%s%02d-%s.png", prefix.c_str(), index++, shot.name.c_str());
         const bool around = endsWith(shot.name, "-under") || endsWith(shot.name, "-after");
+        char file[160];
+        std::snprintf(file, sizeof file, "%s%02d-%s.png", prefix.c_str(), around ? aroundIndex++ : index++,
+                      shot.name.c_str());
         keepWindowPicture((around ? tourFolder() / "around" : tourFolder()) / file, shot.window);
     }
     testsupport::writeFile(tourFolder() / (std::to_string(plan.place) + "-" + plan.name + ".log"),

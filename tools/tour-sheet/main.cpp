@@ -1,11 +1,13 @@
 // Tiles the screen tour's pictures (the PNG files of a folder, in name order) into one contact
-// sheet: each picture scaled down to a cell, its name lettered under it, six cells a row.
+// sheet: each picture scaled down to a cell, its name (less the run's place) lettered under it,
+// eight cells a row.
 #include "port/image/png_decode.h"
 #include "tests/support/files.h"
 #include "tests/support/font_builder.h"
 #include "tests/support/png_builder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -16,8 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kColumns = 6;
-constexpr int kCellWidth = 320, kCellHeight = 180; // a 1280 x 720 picture at a quarter
+constexpr int kColumns = 8;
+constexpr int kCellWidth = 240, kCellHeight = 135; // a 1280 x 720 picture at 3/16
 constexpr int kLabelHeight = 14, kGap = 4;
 constexpr uint32_t kLabelColour = 0xFFE0E0E0u; // red first, opaque
 constexpr uint8_t kBackground = 0x20;
@@ -89,7 +91,12 @@ int main(int argc, char** argv) {
         const int x = kGap + int(i % kColumns) * (kCellWidth + kGap);
         const int y = kGap + int(i / kColumns) * (kCellHeight + kLabelHeight + kGap);
         drawCell(sheet, width, x, y, pictures[i].image);
-        testsupport::drawDotText(sheet, width, height, x + 2, y + kCellHeight + 4, 1, pictures[i].name, kLabelColour);
+        const std::string& name = pictures[i].name;
+        const size_t dash = name.find('-');
+        const std::string label = dash != std::string::npos && dash > 0 && std::isdigit(uint8_t(name[0]))
+                                      ? name.substr(dash + 1)
+                                      : name;
+        testsupport::drawDotText(sheet, width, height, x + 2, y + kCellHeight + 4, 1, label, kLabelColour);
         KOT::freePngImage(pictures[i].image);
     }
     testsupport::PngDesc png;

@@ -138,12 +138,16 @@ std::string describe(const std::vector<InkRun>& runs) {
     return s.str();
 }
 
-// What the automap drew over the scene: the pixels of its picture that differ clearly from the
-// same view just before it opened and just after it closed, where those two agree (what moves
-// in the scene is left out), outside the hero in the middle of the view (its idle motion).
+// What the automap drew over the scene around the hero, whom it follows (the virtual screen's
+// x 200 to 440, y 110 to 350): the pixels of its picture that differ from the same view just
+// before it opened and just after it closed, where those two agree (what moves in the scene is
+// left out), outside the hero in the middle (its idle motion). The map is drawn translucent
+// over the scene, so a faint change counts.
+constexpr int kMapInk = 15;
 struct MapDrawing {
     int pixels = 0;
-    double spread = 0;          // the spread of their distances from their centre, over the mean
+    double spread = 0;          // the spread of their distances from their centre (the
+                                // interquartile range over the median): a ring's is small
     std::vector<uint8_t> mask;  // a byte a window pixel
 };
 MapDrawing automapDrawing(const WindowPicture& before, const WindowPicture& map, const WindowPicture& after) {
@@ -152,28 +156,27 @@ MapDrawing automapDrawing(const WindowPicture& before, const WindowPicture& map,
         after.height != map.height)
         return d;
     d.mask.assign(size_t(map.width) * size_t(map.height), 0);
-    const PixelArea hero = kruxtest::pixelsOf(map, 290, 185, 352, 285);
-    double sx = 0, sy = 0;
-    for (int y = 0; y < map.height; ++y)
-        for (int x = 0; x < map.width; ++x) {
+    const PixelArea around = kruxtest::pixelsOf(map, 200, 110, 440, 350);
+    const PixelArea hero = kruxtest::pixelsOf(map, 297, 198, 353, 275);
+    std::vector<std::pair<int, int>> drawn;
+    for (int y = around.y0; y < around.y1; ++y)
+        for (int x = around.x0; x < around.x1; ++x) {
             if (x >= hero.x0 && x < hero.x1 && y >= hero.y0 && y < hero.y1) continue;
             const uint8_t *b = before.at(x, y), *m = map.at(x, y), *a = after.at(x, y);
-            if (channelDifference(b, a) > kInk / 2 || channelDifference(b, m) <= kInk) continue;
+            if (channelDifference(b, a) > kMapInk / 2 || channelDifference(b, m) <= kMapInk) continue;
             d.mask[size_t(y) * size_t(map.width) + size_t(x)] = 1;
-            ++d.pixels;
-            sx += x, sy += y;
+            drawn.emplace_back(x, y);
         }
-    if (d.pixels == 0) return d;
-    const double cx = sx / d.pixels, cy = sy / d.pixels;
-    double sum = 0, squares = 0;
-    for (int y = 0; y < map.height; ++y)
-        for (int x = 0; x < map.width; ++x)
-            if (d.mask[size_t(y) * size_t(map.width) + size_t(x)]) {
-                const double r = std::hypot(x - cx, y - cy);
-                sum += r, squares += r * r;
-            }
-    const double mean = sum / d.pixels;
-    d.spread = mean > 0 ? std::sqrt(std::max(0.0, squares / d.pixels - mean * mean)) / mean : 0;
+    d.pixels = int(drawn.size());
+    if (drawn.size() < 4) return d;
+    double sx = 0, sy = 0;
+    for (const auto& [x, y] : drawn) sx += x, sy += y;
+    const double cx = sx / double(drawn.size()), cy = sy / double(drawn.size());
+    std::vector<double> r;
+    for (const auto& [x, y] : drawn) r.push_back(std::hypot(x - cx, y - cy));
+    std::sort(r.begin(), r.end());
+    const double median = r[r.size() / 2];
+    d.spread = median > 0 ? (r[r.size() * 3 / 4] - r[r.size() / 4]) / median : 0;
     return d;
 }
 
@@ -251,7 +254,7 @@ TEST(KruxTour, Town) {
     const MapDrawing cellar = automapDrawing(run.picture("automap-cellar-under"), run.picture("automap-cellar"),
                                              run.picture("automap-cellar-after"));
     for (const auto& [level, map] : {std::pair{"cuttown", &yard}, std::pair{"cellar1", &cellar}}) {
-        EXPECT_GT(map->pixels, 3000) << "the automap of " << level << " draws nothing (" << map->pixels
+        EXPECT_GT(map->pixels, 400) << "the automap of " << level << " draws nothing (" << map->pixels
                                      << " pixels)";
         EXPECT_GT(map->spread, 0.2) << "the automap of " << level << " is a ring (" << map->pixels
                                     << " pixels, their distances from its centre spread by " << map->spread << ")";

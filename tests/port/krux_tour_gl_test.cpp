@@ -254,7 +254,7 @@ TEST(KruxTour, Town) {
     const MapDrawing cellar = automapDrawing(run.picture("automap-cellar-under"), run.picture("automap-cellar"),
                                              run.picture("automap-cellar-after"));
     for (const auto& [level, map] : {std::pair{"cuttown", &yard}, std::pair{"cellar1", &cellar}}) {
-        EXPECT_GT(map->pixels, 400) << "the automap of " << level << " draws nothing (" << map->pixels
+        EXPECT_GT(map->pixels, 1000) << "the automap of " << level << " draws nothing (" << map->pixels
                                      << " pixels)";
         EXPECT_GT(map->spread, 0.2) << "the automap of " << level << " is a ring (" << map->pixels
                                     << " pixels, their distances from its centre spread by " << map->spread << ")";

@@ -36,9 +36,9 @@ mkdir -p "$logs"
 # each): two shards.
 declare -A shards=([port]=4 [movies]=2)
 # The krux program's long plays (the boss fights, the soak, the damaged-file matrix, the walk
-# through the creatures' room) run the same threads as its shorter tests do, for minutes of game
-# logic each: the ASan test command plays them, this run leaves them out.
-declare -A filters=([port]='-KruxBossFights.*:KruxBossFights2.*:KruxSoak.*:*/KruxDamagedFile.*:KruxBestiary.*')
+# through the creatures' room, the screen tour) run the same threads as its shorter tests do,
+# for minutes of game logic each: the ASan test command plays them, this run leaves them out.
+declare -A filters=([port]='-KruxBossFights.*:KruxBossFights2.*:KruxSoak.*:*/KruxDamagedFile.*:KruxBestiary.*:KruxTour.*')
 runs=()
 for p in "${programs[@]}"; do
   n="${shards[$p]:-1}"

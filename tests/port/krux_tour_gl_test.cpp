@@ -1,0 +1,352 @@
+// The screen tour: every screen a player can reach, opened in the real krux program on the
+// sample installation by the input scripts of tests/data/tour/ (keys and mouse at a person's
+// pace, the default bindings; two virtual controllers for the hero changer), one run of the
+// program a test so that the runs go side by side:
+// - "front": the main menu, the options (an option changed), the controls' players, keyboard or
+//   controller and menu or game keys screens, both key lists, the controller screen, the
+//   settings' confirmation, the credits, the load browser and the new game's players,
+//   difficulty and class screens;
+// - "town" (the sample yard, then its cellar): play with the HUD, the spell scroll, the
+//   automap, the inventory's six tabs, the save browser at the crystal, the info band, the
+//   pause menu and its options (the brightness moved), the settings' confirmation in play,
+//   the load browser, the question box, the cellar's automap, the hero changer and its import
+//   browser and, the bugbear left to strike, the death menu;
+// - "tutor": the tutor level's "intro" cut scene, ended by Escape, its automap and the pause
+//   menu;
+// - "tavern": Raroriv's shop, its Buy and Sell lists and its stat tabs;
+// - "lizking": the level-up screen's feat and ability pages, a talk and a boss meter;
+// - "disk-error": the disk error screen, on a copy of the installation whose tutor level
+//   archive is cut in half.
+// Each run keeps its pictures and its log under the test artefacts' folder "tour"
+// (tools/tour-sheet.sh tiles them into docs/tour.png) and checks that it reached every screen
+// its script names and that no text key was missing. The screens' own checks: the controller
+// screen's prompt shows pad buttons, not punctuation; the automap shows each level's own map,
+// not the same ring; the inventory's stage holds the hero whole; the help lines are whole where
+// the stage's column stands; Escape ends the intro and opens no pause menu.
+#include "tests/port/krux_tour.h"
+#include "tests/support/files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using kruxtest::PixelArea;
+using kruxtest::TourPlan;
+using kruxtest::TourRun;
+using kruxtest::playTour;
+
+// Minutes of play each: the AddressSanitizer and optimised builds play the tour, the
+// ThreadSanitizer run leaves it out (the same threads as the shorter krux program tests).
+#if defined(__SANITIZE_THREAD__)
+#define SKIP_UNDER_THREAD_SANITIZER() GTEST_SKIP() << "played by the AddressSanitizer and optimised builds"
+#else
+#define SKIP_UNDER_THREAD_SANITIZER() (void)0
+#endif
+
+TourPlan plan(const char* name, int place, const char* startLevel) {
+    TourPlan p;
+    p.name = name;
+    p.place = place;
+    if (startLevel) p.env["KRUX_START_LEVEL"] = startLevel;
+    return p;
+}
+
+int channelDifference(const uint8_t* a, const uint8_t* b) {
+    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+}
+
+// Clearly another colour: past the blending and dithering at strokes' edges.
+constexpr int kInk = 60;
+
+// The archer's figure (light blue, as the play-through test tells it) and the HUD's health bar
+// (a pure red, dimmed as the HUD draws it).
+bool heroBlue(const uint8_t* p) { return p[2] > 120 && p[2] > p[0] + 60 && p[1] > 80; }
+bool healthRed(const uint8_t* p) { return p[0] > 60 && p[1] < 30 && p[2] < 30; }
+
+int countIn(const WindowPicture& w, const PixelArea& a, bool (*test)(const uint8_t*)) {
+    int n = 0;
+    for (int y = a.y0; y < a.y1; ++y)
+        for (int x = a.x0; x < a.x1; ++x) n += test(w.at(x, y)) ? 1 : 0;
+    return n;
+}
+
+// The HUD's health bar: the longest run of its red along one of its rows at the top left (moved
+// left of the virtual screen on a wide window); a scene's red bricks make short runs.
+int healthBarLength(const WindowPicture& w) {
+    const PixelArea a = kruxtest::pixelsOf(w, -200, 35, 200, 42);
+    int longest = 0;
+    for (int y = a.y0; y < a.y1; ++y)
+        for (int x = a.x0, run = 0; x < a.x1; ++x) {
+            run = healthRed(w.at(x, y)) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    return longest;
+}
+
+// The ink of a line of text in a virtual rectangle: the pixels that differ clearly from the
+// background, which is read per column from the rows just above and below the rectangle (the
+// median of each channel), so that a band's gradient or a backdrop's bars under the line are no
+// ink. Grouped into runs of columns (a glyph or a word) where at least `gap` columns without ink
+// part them.
+struct InkRun {
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0; // window pixels, inclusive
+    int pixels = 0;
+    int width() const { return x1 - x0 + 1; }
+    int height() const { return y1 - y0 + 1; }
+};
+std::vector<InkRun> inkRuns(const WindowPicture& w, int x0, int y0, int x1, int y1, int gap) {
+    std::vector<InkRun> runs;
+    const PixelArea a = kruxtest::pixelsOf(w, x0, y0, x1, y1);
+    if (w.width == 0 || a.y0 < 8 || a.y1 + 8 > w.height) return runs;
+    int lastInk = -1000;
+    for (int x = a.x0; x < a.x1; ++x) {
+        uint8_t background[3];
+        for (int k = 0; k < 3; ++k) {
+            std::vector<uint8_t> samples;
+            for (int d = 2; d < 8; ++d) samples.push_back(w.at(x, a.y0 - d)[k]), samples.push_back(w.at(x, a.y1 - 1 + d)[k]);
+            std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
+            background[k] = samples[samples.size() / 2];
+        }
+        for (int y = a.y0; y < a.y1; ++y) {
+            if (channelDifference(w.at(x, y), background) <= kInk) continue;
+            if (x - lastInk > gap) runs.push_back({x, x, y, y, 0});
+            InkRun& r = runs.back();
+            r.x1 = x;
+            r.y0 = std::min(r.y0, y);
+            r.y1 = std::max(r.y1, y);
+            ++r.pixels;
+            lastInk = x;
+        }
+    }
+    return runs;
+}
+
+std::string describe(const std::vector<InkRun>& runs) {
+    std::ostringstream s;
+    for (const InkRun& r : runs) s << " [x " << r.x0 << ", " << r.width() << " x " << r.height() << "]";
+    return s.str();
+}
+
+// What the automap drew over the scene around the hero, whom it follows (the virtual screen's
+// x 200 to 440, y 110 to 350): the pixels of its picture that differ from the same view just
+// before it opened and just after it closed, where those two agree (what moves in the scene is
+// left out), outside the hero in the middle (its idle motion). The map is drawn translucent
+// over the scene, so a faint change counts.
+constexpr int kMapInk = 15;
+struct MapDrawing {
+    int pixels = 0;
+    double spread = 0;          // the spread of their distances from their centre (the
+                                // interquartile range over the median): a ring's is small
+    std::vector<uint8_t> mask;  // a byte a window pixel
+};
+MapDrawing automapDrawing(const WindowPicture& before, const WindowPicture& map, const WindowPicture& after) {
+    MapDrawing d;
+    if (map.width == 0 || before.width != map.width || after.width != map.width || before.height != map.height ||
+        after.height != map.height)
+        return d;
+    d.mask.assign(size_t(map.width) * size_t(map.height), 0);
+    const PixelArea around = kruxtest::pixelsOf(map, 200, 110, 440, 350);
+    const PixelArea hero = kruxtest::pixelsOf(map, 297, 198, 353, 275);
+    std::vector<std::pair<int, int>> drawn;
+    for (int y = around.y0; y < around.y1; ++y)
+        for (int x = around.x0; x < around.x1; ++x) {
+            if (x >= hero.x0 && x < hero.x1 && y >= hero.y0 && y < hero.y1) continue;
+            const uint8_t *b = before.at(x, y), *m = map.at(x, y), *a = after.at(x, y);
+            if (channelDifference(b, a) > kMapInk / 2 || channelDifference(b, m) <= kMapInk) continue;
+            d.mask[size_t(y) * size_t(map.width) + size_t(x)] = 1;
+            drawn.emplace_back(x, y);
+        }
+    d.pixels = int(drawn.size());
+    if (drawn.size() < 4) return d;
+    double sx = 0, sy = 0;
+    for (const auto& [x, y] : drawn) sx += x, sy += y;
+    const double cx = sx / double(drawn.size()), cy = sy / double(drawn.size());
+    std::vector<double> r;
+    for (const auto& [x, y] : drawn) r.push_back(std::hypot(x - cx, y - cy));
+    std::sort(r.begin(), r.end());
+    const double median = r[r.size() / 2];
+    d.spread = median > 0 ? (r[r.size() * 3 / 4] - r[r.size() / 4]) / median : 0;
+    return d;
+}
+
+// The pixels of one drawing that the other has not, over those either has.
+double drawingsApart(const MapDrawing& a, const MapDrawing& b) {
+    if (a.mask.size() != b.mask.size() || a.mask.empty()) return 0;
+    int either = 0, one = 0;
+    for (size_t i = 0; i < a.mask.size(); ++i) {
+        either += (a.mask[i] | b.mask[i]) ? 1 : 0;
+        one += (a.mask[i] ^ b.mask[i]) ? 1 : 0;
+    }
+    return either ? double(one) / either : 0;
+}
+
+// The text ink in the stage column's strip (x 291 to 319 of the virtual screen) on the help
+// line's rows: the column's flat stone shows none; the help line's text drawn over it does.
+int helpLineInkOnColumn(const WindowPicture& w) {
+    const PixelArea a = kruxtest::pixelsOf(w, 291, 426, 319, 444);
+    std::map<uint32_t, int> counts;
+    for (int y = a.y0; y < a.y1; ++y)
+        for (int x = a.x0; x < a.x1; ++x) {
+            const uint8_t* p = w.at(x, y);
+            ++counts[uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]];
+        }
+    uint32_t common = 0;
+    int most = 0;
+    for (const auto& [c, n] : counts)
+        if (n > most) common = c, most = n;
+    const uint8_t commonRgb[3] = {uint8_t(common >> 16), uint8_t(common >> 8), uint8_t(common)};
+    int ink = 0;
+    for (int y = a.y0; y < a.y1; ++y)
+        for (int x = a.x0; x < a.x1; ++x) ink += channelDifference(w.at(x, y), commonRgb) > kInk ? 1 : 0;
+    return ink;
+}
+
+// The text between two lines of the log (from the first after `from`).
+std::string logBetween(const std::string& log, const std::string& from, const std::string& to) {
+    const size_t a = log.find(from);
+    if (a == std::string::npos) return {};
+    const size_t b = log.find(to, a);
+    return log.substr(a, b == std::string::npos ? std::string::npos : b - a);
+}
+
+TEST(KruxTour, FrontEnd) {
+    SKIP_UNDER_THREAD_SANITIZER();
+    const TourRun run = playTour(plan("front", 1, nullptr));
+    // The controller screen forces pad glyphs: its prompt ("XSelectDefaultsExit": change,
+    // defaults, exit) shows a pad button before each of its three words. A button's picture
+    // stands as tall as the words' letters and about as wide as tall (a disc, a rounded
+    // square); the punctuation the glyph codes are as plain characters ('~', '}', '{', ')',
+    // '(', '|') is short, narrow or both.
+    const WindowPicture& controller = run.picture("controller");
+    const std::vector<InkRun> runs = inkRuns(controller, 100, 441, 540, 460, 3);
+    ASSERT_EQ(runs.size(), 6u) << "the controller screen's prompt is not three glyphs and three words:"
+                               << describe(runs);
+    int letters = 0;
+    for (size_t i = 1; i < runs.size(); i += 2) letters = std::max(letters, runs[i].height());
+    for (size_t i = 0; i < runs.size(); i += 2) {
+        const InkRun& g = runs[i];
+        EXPECT_TRUE(g.height() * 4 >= letters * 3 && g.width() * 4 >= g.height() * 3)
+            << "the controller screen's prompt shows punctuation, not a pad button, before its word " << i / 2 + 1
+            << ": " << g.width() << " x " << g.height() << " pixels beside letters " << letters << " tall;"
+            << describe(runs);
+    }
+}
+
+TEST(KruxTour, Town) {
+    SKIP_UNDER_THREAD_SANITIZER();
+    const TourRun run = playTour(plan("town", 2, "cuttown"));
+
+    // The automap of each level is its own map: something drawn, not only a ring (whose
+    // pixels all lie at about one distance from its centre), and not the same drawing in both.
+    const MapDrawing yard = automapDrawing(run.picture("automap-cuttown-under"), run.picture("automap-cuttown"),
+                                           run.picture("automap-cuttown-after"));
+    const MapDrawing cellar = automapDrawing(run.picture("automap-cellar-under"), run.picture("automap-cellar"),
+                                             run.picture("automap-cellar-after"));
+    for (const auto& [level, map] : {std::pair{"cuttown", &yard}, std::pair{"cellar1", &cellar}}) {
+        EXPECT_GT(map->pixels, 1000) << "the automap of " << level << " draws nothing (" << map->pixels
+                                     << " pixels)";
+        EXPECT_GT(map->spread, 0.2) << "the automap of " << level << " is a ring (" << map->pixels
+                                    << " pixels, their distances from its centre spread by " << map->spread << ")";
+    }
+    EXPECT_GT(drawingsApart(yard, cellar), 0.3)
+        << "the automaps of cuttown and cellar1 draw the same picture (" << yard.pixels << " and " << cellar.pixels
+        << " pixels)";
+
+    // The stage hero stands whole between the stage's columns (x 322 to 573 of the virtual
+    // screen) above the help line: its figure's colour reaches up into the stage's upper half
+    // and down into its lower part, and touches none of the stage's edges.
+    const WindowPicture& inventory = run.picture("inventory-weapons");
+    if (inventory.width > 0) {
+        const PixelArea stage = kruxtest::pixelsOf(inventory, 322, 0, 574, 424);
+        int top = -1, bottom = -1, figure = 0;
+        for (int y = stage.y0; y < stage.y1; ++y) {
+            const int n = countIn(inventory, {stage.x0, y, stage.x1, y + 1}, heroBlue);
+            figure += n;
+            if (n >= 2 && top < 0) top = y;
+            if (n >= 2) bottom = y;
+        }
+        const int margin = kruxtest::pixelsOf(inventory, 0, 0, 0, 6).y1;
+        const int sides = countIn(inventory, {stage.x0, stage.y0, stage.x0 + margin, stage.y1}, heroBlue) +
+                          countIn(inventory, {stage.x1 - margin, stage.y0, stage.x1, stage.y1}, heroBlue);
+        const int height = stage.y1 - stage.y0;
+        EXPECT_GT(figure, 200) << "no hero on the inventory's stage";
+        EXPECT_GE(top - stage.y0, margin) << "the stage hero's head is cut off at the stage's top (its figure from row "
+                                          << top << " to " << bottom << ")";
+        EXPECT_GE(stage.y1 - bottom, margin) << "the stage hero's feet are cut off at the stage's bottom";
+        EXPECT_LT(sides, 20) << "the stage hero is cut off at the stage's columns";
+        EXPECT_LT(top - stage.y0, height / 2) << "the stage hero's head is not in the stage's upper half";
+        EXPECT_GT(bottom - stage.y0, height * 3 / 5) << "the stage hero's feet are not in the stage's lower part";
+    }
+    // The help line's text is whole where the stage's column stands (the column is no cover).
+    EXPECT_GT(helpLineInkOnColumn(run.picture("inventory-armour")), 40)
+        << "the inventory's help line is hidden under the stage's column";
+}
+
+TEST(KruxTour, Tutor) {
+    SKIP_UNDER_THREAD_SANITIZER();
+    TourPlan p = plan("tutor", 3, "tutor");
+    p.env["KRUX_MENU_REPORT"] = "1"; // list menus report their moves
+    const TourRun run = playTour(p);
+    const std::string& log = run.outcome.err;
+    // The intro plays as the level starts (a cut scene hides the HUD); Escape ends it: play
+    // again with the HUD, and no pause menu, whose selection the Down Arrow after Escape would
+    // have moved.
+    const int intro = healthBarLength(run.picture("intro")), skipped = healthBarLength(run.picture("intro-skipped"));
+    const int bar = 60 * run.picture("intro-skipped").height / 480; // of the virtual screen's 480 rows
+    EXPECT_LT(intro, bar) << "no cut scene plays as the tutor level starts: the HUD's health bar is shown";
+    EXPECT_GE(skipped, bar) << "the intro did not end at Escape: no HUD";
+    const std::string afterSkip = logBetween(log, "krux: probe after the skip key", "krux: shot intro-skipped");
+    EXPECT_FALSE(afterSkip.empty()) << log;
+    EXPECT_EQ(afterSkip.find("krux: menu row"), std::string::npos)
+        << "Escape in the intro opened the pause menu:\n" << afterSkip;
+    // The same probe in play, with the pause menu open, moves its selection.
+    EXPECT_NE(logBetween(log, "krux: shot tutor-pause", "krux: probe in the pause menu").find("krux: menu row"),
+              std::string::npos)
+        << "Escape in play opened no pause menu (the probe moved no menu row)";
+}
+
+TEST(KruxTour, Tavern) {
+    SKIP_UNDER_THREAD_SANITIZER();
+    const TourRun run = playTour(plan("tavern", 4, "tavern"));
+}
+
+TEST(KruxTour, Lizking) {
+    SKIP_UNDER_THREAD_SANITIZER();
+    const TourRun run = playTour(plan("lizking", 5, "lizking"));
+    // The level-up screen's help line is whole where the stage's column stands.
+    for (const char* page : {"levelup-feats", "levelup-abilities"})
+        EXPECT_GT(helpLineInkOnColumn(run.picture(page)), 40)
+            << page << ": the level-up screen's help line is hidden under the stage's column";
+}
+
+TEST(KruxTour, DiskError) {
+    SKIP_UNDER_THREAD_SANITIZER();
+    TourPlan p = plan("disk-error", 6, "tutor");
+    p.damage = [](const fs::path& install) {
+        std::vector<uint8_t> bytes = testsupport::readFileBytes(install / "res" / "tutor.lmp");
+        bytes.resize(bytes.size() / 2);
+        testsupport::writeFile(install / "res" / "tutor.lmp", bytes);
+    };
+    p.exitCode = 1; // a quit on the disk error screen
+    const TourRun run = playTour(p);
+    EXPECT_NE(run.outcome.err.find("krux: disc read error: lump \"tutor.lmp\""), std::string::npos)
+        << run.outcome.err;
+    // The screen's message, framed in the middle of the screen.
+    const std::vector<InkRun> message = inkRuns(run.picture("disk-error"), 150, 199, 490, 213, 12);
+    int ink = 0;
+    for (const InkRun& r : message) ink += r.pixels;
+    EXPECT_GT(ink, 200) << "the disk error screen shows no message";
+}
+
+} // namespace

@@ -19,6 +19,7 @@
 #include "player/player_record.h"
 #include "port/running_flag.h"
 #include "render/renderer.h"
+#include "render/world_draw.h"
 #include "render/view.h"
 #include "tests/render/started_renderer.h"
 #include "tests/support/level_load_state.h"
@@ -61,6 +62,8 @@ class SampleLevelGround : public ::testing::Test {
         runningFlag = 1;
     }
     void TearDown() override {
+        // What the level change's settle frames left for the deferred pass goes with its world.
+        deferredWorldList.count = 0;
         endAllEffects(); // no effect slot outlives its level's lumps into the next test
         clearDelayedStarts();
         stopLoadingScreen();

@@ -15,9 +15,10 @@ struct WorldTile;
 struct WorldObjectDesc;
 
 inline constexpr float kAutomapPixelsPerUnit = 0.12f;
-// Texels (red, green, blue, alpha) of the drawn image.
-inline constexpr uint8_t kAutomapFloor[4] = {190, 180, 150, 255};
-inline constexpr uint8_t kAutomapWall[4] = {255, 250, 235, 255};
+// Texels (red, green, blue, alpha) of the drawn image: a blue floor and yellow walls, so that
+// the map (drawn at 0.4 of its texels) stands out from the grey and brown of the levels.
+inline constexpr uint8_t kAutomapFloor[4] = {80, 130, 220, 255};
+inline constexpr uint8_t kAutomapWall[4] = {255, 235, 140, 255};
 
 std::vector<uint8_t> layoutAutomapImage(const std::vector<WorldTile>& tiles,
                                         const std::vector<WorldObjectDesc>& objects);

@@ -1,6 +1,7 @@
 // The sample installation's levels entered through the level change, their ground as a player
-// meets it: a hero pushed across the tutor level toward its far corner stays on its floor and
-// is stopped by its wall; and each level's automap, drawn by the started renderer over a
+// meets it: a hero pushed across the tutor level toward its edge stays on its floor and is
+// stopped by its wall, and a hero left at its start is not set upon by the level's creatures
+// (they stand in pens); and each level's automap, drawn by the started renderer over a
 // cleared frame and read back, shows floor where the level's collision has floor and nothing
 // where it has none, so that two levels' maps differ.
 #include "audio/sound_effects.h"
@@ -91,6 +92,15 @@ class SampleLevelGround : public ::testing::Test {
     std::unique_ptr<testsupport::TempInstall> install;
     std::unique_ptr<testsupport::TestPlatformWindow> window;
 };
+
+// The level's creatures stand in pens walled off from the start: a hero left there for fifteen
+// seconds is not set upon.
+TEST_F(SampleLevelGround, AHeroLeftAtTheTutorsStartIsNotSetUpon) {
+    enter("tutor");
+    const float start = playerRecords[0].hitPoints;
+    for (int frame = 0; frame < 900; ++frame) runPlayFrame();
+    EXPECT_GE(playerRecords[0].hitPoints, start);
+}
 
 TEST_F(SampleLevelGround, AHeroPushedAcrossTheTutorLevelStaysOnItsFloor) {
     enter("tutor");

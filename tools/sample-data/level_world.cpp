@@ -19,10 +19,31 @@ using namespace sampledata;
 // 160-unit tiles of flagstones at height 0 (under the sample world's own tiles, whose higher
 // ground stands on it), columns kWest .. kEast - 1 and rows kSouth .. kNorth - 1, with a wall
 // round it (its outer samples hold the wall bit, and brick faces are drawn there) so that no
-// hero walks off into the void.
+// hero walks off into the void. The level's creatures stand in two pens walled off from the
+// start, so that a hero in the tutorial is not set upon: the beasts south-west (west of x -160,
+// south of y -80) and the bugbear, gnoll, umberhulk, kobolds, drow, golems and ghost east of
+// x 360. A pen's walls stand high as well as holding the wall bit, so that no creature sees
+// over them.
 constexpr float kTile = 160;
 constexpr int kWest = -8, kEast = 8, kSouth = -7, kNorth = 5;
 constexpr float kWallHeight = 120;
+
+// A wall along a line of samples: x = at (vertical) or y = at, from `from` to `to` along it.
+struct PenWall {
+    bool vertical;
+    float at, from, to;
+};
+constexpr PenWall kPenWalls[] = {{true, -160, kSouth * kTile, -80},
+                                 {false, -80, kWest * kTile, -160},
+                                 {true, 360, kSouth * kTile, kNorth * kTile}};
+
+bool onPenWall(float x, float y) {
+    for (const PenWall& w : kPenWalls) {
+        const float across = w.vertical ? x : y, along = w.vertical ? y : x;
+        if (across == w.at && along >= w.from && along < w.to) return true;
+    }
+    return false;
+}
 
 void addWalledGround(testsupport::WorldBuilder& world) {
     const int stone = world.addImage(flagstones()), brick = world.addImage(bricks());
@@ -35,7 +56,8 @@ void addWalledGround(testsupport::WorldBuilder& world) {
                 for (int c = 0; c < t.columns; ++c) {
                     const bool outer = (tx == kWest && c == 0) || (tx == kEast - 1 && c == t.columns - 1) ||
                                        (ty == kSouth && r == 0) || (ty == kNorth - 1 && r == t.rows - 1);
-                    t.at(c, r) = testsupport::heightSample(0, outer ? 1 : 0);
+                    const bool pen = onPenWall(x0 + 4.0f * float(c), y0 + 4.0f * float(r));
+                    t.at(c, r) = testsupport::heightSample(pen ? int(kWallHeight) : 0, outer || pen ? 1 : 0);
                 }
             world.addTile(t);
             const float a[3] = {x0, y0, 0}, b[3] = {x1, y0, 0}, c[3] = {x0, y1, 0}, d[3] = {x1, y1, 0};
@@ -53,6 +75,17 @@ void addWalledGround(testsupport::WorldBuilder& world) {
         addWall(world, brick, west, s0, west, s1, 0, kWallHeight);
         addWall(world, brick, east, s0, east, s1, 0, kWallHeight);
     }
+    // The pens' walls, a face each way, over the samples' four units.
+    for (const PenWall& w : kPenWalls)
+        for (const float side : {w.at, w.at + 4}) {
+            if (w.vertical) {
+                addWall(world, brick, side, w.from, side, w.to, 0, kWallHeight);
+                addWall(world, brick, side, w.to, side, w.from, 0, kWallHeight);
+            } else {
+                addWall(world, brick, w.from, side, w.to, side, 0, kWallHeight);
+                addWall(world, brick, w.to, side, w.from, side, 0, kWallHeight);
+            }
+        }
 }
 
 struct SampleLevel {

@@ -1,18 +1,21 @@
 // The automap drawn by the started renderer (its own flat shader and pixel shaders) and read
 // back: the revealed image where the layout puts it, turned with the heading, faded toward the
-// rectangle's edges, black where unexplored, and the hero arrow over its shadow.
+// rectangle's edges, black where unexplored, the hero arrow over its shadow, and icons at the
+// alpha of their explored cells.
 #include "tests/game/play_fixture.h"
 
 #include "gfx/executor.h"
 #include "render/view.h"
 #include "render/renderer.h"
 #include "tests/render/started_renderer.h"
+#include "tests/support/lump_builder.h"
 #include "tests/support/tex_builder.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <ostream>
 #include <vector>
 
@@ -146,6 +149,66 @@ TEST_P(AutomapPixels, TheMapLandsWhereTheLayoutPutsIt) {
                 << c.probes[i].what << " (" << c.probes[i].x << ", " << c.probes[i].y
                 << ") channel " << ch << " of " << int(f.rgba[i][0]) << ", "
                 << int(f.rgba[i][1]) << ", " << int(f.rgba[i][2]);
+}
+
+// Icons: a quad of "mapicons.lmp"'s texture around the icon's place, its colour 0.8 of the
+// texel doubled as sprites are, its alpha min(128, explored) x edge fade / 256 (doubled too:
+// an icon in a cell explored to 128 or more is opaque, at 64 half transparent).
+class AutomapIconPixels : public AutomapPixels {
+protected:
+    void TearDown() override {
+        unloadAllLumps(); // the icons' lump and its texture go while the renderer's heap runs
+        AutomapPixels::TearDown();
+    }
+};
+
+TEST_F(AutomapIconPixels, AnIconIsDrawnAtTheAlphaOfItsExploredCell) {
+    testsupport::LumpBuilder icons;
+    icons.add("crystal.tex", testsupport::solidTexImage(16, 16, 0xFF193264u)); // (100, 50, 25)
+    writeLump("mapicons.lmp", icons);
+    // A clear map image, so that only the icons draw.
+    testsupport::TexDesc clear;
+    clear.width = clear.height = kMapSide;
+    clear.flags = testsupport::kTexHasTexture | testsupport::kTex32Bit | testsupport::kTexBlended;
+    clear.rgba.assign(size_t(kMapSide * kMapSide * 4), 0);
+    world.addTile(testsupport::flatTile(-512, -512, 512, 512, 0));
+    world.automap(testsupport::buildTexImage(clear), true);
+    ASSERT_TRUE(loadWorld());
+    automapMode = 0;
+    initAutomap(0);
+    hero(0, v3(0, 0, 0)).heading = 0x3FFF;
+    setCamera(v3(0, 0, 0), Angle16(0), Angle16(10000), nullptr);
+    // West of the hero: map x 392 (cell column 12, explored past the cap); east: map x 632
+    // (column 19, explored to 64); north: map y 392 (row 12, unexplored).
+    const Vec3 west = v3(-1000, 0, 0), east = v3(1000, 0, 0), north = v3(0, 1000, 0);
+    addMapIcon(&west, 1, "crystal", nullptr, nullptr, nullptr, nullptr);
+    addMapIcon(&east, 1, "crystal", nullptr, nullptr, nullptr, nullptr);
+    addMapIcon(&north, 1, "crystal", nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(mapIconCount, 3);
+    ASSERT_NE(mapIcons[0].texture, nullptr);
+    for (int r = 0; r < kExploredMapSide; ++r) {
+        exploredMap[r * kExploredMapSide + 12] = 255;
+        exploredMap[r * kExploredMapSide + 19] = 64;
+    }
+
+    clearTarget(0, nullptr, 0xF0, 0xFF000000u, 1.0f);
+    drawAutomap();
+    // Large map, scale 0.9: the icons 108 pixels from the hero's (320, 220), half size 12.
+    const Probe probes[] = {
+        {212, 220, {160, 80, 40}, "the west icon: texel x 0.8 doubled, opaque"},
+        {206, 214, {160, 80, 40}, "inside its quad"},
+        {212, 236, kBlack, "below its quad"},
+        {428, 220, {80, 40, 20}, "the east icon, explored to 64: half transparent"},
+        {320, 112, kBlack, "the north icon, unexplored: not drawn"},
+    };
+    FramePixels f;
+    for (const Probe& p : probes) f.points.push_back({p.x, p.y});
+    rendertest::readBack(f);
+    for (size_t i = 0; i < std::size(probes); ++i)
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_NEAR(f.rgba[i][size_t(ch)], probes[i].expected[size_t(ch)], 4)
+                << probes[i].what << " (" << probes[i].x << ", " << probes[i].y << ") channel " << ch << " of "
+                << int(f.rgba[i][0]) << ", " << int(f.rgba[i][1]) << ", " << int(f.rgba[i][2]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, AutomapPixels, ::testing::ValuesIn(kCases),

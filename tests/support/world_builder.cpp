@@ -1,6 +1,7 @@
 #include "tests/support/world_builder.h"
 
 #include "tests/support/byte_writer.h"
+#include "tests/support/layout_automap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -236,11 +237,13 @@ BuiltWorld WorldBuilder::build() const {
     ByteWriter w;
     w.zeros(120);
     auto here = [&] { w.alignTo(4); return w.size(); };
+    const std::vector<uint8_t> automap = layoutAutomap_ ? layoutAutomapImage(tiles_, objects_) : automap_;
+    const bool automapLate = layoutAutomap_ || automapLate_;
     auto writeAutomap = [&] {
         L.automap = here();
-        w.bytes(automap_);
+        w.bytes(automap);
     };
-    if (!automap_.empty() && !automapLate_) writeAutomap();
+    if (!automap.empty() && !automapLate) writeAutomap();
 
     // Collision grid from the tile rectangles.
     std::vector<Rect> rects;
@@ -385,7 +388,7 @@ BuiltWorld WorldBuilder::build() const {
     w.bytes(shadowBits_);
     L.listTable = here();
     for (const WorldListSlot& s : lists_) w.i32(s.fileOffset).i32(s.present);
-    if (!automap_.empty() && automapLate_) writeAutomap();
+    if (!automap.empty() && automapLate) writeAutomap();
     w.alignTo(4);
     for (size_t i : lateWaters) {
         const size_t data = here();
@@ -406,7 +409,7 @@ BuiltWorld WorldBuilder::build() const {
     put(80, int64_t(parts_.size())), put(84, int64_t(L.parts));
     put(88, firstList_), put(92, firstList_ + int64_t(lists_.size()) - 1);
     put(100, int64_t(L.listTable));
-    put(108, automap_.empty() ? 0 : int64_t(L.automap));
+    put(108, automap.empty() ? 0 : int64_t(L.automap));
     put(112, streamed_);
     out.bytes = w.take();
     return out;

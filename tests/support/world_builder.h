@@ -3,8 +3,9 @@
 // wall bits in any rotation, the collision grid filled from the tiles' rectangles, mesh, model
 // and water objects with shared meshes, world parts, a bounding tree over the object boxes,
 // a navigation grid drawn from a character map, shadow bits, texture list slots and the
-// automap image before or after the list table. Offsets count from the block start. The
-// layout tells where everything landed, for the damage switches and for tests.
+// automap image before or after the list table (or drawn from the built layout). Offsets
+// count from the block start. The layout tells where everything landed, for the damage
+// switches and for tests.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -123,6 +124,9 @@ public:
     WorldBuilder& shadowLit(int column, int row, bool lit = true);
     WorldBuilder& textureLists(int first, const std::vector<WorldListSlot>& slots);
     WorldBuilder& automap(const std::vector<uint8_t>& image, bool afterListTable);
+    // The automap drawn at build from the builder's own tiles and objects (layoutAutomapImage),
+    // after the list table: the map of the level as it is built.
+    WorldBuilder& layoutAutomap() { layoutAutomap_ = true; return *this; }
     WorldBuilder& streamedDataHandle(int32_t handle) { streamed_ = handle; return *this; }
     // A chain instead of a balanced tree: each split holds one object low and the rest high,
     // so the tree is as deep as there are objects.
@@ -150,6 +154,7 @@ private:
     std::vector<WorldListSlot> lists_;
     std::vector<uint8_t> automap_;
     bool automapLate_ = false;
+    bool layoutAutomap_ = false;
     int32_t streamed_ = 0;
     bool chain_ = false;
     bool watersLast_ = false;

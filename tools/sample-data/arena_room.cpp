@@ -47,6 +47,7 @@ std::vector<uint8_t> arenaWorld(const ArenaLook& look) {
     world.navigation(1, 1, map);
     const int shadowCells = (int(side / 20) + 15) / 16 * 16; // whole 16 x 16 blocks
     world.shadow(0, 0, shadowCells, shadowCells, true);
+    world.layoutAutomap(); // the map of the room as built
     return world.build().bytes;
 }
 

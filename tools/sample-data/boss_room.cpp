@@ -56,6 +56,7 @@ std::vector<uint8_t> bossRoomWorld(const std::vector<uint8_t>& floorImage, const
     std::vector<std::string> map(27, std::string(27, '.'));
     world.navigation(1, 1, map);
     world.shadow(0, 0, 32, 32, true); // whole 16 x 16 blocks
+    world.layoutAutomap(); // the map of the room as built
     return world.build().bytes;
 }
 

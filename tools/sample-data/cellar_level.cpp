@@ -62,6 +62,7 @@ std::vector<uint8_t> cellarWorld() {
     std::vector<std::string> map(27, std::string(27, '.'));
     world.navigation(1, 1, map);
     world.shadow(0, 0, 32, 32, true); // whole 16 x 16 blocks
+    world.layoutAutomap(); // the map of the room as built
     return world.build().bytes;
 }
 

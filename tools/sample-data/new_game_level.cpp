@@ -109,6 +109,7 @@ std::vector<uint8_t> yardWorld() {
     }
     world.navigation(1, 1, map);
     world.shadow(0, 0, 32, 32, true);
+    world.layoutAutomap(); // the map of the room as built
     return world.build().bytes;
 }
 

@@ -57,6 +57,7 @@ std::vector<uint8_t> walledRoomWorld(int columns, int rows, const std::vector<Ro
     const int cellsX = int(width / 24) + 1, cellsY = int(length / 24) + 1;
     world.navigation(1, 1, std::vector<std::string>(size_t(cellsY), std::string(size_t(cellsX), '.')));
     world.shadow(0, 0, 64, 64, true);
+    world.layoutAutomap(); // the map of the room as built
     return world.build().bytes;
 }
 

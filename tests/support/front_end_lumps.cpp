@@ -1,6 +1,7 @@
 #include "tests/support/front_end_lumps.h"
 
 #include "tests/support/font_builder.h"
+#include "tests/support/shop_lumps.h"
 #include "tests/support/tex_builder.h"
 
 #include <algorithm>
@@ -66,7 +67,9 @@ void addHudTextures(LumpBuilder& lump, bool lettered) {
     lump.add("bossmeter.tex", picture(222, 24, 0x80404040u));
     // Lettered, the pause menu's rows and the question box's buttons are parchment, as the
     // front end's rows: the texts on them are dark.
-    lump.add("menulong.tex", picture(200, 28, lettered ? kParchmentRowColour : 0xFF303848u));
+    // Lettered, the rows are wide enough for a slider's label ("Brightness") left of its bar:
+    // the label ends 23 units left of the row's centre, the bar reaches 100 right of it.
+    lump.add("menulong.tex", picture(lettered ? kPauseRowWidth : 200, 28, lettered ? kParchmentRowColour : 0xFF303848u));
     lump.add("button.tex", picture(80, 24, lettered ? kParchmentRowColour : 0xFF284060u));
     // The feat page's rank boxes.
     lump.add("slotfull.tex", picture(16, 16, 0xFF40A0E0u));
@@ -172,7 +175,7 @@ void addInventoryTextures(LumpBuilder& lump, bool lettered) {
     }
     lump.add("stage.tex", picture(320, 200, 0xFF403020u));
     lump.add("stagetorch.tex", picture(16, 64, 0xFF2060C0u));
-    lump.add("front.tex", picture(64, 64, 0xFF403020u));
+    lump.add("front.tex", shopCounterTexture());
 }
 
 // The lettered title: "KRUX" in large dots over a band shading from deep blue to dusk red.
@@ -187,11 +190,27 @@ static std::vector<uint8_t> letteredTitle() {
             const uint8_t alpha = uint8_t(std::min(255, edge * 24));
             desc.rgba.insert(desc.rgba.end(), {uint8_t(40 + 120 * y / kTitleHeight), 30, uint8_t(120 - 80 * y / kTitleHeight), alpha});
         }
-    const int scale = 12;
-    drawDotText(desc.rgba, kTitleWidth, kTitleHeight, (kTitleWidth - 23 * scale) / 2 + 4, (kTitleHeight - 7 * scale) / 2 + 4,
+    const int scale = 9;
+    drawDotText(desc.rgba, kTitleWidth, kTitleHeight, (kTitleWidth - 23 * scale) / 2 + 3, (kTitleHeight - 7 * scale) / 2 + 3,
                 scale, "KRUX", 0xFF101010u); // shadow
     drawDotText(desc.rgba, kTitleWidth, kTitleHeight, (kTitleWidth - 23 * scale) / 2, (kTitleHeight - 7 * scale) / 2,
                 scale, "KRUX", 0xFF60D0F0u);
+    return buildTexImage(desc);
+}
+
+// The class screen's pick badge: a round disc in the player's colour with a white rim and
+// "1P" or "2P" on it, set over the picked class's portrait.
+static std::vector<uint8_t> pickBadge(const char* text, uint32_t colour) {
+    TexDesc desc;
+    desc.width = desc.height = 40;
+    desc.flags |= kTexBlended;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const int d2 = (2 * x - 39) * (2 * x - 39) + (2 * y - 39) * (2 * y - 39); // (2r)^2
+            const uint32_t c = d2 > 39 * 39 ? 0u : d2 > 33 * 33 ? 0xFFFFFFFFu : colour;
+            for (int k = 0; k < 4; ++k) desc.rgba.push_back(uint8_t(c >> (8 * k)));
+        }
+    drawDotText(desc.rgba, 40, 40, 9, 13, 2, text, 0xFFFFFFFFu);
     return buildTexImage(desc);
 }
 
@@ -200,8 +219,8 @@ void addFrontEndMenuTextures(LumpBuilder& lump, bool lettered) {
     lump.add("title.tex", lettered ? letteredTitle() : picture(kTitleWidth, kTitleHeight, kTitleColour));
     lump.add("frontendmenu.tex", picture(kMenuRowWidth, kMenuRowHeight, lettered ? kParchmentRowColour : 0xFF405060u));
     lump.add("frontendmenulong.tex", picture(300, 24, lettered ? kParchmentRowColour : 0xFF405060u));
-    lump.add("icon1p.tex", picture(40, 40, 0xFF20C020u));
-    lump.add("icon2p.tex", picture(40, 40, 0xFFC02020u));
+    lump.add("icon1p.tex", lettered ? pickBadge("1P", 0xFF20A020u) : picture(40, 40, 0xFF20C020u));
+    lump.add("icon2p.tex", lettered ? pickBadge("2P", 0xFF2020B0u) : picture(40, 40, 0xFFC02020u));
     addConfigPictures(lump);
     // The window frame's tiles as the inventory lump has them.
     addInventoryTextures(lump, lettered);

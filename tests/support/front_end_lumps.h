@@ -55,7 +55,7 @@ inline constexpr uint32_t kTitleColour = 0xFF2080E0u;
 inline constexpr int16_t kTitleWidth = 466, kTitleHeight = 80;
 // A row bar holds one line of "bigfont.fnt" written 4 units below its top (the menus) or one
 // of the panels' "gamefontmed.fnt" written 2 below (the shop's Buy and Sell buttons).
-inline constexpr int16_t kMenuRowWidth = 240, kMenuRowHeight = 20;
+inline constexpr int16_t kMenuRowWidth = 240, kMenuRowHeight = 22;
 // Lettered: the fonts hold readable characters spaced by their cells (the sample installation).
 void addFrontEndMenuTextures(LumpBuilder& lump, bool lettered = false);
 // "config.lmp": the controller screens' pictures in play (the same pictures); padBytes adds a

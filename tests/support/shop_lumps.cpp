@@ -27,7 +27,7 @@ uint32_t shade(uint32_t c, int percent) {
 FigureDesc keeper() {
     FigureDesc f;
     f.height = kShopKeeperHeight;
-    f.bulk = 1.2f;
+    f.bulk = 0.9f;
     f.colour = kShopKeeperColour;
     return f;
 }

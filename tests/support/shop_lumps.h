@@ -13,11 +13,12 @@ namespace testsupport {
 // (345, 255) to the layout's corner.
 inline constexpr int16_t kShopBackWidth = 282, kShopBackHeight = 480;
 inline constexpr int16_t kShopCounterWidth = 295, kShopCounterHeight = 225;
-// The sign board on the back room, in its texels: "SHOP" in dark letters on a light board.
-inline constexpr int16_t kShopSignX0 = 41, kShopSignY0 = 18, kShopSignX1 = 241, kShopSignY1 = 78;
+// The sign board on the back room, in its texels: "SHOP" in dark letters on a light board, left
+// of the stage's column (574, 216 texels in).
+inline constexpr int16_t kShopSignX0 = 14, kShopSignY0 = 18, kShopSignX1 = 200, kShopSignY1 = 74;
 inline constexpr uint32_t kShopSignColour = 0xFFA8D8ECu; // red in the low byte
 // The keeper's figure: its height in units and its colour (red in the low byte).
-inline constexpr int kShopKeeperHeight = 64;
+inline constexpr int kShopKeeperHeight = 56;
 inline constexpr uint32_t kShopKeeperColour = 0xFF3070B0u;
 
 LumpBuilder shopLump();

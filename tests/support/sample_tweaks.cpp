@@ -6,7 +6,7 @@ std::string sampleTweakValues() {
     return "// The stage cameras and the stage hero, for the sample's box figures\n"
            "#define inventory_camera_x -3\n"
            "#define inventory_camera_y -160\n"
-           "#define inventory_human_z -78\n"
+           "#define inventory_human_z -69\n"
            "#define stats_camera_x -3\n"
            "#define stats_camera_y -160\n";
 }

@@ -80,7 +80,7 @@ TEST_F(StageHero, EveryClassStandsWholeBetweenTheColumnsOfEitherStage) {
                 const char* what;
                 std::array<float, 3> at;
             } points[] = {{"feet", {0, 0, 0}},
-                          {"head", {0, 0, float(figure.height)}},
+                          {"head", {0, 0, float(figure.height) * 1.1f}}, // the hair over it
                           {"right arm", right},
                           {"left arm", left}};
             for (const auto& p : points) {

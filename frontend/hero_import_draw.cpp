@@ -24,6 +24,7 @@ constexpr int32_t kUnits = 512;
 constexpr uint32_t kTitleColour = 0x801E6464;
 constexpr uint32_t kTextColour = 0x80464646;
 constexpr uint32_t kFrameColour = 0x80808080;
+constexpr int32_t kPanelWidth = 112, kPanelHeight = 108;
 constexpr const char* kPortraits[kHeroClasses] = {"b_ranger1.tex", "b_elf1.tex", "b_dwarf1.tex", "b_morvan.tex"};
 
 const uint8_t* font() { return requireLumpEntry("font.lmp", "gamefontsmall.fnt"); }
@@ -51,11 +52,15 @@ const char* className(int32_t heroClass) {
 void panel(int32_t x, int32_t y, int32_t heroClass, bool highlighted, const char* label) {
     const PartyChanger& c = partyChanger;
     const uint32_t frame = highlighted ? uint32_t(std::clamp(c.pulse, 0, 255)) << 24 | 0x80A0A0u : kFrameColour;
-    queueWindowFrame(x, y, 112, 108, kBucket, frame, nullptr, 0, 0);
+    queueWindowFrame(x, y, kPanelWidth, kPanelHeight, kBucket, frame, nullptr, 0, 0);
     const uint8_t* picture = heroClass >= 0 && heroClass < kHeroClasses
                                  ? requireLumpEntry("hud.lmp", kPortraits[heroClass])
                                  : requireLumpEntry("inventry.lmp", "tilecenter.tex");
-    if (picture) queueSprite(picture, x + 8, y + 6, kBucket, 1, kFrameColour);
+    // The picture shows only inside the panel's frame: the empty slot's tile is a whole window
+    // centre, far larger than a panel.
+    if (picture)
+        queueSpriteClipped(picture, x + 8, y + 6, kBucket, 1, kFrameColour, x + 8, y + 6, x + kPanelWidth - 8,
+                           y + kPanelHeight - 6, 0, 0);
     centred(x + 56, y + 116, lookupText(label));
 }
 

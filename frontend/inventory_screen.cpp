@@ -348,6 +348,18 @@ void updateStageTorch(int32_t side) {
     }
 }
 
+void stageHeroTransform(int32_t stage, Matrix43& out) {
+    Vec3 position{tweak::inventory_human_x, tweak::inventory_human_y1, tweak::inventory_human_z};
+    float yaw = tweak::inventory_human_yaw;
+    if (stage == 2) {
+        position.x -= kLeftStageShift;
+        yaw += kLeftStageTurn;
+    }
+    buildTransform(out, position, Angle16(uint16_t(int32_t(std::trunc(yaw)))),
+                   Angle16(uint16_t(int32_t(tweak::inventory_human_pitch))),
+                   Angle16(uint16_t(int32_t(tweak::inventory_human_roll))), kStageScale);
+}
+
 void drawInventoryCharacter(int32_t h, int32_t stage, AnimChannelStack* stack) {
     PlayerRecord* r = playerRecordAt(h);
     if (!r || !r->player || !stack) return;
@@ -356,16 +368,8 @@ void drawInventoryCharacter(int32_t h, int32_t stage, AnimChannelStack* stack) {
     const uint8_t* model = requireLumpEntry(preview.lump, preview.model);
     const uint8_t* texture = requireLumpEntry(preview.lump, preview.texture);
     advanceAnimations(*stack, 1.0f, kStageModelPosition);
-    Vec3 position{tweak::inventory_human_x, tweak::inventory_human_y1, tweak::inventory_human_z};
-    float yaw = tweak::inventory_human_yaw;
-    if (stage == 2) {
-        position.x -= kLeftStageShift;
-        yaw += kLeftStageTurn;
-    }
     Matrix43 transform{};
-    buildTransform(transform, position, Angle16(uint16_t(int32_t(std::trunc(yaw)))),
-                   Angle16(uint16_t(int32_t(tweak::inventory_human_pitch))),
-                   Angle16(uint16_t(int32_t(tweak::inventory_human_roll))), kStageScale);
+    stageHeroTransform(stage, transform);
     // The body, then (but for class 3) the hero's hair, armour and weapons at the same
     // transform and pose.
     drawModel(model, texture, &kStageModelPosition, &transform, stack, r->player->partMask);

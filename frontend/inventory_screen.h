@@ -9,6 +9,7 @@
 #include <cstdint>
 
 struct AnimChannelStack;
+struct Matrix43;
 
 // 0 when the screen opened, -1 when refused (a recall counts down, or it is open already).
 int32_t openInventory(int32_t player);
@@ -21,6 +22,8 @@ void updateInventoryPanel(int32_t player);
 void updateStageTorch(int32_t side);
 // The hero's model on stage 1 (right half) or 2 (left half), posed by the stack.
 void drawInventoryCharacter(int32_t hero, int32_t stage, AnimChannelStack* stack);
+// Where a stage stands its hero: the model's transform on stage 1 or 2 (from the tweak values).
+void stageHeroTransform(int32_t stage, Matrix43& out);
 // The idle clip of the hero's class and weapon stance onto the stack.
 void playInventoryIdle(int32_t hero, AnimChannelStack* stack);
 // Loads the lumps of the screens' and the HUD's pictures and resolves the spell icons (once

@@ -57,6 +57,9 @@ int32_t keeperTalkStart = 0;
 
 namespace {
 
+// The Buy and Sell buttons' tops; their texts are written 2 units lower.
+constexpr int32_t kBuyButtonY = 331, kSellButtonY = 370;
+
 const char* const kTavernWeapons[] = {
     "arrows", "club+fine", "dagger", "handaxe", "halberd", "spear+1", "warhammer", "shortbow",
     "shortbow+rusty", "shortsword+2", "battleaxe", "ltMace+fine", "staff+masterwork", "longsword+1+fire",
@@ -233,7 +236,7 @@ int32_t shopMenuHover(const ItemPanel& p) {
     const int32_t w = texWidth(button), h = texHeight(button);
     const int32_t cx = p.x + p.width / 2;
     for (int32_t i = 0; i < 2; ++i)
-        if (isMouseInBox(cx - w / 2, (i == 0 ? 331 : 370) - h / 2, w, h)) return i;
+        if (isMouseInBox(cx - w / 2, i == 0 ? kBuyButtonY : kSellButtonY, w, h)) return i;
     return -1;
 }
 
@@ -492,15 +495,15 @@ void runShopMenu(int32_t player) {
     }
     const int32_t cx = p.x + p.width / 2;
     if (const uint8_t* button = requireLumpEntry("frontend.lmp", "frontendmenu.tex")) {
-        const int32_t w = texWidth(button), h = texHeight(button);
+        const int32_t w = texWidth(button);
         for (int32_t i = 0; i < 2; ++i) {
-            const int32_t y = (i == 0 ? 331 : 370) - h / 2;
+            const int32_t y = i == 0 ? kBuyButtonY : kSellButtonY;
             queueSprite(button, cx - w / 2 + 4, y + 4, kPanelBucket, 1, 0x3f000000u);
             queueSprite(button, cx - w / 2, y, kPanelBucket, 1, i == p.cursorRow ? 0x80ffffffu : 0x80808080u);
         }
     }
-    queuePanelText(cx, 333, lookupText("Buy"), p.cursorRow == 0 ? 0x8049616au : 0x80464646u, true);
-    queuePanelText(cx, 372, lookupText("Sell"), p.cursorRow == 1 ? 0x8049616au : 0x80464646u, true);
+    queuePanelText(cx, kBuyButtonY + 2, lookupText("Buy"), p.cursorRow == 0 ? 0x8049616au : 0x80464646u, true);
+    queuePanelText(cx, kSellButtonY + 2, lookupText("Sell"), p.cursorRow == 1 ? 0x8049616au : 0x80464646u, true);
     if (panelBlocked(player)) return;
     if ((in.pressed & panelAcceptMask) && p.motionPhase == 0) {
         const int32_t choice = p.cursorRow;

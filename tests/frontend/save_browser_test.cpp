@@ -3,6 +3,7 @@
 // saves, the details' texts, a double click, the scroll arrows and the bottom prompt queued
 // beside the browser's own texts; and the storage message of a configuration write that failed.
 #include "tests/frontend/front_end_fixture.h"
+#include "tests/support/front_end_lumps.h"
 
 #include "frontend/button_maps.h"
 #include "engine/lumps/lump_manager.h"
@@ -249,8 +250,9 @@ TEST_F(SaveBrowserTest, AClickOnEachScrollArrowMovesOneRowAndShowsTheArrowPresse
     mouseKeyboardActive = 1;
     loadSaveState = kLoadSaveLoad;
     const uint8_t* pressedArrow = requireLumpEntry("add_texture.lmp", "arrowB.tex");
-    // The arrows stand at x 590, y 172 (24 x 16 each), the down arrow 8 below the up one.
-    const int32_t arrowX = 590 + 12, upY = 172 + 8, downY = 172 + 16 + 8 + 8;
+    // The arrows stand at x 590, y 172, the down arrow 8 below the up one.
+    constexpr int32_t w = testsupport::kArrowWidth, h = testsupport::kArrowHeight;
+    const int32_t arrowX = 590 + w / 2, upY = 172 + h / 2, downY = 172 + h + 8 + h / 2;
     // A frame as the game runs one: its input, then the browser, the screen's zones kept
     // (the browser empties them when its step changes).
     const auto playedFrame = [&] {

@@ -1,6 +1,7 @@
 // The virtual controls driven by real SDL events: mouse queries on 4:3 and 16:9 windows, hot
 // zone lists, the menu key repeat, double clicks, the two-player rules and the scroll arrows.
 #include "tests/frontend/front_end_fixture.h"
+#include "tests/support/front_end_lumps.h"
 
 #include "frontend/front_end_flags.h"
 #include "frontend/key_prompts.h"
@@ -237,9 +238,10 @@ TEST_F(VirtualControlsTest, TheArrowsDrawTheirPressedPictureAndTheDownArrowUpsid
     EXPECT_EQ(up->texture, requireLumpEntry("add_texture.lmp", "arrowA.tex"));
     EXPECT_EQ(down->type, kNodeClippedSprite);
     EXPECT_EQ(down->texture, requireLumpEntry("add_texture.lmp", "arrowB.tex"));
-    EXPECT_EQ(down->y, 150 + 16 + 8);
+    constexpr int w = testsupport::kArrowWidth, h = testsupport::kArrowHeight;
+    EXPECT_EQ(down->y, 150 + h + 8);
     EXPECT_EQ((std::array<int, 4>{down->x0, down->y0, down->x1, down->y1}),
-              (std::array<int, 4>{300, 174, 324, 190}));
+              (std::array<int, 4>{300, 150 + h + 8, 300 + w, 150 + 2 * h + 8}));
     EXPECT_EQ(down->flipX, 0);
     EXPECT_EQ(down->flipY, 1);
 }

@@ -2,9 +2,11 @@
 
 #include "tests/support/font_builder.h"
 #include "tests/support/pad_pictures.h"
+#include "tests/support/shop_lumps.h"
 #include "tests/support/tex_builder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace testsupport {
@@ -67,7 +69,9 @@ void addHudTextures(LumpBuilder& lump, bool lettered) {
     lump.add("bossmeter.tex", picture(222, 24, 0x80404040u));
     // Lettered, the pause menu's rows and the question box's buttons are parchment, as the
     // front end's rows: the texts on them are dark.
-    lump.add("menulong.tex", picture(200, 28, lettered ? kParchmentRowColour : 0xFF303848u));
+    // Lettered, the rows are wide enough for a slider's label ("Brightness") left of its bar:
+    // the label ends 23 units left of the row's centre, the bar reaches 100 right of it.
+    lump.add("menulong.tex", picture(lettered ? kPauseRowWidth : 200, 28, lettered ? kParchmentRowColour : 0xFF303848u));
     lump.add("button.tex", picture(80, 24, lettered ? kParchmentRowColour : 0xFF284060u));
     // The feat page's rank boxes.
     lump.add("slotfull.tex", picture(16, 16, 0xFF40A0E0u));
@@ -109,11 +113,30 @@ uint32_t spellIconColour(int kind) {
     return 0xFF000000u | uint32_t(40 + 8 * kind) << 16 | uint32_t(200 - 6 * kind) << 8 | uint32_t(30 + 9 * kind);
 }
 
+// A scroll arrow pointing up (the down arrow is drawn flipped): narrow enough that the save
+// browser's arrows, set 10 units left of its list box's right edge, end at that edge.
+static std::vector<uint8_t> arrowPicture(uint32_t colour) {
+    TexDesc desc;
+    desc.width = kArrowWidth;
+    desc.height = kArrowHeight;
+    desc.flags |= kTexBlended;
+    for (int y = 0; y < kArrowHeight; ++y)
+        for (int x = 0; x < kArrowWidth; ++x) {
+            // A triangle over the top half, a stem below it.
+            const double half = y < kArrowHeight / 2 ? (y + 1) * (kArrowWidth / 2.0) / (kArrowHeight / 2.0)
+                                                     : kArrowWidth / 4.0;
+            const bool in = std::abs(x + 0.5 - kArrowWidth / 2.0) <= half;
+            const uint32_t c = in ? colour : 0u;
+            for (int k = 0; k < 4; ++k) desc.rgba.push_back(uint8_t(c >> (8 * k)));
+        }
+    return buildTexImage(desc);
+}
+
 void addAddTextures(LumpBuilder& lump) {
     lump.add("cursor1.tex", picture(kCursorSize, kCursorSize, kCursorColour));
     lump.add("cursor2.tex", picture(kCursorSize, kCursorSize, 0xFFFF00FFu));
-    lump.add("arrowA.tex", picture(24, 16, 0xFF808080u));
-    lump.add("arrowB.tex", picture(24, 16, 0xFFC0C0C0u));
+    lump.add("arrowA.tex", arrowPicture(0xFF808080u));
+    lump.add("arrowB.tex", arrowPicture(0xFFC0C0C0u));
     lump.add("levelUp2.tex", picture(48, 24, 0xFF40C0FFu));
 }
 
@@ -173,7 +196,7 @@ void addInventoryTextures(LumpBuilder& lump, bool lettered) {
     }
     lump.add("stage.tex", picture(320, 200, 0xFF403020u));
     lump.add("stagetorch.tex", picture(16, 64, 0xFF2060C0u));
-    lump.add("front.tex", picture(64, 64, 0xFF403020u));
+    lump.add("front.tex", shopCounterTexture());
 }
 
 // The lettered title: "KRUX" in large dots over a band shading from deep blue to dusk red.
@@ -188,11 +211,27 @@ static std::vector<uint8_t> letteredTitle() {
             const uint8_t alpha = uint8_t(std::min(255, edge * 24));
             desc.rgba.insert(desc.rgba.end(), {uint8_t(40 + 120 * y / kTitleHeight), 30, uint8_t(120 - 80 * y / kTitleHeight), alpha});
         }
-    const int scale = 12;
-    drawDotText(desc.rgba, kTitleWidth, kTitleHeight, (kTitleWidth - 23 * scale) / 2 + 4, (kTitleHeight - 7 * scale) / 2 + 4,
+    const int scale = 9;
+    drawDotText(desc.rgba, kTitleWidth, kTitleHeight, (kTitleWidth - 23 * scale) / 2 + 3, (kTitleHeight - 7 * scale) / 2 + 3,
                 scale, "KRUX", 0xFF101010u); // shadow
     drawDotText(desc.rgba, kTitleWidth, kTitleHeight, (kTitleWidth - 23 * scale) / 2, (kTitleHeight - 7 * scale) / 2,
                 scale, "KRUX", 0xFF60D0F0u);
+    return buildTexImage(desc);
+}
+
+// The class screen's pick badge: a round disc in the player's colour with a white rim and
+// "1P" or "2P" on it, set over the picked class's portrait.
+static std::vector<uint8_t> pickBadge(const char* text, uint32_t colour) {
+    TexDesc desc;
+    desc.width = desc.height = 40;
+    desc.flags |= kTexBlended;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const int d2 = (2 * x - 39) * (2 * x - 39) + (2 * y - 39) * (2 * y - 39); // (2r)^2
+            const uint32_t c = d2 > 39 * 39 ? 0u : d2 > 33 * 33 ? 0xFFFFFFFFu : colour;
+            for (int k = 0; k < 4; ++k) desc.rgba.push_back(uint8_t(c >> (8 * k)));
+        }
+    drawDotText(desc.rgba, 40, 40, 9, 13, 2, text, 0xFFFFFFFFu);
     return buildTexImage(desc);
 }
 
@@ -201,8 +240,8 @@ void addFrontEndMenuTextures(LumpBuilder& lump, bool lettered) {
     lump.add("title.tex", lettered ? letteredTitle() : picture(kTitleWidth, kTitleHeight, kTitleColour));
     lump.add("frontendmenu.tex", picture(kMenuRowWidth, kMenuRowHeight, lettered ? kParchmentRowColour : 0xFF405060u));
     lump.add("frontendmenulong.tex", picture(300, 24, lettered ? kParchmentRowColour : 0xFF405060u));
-    lump.add("icon1p.tex", picture(40, 40, 0xFF20C020u));
-    lump.add("icon2p.tex", picture(40, 40, 0xFFC02020u));
+    lump.add("icon1p.tex", lettered ? pickBadge("1P", 0xFF20A020u) : picture(40, 40, 0xFF20C020u));
+    lump.add("icon2p.tex", lettered ? pickBadge("2P", 0xFF2020B0u) : picture(40, 40, 0xFFC02020u));
     addConfigPictures(lump);
     // The window frame's tiles as the inventory lump has them.
     addInventoryTextures(lump, lettered);
@@ -229,8 +268,42 @@ void addFrontEndMenuTextures(LumpBuilder& lump, bool lettered) {
     lump.add("gamefontsmall.fnt", buildSampleFont(small));
 }
 
+// The keyboard screen's controller picture: a light grey pad with its grips, sticks, d-pad
+// and four coloured face buttons, on transparency. Its top band stays clear: the screen's
+// title is written there, on the menu's backdrop.
+static std::vector<uint8_t> keyScreenPadPicture(int16_t width, int16_t height) {
+    TexDesc desc;
+    desc.width = width;
+    desc.height = height;
+    desc.flags |= kTexBlended;
+    desc.rgba.assign(size_t(width) * size_t(height) * 4, 0);
+    const auto inside = [](double x, double y, double cx, double cy, double rx, double ry) {
+        return (x - cx) * (x - cx) / (rx * rx) + (y - cy) * (y - cy) / (ry * ry) < 1.0;
+    };
+    const uint32_t buttons[4] = {0xFF30C030u, 0xFF3030D0u, 0xFFD06030u, 0xFF20C0D0u};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double u = double(x) / width, v = double(y) / height;
+            uint32_t c = 0;
+            if (inside(u, v, 0.5, 0.55, 0.36, 0.22) || inside(u, v, 0.22, 0.72, 0.13, 0.22) ||
+                inside(u, v, 0.78, 0.72, 0.13, 0.22))
+                c = 0xFFC8C4C0u; // the body and its grips
+            if (inside(u, v, 0.37, 0.75, 0.06, 0.09) || inside(u, v, 0.63, 0.75, 0.06, 0.09)) c = 0xFF383838u;
+            if ((std::abs(u - 0.24) < 0.012 && std::abs(v - 0.52) < 0.07) ||
+                (std::abs(u - 0.24) < 0.045 && std::abs(v - 0.52) < 0.02))
+                c = 0xFF404040u; // the d-pad
+            for (int b = 0; b < 4; ++b) {
+                const double bx = 0.76 + (b == 1 ? 0.05 : b == 3 ? -0.05 : 0.0);
+                const double by = 0.52 + (b == 0 ? 0.07 : b == 2 ? -0.07 : 0.0);
+                if (inside(u, v, bx, by, 0.02, 0.03)) c = buttons[b];
+            }
+            for (int k = 0; k < 4; ++k) desc.rgba[(size_t(y) * size_t(width) + size_t(x)) * 4 + size_t(k)] = uint8_t(c >> (8 * k));
+        }
+    return buildTexImage(desc);
+}
+
 void addConfigPictures(LumpBuilder& lump, size_t padBytes) {
-    lump.add("dualshock2.tex", picture(300, 200, 0xFF606060u));
+    lump.add("dualshock2.tex", keyScreenPadPicture(300, 200));
     lump.add("dualshock2B.tex", padPicture());
     lump.add("overlay.tex", picture(240, 260, 0x40202020u));
     lump.add("overlay2.tex", picture(240, 60, 0x40202020u));

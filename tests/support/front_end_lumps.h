@@ -25,6 +25,10 @@ inline constexpr uint32_t kManaBarColour = 0xFFFF0000u; // blue
 inline constexpr uint32_t kCursorColour = 0xFF00FFFFu;  // yellow
 inline constexpr int16_t kBarFrameWidth = 140, kBarFrameHeight = 6;
 inline constexpr int16_t kCursorSize = 12;
+// The scroll arrows ("arrowA.tex", "arrowB.tex").
+inline constexpr int16_t kArrowWidth = 10, kArrowHeight = 16;
+// The pause menu's row bar ("menulong.tex"), lettered.
+inline constexpr int16_t kPauseRowWidth = 256;
 // The panels' marble backdrop and the selection bar of a list.
 inline constexpr uint32_t kMarbleColour = 0xFF3090F0u;
 inline constexpr uint32_t kSelectionBarColour = 0xC000FF00u; // blended: its alpha pulses
@@ -47,8 +51,11 @@ void addInventoryTextures(LumpBuilder& lump, bool lettered = false);
 // their overlays, the window frame tiles of the front end and the fonts "bigfont.fnt" and
 // "gamefontsmall.fnt".
 inline constexpr uint32_t kTitleColour = 0xFF2080E0u;
-inline constexpr int16_t kTitleWidth = 466, kTitleHeight = 120;
-inline constexpr int16_t kMenuRowWidth = 240, kMenuRowHeight = 30;
+// The title ends above the save browser's frame (y 108), which the front end draws under it.
+inline constexpr int16_t kTitleWidth = 466, kTitleHeight = 80;
+// A row bar holds one line of "bigfont.fnt" written 4 units below its top (the menus) or one
+// of the panels' "gamefontmed.fnt" written 2 below (the shop's Buy and Sell buttons).
+inline constexpr int16_t kMenuRowWidth = 240, kMenuRowHeight = 22;
 // Lettered: the fonts hold readable characters spaced by their cells (the sample installation).
 void addFrontEndMenuTextures(LumpBuilder& lump, bool lettered = false);
 // "config.lmp": the controller screens' pictures in play (the same pictures: the controller

@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace testsupport {
@@ -59,6 +60,102 @@ RgbPicture splitPicture(int width, int height, uint32_t left, uint32_t right) {
 
 RgbPicture flatPicture(int width, int height, uint32_t colour) {
     return splitPicture(width, height, colour, colour);
+}
+
+namespace {
+
+struct Colour {
+    double r, g, b;
+};
+
+Colour mix(const Colour& a, const Colour& b, double t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+
+Colour unpack(uint32_t rgb) { return {double(rgb >> 16 & 0xFF), double(rgb >> 8 & 0xFF), double(rgb & 0xFF)}; }
+
+uint32_t pack(const Colour& c) {
+    const auto byte = [](double v) { return uint32_t(std::clamp(int(v + 0.5), 0, 255)); };
+    return byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
+}
+
+constexpr double kTau = 6.283185307179586;
+
+// The hall: slate blue at the top to warm grey at the foot, a little lighter in the middle,
+// with a broad band of light that crosses it once in 240 frames.
+Colour hallAt(double u, double v, int frame) {
+    const Colour c = mix({150, 166, 194}, {178, 174, 168}, v);
+    const double corner = 2.0 * ((u - 0.5) * (u - 0.5) + (v - 0.5) * (v - 0.5)); // 0 .. 1
+    const double sweep = std::cos(kTau * (u * 0.6 + v * 0.4 - frame / 240.0));
+    const double light = 1.0 - 0.11 * corner + 0.03 * sweep;
+    return {c.r * light, c.g * light, c.b * light};
+}
+
+// The water: grey teal with slow ripples running down it.
+Colour waterAt(double u, double v, int frame) {
+    Colour c = mix({132, 160, 172}, {150, 172, 168}, v);
+    const double ripple = std::sin(kTau * (v * 6.0 + 0.15 * std::sin(kTau * (u * 1.5 + frame / 180.0)) - frame / 90.0));
+    const double light = 1.0 + 0.05 * ripple;
+    return {c.r * light, c.g * light, c.b * light};
+}
+
+// A portrait: a bronze rim round a parchment panel with the class's bust (head and
+// shoulders) in its colour; the bust breathes a little.
+bool portraitAt(double u, double v, int frame, Colour& out) {
+    for (const MenuPortrait& p : kTrioPortraits) {
+        if (u < p.x0 || u >= p.x1 || v < p.y0 || v >= p.y1) continue;
+        const double w = p.x1 - p.x0, h = p.y1 - p.y0;
+        const double x = (u - p.x0) / w, y = (v - p.y0) / h; // 0..1 across the portrait
+        if (x < 0.05 || x > 0.95 || y < 0.05 || y > 0.95) {
+            out = {112, 84, 44};
+            return true;
+        }
+        const Colour figure = unpack(p.colour);
+        const double rise = 0.01 * std::sin(kTau * frame / 90.0);
+        const double hx = (x - 0.5) / 0.17, hy = (y - 0.36 + rise) / 0.17 * 0.75; // head
+        const double sx = (x - 0.5) / 0.36, sy = (y - 0.95 + rise) / 0.34;        // shoulders
+        if (hx * hx + hy * hy < 1.0 || (sx * sx + sy * sy < 1.0 && y < 0.95)) {
+            // Lit from the upper left.
+            const double shade = 1.0 - 0.25 * std::clamp(x + y - 0.8, 0.0, 1.0);
+            out = {figure.r * shade, figure.g * shade, figure.b * shade};
+            return true;
+        }
+        out = mix({214, 200, 164}, {188, 172, 136}, y);
+        return true;
+    }
+    return false;
+}
+
+Colour sceneAt(MenuScene scene, double u, double v, int frame) {
+    switch (scene) {
+    case MenuScene::Water: return waterAt(u, v, frame);
+    case MenuScene::Trio: {
+        Colour c;
+        if (portraitAt(u, v, frame, c)) return c;
+        return hallAt(u, v, frame);
+    }
+    case MenuScene::Hall: break;
+    }
+    return hallAt(u, v, frame);
+}
+
+} // namespace
+
+RgbPicture menuScenePicture(MenuScene scene, int width, int height, int frame) {
+    return menuTransitionPicture(scene, scene, width, height, frame, 1);
+}
+
+RgbPicture menuTransitionPicture(MenuScene from, MenuScene to, int width, int height, int frame, int frames) {
+    RgbPicture p = blank(width, height);
+    const double t = frames > 1 ? std::clamp(double(frame) / double(frames - 1), 0.0, 1.0) : 0.0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double u = (x + 0.5) / width, v = (y + 0.5) / height;
+            Colour c = sceneAt(from, u, v, frame);
+            if (to != from) c = mix(c, sceneAt(to, u, v, frame), t);
+            put(p, x, y, pack(c));
+        }
+    return p;
 }
 
 EncodedVideo encodeWmv2(const std::vector<RgbPicture>& pictures, int framesPerSecond,

@@ -28,6 +28,30 @@ RgbPicture splitPicture(int width, int height, uint32_t left, uint32_t right);
 // The same colour all over.
 RgbPicture flatPicture(int width, int height, uint32_t colour);
 
+// The sample installation's menu movies: calm mid-tone scenes that drift slowly, light enough
+// that the front end's outlined texts read on them (a black outline stands out at 4.5:1 on
+// every point of them), dark and saturated only inside the class scene's portraits.
+enum class MenuScene {
+    Hall,  // the main menu's backdrop: a slate gradient with a slow light sweep
+    Water, // the options' and credits' backdrop: slow grey-teal ripples
+    Trio,  // the class screen: the hall with the three classes' portraits
+};
+// A portrait of the trio scene: its rectangle as fractions of the picture, its class's colour
+// (0xRRGGBB, the stage figure's) and the class row of the class screen it stands for.
+struct MenuPortrait {
+    float x0, y0, x1, y1;
+    uint32_t colour;
+    int classRow;
+};
+// The archer (row 0), the fighter (row 1) and the sorceress (row 2), each round the point
+// where the class screen puts its pick icon, at 4:3 and at 16:9 (the movie fills the width).
+inline constexpr MenuPortrait kTrioPortraits[3] = {{0.13f, 0.0f, 0.37f, 0.32f, 0x40A0D0, 0},
+                                                   {0.38f, 0.14f, 0.60f, 0.47f, 0x2040D0, 1},
+                                                   {0.65f, 0.03f, 0.90f, 0.34f, 0x60C040, 2}};
+RgbPicture menuScenePicture(MenuScene scene, int width, int height, int frame);
+// A cross-fade from one scene to another, `frame` of `frames` (frame 0 the first whole).
+RgbPicture menuTransitionPicture(MenuScene from, MenuScene to, int width, int height, int frame, int frames);
+
 // Encoder output: one packet per picture, in order, and the 4 bytes of WMV2 flags the
 // encoder puts in its extradata (big-endian: mspel, loop filter, ABT, J-type, top-left
 // motion vector and per-macroblock run-length flags at bits 15-10, slice code at 9-7).

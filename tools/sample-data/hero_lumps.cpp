@@ -2,6 +2,7 @@
 // inventory stage shows of each class: its preview model and its idle clips.
 #include "tests/support/hero_lump_builder.h"
 #include "tests/support/sample_lumps.h"
+#include "tests/support/sample_tweaks.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ testsupport::HeroLumpDesc heroFigure(int height, uint32_t colour) {
 
 } // namespace
 
-KRUX_SAMPLE_LUMP(human_hero, "human.lmp") { lump = testsupport::heroPreviewLump(0, heroFigure(70, 0xFFD0A040u)); }
-KRUX_SAMPLE_LUMP(elf_hero, "elf.lmp") { lump = testsupport::heroPreviewLump(1, heroFigure(72, 0xFF40C060u)); }
-KRUX_SAMPLE_LUMP(dwarf_hero, "dwarf.lmp") { lump = testsupport::heroPreviewLump(2, heroFigure(56, 0xFFD04020u)); }
-KRUX_SAMPLE_LUMP(morva_hero, "morva.lmp") { lump = testsupport::heroPreviewLump(3, heroFigure(74, 0xFFC040C0u)); }
+KRUX_SAMPLE_LUMP(human_hero, "human.lmp") { lump = testsupport::heroPreviewLump(0, heroFigure(testsupport::kSampleHeroHeights[0], 0xFFD0A040u)); }
+KRUX_SAMPLE_LUMP(elf_hero, "elf.lmp") { lump = testsupport::heroPreviewLump(1, heroFigure(testsupport::kSampleHeroHeights[1], 0xFF40C060u)); }
+KRUX_SAMPLE_LUMP(dwarf_hero, "dwarf.lmp") { lump = testsupport::heroPreviewLump(2, heroFigure(testsupport::kSampleHeroHeights[2], 0xFFD04020u)); }
+KRUX_SAMPLE_LUMP(morva_hero, "morva.lmp") { lump = testsupport::heroPreviewLump(3, heroFigure(testsupport::kSampleHeroHeights[3], 0xFFC040C0u)); }

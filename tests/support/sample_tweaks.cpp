@@ -1,0 +1,14 @@
+#include "tests/support/sample_tweaks.h"
+
+namespace testsupport {
+
+std::string sampleTweakValues() {
+    return "// The stage cameras and the stage hero, for the sample's box figures\n"
+           "#define inventory_camera_x -3\n"
+           "#define inventory_camera_y -180\n"
+           "#define inventory_human_z -72\n"
+           "#define stats_camera_x -3\n"
+           "#define stats_camera_y -180\n";
+}
+
+} // namespace testsupport

@@ -6,7 +6,7 @@ std::string sampleTweakValues() {
     return "// The stage cameras and the stage hero, for the sample's box figures\n"
            "#define inventory_camera_x -3\n"
            "#define inventory_camera_y -180\n"
-           "#define inventory_human_z -72\n"
+           "#define inventory_human_z -68\n"
            "#define stats_camera_x -3\n"
            "#define stats_camera_y -180\n";
 }

@@ -40,6 +40,7 @@ struct YesNoState {
 };
 extern YesNoState yesNoState[2];
 extern int32_t yesNoLastMouseChoice;
+constexpr int32_t kYesNoNoButton = 1;
 // Called every frame until it answers: 0 unanswered, 2 yes, 1 no. extraWidth widens the box,
 // player -1 takes the first two pads, xOffset moves the box.
 int32_t runYesNoDialog(const char16_t* question, int32_t extraWidth, int32_t player, int32_t xOffset);

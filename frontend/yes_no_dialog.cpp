@@ -22,7 +22,8 @@
 #include <cmath>
 
 YesNoState yesNoState[2] = {};
-int32_t yesNoLastMouseChoice = 0;
+// No is preselected: the questions asked here leave the game or sell what the hero holds.
+int32_t yesNoLastMouseChoice = kYesNoNoButton;
 
 namespace {
 
@@ -136,6 +137,7 @@ int32_t runYesNoDialog(const char16_t* question, int32_t extraWidth, int32_t pla
         answered = &yesNoState[0];
     }
     answered->selection = 0; // no is preselected next time
+    if (mouse) yesNoLastMouseChoice = kYesNoNoButton; // with the mouse too
     answered->inputDelay = 3;
     menuFlash(answered == &yesNoState[0] ? 0 : 1) = 2.0f;
     if (controls) clearHotZones(controls->zones);

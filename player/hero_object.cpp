@@ -205,7 +205,10 @@ void Player::takeDamage(int amount, GameObject* attacker, uint32_t kinds) {
     // The HUD draws this player's health bar at full brightness on its next frame.
     if (damageTaken != 0) hudHitFlash[std::clamp(playerIndex, 0, kHudPlayers - 1)] |= 1;
     // A test's milestone: the hero was hurt on this frame (its health bar flashes on the next).
-    if (amount != 0 && inputScriptLoaded()) reportMilestone("hero %d hurt by %d", playerIndex, amount);
+    // It names what hurt the hero, so a hurt nobody expects can be traced in a run's log.
+    if (amount != 0 && inputScriptLoaded())
+        reportMilestone("hero %d hurt by %d (%s, kinds 0x%x)", playerIndex, amount,
+                        attacker ? attacker->className() : "nothing", kinds);
 }
 
 void Player::updateHeroLight() {

@@ -19,6 +19,9 @@ namespace {
 
 using frontendtest::HudTest;
 
+// The game's own starting choice, taken before any test changes it.
+const int32_t startingLastMouseChoice = yesNoLastMouseChoice;
+
 class CountingObject : public GameObject {
 public:
     explicit CountingObject(const Vec3& p) : GameObject(&p, nullptr, nullptr) {}
@@ -33,7 +36,7 @@ protected:
         hudMessageBox = HudMessage{};
         playerMessageBox[0] = playerMessageBox[1] = PlayerMessage{};
         yesNoState[0] = yesNoState[1] = YesNoState{};
-        yesNoLastMouseChoice = 0;
+        yesNoLastMouseChoice = startingLastMouseChoice;
         inputLockFrames = 0;
         loadTexts({{"MemcardContinue", u"Press %c to continue"}, {"yes", u"Yes"}, {"no", u"No"}});
     }
@@ -196,6 +199,25 @@ TEST_F(YesNoTest, APadAnswerIgnoresTheNextThreeFramesAndNoIsPreselectedAgain) {
     EXPECT_EQ(buttons[0]->x, 215);
     EXPECT_EQ(buttons[1]->x, 337);
     EXPECT_EQ(buttons[0]->y, 21 + 211);
+}
+
+TEST_F(YesNoTest, WithKeysAndMouseNoIsPreselectedSoEnterDoesNotLeave) {
+    setMenuPaused(1); // the pause menu asks "Leave the game for the main menu?"
+    EXPECT_EQ(dialogFrame(), 0);
+    EXPECT_EQ(yesNoState[0].selection, 0) << "no is preselected";
+    key(SDL_SCANCODE_RETURN, true);
+    EXPECT_EQ(dialogFrame(), 1) << "Enter at once answers no";
+    key(SDL_SCANCODE_RETURN, false);
+    // Yes by a click; the next question preselects no again.
+    for (int i = 0; i < 4; ++i) dialogFrame();
+    moveMouse(215 + 10, 232 + 10);
+    click(true);
+    EXPECT_EQ(dialogFrame(), 2);
+    click(false);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(dialogFrame(), 0);
+    EXPECT_EQ(yesNoState[0].selection, 0) << "no is preselected again";
+    key(SDL_SCANCODE_RETURN, true);
+    EXPECT_EQ(dialogFrame(), 1);
 }
 
 TEST_F(YesNoTest, AClickOnNoAnswersNoThoughTheKeysHighlightedYes) {

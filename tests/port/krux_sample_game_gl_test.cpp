@@ -180,8 +180,8 @@ TEST(KruxSampleGame, FromTheMainMenuToASavedGameAndBack) {
     const Written written[] = {
         {"menu", "selected row", 200, 234, 440, 260},      {"menu", "unselected row", 200, 271, 440, 297},
         {"pause", "selected row", 220, 122, 420, 132},     {"pause", "unselected row", 220, 157, 420, 170},
-        {"question", "question", 120, 195, 520, 212},      {"question", "selected button", 216, 234, 294, 254},
-        {"question", "unselected button", 338, 234, 416, 254}, {"browser", "title", 250, 108, 390, 122},
+        {"question", "question", 120, 195, 520, 212},      {"question", "selected button", 338, 234, 416, 254},
+        {"question", "unselected button", 216, 234, 294, 254}, {"browser", "title", 250, 108, 390, 122},
         {"browser", "selected row", 78, 143, 200, 158},    {"inventory", "item name", 10, 105, 200, 118},
         {"inventory", "weight", 40, 25, 140, 40}};
     std::map<std::string, kruxtest::TextContrast> measured;

@@ -11,6 +11,9 @@
 #include "audio/anim_sounds.h"
 #include "play/play_state.h"
 #include "player/equipment_models.h"
+#include "player/item_drawing.h"
+#include "player/item_values.h"
+#include "player/items.h"
 #include "props/gold.h"
 #include "tests/support/prop_models.h"
 #include "tests/support/testing/sample_installation.h"
@@ -108,6 +111,39 @@ TEST_F(SampleModels, EveryItemOfTheEquipmentTableDrawsAndWeaponsSitInTheRightHan
     for (const auto& [name, hand] : {std::pair{"long_sword1.vif", 0}, {"axe1.vif", 0}, {"staff1.vif", 0},
                                      {"shield1.vif", 1}, {"compbow1.vif", 1}})
         EXPECT_EQ(int8_t(requireModelEntry("equipmnt.lmp", name).data[19]), hand) << name;
+}
+
+// Every item of the table, posed as the shop and inventory lists draw it, keeps to its row: no
+// taller than the row's band on screen (z, the list's rows being 6.2 units of z apart for
+// every unit of y on screen) nor wider than a long sword (x; 18 units, the size every weapon
+// is brought to), so none spills over the stage column or the rows beside it.
+TEST_F(SampleModels, EveryItemPosedInTheListsKeepsToItsRow) {
+    computeItemTypeValues();
+    requireLumpEntry("equipmnt.lmp", equipmentModelTable[0].model); // loaded and waited for
+    bindEquipmentModels();
+    constexpr float kRowBand = 72.0f / 6.2f;
+    for (int t = 0; t < kItemTypeCount; ++t) {
+        if (!itemTypeTable[t].name) continue;
+        ItemInstance item{};
+        item.type = t;
+        item.count = 1;
+        const InventoryItemPose pose = inventoryItemPose(item, 0, 0, false);
+        if (!pose.model) continue;
+        const Bounds b = boundsOf(modelView(pose.model));
+        float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+        for (int corner = 0; corner < 8; ++corner) {
+            const float p[3] = {float(corner & 1 ? b.hi[0] : b.lo[0]), float(corner & 2 ? b.hi[1] : b.lo[1]),
+                                float(corner & 4 ? b.hi[2] : b.lo[2])};
+            for (int a = 0; a < 3; ++a) {
+                float v = pose.position[a];
+                for (int r = 0; r < 3; ++r) v += p[r] * pose.rotation[r][a];
+                lo[a] = std::min(lo[a], v);
+                hi[a] = std::max(hi[a], v);
+            }
+        }
+        EXPECT_LE(hi[2] - lo[2], kRowBand) << itemTypeTable[t].name << " is taller than its row";
+        EXPECT_LE(hi[0] - lo[0], 19.0f) << itemTypeTable[t].name << " is wider than a long sword";
+    }
 }
 
 // The point of the lid's front edge in the lid bone's pose at a time of the opening clip.

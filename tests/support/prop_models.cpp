@@ -263,7 +263,8 @@ struct Shaper {
 // A weapon with a grip behind the hand (+y) and its working end ahead (-y).
 void blade(Shaper& s, float length, float width) {
     s.box({-0.6f, 0, -0.6f}, {0.6f, 4, 0.6f}, kGrip);
-    s.box({-width - 2, -0.6f, -0.8f}, {width + 2, 0.6f, 0.8f}, kTrim);
+    const float guard = width + (length < 12 ? 1.0f : 2.0f); // a dagger's guard is short
+    s.box({-guard, -0.6f, -0.8f}, {guard, 0.6f, 0.8f}, kTrim);
     s.box({-width, -length, -0.3f}, {width, -0.6f, 0.3f}, kMain);
     s.box({-width * 0.5f, -length - 2, -0.3f}, {width * 0.5f, -length, 0.3f}, kMain);
     s.edge(-2, -length - 2);
@@ -315,16 +316,17 @@ int8_t shapeItem(VifBuilder& b, const std::string& n) {
         s.box({1.2f, -2, -2}, {2.4f, 2, 2}, kTrim);
         return 1;
     }
+    // Bows and quivers, like every weapon, lie along y: the lists size weapons by their y extent.
     if (has("bow")) {
-        s.box({-0.6f, -0.6f, -2}, {0.6f, 0.6f, 2}, kGrip);
-        s.box({-0.5f, -1.5f, 2}, {0.5f, -0.3f, 16}, kMain);
-        s.box({-0.5f, -1.5f, -16}, {0.5f, -0.3f, -2}, kMain);
-        s.box({-0.15f, 2.5f, -16}, {0.15f, 2.8f, 16}, kTrim);
+        s.box({-0.6f, -2, -0.6f}, {0.6f, 2, 0.6f}, kGrip);
+        s.box({-0.5f, 2, -1.5f}, {0.5f, 16, -0.3f}, kMain);
+        s.box({-0.5f, -16, -1.5f}, {0.5f, -2, -0.3f}, kMain);
+        s.box({-0.15f, -16, 2.5f}, {0.15f, 16, 2.8f}, kTrim);
         return 1;
     }
     if (has("quiver")) {
-        b.solidPrism(0, 0, 0, 2.5f, 0, 16, 6, 0, cell(kMain));
-        s.box({-0.3f, -0.3f, 16}, {0.3f, 0.3f, 20}, kTrim);
+        s.box({-1.6f, 0, -1.6f}, {1.6f, 16, 1.6f}, kMain);
+        s.box({-0.3f, 16, -0.3f}, {0.3f, 20, 0.3f}, kTrim);
         return 2;
     }
     if (has("arrow")) {
@@ -334,9 +336,10 @@ int8_t shapeItem(VifBuilder& b, const std::string& n) {
         return 0;
     }
     if (has("ring")) {
+        // A band 2 across: the lists draw rings more than three times their size.
         for (int i = 0; i < 4; ++i) {
-            const float x = i % 2 ? 0.0f : (i ? 1.2f : -1.2f), y = i % 2 ? (i == 1 ? 1.2f : -1.2f) : 0.0f;
-            s.box({x - 0.5f, y - 0.5f, 0}, {x + 0.5f, y + 0.5f, 0.6f}, kMain);
+            const float x = i % 2 ? 0.0f : (i ? 0.7f : -0.7f), y = i % 2 ? (i == 1 ? 0.7f : -0.7f) : 0.0f;
+            s.box({x - 0.3f, y - 0.3f, 0}, {x + 0.3f, y + 0.3f, 0.4f}, kMain);
         }
         return 0;
     }

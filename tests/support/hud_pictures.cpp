@@ -41,7 +41,7 @@ struct PortraitLook {
     uint32_t cloth, hair, backdrop;
 };
 constexpr PortraitLook kLooks[4] = {
-    {0xFFE0A040u, 0xFF203858u, 0xFF503020u}, // archer: light blue tunic, dark hair, a green-blue dusk
+    {0xFFE0A040u, 0xFF203858u, 0xFF503020u}, // archer: light blue tunic, dark hair, a blue dusk
     {0xFFA03090u, 0xFFD0F0F8u, 0xFF402030u}, // sorceress: violet robe, pale long hair
     {0xFF2040A0u, 0xFF909090u, 0xFF203040u}, // fighter: red-brown mail, grey beard and helm
     {0xFF402838u, 0xFFF0F0F0u, 0xFF301818u}, // Morvan: dark armour, white hair

@@ -7,6 +7,8 @@
 #include "input/pad_state.h"
 #include "player/player.h"
 #include "player/player_record.h"
+#include "tests/support/sample_texts.h"
+#include "tests/support/uni_builder.h"
 
 #include <string>
 
@@ -91,6 +93,26 @@ TEST_F(InteractionTest, TheNearerObjectPromptsAndIsUsed) {
     EXPECT_EQ(activePlayer, 0);
     for (int f = 0; f < 20; ++f) h->updateInteraction(PadState{});
     EXPECT_EQ(promptAlpha[0], 128);
+}
+
+// The use prompt is the use button's glyph and the object's text, joined as they are: the
+// sample's prompt texts bring the blank that parts the button from the words.
+TEST_F(InteractionTest, TheSamplePromptsReadButtonBlankWords) {
+    Player* h = hero();
+    const char* keys[] = {"TalkTo",    "OpenChest", "PickUpGold", "PickUp",           "SaveGame", "OpenDoor",
+                          "PullLever", "PushLever", "FlipSwitch", "SearchWeaponRack", "Ignite"};
+    float distance = 40;
+    for (const char* key : keys) {
+        const std::u16string words = testsupport::utf8ToUtf16(testsupport::sampleText(key, ""));
+        lever(v3(distance, 0), words.c_str()); // nearer than the one before: its prompt shows
+        distance -= 2;
+        h->updateInteraction(PadState{});
+        const std::u16string prompt = promptText[0];
+        ASSERT_GE(prompt.size(), 3u) << key;
+        EXPECT_EQ(prompt[0], u'~') << key;
+        EXPECT_EQ(prompt[1], u' ') << key << ": the button runs into the words";
+        EXPECT_NE(prompt[2], u' ') << key;
+    }
 }
 
 TEST_F(InteractionTest, EachHeroAsksWithItsOwnPlayer) {

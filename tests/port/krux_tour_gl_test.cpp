@@ -14,7 +14,8 @@
 // - "tutor": the tutor level's "intro" cut scene, ended by Escape, its automap and the pause
 //   menu;
 // - "tavern": Raroriv's shop, its Buy and Sell lists and its stat tabs;
-// - "lizking": the level-up screen's feat and ability pages, a talk and a boss meter;
+// - "lizking": the level-up screen's feat and ability pages (a spell bought there: the new
+//   archer has none), the spell scroll with that spell, a talk and a boss meter;
 // - "disk-error": the disk error screen, on a copy of the installation whose tutor level
 //   archive is cut in half.
 // Each run keeps its pictures and its log under the test artefacts' folder "tour"
@@ -22,9 +23,11 @@
 // its script names and that no text key was missing. The screens' own checks: the controller
 // screen's prompt shows pad buttons, not punctuation; the automap shows each level's own map,
 // not the same ring; the inventory's stage holds the hero whole; the help lines are whole where
-// the stage's column stands; Escape ends the intro and opens no pause menu.
+// the stage's column stands; Escape ends the intro and opens no pause menu; the spell scroll
+// shows a bought spell's icon.
 #include "tests/port/krux_tour.h"
 #include "tests/support/files.h"
+#include "tests/support/front_end_lumps.h"
 
 #include <gtest/gtest.h>
 
@@ -328,6 +331,23 @@ TEST(KruxTour, Lizking) {
     for (const char* page : {"levelup-feats", "levelup-abilities"})
         EXPECT_GT(helpLineInkOnColumn(run.picture(page)), 40)
             << page << ": the level-up screen's help line is hidden under the stage's column";
+    // The spell bought on the feat page (the flaming arrow, the archer's first spell) shows its
+    // icon in the spell scroll's boxes at the bottom left, which show nothing before.
+    const uint32_t icon = testsupport::spellIconColour(6);
+    auto iconPixels = [icon](const WindowPicture& w) {
+        int n = 0;
+        for (int y = w.height / 2; y < w.height; ++y)
+            for (int x = 0; x < w.width / 2; ++x) {
+                const uint8_t* p = w.at(x, y);
+                int d = 0;
+                for (int k = 0; k < 3; ++k) d += std::abs(p[k] - int((icon >> (8 * k)) & 0xFF));
+                n += d < 60; // the scene's brightness setting dims it a little
+            }
+        return n;
+    };
+    const int before = iconPixels(run.picture("armed")), after = iconPixels(run.picture("spell-scroll-armed"));
+    EXPECT_GT(after - before, 500) << "the spell scroll shows no icon of the bought spell (" << before << " pixels of its colour before, "
+                                   << after << " with the scroll)";
 }
 
 TEST(KruxTour, DiskError) {

@@ -1,6 +1,7 @@
 #include "tests/support/front_end_lumps.h"
 
 #include "tests/support/font_builder.h"
+#include "tests/support/hud_pictures.h"
 #include "tests/support/pad_pictures.h"
 #include "tests/support/shop_lumps.h"
 #include "tests/support/tex_builder.h"
@@ -79,7 +80,7 @@ void addHudTextures(LumpBuilder& lump, bool lettered) {
     // The spell scroll's box and the party changer's class portraits.
     lump.add("hudbox.tex", picture(kSpellBoxSize, kSpellBoxSize, kSpellBoxColour));
     const char* portraits[] = {"b_ranger1.tex", "b_elf1.tex", "b_dwarf1.tex", "b_morvan.tex"};
-    for (int i = 0; i < 4; ++i) lump.add(portraits[i], picture(96, 96, 0xFF204060u + 0x00200000u * uint32_t(i)));
+    for (int i = 0; i < 4; ++i) lump.add(portraits[i], classPortrait(i));
 }
 
 void addIconTextures(LumpBuilder& lump) {
@@ -173,10 +174,12 @@ void addInventoryTextures(LumpBuilder& lump, bool lettered) {
     lump.add("stripright.tex", picture(4, 65, kSelectionBarColour));
     lump.add("cursorright.tex", picture(16, 16, 0xFFE0E0E0u));
     lump.add("cursorleft.tex", picture(16, 16, 0xFFE0E0E0u));
-    for (const char* tab : {"weapon", "armor", "magic", "stats", "quests", "abilities"}) {
+    const char* tabs[] = {"weapon", "armor", "magic", "stats", "quests", "abilities"};
+    for (int t = 0; t < kPanelTabs; ++t) {
+        const char* tab = tabs[t];
         char name[32];
         std::snprintf(name, sizeof name, "tab%s.tex", tab);
-        lump.add(name, picture(320, 40, lettered ? kParchmentRimColour : 0xFF504030u));
+        lump.add(name, tabStrip(t, lettered ? kParchmentRimColour : 0xFF504030u));
         std::snprintf(name, sizeof name, "tab%sglow.tex", tab);
         lump.add(name, picture(48, 36, 0x80FFE0A0u));
     }

@@ -35,7 +35,7 @@ KRUX_SAMPLE_DATA(arena_eyelair) {
         {"script.scr", bossTalkScript("daviviTalk", "Davivi", "davivi.dlg", "daviviBattleInit", "eyelairDoor")},
         {"davivi.dlg", bossDialog("talktest.anm", "eyelairLine", "eyelairAnswer")},
         {"eyelair.uni", testsupport::UniBuilder()
-                            .add("eyelairTalk", "Speak to the eye")
+                            .add("eyelairTalk", " Speak to the eye")
                             .add("eyelairLine", "Davivi sees you. Davivi sees everything.")
                             .add("eyelairAnswer", "Then see this.")
                             .add("Davivi", "Davivi") // the boss meter's name

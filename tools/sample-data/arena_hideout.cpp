@@ -34,7 +34,7 @@ KRUX_SAMPLE_DATA(arena_hideout) {
         {"script.scr", bossTalkScript("karneTalk", "Karne", "karne.dlg", "karneBattleInit", "hideoutDoor")},
         {"karne.dlg", bossDialog("krn_talk.anm", "hideoutLine", "hideoutAnswer")},
         {"hideout.uni", testsupport::UniBuilder()
-                            .add("hideoutTalk", "Speak to Karne")
+                            .add("hideoutTalk", " Speak to Karne")
                             .add("hideoutLine", "You found my hideout. You will not leave it.")
                             .add("hideoutAnswer", "We will see.")
                             .add("Karne", "Karne") // the boss meter's name

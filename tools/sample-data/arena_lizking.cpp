@@ -69,7 +69,7 @@ KRUX_SAMPLE_DATA(arena_lizking) {
                                       kWatchKing, kKingSlayerArms)},
         {"sessth.dlg", bossDialog("sess_idle2.anm", "lizkingLine", "lizkingAnswer")},
         {"lizking.uni", testsupport::UniBuilder()
-                            .add("lizkingTalk", "Speak to the king")
+                            .add("lizkingTalk", " Speak to the king")
                             .add("lizkingLine", "Who dares walk into the hall of Sessth?")
                             .add("lizkingAnswer", "Your end.")
                             .add("Sesssth", "Sessth, the Lizard King") // the boss meter's name

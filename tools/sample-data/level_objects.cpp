@@ -81,7 +81,7 @@ KRUX_SAMPLE_LUMP(level_objects, testsupport::kSampleLevelLump) {
         .record(sampleMarker("SaveCrystal", 160, -96, 0, 8192, {}))
         .record(sampleMarker("Trigger", 20, 100, 0, 0, {"w=60", "h=60", "t=#tutorTriggerText"}))
         .record(sampleMarker("TriggerParams", 50, 70, 0, 0, {"action=#tutorTriggerAction"}))
-        .record(sampleMarker("PushTrigger", 100, 20, 0, 0, {"message=c_action", "action=#tutorLever"}))
+        .record(sampleMarker("PushTrigger", 100, 20, 0, 0, {"message=PullLever", "action=#tutorLever"}))
         .record(sampleMarker("Chest", 130, 40, 0, 16384, {"gold=3"}))
         .record(sampleMarker("Barrel", 60, 130, 0, 0, {}))
         .record(sampleMarker("PowderKeg", 130, 130, 0, 0, {}))

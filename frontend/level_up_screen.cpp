@@ -33,6 +33,10 @@ namespace {
 
 constexpr uint32_t kBright = 0x80464646u, kDim = 0x40232323u;
 constexpr const char* kSelectSound = "game_lvl_select.anm";
+// The detail boxes' texts. Their window frame is drawn at once, during the draw pass and over
+// the hero on the stage; a queued text lies on it only from a bucket drawn after the pass, which
+// under a menu scene means the top layer (the lower buckets go beneath the next frame's stage).
+constexpr int32_t kDetailBucket = 7;
 
 uint32_t tweakColour(float r, float g, float b, float a) {
     return uint32_t(int32_t(a)) << 24 | uint32_t(int32_t(b)) << 16 | uint32_t(int32_t(g)) << 8 |
@@ -48,10 +52,10 @@ uint32_t highlightColour() {
 }
 
 int32_t wrapped(int32_t x, int32_t y, const char16_t* text, int32_t width, int32_t clipTop,
-                int32_t clipBottom, int32_t lineHeight, uint32_t colour) {
+                int32_t clipBottom, int32_t lineHeight, uint32_t colour, int32_t bucket = kPanelBucket) {
     const uint8_t* font = panelFont();
     if (!font || !text) return 0;
-    queueTextBegin(font, kPanelBucket, 1, colour);
+    queueTextBegin(font, bucket, 1, colour);
     selectTextFont(font);
     const int32_t h = drawWrappedText16(x, y, text, width, clipTop, clipBottom, lineHeight, colour);
     queueTextEnd();
@@ -139,7 +143,7 @@ void abilityPage(int32_t player, ItemPanel& R) {
         if (!key) continue;
         int32_t width = line == AbilityCON || line == AbilityCHA ? 268 : 266;
         if (std::strcmp(key, "FasterRegen") == 0) width = 276;
-        wrapped(R.x + 342, ys[k], lookupText(key), width, 0, 480, 21, kBright);
+        wrapped(R.x + 342, ys[k], lookupText(key), width, 0, 480, 21, kBright, kDetailBucket);
     }
     drawHelpLine(help);
     if ((in.pressed & panelAcceptMask) && chosen < 0) chosen = line;
@@ -244,11 +248,11 @@ void featPage(int32_t player, int32_t mode, ItemPanel& R) {
                 rank < f.maximumRank)
                 drawNextRankInfo(row, player, d);
             if (unmet) {
-                wrapped(d + 342, 284, lookupText("PrereqDesc"), 266, 0, 480, 21, kBright);
+                wrapped(d + 342, 284, lookupText("PrereqDesc"), 266, 0, 480, 21, kBright, kDetailBucket);
             } else {
                 const char* descKey = f.featBit == Feat::Lightning && lightningRank == 1 ? "chainlightning_desc"
                                                                                          : f.descriptionKey;
-                wrapped(d + 342, 304, lookupText(descKey), 266, 0, 480, 21, kBright);
+                wrapped(d + 342, 304, lookupText(descKey), 266, 0, 480, 21, kBright, kDetailBucket);
             }
             if (rank < f.maximumRank) {
                 char16_t cost[128];
@@ -256,7 +260,7 @@ void featPage(int32_t player, int32_t mode, ItemPanel& R) {
                 int32_t k = 0;
                 for (; label[k] && k < 100; ++k) cost[k] = label[k];
                 formatTextNarrow(cost + k, size_t(128 - k), " %d ", {featCost(player, row)});
-                queuePanelText(d + 342, 252, cost, kBright);
+                queuePanelText(d + 342, 252, cost, kBright, false, kDetailBucket);
             }
         }
         // A click on the selected row buys like accept (through the first pad's pressed word).
@@ -464,11 +468,12 @@ NextRankText nextRankText(int32_t row, int32_t player) {
 }
 
 void drawNextRankInfo(int32_t row, int32_t player, int32_t c) {
-    wrapped(c + 342, 270, lookupText("NextLevel"), 266, 0, 480, 21, kBright);
+    wrapped(c + 342, 270, lookupText("NextLevel"), 266, 0, 480, 21, kBright, kDetailBucket);
     const NextRankText t = nextRankText(row, player);
     if (!t.value[0]) return;
-    queuePanelText(c + 440, 270, t.value, kBright);
-    if (t.unitKey) queuePanelText(c + 447 + panelTextWidth(t.value), 270, lookupText(t.unitKey), kBright);
+    queuePanelText(c + 440, 270, t.value, kBright, false, kDetailBucket);
+    if (t.unitKey)
+        queuePanelText(c + 447 + panelTextWidth(t.value), 270, lookupText(t.unitKey), kBright, false, kDetailBucket);
 }
 
 void runLevelUpScreen(int32_t player, int32_t mode) {

@@ -1,7 +1,8 @@
 // What lies over what on the hero screens, drawn by the started renderer with the sample
 // installation's pictures and fonts and read back at full resolution (two pixels a virtual
 // unit): the help line's text is whole where the stage's columns stand (the inventory of one
-// player and of two, the level-up screen), the HUD stays off the level-up screen, and the
+// player and of two, the level-up screen), the level-up's detail boxes read over the hero on the
+// stage through the frame's begin and end, the HUD stays off the level-up screen, and the
 // boss's name lies clear of its meter's frame and bar and of a band across the screen's bottom.
 #include "audio/sound_effects.h"
 #include "engine/engine_state.h"
@@ -34,9 +35,11 @@
 #include "player/inventory.h"
 #include "player/item_values.h"
 #include "player/player.h"
+#include "player/player_hooks.h"
 #include "player/player_record.h"
 #include "render/draw2d.h"
 #include "render/draw_list.h"
+#include "render/frame.h"
 #include "render/render_commands.h"
 #include "render/renderer.h"
 #include "save/config_file.h"
@@ -226,11 +229,13 @@ protected:
 
     // The screens' texts as the sample has them (English unless a suffix is given), the boss
     // named as the sample's den names it.
-    static std::vector<uint8_t> sampleTexts(const char* bossName, const char* suffix = "") {
+    static std::vector<uint8_t> sampleTexts(const char* bossName, const char* suffix = "",
+                                            const std::vector<std::string>& more = {}) {
         testsupport::UniBuilder uni;
         for (const char* key : {"Back", "EquipDropBack", "UnequipDropBack", "ChooseDone", "Choose", "Player1Enter",
                                 "Player2Enter", "NoArmor", "NoMagic", "XSelectStartBack2"})
             uni.add(key, testsupport::sampleText(key, suffix));
+        for (const std::string& key : more) uni.add(key.c_str(), testsupport::sampleText(key, suffix));
         uni.add("BugbearChief", bossName);
         return uni.build();
     }
@@ -287,6 +292,65 @@ TEST_F(ScreenLayers, TheLevelUpsHelpLineIsWholeOverTheColumn) {
     startLevelUp(0);
     for (int i = 0; i < 3; ++i) runStatsDemon(); // two start-up frames, then the screen
     expectHelpLineWhole(kRightColumn, [] { runLevelUpScreen(0, ScreenLevelUp); }, [] { runStatsDemon(); });
+}
+
+// The hero on the stage as the "stats" task draws him, at once in the draw pass: an opaque
+// figure of a colour no text ink has, writing no depth (the hero lies deeper than the screen's
+// flat drawings, which cover him).
+void standInHero(int, int) { drawRect2D(335, 20, 475, 330, 0x803C140Au, 0); }
+
+// The level-up's detail boxes (the ability page at every fourth level, else the feat page):
+// their frame is drawn at once over the hero on the stage, and the texts of the box, as its
+// page alone draws them, are whole in the picture of a menu scene's frame (the second of two
+// begin/end pairs, the first one's lower buckets drawn beneath it).
+TEST_F(ScreenLayers, TheLevelUpsDetailBoxReadsOverTheStageHero) {
+    const struct {
+        const char* page;
+        int8_t level;
+        Box texts; // within the box, where the hero stands
+    } pages[] = {{"ability page", 3, {342, 301, 475, 330}}, {"feat page", 4, {342, 252, 475, 330}}};
+    for (const auto& c : pages) {
+        SCOPED_TRACE(c.page);
+        PlayerRecord& r = playerRecords[0];
+        r.level = c.level;
+        r.earnedLevel = int8_t(c.level + 1);
+        r.featPoints = 3;
+        useTexts(sampleTexts("", "", {"StrengthUp", "PlusOneMeleeAttack", "PlusOneDamage", "FeatCost", "NextLevel",
+                                      "PointsLeft", featTable[HeroFighter][0].descriptionKey}));
+        screenOpen = 1;
+        startLevelUp(0);
+        ASSERT_TRUE(menuSceneActive());
+        for (int i = 0; i < 2; ++i) runStatsDemon(); // the two start-up frames
+        const Picture alone = frame([] { runLevelUpScreen(0, ScreenLevelUp); });
+
+        PlayerFrontEndHooks hooks{};
+        hooks.drawStagedHero = standInHero;
+        const PlayerFrontEndHooks saved = setPlayerFrontEndHooks(hooks);
+        constexpr uint32_t kNoPresent = 0x60;
+        Picture whole;
+        for (int i = 0; i < 2; ++i) {
+            beginFrame();
+            runStatsDemon();
+            endFrame(kNoPresent);
+        }
+        runOnRenderThread(0, readPicture, &whole);
+        presentFrame(0x08 | 0x10); // the read is done once the render thread is past it
+        presentFrame(0x08 | 0x10);
+        setPlayerFrontEndHooks(saved);
+        closeLevelUp(0);
+        beginFrame(); // the last frame's lower buckets, left for this begin
+
+        ASSERT_EQ(whole.width, kWindowWidth);
+        int inked = 0, kept = 0;
+        for (int y = c.texts.y0 * kScale; y < c.texts.y1 * kScale; ++y)
+            for (int x = c.texts.x0 * kScale; x < c.texts.x1 * kScale; ++x) {
+                if (!ink(alone.at(x, y))) continue;
+                ++inked;
+                kept += ink(whole.at(x, y)) ? 1 : 0;
+            }
+        ASSERT_GT(inked, 200) << "the box's texts reach where the hero stands";
+        EXPECT_EQ(kept, inked) << "detail box text pixels covered by the stage hero";
+    }
 }
 
 // The HUD's corner (its bars, frame and the offered level-up) lies where the level-up

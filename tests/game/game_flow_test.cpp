@@ -40,11 +40,8 @@
 #include "tests/support/armor_yak_builder.h"
 #include "tests/support/font_builder.h"
 #include "tests/support/level_builder.h"
-#include "tests/support/level_load_state.h"
 #include "tests/support/sample_texts.h"
-#include "tests/support/shader_texts.h"
-#include "tests/support/testing/test_window.h"
-#include "tests/support/testing/temp_install.h"
+#include "tests/support/testing/rendered_level_load.h"
 #include "tests/support/xmv_writer.h"
 
 #include <gtest/gtest.h>
@@ -67,46 +64,23 @@ TEST(LegalScreenTest, TextWidthAndFontFollowTheVirtualScreen) {
     EXPECT_EQ(legalTextWidth(1200), 700);
 }
 
-class GameFlowTest : public ::testing::Test {
+class GameFlowTest : public ::testing::Test, protected testsupport::RenderedLevelLoad {
 protected:
     void SetUp() override {
-        install = std::make_unique<testsupport::TempInstall>();
-        testsupport::writeShaderFiles(install->install());
-        window = std::make_unique<testsupport::TestPlatformWindow>();
-        resetEngineHooks();
-        installWorldHooks();
+        ASSERT_NO_FATAL_FAILURE(setUpLevelLoad(Installation::Empty));
         installLevelTeardown(); // the legal screen and the movie loop end with the teardown
-        ASSERT_TRUE(initRenderer());
-        loadedLumps = LoadedLumpTable{};
-        ++lumpGeneration; // no entry reference cached by an earlier test looks fresh
-        resetDiscReader();
-        testsupport::prepareLevelLoad();
-        currentLevelName[0] = previousLevelName[0] = nextLevelName[0] = 0;
-        runningFlag = 1;
         install->writeInstall("res/human.lmp", testsupport::plainLump({"human.vif"}));
         for (const char* level : {"sample", "other", "bthrone", "crypt1", "cuttown", "gauntlet"})
             install->writeInstall(std::string("res/") + level + ".gob", testsupport::levelGob(level, testsupport::smallWorld()));
     }
     void TearDown() override {
-        stopLoadingScreen();
-        closeLoadingScreenThread();
-        endPlay();
-        destroyAllObjects();
-        resetDiscReader();
-        unloadAllLumps(); // texts and samples leave with their lumps before the heap goes
-        shutDownRenderer();
-        resetEngineHooks();
+        tearDownLevelLoad();
         levelTeardownHook = nullptr;
-        window.reset();
-        install.reset();
     }
     void changeTo(const char* level) {
         std::snprintf(nextLevelName, kLevelNameBytes, "%s", level);
         runPlayFrame();
     }
-
-    std::unique_ptr<testsupport::TempInstall> install;
-    std::unique_ptr<testsupport::TestPlatformWindow> window;
 };
 
 TEST_F(GameFlowTest, AStopRequestGivesExactlyTwentyNineFadingFrames) {

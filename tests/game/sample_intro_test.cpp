@@ -28,13 +28,9 @@
 #include "script/game_vars.h"
 #include "story/cut_player.h"
 #include "story/cut_scene.h"
-#include "tests/support/level_load_state.h"
 #include "tests/support/sample_script.h"
-#include "tests/support/shader_texts.h"
 #include "tests/support/testing/input_fixture.h"
-#include "tests/support/testing/sample_installation.h"
-#include "tests/support/testing/temp_install.h"
-#include "tests/support/testing/test_window.h"
+#include "tests/support/testing/rendered_level_load.h"
 #include "world/world_block.h"
 
 #include <gtest/gtest.h>
@@ -48,23 +44,11 @@ namespace {
 // The frames the intro may run before it ends by itself: its last event comes at 2.5 s.
 constexpr int kIntroFrames = 150;
 
-class SampleIntroTest : public testsupport::InputTest {
+class SampleIntroTest : public testsupport::InputTest, protected testsupport::RenderedLevelLoad {
 protected:
     void SetUp() override {
         InputTest::SetUp();
-        install = std::make_unique<testsupport::TempInstall>();
-        ASSERT_TRUE(testsupport::copySampleInstallation(install->install()));
-        testsupport::writeShaderFiles(install->install());
-        window = std::make_unique<testsupport::TestPlatformWindow>();
-        resetEngineHooks();
-        installWorldHooks();
-        ASSERT_TRUE(initRenderer());
-        loadedLumps = LoadedLumpTable{};
-        ++lumpGeneration; // no entry reference cached by an earlier test looks fresh
-        resetDiscReader();
-        testsupport::prepareLevelLoad();
-        currentLevelName[0] = previousLevelName[0] = nextLevelName[0] = 0;
-        runningFlag = 1;
+        ASSERT_NO_FATAL_FAILURE(setUpLevelLoad(Installation::Sample));
         // As the game's start-up: the default keys, the pads built by the game's modes, a cut
         // scene started while a hero lives, the pause menu's task in the draw pass.
         setDefaultOptions(-1);
@@ -91,19 +75,10 @@ protected:
         cutScenePlaying = cutSceneInput = cutSceneUiActive = 0;
         resetPauseMenu();
         setMenuPaused(0);
-        stopLoadingScreen();
-        closeLoadingScreenThread();
-        endPlay();
-        destroyAllObjects();
-        resetDiscReader();
-        unloadAllLumps(); // texts and samples leave with their lumps before the heap goes
-        shutDownRenderer();
+        tearDownLevelLoad();
         scriptGameHooks = ScriptGameHooks{};
         setPadInputHooks(PadInputHooks{});
-        resetEngineHooks();
         resetGameVarsForNewGame();
-        window.reset();
-        install.reset();
         InputTest::TearDown();
     }
     // A presented frame's events, then a frame of play.
@@ -111,9 +86,6 @@ protected:
         frame();
         runPlayFrame();
     }
-
-    std::unique_ptr<testsupport::TempInstall> install;
-    std::unique_ptr<testsupport::TestPlatformWindow> window;
 };
 
 TEST_F(SampleIntroTest, ANewGamePlaysTheIntroAndEscEndsItWithoutThePauseMenu) {

@@ -23,10 +23,7 @@
 #include "render/world_draw.h"
 #include "render/view.h"
 #include "tests/render/started_renderer.h"
-#include "tests/support/level_load_state.h"
-#include "tests/support/shader_texts.h"
-#include "tests/support/testing/sample_installation.h"
-#include "tests/support/testing/temp_install.h"
+#include "tests/support/testing/rendered_level_load.h"
 #include "world/collision_queries.h"
 #include "world/world_block.h"
 
@@ -45,38 +42,17 @@ namespace {
 
 using rendertest::FramePixels;
 
-class SampleLevelGround : public ::testing::Test {
+class SampleLevelGround : public ::testing::Test, protected testsupport::RenderedLevelLoad {
   protected:
     void SetUp() override {
-        install = std::make_unique<testsupport::TempInstall>();
-        ASSERT_TRUE(testsupport::copySampleInstallation(install->install()));
-        testsupport::writeShaderFiles(install->install());
-        window = std::make_unique<testsupport::TestPlatformWindow>();
-        resetEngineHooks();
-        installWorldHooks();
-        ASSERT_TRUE(initRenderer());
-        loadedLumps = LoadedLumpTable{};
-        ++lumpGeneration; // no entry reference cached by an earlier test looks fresh
-        resetDiscReader();
-        testsupport::prepareLevelLoad();
-        currentLevelName[0] = previousLevelName[0] = nextLevelName[0] = 0;
-        runningFlag = 1;
+        ASSERT_NO_FATAL_FAILURE(setUpLevelLoad(Installation::Sample));
     }
     void TearDown() override {
         // What the level change's settle frames left for the deferred pass goes with its world.
         deferredWorldList.count = 0;
         endAllEffects(); // no effect slot outlives its level's lumps into the next test
         clearDelayedStarts();
-        stopLoadingScreen();
-        closeLoadingScreenThread();
-        endPlay();
-        destroyAllObjects();
-        resetDiscReader();
-        unloadAllLumps(); // texts and samples leave with their lumps before the heap goes
-        shutDownRenderer();
-        resetEngineHooks();
-        window.reset();
-        install.reset();
+        tearDownLevelLoad();
     }
     static void enter(const char* level) {
         std::snprintf(nextLevelName, kLevelNameBytes, "%s", level);
@@ -88,9 +64,6 @@ class SampleLevelGround : public ::testing::Test {
         const Vec3 p{x, y, 0};
         return findHighestFloor(&p, 3.0f) > -100000.0f; // samples lie 4 apart
     }
-
-    std::unique_ptr<testsupport::TempInstall> install;
-    std::unique_ptr<testsupport::TestPlatformWindow> window;
 };
 
 // The level's creatures stand in pens walled off from the start: a hero left there for fifteen

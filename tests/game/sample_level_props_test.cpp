@@ -28,11 +28,7 @@
 #include "props/world_part.h"
 #include "objects/object_sweeps.h"
 #include "render/renderer.h"
-#include "tests/support/level_load_state.h"
-#include "tests/support/shader_texts.h"
-#include "tests/support/testing/sample_installation.h"
-#include "tests/support/testing/test_window.h"
-#include "tests/support/testing/temp_install.h"
+#include "tests/support/testing/rendered_level_load.h"
 #include "world/collision_queries.h"
 #include "world/world_block.h"
 
@@ -46,35 +42,12 @@
 
 namespace {
 
-class SampleLevelPropsTest : public ::testing::Test {
+class SampleLevelPropsTest : public ::testing::Test, protected testsupport::RenderedLevelLoad {
   protected:
     void SetUp() override {
-        install = std::make_unique<testsupport::TempInstall>();
-        ASSERT_TRUE(testsupport::copySampleInstallation(install->install()));
-        testsupport::writeShaderFiles(install->install());
-        window = std::make_unique<testsupport::TestPlatformWindow>();
-        resetEngineHooks();
-        installWorldHooks();
-        ASSERT_TRUE(initRenderer());
-        loadedLumps = LoadedLumpTable{};
-        ++lumpGeneration; // no entry reference cached by an earlier test looks fresh
-        resetDiscReader();
-        testsupport::prepareLevelLoad();
-        currentLevelName[0] = previousLevelName[0] = nextLevelName[0] = 0;
-        runningFlag = 1;
+        ASSERT_NO_FATAL_FAILURE(setUpLevelLoad(Installation::Sample));
     }
-    void TearDown() override {
-        stopLoadingScreen();
-        closeLoadingScreenThread();
-        endPlay();
-        destroyAllObjects();
-        resetDiscReader();
-        unloadAllLumps(); // texts and samples leave with their lumps before the heap goes
-        shutDownRenderer();
-        resetEngineHooks();
-        window.reset();
-        install.reset();
-    }
+    void TearDown() override { tearDownLevelLoad(); }
     template <class T>
     T* named(const char* name) {
         GameObject* found[1];
@@ -102,9 +75,6 @@ class SampleLevelPropsTest : public ::testing::Test {
         ASSERT_NE(pad.pressed, 0u);
         hero->updateInteraction(pad);
     }
-
-    std::unique_ptr<testsupport::TempInstall> install;
-    std::unique_ptr<testsupport::TestPlatformWindow> window;
 };
 
 TEST_F(SampleLevelPropsTest, TheSwitchOpensTheDoor) {

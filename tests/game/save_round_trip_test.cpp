@@ -33,12 +33,9 @@
 #include "script/game_vars.h"
 #include "tests/support/files.h"
 #include "tests/support/level_builder.h"
-#include "tests/support/level_load_state.h"
 #include "tests/support/object_block_builder.h"
 #include "tests/support/script_assembler.h"
-#include "tests/support/shader_texts.h"
-#include "tests/support/testing/temp_install.h"
-#include "tests/support/testing/test_window.h"
+#include "tests/support/testing/rendered_level_load.h"
 #include "world/world_block.h"
 
 #include <gtest/gtest.h>
@@ -116,21 +113,10 @@ std::string fieldAt(size_t at) {
     return text;
 }
 
-class SaveRoundTripTest : public ::testing::Test {
+class SaveRoundTripTest : public ::testing::Test, protected testsupport::RenderedLevelLoad {
   protected:
     void SetUp() override {
-        install = std::make_unique<testsupport::TempInstall>();
-        testsupport::writeShaderFiles(install->install());
-        window = std::make_unique<testsupport::TestPlatformWindow>();
-        resetEngineHooks();
-        installWorldHooks();
-        ASSERT_TRUE(initRenderer());
-        loadedLumps = LoadedLumpTable{};
-        ++lumpGeneration; // no entry reference cached by an earlier test looks fresh
-        resetDiscReader();
-        testsupport::prepareLevelLoad();
-        currentLevelName[0] = previousLevelName[0] = nextLevelName[0] = 0;
-        runningFlag = 1;
+        ASSERT_NO_FATAL_FAILURE(setUpLevelLoad(Installation::Empty));
         ObjectClassRegistry& classes = levelObjectClasses();
         if (!classes.find("RoundTripThing"))
             classes.add("RoundTripThing",
@@ -174,18 +160,9 @@ class SaveRoundTripTest : public ::testing::Test {
         playerCount = 1;
     }
     void TearDown() override {
-        stopLoadingScreen();
-        closeLoadingScreenThread();
-        endPlay();
-        destroyAllObjects();
-        resetDiscReader();
-        unloadAllLumps(); // texts and samples leave with their lumps before the heap goes
-        shutDownRenderer();
-        resetEngineHooks();
+        tearDownLevelLoad();
         saveTickSource = nullptr;
         resetLoadSaveTask();
-        window.reset();
-        install.reset();
     }
 
     // One frame of the task with these buttons newly pressed (and repeating).
@@ -228,8 +205,6 @@ class SaveRoundTripTest : public ::testing::Test {
     }
 
     static inline int64_t fakeNow = 0;
-    std::unique_ptr<testsupport::TempInstall> install;
-    std::unique_ptr<testsupport::TestPlatformWindow> window;
 };
 
 TEST_F(SaveRoundTripTest, SaveLoadSaveGivesTheSameFile) {

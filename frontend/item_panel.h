@@ -86,6 +86,11 @@ inline constexpr int32_t kPanelBucket = 4;
 // The help bars and help lines: above the panels, the stage columns and the hero on the stage,
 // so that nothing covers their texts.
 inline constexpr int32_t kHelpBucket = 7;
+// The level-up pages' detail box texts: their window frame is drawn at once, during the draw
+// pass and over the hero on the stage; a queued text lies on it only from a bucket drawn after
+// the pass, which under a menu scene means the top layer (the lower buckets go beneath the next
+// frame's stage).
+inline constexpr int32_t kDetailBucket = 7;
 const uint8_t* panelFont();
 const uint8_t* inventoryTexture(const char* name);
 // A UTF-16 text queued at (x, y) in the colour; centred at x when asked.

@@ -33,10 +33,6 @@ namespace {
 
 constexpr uint32_t kBright = 0x80464646u, kDim = 0x40232323u;
 constexpr const char* kSelectSound = "game_lvl_select.anm";
-// The detail boxes' texts. Their window frame is drawn at once, during the draw pass and over
-// the hero on the stage; a queued text lies on it only from a bucket drawn after the pass, which
-// under a menu scene means the top layer (the lower buckets go beneath the next frame's stage).
-constexpr int32_t kDetailBucket = 7;
 
 uint32_t tweakColour(float r, float g, float b, float a) {
     return uint32_t(int32_t(a)) << 24 | uint32_t(int32_t(b)) << 16 | uint32_t(int32_t(g)) << 8 |

@@ -312,7 +312,8 @@ TEST_F(LevelUpTest, SheetAttackAndDamage) {
 
 namespace {
 
-// The feat page and the quest page as queued: each text of the panel bucket with its colour.
+// The feat page and the quest page as queued: each text of the panel bucket, then of the top
+// bucket the detail box's texts go to, with its colour.
 class LevelUpPageTest : public LevelUpTest {
 protected:
     void SetUp() override {
@@ -350,7 +351,8 @@ protected:
         std::vector<Shown> out;
         const uint8_t* font = nullptr;
         uint32_t colour = 0;
-        for (const DrawNode* n = drawBucketHead(kPanelBucket)->next; n; n = n->next) {
+        for (const int32_t bucket : {kPanelBucket, kDetailBucket})
+        for (const DrawNode* n = drawBucketHead(bucket)->next; n; n = n->next) {
             if (n->type == kNodeTextBegin) font = n->font, colour = n->colour;
             if (n->type == kNodeTextColour) colour = n->colour;
             if (n->type != kNodeText16 || !n->text16) continue;

@@ -36,32 +36,8 @@ namespace {
 constexpr int kWidth = 640, kHeight = 480; // a pixel per virtual unit
 
 using Rgb = std::array<int, 3>;
-struct WholeFrame {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgba;
-    Rgb at(int x, int y) const {
-        const int px = x * width / kWidth, py = height - 1 - y * height / kHeight;
-        if (px < 0 || py < 0 || px >= width || py >= height) return {0, 0, 0};
-        const uint8_t* p = &rgba[(size_t(py) * size_t(width) + size_t(px)) * 4];
-        return {p[0], p[1], p[2]};
-    }
-};
-void readWholeFrame(void* data) {
-    auto* f = static_cast<WholeFrame*>(data);
-    GLint vp[4] = {};
-    glGetIntegerv(GL_VIEWPORT, vp);
-    f->width = vp[2];
-    f->height = vp[3];
-    f->rgba.assign(size_t(vp[2]) * size_t(vp[3]) * 4, 0);
-    glReadPixels(vp[0], vp[1], vp[2], vp[3], GL_RGBA, GL_UNSIGNED_BYTE, f->rgba.data());
-}
-WholeFrame readFrame() {
-    WholeFrame f;
-    runOnRenderThread(0, readWholeFrame, &f);
-    presentFrame(0x08 | 0x10);
-    presentFrame(0x08 | 0x10);
-    return f;
-}
+using rendertest::WholeFrame;
+WholeFrame readFrame() { return rendertest::readWholeFrame(); }
 
 // Kept for a person to look at, under the test artefacts ("sample-pictures/<name>.png").
 void keepPicture(const WholeFrame& frame, const std::string& name) {

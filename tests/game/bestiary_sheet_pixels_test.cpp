@@ -136,21 +136,6 @@ bool endsWith(const char* name, const char* tail) {
     return n >= t && std::strcmp(name + n - t, tail) == 0;
 }
 
-// The whole frame's target read back on the render thread (rows bottom up).
-struct WholeFrame {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgba;
-};
-void readWholeFrame(void* data) {
-    auto* f = static_cast<WholeFrame*>(data);
-    GLint vp[4] = {};
-    glGetIntegerv(GL_VIEWPORT, vp);
-    f->width = vp[2];
-    f->height = vp[3];
-    f->rgba.assign(size_t(vp[2]) * size_t(vp[3]) * 4, 0);
-    glReadPixels(vp[0], vp[1], vp[2], vp[3], GL_RGBA, GL_UNSIGNED_BYTE, f->rgba.data());
-}
-
 // The camera `distance` in front of the model (which faces -y) and a little above it, looking
 // slightly down at `aimZ`.
 void lookAtModel(float distance, float aimZ) {
@@ -219,10 +204,7 @@ TEST_F(BestiarySheet, EveryCreatureClassIsDrawnInItsCell) {
         const Matrix43 at{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}}};
         // The base part, as a creature shows itself before its variant adds any other.
         if (model) drawModel(model, texture, nullptr, &at, nullptr, 1);
-        WholeFrame frame;
-        runOnRenderThread(0, readWholeFrame, &frame);
-        presentFrame(0x08 | 0x10);
-        presentFrame(0x08 | 0x10);
+        const rendertest::WholeFrame frame = rendertest::readWholeFrame();
         ASSERT_GT(frame.width, 0);
 
         // Every fourth pixel of the frame into the cell, top row first; the background as the

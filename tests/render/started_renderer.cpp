@@ -107,4 +107,31 @@ void readBack(FramePixels& f) {
     presentFrame(0x08 | 0x10);
 }
 
+std::array<int, 3> WholeFrame::at(int x, int y) const {
+    const int px = x * width / 640, py = height - 1 - y * height / 480;
+    if (px < 0 || py < 0 || px >= width || py >= height) return {0, 0, 0};
+    const uint8_t* p = &rgba[(size_t(py) * size_t(width) + size_t(px)) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+namespace {
+void readTarget(void* data) {
+    auto* f = static_cast<WholeFrame*>(data);
+    GLint vp[4] = {};
+    glGetIntegerv(GL_VIEWPORT, vp);
+    f->width = vp[2];
+    f->height = vp[3];
+    f->rgba.assign(size_t(vp[2]) * size_t(vp[3]) * 4, 0);
+    glReadPixels(vp[0], vp[1], vp[2], vp[3], GL_RGBA, GL_UNSIGNED_BYTE, f->rgba.data());
+}
+} // namespace
+
+WholeFrame readWholeFrame() {
+    WholeFrame f;
+    runOnRenderThread(0, readTarget, &f);
+    presentFrame(0x08 | 0x10);
+    presentFrame(0x08 | 0x10);
+    return f;
+}
+
 } // namespace rendertest

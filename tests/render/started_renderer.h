@@ -78,4 +78,16 @@ void readFramePixels(void* data);
 // is then handed over without a buffer swap.
 void readBack(FramePixels& f);
 
+// The whole of the frame's target (rows bottom up), for tests that look at every pixel.
+struct WholeFrame {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    // The pixel of a point of the 640 x 480 virtual screen when it fills the window (black
+    // outside the frame).
+    std::array<int, 3> at(int x, int y) const;
+};
+// Reads the target once the render thread has run every command written so far, then hands
+// the frame over as readBack does.
+WholeFrame readWholeFrame();
+
 } // namespace rendertest

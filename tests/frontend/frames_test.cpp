@@ -13,10 +13,9 @@
 #include "frontend/hero_import_draw.h"
 #include "frontend/item_panel.h"
 #include "frontend/list_menu.h"
+#include "frontend/pause_menu.h"
 #include "frontend/shop.h"
 #include "frontend/virtual_controls.h"
-#include "audio/sound_options.h"
-#include "play/live_options.h"
 #include "player/inventory.h"
 #include "player/player_record.h"
 #include "render/draw_list.h"
@@ -95,17 +94,9 @@ TEST_P(SampleFrames, ThePauseOptionsLabelsStartInsideTheirRows) {
     ASSERT_NE(font, nullptr);
     ASSERT_NE(bar, nullptr);
     ASSERT_EQ(texWidth(bar), testsupport::kPauseRowWidth) << "the sample's row bar was not loaded";
-    float brightness = 1.0f;
-    MenuItem rows[10];
-    fillMenuRows(rows, {{"menu_bright", kMenuSlider, &brightness},
-                        {"menu_music", kMenuSlider, &musicVolume},
-                        {"menu_sfx", kMenuSlider, &effectsVolume},
-                        {"menu_controls", 0, nullptr},
-                        {"menu_vibration", kMenuOnOff, &vibration},
-                        {"menu_showdialog", kMenuOnOff, &showDialog},
-                        {"menu_subtitles", kMenuOnOff, &subtitles},
-                        {"menu_damagedisplay", kMenuOnOff, &damageDisplay},
-                        {"menu_back", 0, nullptr}});
+    // The pause menu's own options rows.
+    MenuItem* rows = pauseMenuTable(kPauseOptions, false);
+    ASSERT_NE(rows, nullptr);
     newDrawFrame();
     drawListMenu(240, rows, 0x80464646u, 0x80408080u, font, bar);
     std::vector<const DrawNode*> labels;

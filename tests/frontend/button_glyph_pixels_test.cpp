@@ -108,10 +108,7 @@ protected:
         unloadAllLumps();
         ASSERT_TRUE(rendererWindow.open(install->install(), kWidth, kHeight));
         ASSERT_TRUE(initRenderer());
-        std::vector<std::pair<std::string, std::u16string>> texts;
-        for (const std::string& key : testsupport::sampleTextKeys("gtext"))
-            texts.emplace_back(key, u16(testsupport::sampleText(key, "")));
-        loadTexts(texts);
+        loadSampleTexts();
         resetControllerConfig();
         // The glyphs as a pad player sees them (the keyboard would write key names instead).
         forcePadPrompts = 1;

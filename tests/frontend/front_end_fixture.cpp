@@ -28,6 +28,7 @@
 #include "tests/support/font_builder.h"
 #include "tests/support/front_end_lumps.h"
 #include "tests/support/fx_sound_cues.h"
+#include "tests/support/sample_texts.h"
 #include "tests/support/uni_builder.h"
 
 #include <cmath>
@@ -175,6 +176,13 @@ int FrontEndTest::effectsPlaying(const char* clipName) {
     for (const EffectSlot& slot : effectSlots)
         if (clip && slot.stack.count && slot.stack.channels[0].clip == clip) ++n;
     return n;
+}
+
+void FrontEndTest::loadSampleTexts() {
+    std::vector<std::pair<std::string, std::u16string>> texts;
+    for (const std::string& key : testsupport::sampleTextKeys("gtext"))
+        texts.emplace_back(key, u16(testsupport::sampleText(key, "")));
+    loadTexts(texts);
 }
 
 void FrontEndTest::loadTexts(const std::vector<std::pair<std::string, std::u16string>>& texts) {

@@ -45,6 +45,8 @@ protected:
 
     // Texts as a ".uni" table loaded into the text table ("test.lmp").
     void loadTexts(const std::vector<std::pair<std::string, std::u16string>>& texts);
+    // The sample installation's English texts ("gtext"), loaded as loadTexts does.
+    void loadSampleTexts();
 
     std::unique_ptr<testsupport::LumpInstall> install;
     std::unique_ptr<PlatformWindow> window;

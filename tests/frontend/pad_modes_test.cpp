@@ -95,10 +95,7 @@ protected:
         unloadAllLumps();
         ASSERT_TRUE(rendererWindow.open(install->install(), 640, 480));
         ASSERT_TRUE(initRenderer());
-        std::vector<std::pair<std::string, std::u16string>> texts;
-        for (const std::string& key : testsupport::sampleTextKeys("gtext"))
-            texts.emplace_back(key, u16(testsupport::sampleText(key, "")));
-        loadTexts(texts);
+        loadSampleTexts();
         runningFlag = 1;
         movieTint = 1.0f;
         currentMovie = nextMovie = MovieDesc{};

@@ -46,10 +46,7 @@ protected:
         testsupport::LumpBuilder frontEnd;
         testsupport::addFrontEndMenuTextures(frontEnd);
         install->writeLump("frontend.lmp", frontEnd);
-        std::vector<std::pair<std::string, std::u16string>> texts;
-        for (const std::string& key : testsupport::sampleTextKeys("gtext"))
-            texts.emplace_back(key, u16(testsupport::sampleText(key, "")));
-        loadTexts(texts);
+        loadSampleTexts();
         freshPlay();
     }
     // The play state the recall and the menu read, at rest.

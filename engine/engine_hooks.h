@@ -12,7 +12,7 @@ struct EngineHooks {
     // Returns the bytes the model still needs; 0 keeps everything.
     int32_t (*fixUpModel)(uint8_t* model, int32_t size);
     // Unsets stream source 0 and releases the model's device buffers (the model layout is the
-    // renderer's). May run more than once for entries that share data.
+    // renderer's). Runs once for each model entry fixed up; rows sharing its data release nothing.
     void (*releaseModel)(uint8_t* model, int32_t size);
     void (*fixUpAnimation)(uint8_t* animation, int32_t size);
     // Second pass over every animation, once all sounds of the lump are registered.

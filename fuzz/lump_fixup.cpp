@@ -1,10 +1,23 @@
-// A lump of arbitrary bytes (the first byte picks the language): checked, fixed up with the
-// default owners, searched, released. The fix-up must stay inside the lump.
+// A lump of arbitrary bytes (the first byte picks the language): checked, fixed up, searched,
+// released, with the owners the game installs at start-up (the renderer's textures, models
+// and world device work, the world block's, the text table) and textures of plain memory
+// (models get no buffers without a device). The fix-up must stay inside the lump; the release
+// must read nothing the fix-up gave back and give every texture, text, model and world back,
+// each once, whatever kind the rows that share an entry's data claim to be.
+#include "engine/engine_hooks.h"
 #include "engine/engine_state.h"
 #include "engine/lumps/lump_fixup.h"
 #include "engine/lumps/lump_format.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/text_table.h"
+#include "play/play_state.h"
+#include "render/renderer.h"
+#include "render/texture_cache.h"
+#include "render/vif_model.h"
+#include "tests/support/memory_textures.h"
+#include "world/world_block.h"
+
+#include <sanitizer/asan_interface.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +26,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > (1u << 24)) return 0;
+    static const bool started = [] {
+        testsupport::installMemoryTextures();
+        initTextureCache();
+        resetEngineHooks();
+        installRendererHooks();
+        installWorldHooks();
+        std::strcpy(currentLevelName, "fuzzworld"); // no level texture file: every list absent
+        return true;
+    }();
+    (void)started;
     static const int8_t languages[] = {7, 9, 10, 12, 16, 17};
     currentLanguage = languages[data[0] % 6];
     size_t lumpSize = size - 1;
@@ -25,17 +48,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     int32_t freed = fixUpLump(lump.data(), static_cast<int32_t>(lumpSize));
     if (freed < 0 || freed % 128 != 0 || freed > static_cast<int32_t>(lumpSize)) __builtin_trap();
+    // As the lump manager gives them back.
+    const size_t used = lumpSize - size_t(freed);
+    ASAN_POISON_MEMORY_REGION(lump.data() + used, lumpSize - used);
     int32_t count = lumpEntryCount(lump.data());
-    const uint8_t* end = lump.data() + lumpSize;
+    const uint8_t* end = lump.data() + used;
+    std::vector<uint8_t*> entries;
     for (int32_t i = 0; i < count; ++i) {
         LumpEntry e = lumpEntryAt(lump.data(), i);
         if (e.data() < lump.data() || e.data() > end) __builtin_trap();
+        entries.push_back(e.data());
         findLumpEntry(lump.data(), e.name());
         findLumpEntryByExt(lump.data(), lumpNameExtension(e.name()), 0);
     }
     releaseLumpContents(lump.data());
+    ASAN_UNPOISON_MEMORY_REGION(lump.data(), lumpSize);
     for (int32_t slot = 0; slot < kTextTableSlots; ++slot)
         if (textTable[slot]) __builtin_trap(); // every text left with its lump
+    for (uint8_t* entry : entries)
+        if (worldFixedUp(entry) || modelKeptBytes(entry) >= 0) __builtin_trap(); // and every world and model
+    if (!testsupport::memoryTexturesLive().empty() || testsupport::memoryTextureFaults() != 0)
+        __builtin_trap(); // and every texture, once
     environmentTexture = nullptr;
     return 0;
 }

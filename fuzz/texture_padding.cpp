@@ -2,18 +2,24 @@
 // world) fixed up through the game's own fix-ups into textures of plain memory: each texture
 // the fix-up makes must hold the image's rows with its last column and row repeated into the
 // power-of-two padding, the image must name it, and releasing the lump or the world must give
-// every texture back. Nothing may be read or written outside the entry or a texture.
+// every texture back, each once. The hooks are the ones the game installs at start-up (the
+// renderer's textures, models and world device work, the world block's); models get no
+// buffers without a device. Nothing may be read or written outside the entry or a texture,
+// nor in the bytes the lump's fix-up gave back.
 #include "engine/engine_hooks.h"
 #include "engine/engine_state.h"
 #include "engine/lumps/lump_fixup.h"
 #include "engine/lumps/lump_format.h"
 #include "engine/lumps/lump_manager.h"
-#include "gfx/device.h"
 #include "play/play_state.h"
 #include "port/pointer_handle_map.h"
+#include "render/renderer.h"
 #include "render/tex_image.h"
 #include "render/texture_cache.h"
+#include "tests/support/memory_textures.h"
 #include "world/world_block.h"
+
+#include <sanitizer/asan_interface.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -23,60 +29,8 @@
 
 namespace {
 
-// The largest texture the memory device grants; a larger one is refused as a full device
-// refuses it.
-constexpr size_t kMostTextureBytes = size_t(16) << 20;
-
-// A texture of plain memory: the header the cache holds, then the rows it locks.
-struct MemoryTexture {
-    TextureHeader header{};
-    uint32_t width = 0, height = 0, texelBytes = 0, pitch = 0;
-    std::vector<uint8_t> bits;
-};
-std::vector<MemoryTexture*> live;
-size_t made = 0;
-
-TextureHeader* createMemoryTexture(uint32_t width, uint32_t height, uint32_t, uint32_t, uint32_t,
-                                   uint32_t format) {
-    const uint32_t texelBytes = format == kTexFormat32 ? 4 : 1;
-    // Rows of whole 64-byte steps, as the device's linear textures have them.
-    const uint32_t pitch = (width * texelBytes + 63) / 64 * 64;
-    if (size_t(pitch) * height > kMostTextureBytes) return nullptr;
-    auto* t = new MemoryTexture;
-    t->width = width;
-    t->height = height;
-    t->texelBytes = texelBytes;
-    t->pitch = pitch;
-    t->bits.assign(size_t(pitch) * height, 0xA5);
-    live.push_back(t);
-    ++made;
-    return &t->header;
-}
-
-MemoryTexture* memoryTextureOf(const void* header) {
-    for (MemoryTexture* t : live)
-        if (&t->header == header || &t->header.resource == header) return t;
-    return nullptr;
-}
-
-void lockMemoryTexture(TextureHeader* header, uint32_t, LockedRect* out) {
-    MemoryTexture* t = memoryTextureOf(header);
-    if (!t) __builtin_trap(); // only textures the memory device made are locked
-    out->pitch = t->pitch;
-    out->bits = t->bits.data();
-}
-
-void unlockMemoryTexture(TextureHeader* header) {
-    if (!memoryTextureOf(header)) __builtin_trap();
-}
-
-uint32_t releaseMemoryTexture(ResourceHeader* header) {
-    MemoryTexture* t = memoryTextureOf(header);
-    if (!t) __builtin_trap(); // a texture released twice, or one the device never made
-    live.erase(std::find(live.begin(), live.end(), t));
-    delete t;
-    return 0;
-}
+using testsupport::MemoryTexture;
+using testsupport::memoryTexturesLive;
 
 // Each texel of the padded texture is the image's texel at the nearest column and row.
 void checkPadding(const MemoryTexture& t, const uint8_t* rows, int32_t w, int32_t h) {
@@ -93,12 +47,13 @@ void checkPadding(const MemoryTexture& t, const uint8_t* rows, int32_t w, int32_
 
 // The game's texture fix-up, then the check of the texture it made.
 int32_t fixUpAndCheck(uint8_t* image, int32_t size) {
-    const size_t before = made;
+    const size_t before = testsupport::memoryTexturesMade();
     const uint32_t stored = image && size >= kTexRecordBytes ? texWord(image, kTexData) : 0;
     const int32_t kept = fixUpTexture(image, size);
-    if (made == before) return kept;
+    if (testsupport::memoryTexturesMade() == before) return kept;
+    const auto& live = memoryTexturesLive();
     const MemoryTexture* t = live.empty() ? nullptr : live.back();
-    if (!t || made != before + 1) __builtin_trap();
+    if (!t || testsupport::memoryTexturesMade() != before + 1) __builtin_trap();
     if (resolveHandle(texWord(image, kTexData)) != &t->header) __builtin_trap();
     const bool deep = texFlags(image) & kTex32Bit;
     checkPadding(*t, image + stored + (deep ? 0 : kPaletteBytes), texWidth(image), texHeight(image));
@@ -108,13 +63,17 @@ int32_t fixUpAndCheck(uint8_t* image, int32_t size) {
 void lumpImages(std::vector<uint8_t>& lump) {
     char why[160];
     if (!validateLump(lump.data(), lump.size(), why, sizeof why)) return;
-    if (fixUpLump(lump.data(), static_cast<int32_t>(lump.size())) < 0) __builtin_trap();
+    const int32_t freed = fixUpLump(lump.data(), static_cast<int32_t>(lump.size()));
+    if (freed < 0) __builtin_trap();
+    // As the lump manager gives them back.
+    const size_t used = lump.size() - size_t(freed);
+    ASAN_POISON_MEMORY_REGION(lump.data() + used, lump.size() - used);
     releaseLumpContents(lump.data());
+    ASAN_UNPOISON_MEMORY_REGION(lump.data(), lump.size());
     environmentTexture = nullptr;
 }
 
 void worldImages(std::vector<uint8_t>& block) {
-    std::strcpy(currentLevelName, "fuzzworld"); // no level texture file: every list absent
     fixUpWorld(block.data(), static_cast<int32_t>(block.size()));
     releaseWorld(block.data());
 }
@@ -124,15 +83,14 @@ void worldImages(std::vector<uint8_t>& block) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > (1u << 22)) return 0;
     static const bool started = [] {
-        textureCacheCreateTexture = createMemoryTexture;
-        textureCacheLockTexture = lockMemoryTexture;
-        textureCacheUnlockTexture = unlockMemoryTexture;
-        textureCacheReleaseTexture = releaseMemoryTexture;
+        testsupport::installMemoryTextures();
         initTextureCache(); // the static palette slots (the device-less ones give no palette)
         resetEngineHooks();
+        installRendererHooks();
+        installWorldHooks();
         engineHooks.fixUpTexture = fixUpAndCheck;
-        engineHooks.releaseTexture = releaseTexture;
         currentLanguage = kLanguageEnglish;
+        std::strcpy(currentLevelName, "fuzzworld"); // no level texture file: every list absent
         return true;
     }();
     (void)started;
@@ -142,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         worldImages(bytes);
     else
         lumpImages(bytes);
-    if (!live.empty()) __builtin_trap(); // every texture went back with its lump or world
+    // Every texture went back with its lump or world, and none twice.
+    if (!memoryTexturesLive().empty() || testsupport::memoryTextureFaults() != 0) __builtin_trap();
     return 0;
 }

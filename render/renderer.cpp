@@ -153,6 +153,14 @@ bool shaderIncludesPresent() {
     return true;
 }
 
+void installRendererHooks() {
+    installTextItemHooks();
+    engineHooks.fixUpTexture = &fixUpTexture;
+    engineHooks.releaseTexture = &releaseTexture;
+    installModelHooks();
+    installWorldDeviceHooks();
+}
+
 bool initRenderer() {
     if (!shaderIncludesPresent()) return false;
     if (!renderLock) renderLock = WINEMU::createMutex();
@@ -168,13 +176,7 @@ bool initRenderer() {
         initBlockHeap(blockHeapArena, kBlockHeapArenaSize);
     }
     resetDrawList();
-    // The renderer answers the text code's draw-list calls, the lumps' texture and model
-    // fix-ups and the world block's device work.
-    installTextItemHooks();
-    engineHooks.fixUpTexture = &fixUpTexture;
-    engineHooks.releaseTexture = &releaseTexture;
-    installModelHooks();
-    installWorldDeviceHooks();
+    installRendererHooks();
 
     DeviceCreationParams params{};
     if (!PlatformWindow::s_pInstance) {

@@ -46,6 +46,10 @@ inline const void* pixelShaderRecord(const PixelShaderSlot& slot) { return slot.
 // Start-up, once, on the main thread holding the window: false (with a message naming the
 // file) when a shader file is missing or a vertex text is too long; the game then stops.
 bool initRenderer();
+// The renderer's answers to the engine and the world block, as initRenderer installs them:
+// the text code's draw-list calls, the lumps' texture and model fix-ups and releases, and the
+// world block's device work.
+void installRendererHooks();
 
 // Tests: stops the render thread, frees the device, the pixel shader stages, the render lock
 // and the block-heap arena, and puts the lump and text hooks back.

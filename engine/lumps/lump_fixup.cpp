@@ -9,9 +9,12 @@
 #include "engine/text_table.h"
 #include "kot/system/assert.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 const char* lumpBeingFixedUp = nullptr;
 const char* entryBeingFixedUp = nullptr;
@@ -99,6 +102,19 @@ int32_t fixUpLump(uint8_t* lump, int32_t size) {
     int32_t count = lumpEntryCount(lump);
     int32_t freed = 0;
     int64_t previousData = -1; // where the previous entry's data ended up
+    // Each row's offset as stored (rows leave with the entries dropped), and the stored offset
+    // of every entry fixed up or dropped on its own, ascending, with whether it was dropped: a
+    // row sharing a dropped entry's data would point into bytes given back.
+    std::vector<int64_t> stored(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) stored[static_cast<size_t>(i)] = lumpEntryAt(lump, i).offset();
+    std::vector<std::pair<int64_t, bool>> owners;
+    auto dropRow = [&](int32_t i) {
+        uint8_t* row = lumpEntryAt(lump, i).row();
+        std::memmove(row, row + kLumpRowSize, static_cast<size_t>(count - 1 - i) * kLumpRowSize);
+        stored.erase(stored.begin() + i);
+        --count;
+        KOT::storeU32LE(lump, static_cast<uint32_t>(count));
+    };
     for (int32_t i = 0; i < count;) {
         LumpEntry entry = lumpEntryAt(lump, i);
         int64_t fieldAt = entry.row() + kLumpOffsetField - lump;
@@ -106,9 +122,15 @@ int32_t fixUpLump(uint8_t* lump, int32_t size) {
         int32_t bytes = entry.size();
         entry.setOffset(static_cast<int32_t>(at - fieldAt));
         if (at <= previousData) { // shares the data of an entry before it
-            ++i;
+            const int64_t first = stored[static_cast<size_t>(i)];
+            auto owner = std::lower_bound(owners.begin(), owners.end(), std::make_pair(first, false));
+            if (owner == owners.end() || owner->first != first || owner->second)
+                dropRow(i); // its data left with its entry
+            else
+                ++i;
             continue;
         }
+        owners.emplace_back(stored[static_cast<size_t>(i)], false);
         if (freed > 0) {
             for (int32_t j = i + 1; j < count; ++j) {
                 LumpEntry later = lumpEntryAt(lump, j);
@@ -132,10 +154,8 @@ int32_t fixUpLump(uint8_t* lump, int32_t size) {
             drop = true;
         if (drop) {
             freed = roundDown(freed + bytes, 128);
-            std::memmove(row, row + kLumpRowSize,
-                         static_cast<size_t>(count - 1 - i) * kLumpRowSize);
-            --count;
-            KOT::storeU32LE(lump, static_cast<uint32_t>(count));
+            owners.back().second = true;
+            dropRow(i);
             continue;
         }
         freed = roundDown(freed + fixUpByExtension(entry), 128);
@@ -153,10 +173,17 @@ int32_t fixUpLump(uint8_t* lump, int32_t size) {
 void releaseLumpContents(uint8_t* lump) {
     int32_t count = lumpEntryCount(lump);
     EngineHooks& h = engineHooks;
+    // The fix-up leaves the data of the entries it fixed up in directory order, each beyond
+    // the one before, and a row that shares an entry's data at that entry's: such a row was
+    // never fixed up as its own extension and owns nothing; its data goes back once, with the
+    // entry that registered it.
+    const uint8_t* previousData = nullptr;
     for (int32_t i = 0; i < count; ++i) {
         LumpEntry entry = lumpEntryAt(lump, i);
         const char* ext = lumpNameExtension(entry.name());
         uint8_t* data = entry.data();
+        if (previousData && data <= previousData) continue;
+        previousData = data;
         if (std::strcmp(ext, "tex") == 0) {
             h.releaseTexture(data);
         } else if (std::strcmp(ext, "fnt") == 0) {

@@ -5,6 +5,7 @@
 #include "tests/support/font_builder.h"
 #include "tests/support/registry.h"
 #include "tests/support/sample_texts.h"
+#include "tests/support/shared_row_lumps.h"
 #include "tests/support/uni_builder.h"
 
 using namespace testsupport;
@@ -86,6 +87,9 @@ KRUX_FUZZ_SEEDS(lump_fixup) {
     sink.add("short_texture", withLanguage(1, LumpBuilder(everyKind()).size("f.tex", 20).build()));
     sink.add("unterminated", withLanguage(1, LumpBuilder(everyKind()).unterminatedName("z.bin").build()));
     sink.add("truncated", withLanguage(1, LumpBuilder(everyKind()).truncate(200).build()));
+    // Rows of every released kind sharing an entry's data, and rows sharing a dropped entry's.
+    for (const SharedRowLump& c : sharedRowLumps()) sink.add("shared_on_" + c.name, withLanguage(1, c.lump.build()));
+    for (const SharedRowLump& c : droppedOwnerLumps()) sink.add("shared_on_" + c.name, withLanguage(1, c.lump.build()));
 }
 
 KRUX_FUZZ_SEEDS(uni_texts) {

@@ -70,4 +70,15 @@ TEST_F(LumpFixUpSeeds, EachWholeSeedIsFixedUpToItsFontAndAnimation) {
     }
 }
 
+TEST_F(LumpFixUpSeeds, EachSharedRowSeedPassesTheLumpCheck) {
+    size_t shared = 0;
+    for (const auto& [name, lump] : lumpFixUpSeeds()) {
+        if (name.rfind("shared_on_", 0) != 0) continue;
+        ++shared;
+        char why[160] = {};
+        EXPECT_TRUE(validateLump(lump.data(), lump.size(), why, sizeof why)) << name << ": " << why;
+    }
+    EXPECT_GE(shared, 10u); // an owner of each kind and the dropped ones
+}
+
 } // namespace

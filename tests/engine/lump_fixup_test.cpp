@@ -89,7 +89,7 @@ TEST_F(LumpFixUpTest, EnglishIsTheNameWithoutASuffix) {
     EXPECT_EQ(std::u16string(lookupText("K")), u"en");
 }
 
-TEST_F(LumpFixUpTest, SharedDataIsFixedUpOnce) {
+TEST_F(LumpFixUpTest, SharedDataIsFixedUpAndReleasedOnce) {
     LumpBuilder b;
     b.add("a.bin", pattern(500, 3)).add("m.tex", texture(300)).addShared("q.tex")
         .add("z.bin", pattern(64, 4));
@@ -98,6 +98,8 @@ TEST_F(LumpFixUpTest, SharedDataIsFixedUpOnce) {
     EXPECT_EQ(log.count("fixUpTexture"), 1u);
     EXPECT_EQ(entry(1).data(), entry(2).data());
     EXPECT_EQ(bytesAt(entry(3).data(), 64), pattern(64, 4));
+    releaseLumpContents(buffer.data());
+    EXPECT_EQ(log.count("releaseTexture"), 1u);
 }
 
 TEST_F(LumpFixUpTest, SharedDataAfterAMoveFollowsIt) {

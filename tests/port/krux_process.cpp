@@ -34,9 +34,10 @@ namespace {
 // a run takes.
 constexpr double kBudgetFloorSeconds = 240;
 constexpr double kBudgetPerWaitSeconds = 60;
-// A frame of play drawn by Mesa's llvmpipe under AddressSanitizer takes about a tenth of a
-// second of processor time (all threads); the share is four times that.
-constexpr double kBudgetPerFrameSeconds = 0.4;
+// A frame of play drawn by Mesa's llvmpipe under AddressSanitizer takes under a tenth of a
+// second of processor time (all threads: the tour's town run used 150 s for its 1,700 frames,
+// its start-up, two level loads and a fight); the share is twice that.
+constexpr double kBudgetPerFrameSeconds = 0.2;
 
 // The processor time (user and system, all threads) the process has used so far; -1 when it
 // cannot be read (the process is gone).

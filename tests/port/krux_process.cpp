@@ -38,6 +38,12 @@ constexpr double kBudgetPerWaitSeconds = 60;
 // second of processor time (all threads: the tour's town run used 150 s for its 1,700 frames,
 // its start-up, two level loads and a fight); the share is twice that.
 constexpr double kBudgetPerFrameSeconds = 0.2;
+// ThreadSanitizer's program is several times slower again.
+#if defined(__SANITIZE_THREAD__)
+constexpr double kBudgetScale = 10;
+#else
+constexpr double kBudgetScale = 1;
+#endif
 
 // The processor time (user and system, all threads) the process has used so far; -1 when it
 // cannot be read (the process is gone).
@@ -58,18 +64,20 @@ double processorSecondsOf(pid_t pid) {
 } // namespace
 
 double processorBudgetSeconds(const std::string& scriptText) {
-    double budget = kBudgetFloorSeconds;
-    if (scriptText.empty()) return budget;
+    const double base = kBudgetScale * kBudgetFloorSeconds;
+    if (scriptText.empty()) return base;
     std::string error;
     const std::optional<inputscript::InputScript> script = inputscript::InputScript::parse(scriptText, &error);
-    if (!script) return budget; // the program refuses it at start-up
+    if (!script) return base; // the program refuses it at start-up
     // The frames of each part (the lines after each "wait"), played one after another.
     std::vector<int32_t> lastOfPart(script->waits.size() + 1, 0);
     for (const inputscript::InputAction& a : script->actions)
-        if (a.part >= 0 && size_t(a.part) < lastOfPart.size()) lastOfPart[size_t(a.part)] = std::max(lastOfPart[size_t(a.part)], a.frame);
+        if (a.part >= 0 && size_t(a.part) < lastOfPart.size())
+            lastOfPart[size_t(a.part)] = std::max(lastOfPart[size_t(a.part)], a.frame);
     double frames = 0;
     for (int32_t last : lastOfPart) frames += last;
-    return budget + double(script->waits.size()) * kBudgetPerWaitSeconds + frames * kBudgetPerFrameSeconds;
+    return base +
+           kBudgetScale * (double(script->waits.size()) * kBudgetPerWaitSeconds + frames * kBudgetPerFrameSeconds);
 }
 
 Outcome KruxProcess::run(bool stopAfterStart) {

@@ -19,7 +19,14 @@ TEST(KruxProcessBudget, AFloorAndAShareForEachFramePartAndWaitOfTheScript) {
          240 + 60 + (30 + 5) * 0.2},
         {"a wait with nothing after it", "0 say hello\nwait death menu opened\n", 240 + 60},
     };
-    for (const auto& c : cases) EXPECT_DOUBLE_EQ(kruxtest::processorBudgetSeconds(c.script), c.budget) << c.what;
+    // ThreadSanitizer's program gets ten times as much.
+#if defined(__SANITIZE_THREAD__)
+    constexpr double scale = 10;
+#else
+    constexpr double scale = 1;
+#endif
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(kruxtest::processorBudgetSeconds(c.script), scale * c.budget) << c.what;
 }
 
 } // namespace

@@ -49,9 +49,12 @@ foreach(line IN LISTS listing)
         "set_tests_properties([==[${name}]==] PROPERTIES DISABLED TRUE)\n")
     elseif(NOT suite_apart EQUAL -1)
       set(name "${suite}.${test}")
-      # The soak plays every sample level for its time, a few at once (as many as there are
-      # processors): on a machine of two it takes several times the five minutes one test has.
-      set(test_timeout 300)
+      # These run the krux program, whose own watcher ends a run that hangs or runs away by
+      # the run's processor time (tests/port/krux_process.h), which a loaded machine does not
+      # stretch. Their time limit here is a backstop far past any run on a busy machine of
+      # two processors. The soak plays every sample level for its time, a few at once (as many
+      # as there are processors): on a machine of two it takes several times as long.
+      set(test_timeout 1500)
       if(suite STREQUAL "KruxSoak")
         set(test_timeout 2400)
       endif()

@@ -1,8 +1,10 @@
 // The sample installation's level "tutor", written by the sample-data tool and entered through
 // the real level change with the sound layer on OpenAL's loopback device: it holds one monster
 // of each pattern class, and the umberhulk's attack clip sounds its swing on the clip's frame;
-// a kobold pack of the three kinds waits beside a powder keg. In the new game's yard a wolf
-// lies and a zombie lies buried on the terrace until a hero comes near.
+// a kobold pack of the three kinds waits beside a powder keg. In the new game's yard, a peaceful
+// level, the terrace's creatures are penned behind the terrace's wall: an idle hero is never
+// set upon; a wolf lies and a zombie lies buried on the terrace until a hero comes near through
+// the gate; the row of powder kegs over the wall brings the bugbear down.
 #include "creatures/npc.h"
 #include "objects/object_flags.h"
 #include "script/conversation.h"
@@ -23,7 +25,9 @@
 #include "creatures/wolf.h"
 #include "creatures/zombie.h"
 #include "objects/object_factory.h"
+#include "player/player_record.h"
 #include "render/model_shadow.h"
+#include "world/collision_queries.h"
 #include "tests/support/creature_lump_builder.h"
 #include "tests/support/replay/scripted_actor.h"
 #include "tests/support/testing/sample_level.h"
@@ -33,6 +37,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -214,6 +219,22 @@ TEST_F(SampleLevelCreaturesTest, AKoboldPackWaitsBesideAKeg) {
 
 namespace {
 
+// The terrace's creatures of the new game's yard, penned behind the terrace's wall.
+constexpr const char* kTerraceClasses[] = {"BugBear", "Gnoll", "Umberhulk", "Wolf", "Zombie"};
+constexpr float kTerraceWallY = 640;
+
+std::vector<Creature*> terraceCreatures() {
+    std::vector<Creature*> found;
+    for (const char* name : kTerraceClasses)
+        for (GameObject* o : SampleLevel::objectsNamed(name)) found.push_back(static_cast<Creature*>(o));
+    return found;
+}
+
+GameObject* yardGateLever() {
+    const std::vector<GameObject*> levers = SampleLevel::objectsNamed("Lever");
+    return levers.size() == 1 ? levers[0] : nullptr;
+}
+
 TEST_F(SampleLevelCreaturesTest, TheYardsWolfAndZombieWaitOnTheTerraceUntilAHeroComesNear) {
     ASSERT_TRUE(level->enter("cuttown"));
     const std::vector<GameObject*> wolves = SampleLevel::objectsNamed("Wolf");
@@ -222,22 +243,105 @@ TEST_F(SampleLevelCreaturesTest, TheYardsWolfAndZombieWaitOnTheTerraceUntilAHero
     ASSERT_EQ(zombies.size(), 1u);
     auto* wolf = static_cast<Wolf*>(wolves[0]);
     auto* zombie = static_cast<Zombie*>(zombies[0]);
-    // A hero at the start, by the south wall, and on the way to the crystal: they wait.
+    // A hero at the start, by the south wall, and on the way to the crystal: they wait. Then it
+    // opens the terrace's gate with the lever at the ramp's foot and goes up through the gate.
     replay::ActorScript script;
-    script.moves = {{0, {450, 230, 0}, 3.0f}, {300, {480, 640, 40}, 4.0f}};
+    script.moves = {{0, {450, 230, 0}, 3.0f}, {300, {600, 560, 20}, 4.0f}, {380, {600, 700, 40}, 4.0f},
+                    {430, {480, 690, 40}, 4.0f}};
     ASSERT_NE(replay::spawnScriptedActor(0, {420, 100, 0}, 24576, script), nullptr);
     for (int f = 0; f < 300; ++f) level->frame();
     EXPECT_EQ(wolf->aiState, kWolfResting);
     EXPECT_EQ(zombie->aiState, kZombieBuried);
+    // The gate is a wall while shut, and opens as the lever is thrown.
+    const Vec3 gate{600, kTerraceWallY, 40};
+    EXPECT_EQ(isNearWallSample(&gate, 8), 1.0f) << "the gate stands open";
+    GameObject* lever = yardGateLever();
+    ASSERT_NE(lever, nullptr);
+    lever->interact(0);
+    for (int f = 0; f < 60; ++f) level->frame();
+    EXPECT_EQ(isNearWallSample(&gate, 8), 0.0f) << "the lever did not open the gate";
     // Up on the terrace within 150 of the zombie and in the wolf's sight: both rise.
     bool wolfUp = false, zombieOut = false;
-    for (int f = 0; f < 300; ++f) {
+    for (int f = 0; f < 400; ++f) {
         level->frame();
         wolfUp |= wolf->aiState != kWolfResting;
         zombieOut |= zombie->aiState != kZombieBuried;
     }
     EXPECT_TRUE(wolfUp) << "the wolf stood up";
     EXPECT_TRUE(zombieOut) << "the zombie climbed out";
+}
+
+// The yard is peaceful (heroes may not fight back there): a hero left idle anywhere in it for a
+// few minutes of play, even at the foot of the terrace's wall or before its shut gate, is never
+// hurt, and no creature of the terrace ever comes off it.
+TEST_F(SampleLevelCreaturesTest, TheYardsTerraceCreaturesNeverComeDownOnAnIdleHero) {
+    struct Spot {
+        const char* name;
+        Vec3 at;
+    };
+    const Spot spots[] = {{"the start", {420, 100, 0}},
+                          {"by the crystal", {480, 300, 0}},
+                          {"at the wall's foot", {300, 612, 30}},
+                          {"before the gate", {600, 568, 22}}};
+    static int32_t generation = 7600;
+    for (const Spot& spot : spots) {
+        SCOPED_TRACE(spot.name);
+        level.reset();
+        level = std::make_unique<SampleLevel>(++generation);
+        ASSERT_TRUE(level->enter("cuttown"));
+        const std::vector<Creature*> penned = terraceCreatures();
+        ASSERT_EQ(penned.size(), std::size(kTerraceClasses));
+        replay::ActorScript idle;
+        ASSERT_NE(replay::spawnScriptedActor(0, spot.at, 24576, idle), nullptr);
+        const float full = playerRecords[0].hitPoints;
+        std::string cameDown;
+        for (int f = 0; f < 10800; ++f) {
+            level->frame();
+            for (const Creature* c : penned)
+                if (c->position.y < kTerraceWallY && cameDown.empty())
+                    cameDown = std::string(c->className()) + " at frame " + std::to_string(f) + ", y " +
+                               std::to_string(c->position.y);
+        }
+        EXPECT_EQ(cameDown, "") << "a creature came off the terrace";
+        EXPECT_EQ(playerRecords[0].hitPoints, full) << "the idle hero was hurt";
+    }
+}
+
+// The row of powder kegs from beside the chest over the terrace's wall: lit at its first keg by a
+// hero who then steps away, every keg goes off in turn and the last ones bring the bugbear in
+// its corner of the terrace down.
+TEST_F(SampleLevelCreaturesTest, TheYardsKegRowBringsTheBugbearDown) {
+    ASSERT_TRUE(level->enter("cuttown"));
+    const std::vector<GameObject*> bugbears = SampleLevel::objectsNamed("BugBear");
+    ASSERT_EQ(bugbears.size(), 1u);
+    auto* bugbear = static_cast<Creature*>(bugbears[0]);
+    std::vector<Container*> kegs;
+    Container* first = nullptr;
+    for (GameObject* o : SampleLevel::objectsNamed("Container")) {
+        auto* c = static_cast<Container*>(o);
+        if (!(c->kind & ContainerKind::PowderKeg)) continue;
+        kegs.push_back(c);
+        if (!first || std::hypot(c->position.x - 340, c->position.y - 180) <
+                          std::hypot(first->position.x - 340, first->position.y - 180))
+            first = c;
+    }
+    ASSERT_GE(kegs.size(), 8u);
+    replay::ActorScript script;
+    script.moves = {{30, {560, 120, 0}, 4.0f}};
+    ASSERT_NE(replay::spawnScriptedActor(0, {360, 120, 0}, 24576, script), nullptr);
+    level->frame();
+    first->interact(0);
+    for (int f = 0; f < 900 && !SampleLevel::objectsNamed("Container").empty(); ++f) level->frame();
+    int left = 0;
+    for (GameObject* o : SampleLevel::objectsNamed("Container"))
+        left += (static_cast<Container*>(o)->kind & ContainerKind::PowderKeg) ? 1 : 0;
+    EXPECT_EQ(left, 0) << "kegs of the row did not go off";
+    for (int f = 0; f < 60; ++f) level->frame();
+    const std::vector<GameObject*> after = SampleLevel::objectsNamed("BugBear");
+    EXPECT_TRUE(after.empty() || static_cast<Creature*>(after[0])->aiState == AiDying ||
+                static_cast<Creature*>(after[0])->hitPoints <= 0)
+        << "the bugbear lives on with " << (after.empty() ? 0 : static_cast<Creature*>(after[0])->hitPoints)
+        << " hit points at (" << bugbear->position.x << ", " << bugbear->position.y << ")";
 }
 
 } // namespace

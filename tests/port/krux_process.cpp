@@ -1,12 +1,16 @@
 #include "tests/port/krux_process.h"
 
+#include "port/input/input_script.h"
 #include "tests/support/files.h"
 #include "tests/support/testing/sample_installation.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
@@ -21,6 +25,59 @@ namespace kruxtest {
 std::string kruxBinary() {
     const char* chosen = std::getenv("KRUX_TEST_BINARY");
     return chosen && *chosen ? chosen : KRUX_BINARY_PATH;
+}
+
+namespace {
+
+// Start-up, level loads and exit under AddressSanitizer, and the frames of play a "wait" line
+// stands for (a level load, a fight to its end): seconds of processor time, several times what
+// a run takes.
+constexpr double kBudgetFloorSeconds = 240;
+constexpr double kBudgetPerWaitSeconds = 60;
+// A frame of play drawn by Mesa's llvmpipe under AddressSanitizer takes under a tenth of a
+// second of processor time (all threads: the tour's town run used 150 s for its 1,700 frames,
+// its start-up, two level loads and a fight); the share is twice that.
+constexpr double kBudgetPerFrameSeconds = 0.2;
+// ThreadSanitizer's program is several times slower again.
+#if defined(__SANITIZE_THREAD__)
+constexpr double kBudgetScale = 10;
+#else
+constexpr double kBudgetScale = 1;
+#endif
+
+// The processor time (user and system, all threads) the process has used so far; -1 when it
+// cannot be read (the process is gone).
+double processorSecondsOf(pid_t pid) {
+    const std::vector<uint8_t> bytes = testsupport::readFileBytes("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat(bytes.begin(), bytes.end());
+    // The fields after the command name (in parentheses, which may hold spaces): state is the
+    // third field, user and system time the fourteenth and fifteenth, in clock ticks.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    unsigned long long user = 0, system = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user,
+                    &system) != 2)
+        return -1;
+    return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
+} // namespace
+
+double processorBudgetSeconds(const std::string& scriptText) {
+    const double base = kBudgetScale * kBudgetFloorSeconds;
+    if (scriptText.empty()) return base;
+    std::string error;
+    const std::optional<inputscript::InputScript> script = inputscript::InputScript::parse(scriptText, &error);
+    if (!script) return base; // the program refuses it at start-up
+    // The frames of each part (the lines after each "wait"), played one after another.
+    std::vector<int32_t> lastOfPart(script->waits.size() + 1, 0);
+    for (const inputscript::InputAction& a : script->actions)
+        if (a.part >= 0 && size_t(a.part) < lastOfPart.size())
+            lastOfPart[size_t(a.part)] = std::max(lastOfPart[size_t(a.part)], a.frame);
+    double frames = 0;
+    for (int32_t last : lastOfPart) frames += last;
+    return base +
+           kBudgetScale * (double(script->waits.size()) * kBudgetPerWaitSeconds + frames * kBudgetPerFrameSeconds);
 }
 
 Outcome KruxProcess::run(bool stopAfterStart) {
@@ -46,6 +103,18 @@ Outcome KruxProcess::run(bool stopAfterStart) {
     for (auto& e : entries) envp.push_back(e.data());
     envp.push_back(nullptr);
 
+    double budget = processorBudget;
+    if (!(budget > 0)) {
+        const auto script = env.find("KRUX_INPUT_SCRIPT");
+        std::string text;
+        if (script != env.end() && !script->second.empty()) {
+            const std::vector<uint8_t> bytes = testsupport::readFileBytes(script->second);
+            text.assign(bytes.begin(), bytes.end());
+        }
+        budget = processorBudgetSeconds(text);
+    }
+
+    const auto startedAt = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) {
         dup2(outPipe[1], 1);
@@ -62,29 +131,58 @@ Outcome KruxProcess::run(bool stopAfterStart) {
     bool stopped = false;
     pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
     int open = 2;
-    int silentTicks = 0;
-    // A guard against a hang, not a timing check: start-up takes seconds under ASan. Under
-    // ThreadSanitizer on a busy machine the menu's few hundred silent frames before a
-    // script's line took more than two minutes.
+    // Guards against a hang and a runaway, not timing checks. A program that prints nothing
+    // while it uses two minutes of processor time, or for ten minutes while it uses none (a
+    // stalled program), has hung; one past its processor budget runs away. Processor time, not
+    // the wall clock: a machine busy with other work stretches the one, not the other.
+    // Start-up takes seconds under ASan; under ThreadSanitizer the menu's few hundred silent
+    // frames before a script's line take more than two minutes.
 #if defined(__SANITIZE_THREAD__)
-    constexpr int kSilentMinutes = 5;
+    constexpr double kSilentProcessorSeconds = 300;
 #else
-    constexpr int kSilentMinutes = 2;
+    constexpr double kSilentProcessorSeconds = 120;
 #endif
+    constexpr int kSilentWallTicks = 10 * 600;
+    int silentTicks = 0;
+    double silentSince = 0;
+    bool killed = false;
     while (open > 0) {
         // The watcher sees the program every tenth of a second.
         int ready = poll(fds, 2, 100);
         if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) {
-            if (ready == 0 && ++silentTicks < kSilentMinutes * 600) {
+        if (!killed) {
+            const double used = processorSecondsOf(pid);
+            if (used >= 0) o.processorSeconds = used;
+            if (used > budget) {
+                ADD_FAILURE() << "krux used " << used << " s of processor time, past the run's budget of " << budget
+                              << " s: a runaway";
+                kill(pid, SIGKILL);
+                killed = true;
+                silentTicks = 0;
+            }
+        }
+        if (ready < 0) break;
+        if (ready == 0) {
+            ++silentTicks;
+            // Once killed, the output the program left is read to its end (a few seconds at
+            // most).
+            if (killed) {
+                if (silentTicks > 100) break;
+                continue;
+            }
+            if (o.processorSeconds - silentSince < kSilentProcessorSeconds && silentTicks < kSilentWallTicks) {
                 if (!stopped) progress(pid, o.err);
                 continue;
             }
-            ADD_FAILURE() << "krux produced nothing for " << kSilentMinutes << " minutes";
+            ADD_FAILURE() << "krux produced nothing for " << silentTicks / 10 << " s, using "
+                          << o.processorSeconds - silentSince << " s of processor time";
             kill(pid, SIGKILL);
-            break;
+            killed = true;
+            silentTicks = 0;
+            continue;
         }
         silentTicks = 0;
+        silentSince = o.processorSeconds;
         const size_t errBefore = o.err.size();
         for (int i = 0; i < 2; ++i) {
             if (!(fds[i].revents & (POLLIN | POLLHUP))) continue;
@@ -113,6 +211,10 @@ Outcome KruxProcess::run(bool stopAfterStart) {
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    o.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt).count();
+    // For the log: how long the run took, and what it used of its budget.
+    std::printf("krux ran %.0f s, using %.1f s of processor time of its budget of %.1f s\n", o.wallSeconds,
+                o.processorSeconds, budget);
     return o;
 }
 

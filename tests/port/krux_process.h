@@ -18,7 +18,17 @@ namespace kruxtest {
 struct Outcome {
     int exitCode = -1; // -1: ended by a signal
     std::string out, err;
+    double wallSeconds = 0;      // from the start to the end of the process
+    double processorSeconds = 0; // the processor time all its threads used, as last seen
 };
+
+// What a run of krux may spend, counted in its own processor time (all its threads), which a
+// machine loaded by other work does not stretch as it stretches the wall clock: a floor for
+// start-up, level loads and exit, and a share for each frame its input script plays (a "wait"
+// line counted as a stretch of play of its own). Generous: a run past it is a runaway (a
+// script waiting for a milestone that never comes while the program goes on printing), not a
+// slow machine. Without a script (empty text), the floor alone.
+double processorBudgetSeconds(const std::string& scriptText);
 
 // The program under test: KRUX_TEST_BINARY when set (the optimised build's, say), else the
 // one built beside the tests.
@@ -38,6 +48,9 @@ public:
     std::function<void(pid_t)> stop;
     // The milestone on stderr after which it is stopped.
     std::string stopMarker = "krux: menu entered";
+    // The processor time the run may use before it is ended as a runaway; 0: the budget of
+    // the input script that KRUX_INPUT_SCRIPT names (processorBudgetSeconds).
+    double processorBudget = 0;
     // Called with the process id once it runs (a screenshot taker, say).
     std::function<void(pid_t)> started = [](pid_t) {};
     // Called with stderr so far each time it grows, while the program runs.

@@ -10,6 +10,7 @@
 #include "tests/port/krux_process.h"
 #include "tests/port/window_closer.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -140,6 +141,18 @@ TEST_F(KruxProgram, EntersTheStartLevelWithItsMilestonesInOrder) {
         ASSERT_NE(found, std::string::npos) << milestone << "\n" << o.err;
         at = found;
     }
+}
+
+// The watcher ends a run that uses more processor time than its budget (a runaway), whatever the
+// wall clock says, and says so.
+TEST_F(KruxProgram, ARunPastItsProcessorBudgetIsEnded) {
+    KruxProcess krux = setUp.krux();
+    krux.processorBudget = 0.5; // start-up under AddressSanitizer takes seconds of it
+    krux.stopMarker = "\x01 never printed";
+    Outcome o;
+    EXPECT_NONFATAL_FAILURE(o = krux.run(true), "past the run's budget of 0.5 s");
+    EXPECT_EQ(o.exitCode, -1) << "killed";
+    EXPECT_GT(o.processorSeconds, 0.5);
 }
 
 // A level archive cut in half: the loading-screen thread shows the disk error screen while

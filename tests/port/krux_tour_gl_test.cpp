@@ -10,7 +10,8 @@
 //   automap, the inventory's six tabs, the save browser at the crystal, the info band, the
 //   pause menu and its options (the brightness moved), the settings' confirmation in play,
 //   the load browser, the question box, the cellar's automap, the hero changer and its import
-//   browser and, the bugbear left to strike, the death menu;
+//   browser and, the bugbear left to strike, the death menu (the hero is not hurt in the
+//   peaceful yard: it falls in the cellar);
 // - "tutor": the tutor level's "intro" cut scene, ended by Escape, its automap and the pause
 //   menu;
 // - "tavern": Raroriv's shop, its Buy and Sell lists and its stat tabs;
@@ -249,6 +250,20 @@ TEST(KruxTour, FrontEnd) {
 TEST(KruxTour, Town) {
     SKIP_UNDER_THREAD_SANITIZER();
     const TourRun run = playTour(plan("town", 2, "cuttown"));
+    const std::string& log = run.outcome.err;
+
+    // The yard is peaceful, its terrace's creatures penned: the hero, who stands about in it
+    // for minutes of menus, is not hurt there. It falls in the cellar, to the bugbear.
+    const std::string inYard = logBetween(log, "krux: level \"cuttown\" ready", "krux: level \"cuttown\" left");
+    EXPECT_FALSE(inYard.empty()) << log;
+    EXPECT_EQ(inYard.find("krux: hero 0 hurt"), std::string::npos) << "the hero was hurt in the peaceful yard:\n"
+                                                                    << inYard;
+    const std::string inCellar = logBetween(log, "krux: level \"cellar1\" ready", "krux: death menu opened");
+    const size_t lastBlow = inCellar.rfind("krux: hero 0 hurt by");
+    EXPECT_NE(lastBlow, std::string::npos) << "the hero did not fall in the cellar:\n" << log;
+    if (lastBlow != std::string::npos) {
+        EXPECT_NE(inCellar.find("(BugBear,", lastBlow), std::string::npos) << inCellar;
+    }
 
     // The automap of each level is its own map: something drawn, not only a ring (whose
     // pixels all lie at about one distance from its centre), and not the same drawing in both.

@@ -4,16 +4,20 @@
 // in the south-east corner with water standing at -10. The hero starts by the south wall
 // facing north-west, the way the camera first looks (forward is north-west): a chest straight
 // ahead, a save crystal to its right with gold on the way, a healing potion past them, two
-// barrels to the east, a sign (a trigger with a message) east of the start, a lever that
-// opens a swinging door on the ramp, and a bugbear, a gnoll and an umberhulk on the terrace,
-// with a wolf lying at its east end (it rises when it sees a hero) and a zombie buried in it
-// (it climbs out when a hero comes within 150). The yard is peaceful (heroes may not attack
-// in "cuttown"): a row of powder kegs, each within a blast of the next, runs from beside the
-// chest up the ramp to a group around the bugbear's corner of the terrace, so that a hero who
-// lights the first one and steps away brings the bugbear down. Steps drawn on the west wall,
-// left of the chest, take a hero who walks onto them down into the cellar (cellar_level.cpp),
-// where heroes fight; a hero coming back up starts beside them. Steps on the east wall lead
-// to the halls (halls_level.cpp), the way to every other sample level.
+// barrels to the east, a sign (a trigger with a message) east of the start, and a bugbear, a
+// gnoll and an umberhulk on the terrace, with a wolf lying at its east end (it rises when it
+// sees a hero) and a zombie buried in it (it climbs out when a hero comes within 150).
+// The yard is peaceful (heroes may not attack in "cuttown"), so the terrace is a pen: a low
+// wall runs along its edge at the top of the ramp, its samples holding the wall bit, which
+// stops creatures and their sight alike, so that a hero in the yard is never set upon. Its
+// one way through is a gate (a swinging door) above the ramp's east end, opened by the lever
+// at the ramp's foot. A row of powder kegs, each within a blast of the next, runs from beside
+// the chest up the ramp and over the wall to a group around the bugbear's corner of the
+// terrace, so that a hero who lights the first one and steps away brings the bugbear down.
+// Steps drawn on the west wall, left of the chest, take a hero who walks onto them down into
+// the cellar (cellar_level.cpp), where heroes fight; a hero coming back up starts beside them.
+// Steps on the east wall lead to the halls (halls_level.cpp), the way to every other sample
+// level.
 #include "tests/support/files.h"
 #include "tests/support/gob_builder.h"
 #include "tests/support/level_builder.h"
@@ -38,6 +42,14 @@ constexpr int kTerrace = 40;    // the terrace's height, tile row 4
 constexpr int kPoolFloor = -40; // the pool's floor, tile (4, 0)
 constexpr float kWaterLevel = -10;
 constexpr float kWallHeight = 100;
+// The terrace's wall: a line of wall samples along the terrace's first row, but for the gate,
+// whose part (a 96-unit square, a wall while shut) stands across it.
+constexpr float kPenWallY = 640;
+constexpr float kGateX = 600;
+constexpr float kGateHalf = 48;
+constexpr float kPenWallTop = kTerrace + 26; // drawn low, so that the terrace stays in view
+
+bool onPenWall(float x, float y) { return y == kPenWallY && std::fabs(x - kGateX) >= kGateHalf; }
 
 // The height of the ground at a sample (local column c, row r) of tile (tx, ty).
 int groundHeight(int tx, int ty, int r) {
@@ -66,7 +78,8 @@ std::vector<uint8_t> yardWorld() {
                 for (int c = 0; c < t.columns; ++c) {
                     const bool outer = (tx == 0 && c == 0) || (tx == kTiles - 1 && c == t.columns - 1) ||
                                        (ty == 0 && r == 0) || (ty == kTiles - 1 && r == t.rows - 1);
-                    t.at(c, r) = testsupport::heightSample(groundHeight(tx, ty, r), outer ? 1 : 0);
+                    const bool pen = onPenWall(x0 + 4.0f * float(c), y0 + 4.0f * float(r));
+                    t.at(c, r) = testsupport::heightSample(groundHeight(tx, ty, r), outer || pen ? 1 : 0);
                 }
             world.addTile(t);
 
@@ -87,6 +100,21 @@ std::vector<uint8_t> yardWorld() {
         addWall(world, img.brick, 0, s0, 0, s1, 0, kTerrace + kWallHeight);
         addWall(world, img.brick, 800, s0, 800, s1, float(kPoolFloor), kTerrace + kWallHeight);
     }
+    // The terrace's wall, a face each way over the samples' four units and a top, left and
+    // right of the gate.
+    for (const auto& [from, to] : {std::pair{0.0f, kGateX - kGateHalf}, std::pair{kGateX + kGateHalf, 800.0f}}) {
+        for (const float side : {kPenWallY, kPenWallY + 4}) {
+            addWall(world, img.brick, from, side, to, side, kTerrace - 4, kPenWallTop);
+            addWall(world, img.brick, to, side, from, side, kTerrace - 4, kPenWallTop);
+        }
+        const float a[3] = {from, kPenWallY, kPenWallTop}, b[3] = {to, kPenWallY, kPenWallTop},
+                    c[3] = {from, kPenWallY + 4, kPenWallTop}, d[3] = {to, kPenWallY + 4, kPenWallTop};
+        addQuad(world, img.brick, a, b, c, d);
+    }
+    for (const float end : {kGateX - kGateHalf, kGateX + kGateHalf}) {
+        addWall(world, img.brick, end, kPenWallY, end, kPenWallY + 4, kTerrace - 4, kPenWallTop);
+        addWall(world, img.brick, end, kPenWallY + 4, end, kPenWallY, kTerrace - 4, kPenWallTop);
+    }
     // The steps down to the cellar, drawn on the west wall by the chest.
     addWall(world, img.steps, 1, 120, 1, 40, 0, 90);
     // The steps to the halls, on the east wall.
@@ -97,14 +125,21 @@ std::vector<uint8_t> yardWorld() {
     water.boxMin[0] = 644, water.boxMin[1] = 4, water.boxMin[2] = kWaterLevel;
     water.boxMax[0] = 796, water.boxMax[1] = 156, water.boxMax[2] = kWaterLevel + 4;
     world.addObject(water);
-    // The swinging door's part on the ramp (level objects below): its tile is a wall while shut.
-    world.addPartAt(600, 560, 0, 60, 1);
+    // The gate's part (the swinging door of the level objects below): its tile is a wall while
+    // shut.
+    world.addPartAt(kGateX, kPenWallY, 0, 60, 1);
 
-    // Creatures find their way on 24-unit cells; the pool is not walked.
+    // Creatures find their way on 24-unit cells (cell (c, r) centred on ((c + 1) x 24,
+    // (r + 1) x 24)); the pool is not walked, nor the terrace's wall but at the gate.
     std::vector<std::string> map;
     for (int row = 0; row < 33; ++row) {
         std::string line;
-        for (int column = 0; column < 33; ++column) line += column >= 27 && row <= 6 ? '#' : '.';
+        for (int column = 0; column < 33; ++column) {
+            const float x = float(column + 1) * 24, y = float(row + 1) * 24;
+            const bool pool = column >= 27 && row <= 6;
+            const bool wall = y - 12 <= kPenWallY && y + 12 > kPenWallY && std::fabs(x - kGateX) >= kGateHalf - 12;
+            line += pool || wall ? '#' : '.';
+        }
         map.push_back(line);
     }
     world.navigation(1, 1, map);
@@ -128,17 +163,18 @@ std::vector<uint8_t> yardObjects() {
         .record(placed("Barrel", 560, 200, 0, 0))
         .record(placed("Barrel", 600, 240, 0, 0))
         .record(placed("Lever", 520, 450, 0, 16384, {"action=*yardDoor"}))
-        .record(placed("DoorSwing", 600, 560, 0, 0, {"callName=yardDoor"}))
+        .record(placed("DoorSwing", kGateX, kPenWallY, 0, 0, {"callName=yardDoor"}))
         .record(placed("BugBear", 100, 700, float(kTerrace), -8192))
         .record(placed("Gnoll", 300, 740, float(kTerrace), -16384, {"type=1"}))
         .record(placed("Umberhulk", 720, 720, float(kTerrace), -24576))
         .record(placed("Wolf", 640, 780, float(kTerrace), 16384, {"start=1"}))
-        .record(placed("Zombie", 480, 760, float(kTerrace), -16384, {"buried=1"}))
+        .record(placed("Zombie", 480, 740, float(kTerrace), -16384, {"buried=1"}))
         .record(placed("PowderKeg", 315, 110, 0, 0))
         .record(placed("PowderKeg", 260, 250, 0, 0))
         .record(placed("PowderKeg", 200, 390, 0, 0))
         .record(placed("PowderKeg", 120, 520, 0, 0))
-        .record(placed("PowderKeg", 60, 640, float(kTerrace), 0))
+        .record(placed("PowderKeg", 90, 600, 30, 0))  // below the wall: the blast goes over it
+        .record(placed("PowderKeg", 60, 670, float(kTerrace), 0))
         .record(placed("PowderKeg", 55, 705, float(kTerrace), 0))
         .record(placed("PowderKeg", 25, 690, float(kTerrace), 0))
         .record(placed("PowderKeg", 75, 750, float(kTerrace), 0));

@@ -101,10 +101,10 @@ TEST_F(InfoBoxTest, TheBossMeterFlashesGreyInTheFramesItLostHealthAndKeepsItsMax
     EXPECT_EQ(bars[5][1], 218 + 172) << "the maximum stays 100 after the heal";
     EXPECT_EQ(bars[7][1], 218 + 101);
     EXPECT_EQ(bucketTexts(5), std::vector<std::u16string>{u"Karne the Lich"});
-    for (const DrawNode* n : bucketNodes(5))
-        if (n->type == kNodeText16) {
-            EXPECT_EQ(n->y, 394) << "the name at the meter's y + 28";
-        }
+    for (const DrawNode* n : bucketNodes(5)) {
+        if (n->type != kNodeText16) continue;
+        EXPECT_EQ(n->y, 394) << "the name at the meter's y + 28";
+    }
     const auto frameNodes = nodesOf(6, "hud.lmp", "bossmeter.tex");
     ASSERT_EQ(frameNodes.size(), 1u);
     EXPECT_EQ(frameNodes[0]->x, 209);

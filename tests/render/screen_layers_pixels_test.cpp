@@ -402,11 +402,13 @@ TEST_F(ScreenLayers, TheBossNameIsWholeOnItsBarInsideTheFramesWindow) {
         useTexts(sampleTexts(named ? "The Bugbear Chief" : ""));
         bossMeter = BossMeterState{};
         setBossMeter("BugbearChief", 200);
+        // The full health first (the meter's maximum), then the health of the picture for two
+        // frames: the last one shown since the frame before and without a blow (no grey flash).
         return frame([health] {
-            for (int i = 0; i < 2; ++i) { // the second frame: shown since the last one
+            for (int i = 0; i < 3; ++i) {
                 resetDrawList();
+                bossMeterHealth = i == 0 ? 200 : health;
                 drawInfoBox();
-                bossMeterHealth = health;
             }
         });
     };

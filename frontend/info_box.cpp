@@ -62,10 +62,9 @@ void drawBossMeter() {
     const uint8_t* font = requireLumpEntry("font.lmp", "gamefontsmall.fnt");
     queueTextBegin(font, kMeterBucket, 1, colourOf(m.alpha, 0x464646u));
     selectTextFont(font);
-    // The name's glyphs end where the meter's frame begins (y + 29): neither the frame and its
-    // bar nor a band across the screen's bottom (the death menu's save browser, the hero's use
-    // prompt, both from y + 34) lies over it, whatever the font's height.
-    drawCentredText16(320, y + 28 - fontInkDepth(font), lookupText(name), kInfoTextUnits, 0);
+    // The name's line holds the bar: it is written over the bar (queued at the bucket's head,
+    // beneath the texts) and seen through the frame's window.
+    drawCentredText16(320, y + 28, lookupText(name), kInfoTextUnits, 0);
     queueTextEnd();
     uint32_t colour;
     if (!m.shownLastFrame) {

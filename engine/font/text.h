@@ -37,9 +37,6 @@ int32_t textWidth8(const char* text);
 int32_t textWidth8(const uint8_t* font, const char* text);
 // Converts `text` in place, then measures up to `count` units or the terminator.
 int32_t textWidth16(char16_t* text, int32_t count);
-// How far below the y a text is drawn at the font's glyphs reach, at most (virtual units,
-// rounded up); 0 for a null or refused font.
-int32_t fontInkDepth(const uint8_t* font);
 // Unless the first unit is a glyph code already: line feed -> 0xFFFF, any other unit ->
 // 0xF800 | the first glyph with that character (0xF800 when none). Returns text.
 char16_t* toGlyphCodes16(char16_t* text);

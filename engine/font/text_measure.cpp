@@ -2,8 +2,6 @@
 #include "engine/font/text_hooks.h"
 #include "engine/font/text_state.h"
 
-#include <algorithm>
-
 namespace {
 
 int32_t toVirtualUnits(int64_t sixteenths) {
@@ -31,17 +29,6 @@ int32_t textWidth8(const uint8_t* f, const char* text) {
         previous = index;
     }
     return toVirtualUnits(sum);
-}
-
-int32_t fontInkDepth(const uint8_t* f) {
-    if (!f || !fontUsable(f)) return 0;
-    // A glyph's quad starts a third of its offset below the y and is a third of its texels high.
-    int32_t deepest = 0;
-    for (int32_t i = 0; i < fontGlyphCount(f); ++i) {
-        const Glyph g = fontGlyph(f, i);
-        deepest = std::max(deepest, g.verticalOffset / 3 * 3 + (g.bottom - g.top));
-    }
-    return (deepest + 2) / 3;
 }
 
 char16_t* toGlyphCodes16(char16_t* text) {

@@ -91,7 +91,8 @@ TEST_F(InfoBoxTest, TheBossMeterFlashesGreyInTheFramesItLostHealthAndKeepsItsMax
         bossMeterHealth = h;
         bars.push_back(frame());
     }
-    // y = bossmeter_pos_y 380 - 14 = 366: the name above the frame (from 395), the bar from 400 to 415.
+    // y = bossmeter_pos_y 380 - 14 = 366: the name's line from 394 (its letters on the bar), the
+    // frame from 395, the bar from 400 to 415.
     EXPECT_EQ(bars[0], (std::array<int64_t, 3>{218, 421, 0x4E181850}));
     const int64_t red = 0x4E181850, grey = 0x4E808080;
     const int64_t colours[] = {red, red, grey, red, grey, red, red, grey};
@@ -100,6 +101,10 @@ TEST_F(InfoBoxTest, TheBossMeterFlashesGreyInTheFramesItLostHealthAndKeepsItsMax
     EXPECT_EQ(bars[5][1], 218 + 172) << "the maximum stays 100 after the heal";
     EXPECT_EQ(bars[7][1], 218 + 101);
     EXPECT_EQ(bucketTexts(5), std::vector<std::u16string>{u"Karne the Lich"});
+    for (const DrawNode* n : bucketNodes(5)) {
+        if (n->type != kNodeText16) continue;
+        EXPECT_EQ(n->y, 394) << "the name at the meter's y + 28";
+    }
     const auto frameNodes = nodesOf(6, "hud.lmp", "bossmeter.tex");
     ASSERT_EQ(frameNodes.size(), 1u);
     EXPECT_EQ(frameNodes[0]->x, 209);

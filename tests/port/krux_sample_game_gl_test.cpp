@@ -163,7 +163,7 @@ TEST(KruxSampleGame, FromTheMainMenuToASavedGameAndBack) {
         int x0, y0, x1, y1, least;
     };
     for (const Ink& i :
-         {Ink{"title", 250, 108, 390, 122, 20}, Ink{"new-save row", 78, 143, 200, 158, 20},
+         {Ink{"title", 250, 116, 390, 132, 20}, Ink{"new-save row", 78, 151, 200, 166, 20},
           Ink{"bottom prompt", 160, 401, 480, 416, 100}}) {
         const int ink = kruxtest::textContrast(picture("browser"), i.x0, i.y0, i.x1, i.y1).inkPixels;
         EXPECT_GE(ink, i.least) << "the save browser draws no " << i.what;
@@ -179,11 +179,11 @@ TEST(KruxSampleGame, FromTheMainMenuToASavedGameAndBack) {
     };
     const Written written[] = {
         {"menu", "selected row", 200, 234, 440, 260},      {"menu", "unselected row", 200, 271, 440, 297},
-        {"pause", "selected row", 220, 122, 420, 132},     {"pause", "unselected row", 220, 157, 420, 170},
+        {"pause", "selected row", 220, 131, 420, 146},     {"pause", "unselected row", 220, 167, 420, 182},
         {"question", "question", 120, 195, 520, 212},      {"question", "selected button", 338, 234, 416, 254},
-        {"question", "unselected button", 216, 234, 294, 254}, {"browser", "title", 250, 108, 390, 122},
-        {"browser", "selected row", 78, 143, 200, 158},    {"inventory", "item name", 10, 105, 200, 118},
-        {"inventory", "weight", 40, 25, 140, 40}};
+        {"question", "unselected button", 216, 234, 294, 254}, {"browser", "title", 250, 116, 390, 132},
+        {"browser", "selected row", 78, 151, 200, 166},    {"inventory", "item name", 10, 113, 200, 128},
+        {"inventory", "weight", 55, 37, 140, 52}};
     std::map<std::string, kruxtest::TextContrast> measured;
     for (const Written& t : written) {
         const kruxtest::TextContrast c = kruxtest::textContrast(picture(t.picture), t.x0, t.y0, t.x1, t.y1);

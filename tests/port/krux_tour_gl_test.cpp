@@ -233,7 +233,8 @@ TEST(KruxTour, FrontEnd) {
     // square); the punctuation the glyph codes are as plain characters ('~', '}', '{', ')',
     // '(', '|') is short, narrow or both.
     const WindowPicture& controller = run.picture("controller");
-    const std::vector<InkRun> runs = inkRuns(controller, 100, 441, 540, 460, 6);
+    // The prompt is written at y 448: its letters lie about 14 units below that.
+    const std::vector<InkRun> runs = inkRuns(controller, 100, 450, 540, 472, 6);
     ASSERT_EQ(runs.size(), 6u) << "the controller screen's prompt is not three glyphs and three words:"
                                << describe(runs);
     int letters = 0;

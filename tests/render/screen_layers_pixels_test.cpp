@@ -2,14 +2,16 @@
 // installation's pictures and fonts and read back at full resolution (two pixels a virtual
 // unit): the help line's text is whole where the stage's columns stand (the inventory of one
 // player and of two, the level-up screen), the level-up's detail boxes read over the hero on the
-// stage through the frame's begin and end, the HUD stays off the level-up screen, and the
-// boss's name lies clear of its meter's frame and bar and of a band across the screen's bottom.
+// stage through the frame's begin and end, the HUD stays off the level-up screen, the boss's
+// name lies whole on its meter's bar and the bar reads in its frame, and a selected row's text
+// lies inside its selection band (the controller screen, the level-up's ability page).
 #include "audio/sound_effects.h"
 #include "engine/engine_state.h"
 #include "engine/font/text.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/text_table.h"
 #include "engine/tweekvalues/tweak_catalogue.h"
+#include "frontend/controller_config.h"
 #include "frontend/front_end_flags.h"
 #include "frontend/hud.h"
 #include "frontend/inventory_screen.h"
@@ -54,7 +56,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -96,6 +100,21 @@ bool ink(const uint8_t* p) {
     return lo >= 60 && hi - lo <= 12;
 }
 
+using Rgb = std::array<uint8_t, 3>;
+
+double luminance(const Rgb& c) {
+    const auto linear = [](uint8_t v) {
+        const double x = v / 255.0;
+        return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c[0]) + 0.7152 * linear(c[1]) + 0.0722 * linear(c[2]);
+}
+
+double contrast(const Rgb& a, const Rgb& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 struct Box {
     int x0, y0, x1, y1; // virtual units, the ends excluded
 };
@@ -104,19 +123,21 @@ class ScreenLayers : public ::testing::Test {
 protected:
     void SetUp() override {
         install = std::make_unique<testsupport::LumpInstall>(16 << 20, 7700);
-        testsupport::LumpBuilder hud, add, icons, inventory, fonts, fx;
+        testsupport::LumpBuilder hud, add, icons, inventory, fonts, fx, frontEnd;
         testsupport::addHudTextures(hud, true);
         testsupport::addAddTextures(add);
         testsupport::addIconTextures(icons);
         testsupport::addInventoryTextures(inventory, true);
         testsupport::addLetteredSampleFonts(fonts);
         testsupport::addFxSoundCues(fx);
+        testsupport::addFrontEndMenuTextures(frontEnd, true);
         install->writeLump("hud.lmp", hud);
         install->writeLump("add_texture.lmp", add);
         install->writeLump("icons.lmp", icons);
         install->writeLump("inventry.lmp", inventory);
         install->writeLump("font.lmp", fonts);
         install->writeLump("fx.lmp", fx);
+        install->writeLump("frontend.lmp", frontEnd);
         ASSERT_TRUE(rendererWindow.open(install->install(), kWindowWidth, kWindowHeight));
         ASSERT_TRUE(initRenderer());
         ASSERT_EQ(virtualScreenWidth(), 640);
@@ -372,39 +393,120 @@ TEST_F(ScreenLayers, TheHudStaysOffTheLevelUpScreen) {
     EXPECT_EQ(differing, 0) << "HUD pixels over the level-up screen's panel";
 }
 
-// The boss meter at the bottom: the name's pixels (the meter drawn with its name less the
-// meter drawn with an empty one) lie above the meter's frame, and a band across the bottom
-// (the save browser's prompt, as the death menu shows it) hides none of them.
-TEST_F(ScreenLayers, TheBossNameIsClearOfItsBarAndOfTheBottomBand) {
-    const auto meter = [this](bool named, bool band) {
+// The boss meter at the bottom: its frame is drawn over its bar, and its window leaves the bar's
+// slot to the bar, which reads against the frame's rim (WCAG's 3:1 for a graphic); the boss's
+// name, written on the meter's line, is whole on the bar inside the window (the name's pixels:
+// the meter drawn with its name less the meter drawn with an empty one).
+TEST_F(ScreenLayers, TheBossNameIsWholeOnItsBarInsideTheFramesWindow) {
+    const auto meter = [this](bool named, int16_t health) {
         useTexts(sampleTexts(named ? "The Bugbear Chief" : ""));
         bossMeter = BossMeterState{};
         setBossMeter("BugbearChief", 200);
-        return frame([band] {
-            for (int i = 0; i < 2; ++i) { // the second frame: shown since the last one
+        // The full health first (the meter's maximum), then the health of the picture for two
+        // frames: the last one shown since the frame before and without a blow (no grey flash).
+        return frame([health] {
+            for (int i = 0; i < 3; ++i) {
                 resetDrawList();
+                bossMeterHealth = i == 0 ? 200 : health;
                 drawInfoBox();
             }
-            if (band) drawBottomPrompt("XSelectStartBack2");
         });
     };
-    // The frame image starts at y 395 (bossmeter_pos_y 380 - 14 + 29), the bar at 400.
-    const int frameTop = (int(tweak::bossmeter_pos_y) - 14 + 29) * kScale;
-    int counts[2] = {};
-    for (const bool band : {false, true}) {
-        SCOPED_TRACE(band ? "with the band" : "alone");
-        const Picture named = meter(true, band), unnamed = meter(false, band);
-        int below = 0, &name = counts[band ? 1 : 0];
-        for (int y = 300 * kScale; y < 440 * kScale; ++y)
-            for (int x = 200 * kScale; x < 440 * kScale; ++x) {
-                if (std::memcmp(named.at(x, y), unnamed.at(x, y), 3) == 0) continue;
-                ++name;
-                below += y >= frameTop ? 1 : 0;
+    // y = bossmeter_pos_y - 14: the frame from y + 29, the bar's slot from (218, y + 34) to
+    // (421, y + 49).
+    const int y = int(tweak::bossmeter_pos_y) - 14;
+    const Box slot{218, y + 34, 421, y + 49};
+    const Picture named = meter(true, 200), unnamed = meter(false, 200);
+    int name = 0, outside = 0, top = 10000, bottom = -1;
+    for (int py = 300 * kScale; py < 440 * kScale; ++py)
+        for (int px = 200 * kScale; px < 440 * kScale; ++px) {
+            if (std::memcmp(named.at(px, py), unnamed.at(px, py), 3) == 0) continue;
+            ++name;
+            top = std::min(top, py);
+            bottom = std::max(bottom, py);
+            outside += px < slot.x0 * kScale || px >= slot.x1 * kScale || py < slot.y0 * kScale ||
+                               py >= slot.y1 * kScale
+                           ? 1
+                           : 0;
+        }
+    EXPECT_GT(name, 100) << "the name shows";
+    EXPECT_EQ(outside, 0) << "name pixels outside the bar's slot (on the frame or off the meter), of " << name;
+    EXPECT_GE(bottom - top + 1, 7 * kScale) << "the name's letters cut: rows " << top << " to " << bottom;
+
+    // Half the health: the filled half of the slot against the frame's rim beside the slot.
+    const Picture half = meter(false, 100);
+    const uint8_t* bar = half.at((slot.x0 + 20) * kScale, (slot.y0 + 7) * kScale);
+    const uint8_t* rim = half.at((slot.x0 + 20) * kScale, (slot.y0 - 3) * kScale);
+    const uint8_t* track = half.at((slot.x1 - 20) * kScale, (slot.y0 + 7) * kScale);
+    const Rgb b{bar[0], bar[1], bar[2]}, r{rim[0], rim[1], rim[2]}, t{track[0], track[1], track[2]};
+    EXPECT_GE(contrast(b, r), 3.0) << "bar " << int(b[0]) << "," << int(b[1]) << "," << int(b[2]) << " on rim "
+                                   << int(r[0]) << "," << int(r[1]) << "," << int(r[2]);
+    EXPECT_NE(b, t) << "the bar shows through the window";
+}
+
+// The selected row's text on the controller screen (the main menu's) and on the level-up's
+// ability page lies inside the row's selection band, centred on it: the text's pixels are the
+// screen drawn with the row's label less the screen drawn with an empty one.
+TEST_F(ScreenLayers, TheSelectedRowsTextLiesInsideItsSelectionBand) {
+    struct Case {
+        const char* screen;
+        const char* labelKey;
+        Box band; // the selected row's band
+        void (*open)();
+        void (*draw)();
+        void (*close)();
+    };
+    const Case cases[] = {
+        {"controller screen, first row", "c_attack", {397, 102, 621, 126},
+         [] {
+             frontEndActive = 1;
+             forcePadPrompts = 1;
+             startControllerConfig(0);
+         },
+         [] { runPadConfigScreen(); },
+         [] {
+             resetControllerConfig();
+             forcePadPrompts = 0;
+             frontEndActive = 0;
+         }},
+        {"level-up ability page, first row", "StatStrength", {18, 291, 309, 309},
+         [] {
+             playerRecords[0].level = 3;
+             playerRecords[0].earnedLevel = 4;
+             screenOpen = 1;
+             startLevelUp(0);
+             for (int i = 0; i < 2; ++i) runStatsDemon(); // the two start-up frames
+         },
+         [] { runLevelUpScreen(0, ScreenLevelUp); },
+         [] { closeLevelUp(0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        c.open();
+        useTexts(sampleTexts("", "", {c.labelKey}));
+        const Picture labelled = frame(c.draw);
+        useTexts(sampleTexts(""));
+        const Picture bare = frame(c.draw);
+        c.close();
+        int text = 0, outside = 0, top = 10000, bottom = -1;
+        for (int y = 0; y < kWindowHeight; ++y)
+            for (int x = 0; x < kWindowWidth; ++x) {
+                if (std::memcmp(labelled.at(x, y), bare.at(x, y), 3) == 0) continue;
+                ++text;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                outside += x < c.band.x0 * kScale || x >= c.band.x1 * kScale || y < c.band.y0 * kScale ||
+                                   y >= c.band.y1 * kScale
+                               ? 1
+                               : 0;
             }
-        EXPECT_GT(name, 100) << "the name shows";
-        EXPECT_EQ(below, 0) << "name pixels on the meter's frame and bar, of " << name;
+        ASSERT_GT(text, 60) << "the row's label shows";
+        EXPECT_EQ(outside, 0) << "label pixels outside the band, of " << text << " (rows " << top << " to "
+                              << bottom << ")";
+        const int middle = (c.band.y0 + c.band.y1) * kScale / 2;
+        EXPECT_LE(std::abs((top + bottom + 1) / 2 - middle), 2 * kScale)
+            << "the label's middle (rows " << top << " to " << bottom << ") off the band's " << middle;
     }
-    EXPECT_EQ(counts[1], counts[0]) << "the band hides part of the name";
 }
 
 } // namespace

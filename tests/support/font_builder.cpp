@@ -185,8 +185,14 @@ struct LetteredLayout {
     int scale = 1;
     int cellWidth = 0, cellHeight = 0; // texture cell
     int left = 0, top = 0;             // the dots' first texel within the cell
-    int16_t verticalOffset = 3;        // keeps the dots where the advance box put them
+    int16_t verticalOffset = 0;        // puts the dots' middle on the line's middle
 };
+
+// The glyph offset that puts the dots' middle (their first texel `top` texels into the glyph's
+// quad) kLetteredLineMiddle units below the y a text is drawn at.
+int16_t middledOffset(int top, int scale) {
+    return int16_t(3 * kLetteredLineMiddle - top - 7 * scale / 2);
+}
 
 // A button picture's place in a lettered font's texture, below the letters' cells.
 struct ButtonCell {
@@ -230,13 +236,14 @@ LetteredLayout letteredLayout(const SampleFontDesc& desc) {
         l.cellHeight = desc.cellHeight;
         l.left = (desc.cellWidth - 5 * l.scale) / 2;
         l.top = boxTop;
+        l.verticalOffset = middledOffset(l.top, l.scale);
         return l;
     }
     const int pad = desc.outline + 1;
     l.cellWidth = 5 * l.scale + 2 * pad;
     l.cellHeight = 7 * l.scale + 2 * pad;
     l.left = l.top = pad;
-    l.verticalOffset = int16_t(3 + boxTop - pad);
+    l.verticalOffset = middledOffset(l.top, l.scale);
     return l;
 }
 

@@ -70,10 +70,18 @@ inline constexpr uint32_t kLetteredInk = 0xFFFFFFFFu;
 inline constexpr uint32_t kLetteredOutlineColour = 0xFF000000u;
 inline constexpr int kLetteredOutline = 3;
 
+// Where the screens want a line of text: the y a text is drawn at is the top of its line, and
+// the letters' middle lies this many virtual units below it (a row band or a frame's slot
+// starts a little below the y its text is drawn at and is centred on this middle; a window's
+// clip starts 6 units below its first line). The lettered fonts' glyph offsets put their dots'
+// middle there, whatever their size.
+inline constexpr int kLetteredLineMiddle = 14;
+
 // A font for the ASCII printable characters: glyph 0 is the space (advance `spaceAdvance`);
 // every other character is a glyph of one cell of a 16 x 6 cell texture of one colour, in
-// character order. Each glyph's advance is 30, its vertical
-// offset 3. "A" then "V" kerns by kerningAV.
+// character order. Each glyph's advance is 30, its vertical offset 3 (lettered: the offset
+// that puts the dots' middle kLetteredLineMiddle units below the y). "A" then "V" kerns by
+// kerningAV.
 struct SampleFontDesc {
     int16_t spaceAdvance = 15;
     int16_t advance = 30;
@@ -86,8 +94,7 @@ struct SampleFontDesc {
     // of the cell's solid colour: text a person can read.
     bool lettered = false;
     // Lettered only: texels of outlineColour around the dots (0: none). The glyphs' texture
-    // cells then hold the dots, the outline and a transparent texel on each side, and the
-    // vertical offset keeps the dots where the advance box would put them.
+    // cells then hold the dots, the outline and a transparent texel on each side.
     int outline = 0;
     uint32_t outlineColour = kLetteredOutlineColour;
     // Lettered only: the glyph codes of pad buttons (tests/support/pad_pictures.h) drawn as

@@ -43,6 +43,26 @@ std::vector<uint8_t> rimTile(bool top, bool bottom, bool left, bool right) {
     return buildTexImage(desc);
 }
 
+// The boss meter's frame: an opaque bronze rim with a dark inner edge around a window that
+// leaves the bar's whole slot to the bar (and the boss's name written over it) drawn beneath.
+std::vector<uint8_t> bossMeterFrame() {
+    TexDesc desc;
+    desc.width = kBossMeterFrameWidth;
+    desc.height = kBossMeterFrameHeight;
+    desc.flags |= kTexBlended;
+    const int x0 = kBossMeterSlotLeft, y0 = kBossMeterSlotTop;
+    const int x1 = x0 + kBossMeterSlotWidth, y1 = y0 + kBossMeterSlotHeight;
+    for (int y = 0; y < desc.height; ++y)
+        for (int x = 0; x < desc.width; ++x) {
+            const bool window = x >= x0 && x < x1 && y >= y0 && y < y1;
+            const bool edge = x >= x0 - 1 && x <= x1 && y >= y0 - 1 && y <= y1;
+            const bool outer = x == 0 || y == 0 || x == desc.width - 1 || y == desc.height - 1;
+            const uint32_t c = window ? 0u : edge || outer ? kBossMeterEdgeColour : kBossMeterRimColour;
+            for (int k = 0; k < 4; ++k) desc.rgba.push_back(uint8_t(c >> (8 * k)));
+        }
+    return buildTexImage(desc);
+}
+
 uint32_t halfBright(uint32_t rgba) {
     uint32_t out = rgba & 0xFF000000u;
     for (int shift = 0; shift < 24; shift += 8) out |= (((rgba >> shift) & 0xFF) * 0x88 / 0xFF) << shift;
@@ -67,13 +87,16 @@ void addHudTextures(LumpBuilder& lump, bool lettered) {
             lump.add(name, picture(kBarFrameWidth, kBarFrameHeight, lettered ? halfBright(bar.colour) : bar.colour));
         }
     lump.add("hud_statusbar00.tex", picture(180, 60, 0x60302020u));
-    lump.add("bossmeter.tex", picture(222, 24, 0x80404040u));
+    lump.add("bossmeter.tex", bossMeterFrame());
     // Lettered, the pause menu's rows and the question box's buttons are parchment, as the
     // front end's rows: the texts on them are dark.
     // Lettered, the rows are wide enough for a slider's label ("Brightness") left of its bar:
     // the label ends 23 units left of the row's centre, the bar reaches 100 right of it.
-    lump.add("menulong.tex", picture(lettered ? kPauseRowWidth : 200, 28, lettered ? kParchmentRowColour : 0xFF303848u));
-    lump.add("button.tex", picture(80, 24, lettered ? kParchmentRowColour : 0xFF284060u));
+    // Lettered, the row bars and buttons are as tall as a line written 4 or 5 units below their
+    // tops needs for its letters (about 14 units below the line's y) to sit in their middle.
+    lump.add("menulong.tex", picture(lettered ? kPauseRowWidth : 200, lettered ? 34 : 28,
+                                     lettered ? kParchmentRowColour : 0xFF303848u));
+    lump.add("button.tex", picture(80, lettered ? 36 : 24, lettered ? kParchmentRowColour : 0xFF284060u));
     // The feat page's rank boxes.
     lump.add("slotfull.tex", picture(16, 16, 0xFF40A0E0u));
     lump.add("slotempty.tex", picture(16, 16, 0xFF404040u));
@@ -242,7 +265,9 @@ void addFrontEndMenuTextures(LumpBuilder& lump, bool lettered) {
     // Lettered, the rows are light parchment: the menu writes its rows in dark ink.
     lump.add("title.tex", lettered ? letteredTitle() : picture(kTitleWidth, kTitleHeight, kTitleColour));
     lump.add("frontendmenu.tex", picture(kMenuRowWidth, kMenuRowHeight, lettered ? kParchmentRowColour : 0xFF405060u));
-    lump.add("frontendmenulong.tex", picture(300, 24, lettered ? kParchmentRowColour : 0xFF405060u));
+    // Lettered, the key lists' texts are written 8 units below the bar's top: the bar reaches
+    // below their letters.
+    lump.add("frontendmenulong.tex", picture(300, lettered ? 32 : 24, lettered ? kParchmentRowColour : 0xFF405060u));
     lump.add("icon1p.tex", lettered ? pickBadge("1P", 0xFF20A020u) : picture(40, 40, 0xFF20C020u));
     lump.add("icon2p.tex", lettered ? pickBadge("2P", 0xFF2020B0u) : picture(40, 40, 0xFFC02020u));
     addConfigPictures(lump);

@@ -24,6 +24,13 @@ inline constexpr uint32_t kExperienceBarColour = 0xFF00FF00u;
 inline constexpr uint32_t kManaBarColour = 0xFFFF0000u; // blue
 inline constexpr uint32_t kCursorColour = 0xFF00FFFFu;  // yellow
 inline constexpr int16_t kBarFrameWidth = 140, kBarFrameHeight = 6;
+// The boss meter's frame ("bossmeter.tex"), drawn 9 units left of and 5 above the bar, whose
+// full length is 203 and height 15: a light bronze rim around a window as large as the bar.
+inline constexpr int16_t kBossMeterFrameWidth = 222, kBossMeterFrameHeight = 24;
+inline constexpr int kBossMeterSlotLeft = 9, kBossMeterSlotTop = 5;
+inline constexpr int kBossMeterSlotWidth = 203, kBossMeterSlotHeight = 15;
+inline constexpr uint32_t kBossMeterRimColour = 0xFF50A0D0u;  // bronze
+inline constexpr uint32_t kBossMeterEdgeColour = 0xFF183048u; // dark brown
 inline constexpr int16_t kCursorSize = 12;
 // The scroll arrows ("arrowA.tex", "arrowB.tex").
 inline constexpr int16_t kArrowWidth = 10, kArrowHeight = 16;
@@ -54,8 +61,9 @@ inline constexpr uint32_t kTitleColour = 0xFF2080E0u;
 // The title ends above the save browser's frame (y 108), which the front end draws under it.
 inline constexpr int16_t kTitleWidth = 466, kTitleHeight = 80;
 // A row bar holds one line of "bigfont.fnt" written 4 units below its top (the menus) or one
-// of the panels' "gamefontmed.fnt" written 2 below (the shop's Buy and Sell buttons).
-inline constexpr int16_t kMenuRowWidth = 240, kMenuRowHeight = 22;
+// of the panels' "gamefontmed.fnt" written 2 below (the shop's Buy and Sell buttons): a line's
+// letters lie about 14 units below the y it is written at, so the bar's middle is there.
+inline constexpr int16_t kMenuRowWidth = 240, kMenuRowHeight = 34;
 // Lettered: the fonts hold readable characters spaced by their cells (the sample installation).
 void addFrontEndMenuTextures(LumpBuilder& lump, bool lettered = false);
 // "config.lmp": the controller screens' pictures in play (the same pictures: the controller

@@ -268,23 +268,25 @@ std::vector<uint8_t> drawPadPicture() {
                              circleDistance(x, y, 48, 252, 52), circleDistance(x, y, 252, 252, 52)}) + 3.0f;
         },
         -4, 90, 304, 304, kBody, 3, kRim);
-    // Leads from the points where the screen writes the labels to their buttons.
-    pad.lead(130, 40, 130, 134);  // the inventory's label to back
-    pad.lead(172, 20, 172, 134);  // the pause's label to start
-    pad.lead(130, 346, 112, 290); // the move label to the left stick
-    pad.lead(172, 366, 188, 290); // the camera label to the right stick
-    pad.lead(-6, 82, 32, 84);     // the shoulder buttons' glyphs
-    pad.lead(306, 82, 268, 84);
+    // Leads from the labels the screen writes (their letters about 14 units below the y they are
+    // written at) to their buttons.
+    pad.lead(130, 49, 130, 134);  // the inventory's label to back
+    pad.lead(172, 29, 172, 134);  // the pause's label to start
+    pad.lead(130, 357, 112, 290); // the move label to the left stick
+    pad.lead(172, 377, 188, 290); // the camera label to the right stick
+    // The glyphs at their label points (a glyph's middle 14 units below the point).
+    pad.lead(-6, 91, 32, 84);     // the shoulder buttons' glyphs
+    pad.lead(306, 91, 268, 84);
     // The face buttons' glyphs (X's lead runs behind B).
-    pad.lead(330, 115, 262, 137);
-    pad.lead(330, 160, 236, 166);
-    pad.lead(330, 190, 287, 172);
-    pad.lead(330, 219, 261, 197);
-    pad.lead(-30, 171, 40, 171); // the d-pad's up
-    pad.lead(-30, 209, 22, 197); // left
-    pad.lead(-30, 237, 70, 237); // right, round below the pad
-    pad.lead(70, 237, 77, 204);
-    pad.lead(-30, 263, 46, 222); // down
+    pad.lead(330, 124, 262, 137);
+    pad.lead(330, 169, 236, 166);
+    pad.lead(330, 199, 287, 172);
+    pad.lead(330, 228, 261, 197);
+    pad.lead(-30, 180, 40, 180); // the d-pad's up
+    pad.lead(-30, 218, 22, 197); // left
+    pad.lead(-30, 246, 70, 246); // right, round below the pad
+    pad.lead(70, 246, 77, 204);
+    pad.lead(-30, 272, 46, 222); // down
     // The d-pad.
     pad.shape([](float x, float y) { return std::min(boxDistance(x, y, 48, 195, 27, 9, 3), boxDistance(x, y, 48, 195, 9, 27, 3)); },
               21, 168, 75, 222, kDpad, 2, kBlack);

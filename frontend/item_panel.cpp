@@ -101,8 +101,9 @@ void resetPlayerPanels(int32_t player) {
     if (VirtualControls* c = VirtualControls::s_pInstance) clearHotZones(c->zones);
 }
 
-// The band of the list row being drawn: its texts, icons and background are clipped to it, so
-// that a row scrolled under the tab strip or the help band leaves them clear. Off between rows.
+// Where the panel's list is drawing: the band of a row for its texts, icons and background,
+// the list's frame for the selection bar; so that a row scrolled under the tab strip or the
+// help band leaves them clear. Off outside the list.
 struct RowBand {
     bool on;
     int32_t x0, y0, x1, y1;
@@ -541,18 +542,21 @@ void runInventoryPanel(int32_t player, ItemPanel& panel, int32_t mode) {
         setSceneLight(&rowLight, 134, 123, 121, 50, 50, 50);
         const int32_t selectedTop = mouse ? (panel.cursorRow - panel.topRow) * rowHeight
                                           : std::min(panel.scrollOffset, 2 * rowHeight);
+        // The list lies between the tab strip and the help bar.
+        const int32_t listBottom = helpBandTop(player, panel, mode);
         if (count > 0) {
+            // A cursor on the fifth row (the mouse's scrolling) reaches the help bar.
+            rowBand = {true, x, 90, x + 320, listBottom};
             const uint32_t bar = pulse << 24 | 0x808080;
             sprite("striptop.tex", x + 6, selectedTop + 102, bar);
             sprite("stripbottom.tex", x + 6, selectedTop + 167, bar);
             sprite("stripleft.tex", x + 6, selectedTop + 102, bar);
             sprite("stripright.tex", x + 310, selectedTop + 102, bar);
+            rowBand.on = false;
         }
         const uint8_t* cursor = inventoryTexture("cursorright.tex");
         const int32_t cursorHalf = cursor ? texHeight(cursor) / 2 : 0;
         listOffset = mouse ? panel.topRow * rowHeight : std::max(panel.scrollOffset - 2 * rowHeight, 0);
-        // The list lies between the tab strip and the help bar.
-        const int32_t listBottom = helpBandTop(player, panel, mode);
         for (int32_t i = 0; i < count; ++i) {
             rowBand.on = false;
             ItemInstance& item = list->items[i];

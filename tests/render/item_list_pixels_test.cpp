@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -127,18 +128,27 @@ TEST_F(ItemListPixels, AScrolledListLeavesTheTabStripAndTheHelpBandAlone) {
                 addItemToInventory(player, &copy);
             }
     }
+    // The pad scrolls the list once the cursor passes the third row; the mouse once it passes
+    // the fifth, the cursor's bar then on the row under the help band.
     const struct {
         const char* list;
         int32_t player;
         int32_t mode;
         int32_t tab;
+        bool mouse;
     } lists[] = {
-        {"the shop's weapons", 0, PanelBuy, BagWeapons},   {"the shop's armour", 0, PanelBuy, BagArmor},
-        {"the shop's magic", 1, PanelBuy, BagMagic},       {"the sale of weapons", 1, PanelSell, BagWeapons},
-        {"the inventory's weapons", 0, PanelInventory, BagWeapons},
-        {"the inventory's armour", 1, PanelInventory, BagArmor},
+        {"the shop's weapons", 0, PanelBuy, BagWeapons, false},
+        {"the shop's armour", 0, PanelBuy, BagArmor, false},
+        {"the shop's magic", 1, PanelBuy, BagMagic, false},
+        {"the sale of weapons", 1, PanelSell, BagWeapons, false},
+        {"the inventory's weapons", 0, PanelInventory, BagWeapons, false},
+        {"the inventory's armour", 1, PanelInventory, BagArmor, false},
+        {"the shop's weapons with the mouse", 0, PanelBuy, BagWeapons, true},
+        {"the inventory's weapons with the mouse", 1, PanelInventory, BagWeapons, true},
     };
     for (const auto& l : lists) {
+        mouseKeyboardActive = l.mouse ? 1 : 0;
+        ASSERT_EQ(panelMouseMode(), l.mouse) << l.list;
         ItemPanel& panel = l.mode == PanelBuy ? shopPanels[l.player] : inventoryPanels[l.player];
         panel.x = 320 * l.player;
         panel.width = 320;
@@ -151,7 +161,7 @@ TEST_F(ItemListPixels, AScrolledListLeavesTheTabStripAndTheHelpBandAlone) {
         for (int32_t offset = 0; offset < 72 * (list.count - 1); offset += 36) {
             panel.cursorRow = offset / 72;
             panel.scrollOffset = offset;
-            panel.topRow = 0;
+            panel.topRow = l.mouse ? std::max(panel.cursorRow - 4, 0) : 0;
             panel.motion = 0;
             panel.motionPhase = 0;
             const WholeFrame rows = frame(l.player, panel, l.mode);

@@ -101,8 +101,22 @@ void resetPlayerPanels(int32_t player) {
     if (VirtualControls* c = VirtualControls::s_pInstance) clearHotZones(c->zones);
 }
 
+// Where the panel's list is drawing: the band of a row for its texts, icons and background,
+// the list's frame for the selection bar; so that a row scrolled under the tab strip or the
+// help band leaves them clear. Off outside the list.
+struct RowBand {
+    bool on;
+    int32_t x0, y0, x1, y1;
+};
+RowBand rowBand = {};
+
 void sprite(const char* name, int32_t x, int32_t y, uint32_t colour, int32_t bucket = kPanelBucket) {
-    if (const uint8_t* t = inventoryTexture(name)) queueSprite(t, x, y, bucket, 1, colour);
+    const uint8_t* t = inventoryTexture(name);
+    if (!t) return;
+    if (rowBand.on)
+        queueSpriteClipped(t, x, y, bucket, 1, colour, rowBand.x0, rowBand.y0, rowBand.x1, rowBand.y1, 0, 0);
+    else
+        queueSprite(t, x, y, bucket, 1, colour);
 }
 
 int32_t rowHeightOf(int32_t tab) { return tab >= 0 && tab < 3 ? rowHeights[tab] : 22; }
@@ -168,6 +182,7 @@ void queuePanelText(int32_t x, int32_t y, const char16_t* text, uint32_t colour,
     if (!font || !text) return;
     if (centred) x -= panelTextWidth(text) / 2;
     queueTextBegin(font, bucket, 1, colour);
+    if (rowBand.on) queueTextClip(rowBand.x0, rowBand.y0, rowBand.x1, rowBand.y1);
     queueWideText(x, y, text, 1023);
     queueTextEnd();
 }
@@ -384,6 +399,19 @@ HelpBarText helpBarText(int32_t player, const ItemPanel& panel, int32_t helpMode
     return {isItemInUse(player, item) ? "UnequipDropBack" : "EquipDropBack", {accept, drop, back}, 3};
 }
 
+// The item actions' long text takes two bands with two players in a language other than
+// English (a tab with no item has only "Back").
+bool helpBarTwoBands(const HelpBarText& help, int32_t helpMode) {
+    return playerCount > 1 && currentLanguage != kLanguageEnglish && helpMode == HelpInventory && help.glyphCount == 3;
+}
+
+constexpr int32_t kHelpBandTop = 429, kSecondHelpBandTop = 399;
+
+// The top of the help bar the panel shows under its list: the list's rows end there.
+int32_t helpBandTop(int32_t player, const ItemPanel& panel, int32_t helpMode) {
+    return helpBarTwoBands(helpBarText(player, panel, helpMode), helpMode) ? kSecondHelpBandTop : kHelpBandTop;
+}
+
 } // namespace
 
 void drawHelpLine(const char16_t* text) {
@@ -425,8 +453,7 @@ void drawButtonHelpBar(int32_t player, const ItemPanel& panel, int32_t helpMode)
     if (!hero) return;
     const bool two = playerCount > 1;
     const HelpBarText help = helpBarText(player, panel, helpMode);
-    // The item actions' long text takes two lines (a tab with no item has only "Back").
-    const bool twoBands = two && currentLanguage != kLanguageEnglish && helpMode == HelpInventory && help.glyphCount == 3;
+    const bool twoBands = helpBarTwoBands(help, helpMode);
     if (!(hero->flags & 4)) queueHelpBarText(player, help, twoBands);
     // The bands after their texts: a bucket draws its newest items first, so they lie under.
     if (panelMouseMode() && helpMode == HelpShopMenu) return;
@@ -434,8 +461,8 @@ void drawButtonHelpBar(int32_t player, const ItemPanel& panel, int32_t helpMode)
     const int32_t margin = windowMargin();
     const int32_t x0 = two && player != 0 ? 320 : -margin;
     const int32_t x1 = two && player == 0 ? 320 : 640 + margin;
-    queueFilledRect(x0, 429, x1, 455, kHelpBucket, greyColour(0, 0x40));
-    if (twoBands) queueFilledRect(x0, 399, x1, 423, kHelpBucket, greyColour(0, 0x40));
+    queueFilledRect(x0, kHelpBandTop, x1, 455, kHelpBucket, greyColour(0, 0x40));
+    if (twoBands) queueFilledRect(x0, kSecondHelpBandTop, x1, 423, kHelpBucket, greyColour(0, 0x40));
 }
 
 void countDroppedItem(GameObject* object, void*) {
@@ -515,26 +542,32 @@ void runInventoryPanel(int32_t player, ItemPanel& panel, int32_t mode) {
         setSceneLight(&rowLight, 134, 123, 121, 50, 50, 50);
         const int32_t selectedTop = mouse ? (panel.cursorRow - panel.topRow) * rowHeight
                                           : std::min(panel.scrollOffset, 2 * rowHeight);
+        // The list lies between the tab strip and the help bar.
+        const int32_t listBottom = helpBandTop(player, panel, mode);
         if (count > 0) {
+            // A cursor on the fifth row (the mouse's scrolling) reaches the help bar.
+            rowBand = {true, x, 90, x + 320, listBottom};
             const uint32_t bar = pulse << 24 | 0x808080;
             sprite("striptop.tex", x + 6, selectedTop + 102, bar);
             sprite("stripbottom.tex", x + 6, selectedTop + 167, bar);
             sprite("stripleft.tex", x + 6, selectedTop + 102, bar);
             sprite("stripright.tex", x + 310, selectedTop + 102, bar);
+            rowBand.on = false;
         }
         const uint8_t* cursor = inventoryTexture("cursorright.tex");
         const int32_t cursorHalf = cursor ? texHeight(cursor) / 2 : 0;
         listOffset = mouse ? panel.topRow * rowHeight : std::max(panel.scrollOffset - 2 * rowHeight, 0);
         for (int32_t i = 0; i < count; ++i) {
+            rowBand.on = false;
             ItemInstance& item = list->items[i];
             if (!itemTypeOf(&item)) continue;
             const int32_t y = rowHeight * i - cursorHalf - listOffset + 140;
             if (y < 1 || y > 479) continue;
-            const int32_t bandTop = std::max(y - 25, 90), bandBottom = std::max(y + 40, 90);
+            const int32_t bandTop = std::max(y - 25, 90), bandBottom = std::min(std::max(y + 40, 90), listBottom);
             const float lift = panel.tab == BagArmor ? 4.856f : 1.79f;
             const int32_t rowPosition = int32_t(float(y) + 200.0f - lift);
-            drawInventoryItem(&item, player, rowPosition, true);
-            drawInventoryItem(&item, player, rowPosition, false);
+            drawInventoryItem(&item, player, rowPosition, true, listBottom);
+            drawInventoryItem(&item, player, rowPosition, false, listBottom);
             const bool selected = i == panel.cursorRow && panel.motion == 0;
             const uint32_t shade = greyColour(selected ? 0x80 : 0x60);
             const uint32_t textShade = greyColour(selected ? 0x46 : 0x34);
@@ -545,17 +578,21 @@ void runInventoryPanel(int32_t player, ItemPanel& panel, int32_t mode) {
             std::memcpy(whole, name, sizeof whole);
             const int32_t before = [&] { int32_t n = 0; while (name[n]) ++n; return n; }();
             const int32_t after = fitNameToWidth(name, int32_t(std::size(name)), kNameWidth);
-            if (const uint8_t* font = panelFont()) {
+            rowBand = {true, x, bandTop, x + 320, bandBottom};
+            if (const uint8_t* font = panelFont(); font && bandTop < bandBottom) {
                 queueTextBegin(font, kPanelBucket, 1, textShade);
-                queueTextClip(x, 90, x + 320, 479);
+                queueTextClip(x, std::max(bandTop, 90), x + 320, std::min(bandBottom, 479));
                 queueWideText(x + 20, y - 25, name, 1023);
                 queueTextEnd();
             }
             if (selected && after != before) {
+                // Above the list, outside every row.
+                rowBand.on = false;
                 const int32_t w = panelTextWidth(whole);
                 const int32_t ty = player == 0 ? 215 : 195;
                 queueFilledRect(320 - w / 2 - 5, ty, 320 + w / 2 + 5, ty + 20, kPanelBucket, greyColour(0, 0x40));
                 queuePanelText(320, ty, whole, textShade, true);
+                rowBand.on = true;
             }
             char price[24];
             formatGroupedNumber(price, sizeof price,
@@ -577,7 +614,8 @@ void runInventoryPanel(int32_t player, ItemPanel& panel, int32_t mode) {
                      (t.category == CategoryGreatSword || t.category == CategoryAxeHammer ||
                       std::strcmp(t.name, "halberd") == 0))
                 tint = 0x20000080;
-            queueFilledRect(x + 10, bandTop, x + 310, bandBottom, kPanelBucket, tint);
+            if (bandTop < bandBottom) queueFilledRect(x + 10, bandTop, x + 310, bandBottom, kPanelBucket, tint);
+            rowBand.on = false;
 
             bool clicked = false;
             if (mouse && i >= panel.topRow && isMouseInBox(x + 10, bandTop, 300, bandBottom - bandTop)) {
@@ -632,6 +670,7 @@ void runInventoryPanel(int32_t player, ItemPanel& panel, int32_t mode) {
                 }
             }
         }
+        rowBand.on = false;
         Vec3 light{-0.5f, -0.5f, 0.5f};
         setSceneLight(&light, 101, 107, 78, 38, 40, 48);
         if (count == 0) {

@@ -9,6 +9,7 @@
 #include "render/scene_light.h"
 #include "render/vif_model.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -137,9 +138,11 @@ InventoryItemPose inventoryItemPose(const ItemInstance& item, int32_t player, in
         turns[2] = {2, yaw + 0x4000};
     }
 
+    // The turns are listed in the order they act on the model. Each rotateMatrix33 turns the
+    // model's axes before the turns made so far, so the last to act is made first.
     Matrix43 m{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}}};
-    for (const Turn& t : turns)
-        if (t.axis >= 0) rotateMatrix33(m, t.axis, Angle16(uint16_t(t.angle)));
+    for (int i = 2; i >= 0; --i)
+        if (turns[i].axis >= 0) rotateMatrix33(m, turns[i].axis, Angle16(uint16_t(turns[i].angle)));
     if (scale < 0) scale = 0;
     pose.scale = scale;
     x += offset.x;
@@ -153,7 +156,8 @@ InventoryItemPose inventoryItemPose(const ItemInstance& item, int32_t player, in
     return pose;
 }
 
-void drawInventoryItem(const ItemInstance* item, int32_t player, int32_t rowPosition, bool shadow) {
+void drawInventoryItem(const ItemInstance* item, int32_t player, int32_t rowPosition, bool shadow,
+                       int32_t listBottom) {
     if (!item) return;
     const InventoryItemPose pose = inventoryItemPose(*item, player, rowPosition, shadow);
     if (!pose.model || pose.scale <= 0) return;
@@ -163,6 +167,8 @@ void drawInventoryItem(const ItemInstance* item, int32_t player, int32_t rowPosi
     setItemGlow(*item, shadow ? 0.0f : 0.81f / pose.scale);
     modelDrawFlags |= kModelClip;
     for (int i = 0; i < 4; ++i) modelClipRect[i] = kInventoryItemClip[i];
+    // The model renderer lowers the rectangle by 16 units: the list's end is 16 units above.
+    if (listBottom != kNoListBottom) modelClipRect[3] = std::min(kInventoryItemClip[3], listBottom - 16);
 
     // A glowing item (worth 2 or more, not fire, not masterwork) casts no shadow.
     const bool glowing = itemMagicWorth(*item) >= 2 &&

@@ -11,8 +11,12 @@ inline constexpr int32_t kInventoryItemClip[4] = {0, 90, 1278, 479};
 
 // Draws one item (nothing for a null item, a type without a model, or a flat model): the
 // shadow pass first, then the item pass; rowPosition is the panel's vertical coordinate of
-// the item's row. The second player's panel draws 47 units further along x.
-void drawInventoryItem(const ItemInstance* item, int32_t player, int32_t rowPosition, bool shadow);
+// the item's row. The second player's panel draws 47 units further along x. listBottom, when
+// given, is where the panel's list ends (the top of its help bar): the model is clipped there
+// as well, so that a row scrolled partly under the help bar leaves the bar clear.
+inline constexpr int32_t kNoListBottom = -1;
+void drawInventoryItem(const ItemInstance* item, int32_t player, int32_t rowPosition, bool shadow,
+                       int32_t listBottom = kNoListBottom);
 
 // The placement drawInventoryItem would use (scale 0: nothing is drawn); for the tests and
 // the benchmark.

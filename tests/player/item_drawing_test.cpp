@@ -20,6 +20,7 @@
 
 #include <climits>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -106,9 +107,11 @@ protected:
     Matrix44 keptViewProjection{};
 };
 
+// The turns in the order they act on the model: each rotateMatrix33 turns the model's axes
+// before the turns made so far, so they are made last to first.
 Matrix43 turned(std::initializer_list<std::pair<int, int>> turns) {
     Matrix43 m{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}}};
-    for (auto [axis, angle] : turns) rotateMatrix33(m, axis, Angle16(uint16_t(angle)));
+    for (auto t = std::rbegin(turns); t != std::rend(turns); ++t) rotateMatrix33(m, t->first, Angle16(uint16_t(t->second)));
     return m;
 }
 
@@ -145,6 +148,18 @@ TEST_F(ItemDrawing, ALongSwordIsScaledByItsHeightAndRolled) {
     EXPECT_EQ(scissors.front(), (std::array<int32_t, 4>{0, 106, 1278, 495}));
     EXPECT_EQ(modelDrawFlags, 0) << "options are cleared after the draw";
     EXPECT_EQ(haloLayerCount, 0);
+}
+
+// A weapon's length (the model's y axis) lies level at every roll, never upright through the
+// rows: turned first about x, then a quarter turn about y and one about z.
+TEST_F(ItemDrawing, AWeaponLiesLevelAtEveryRoll) {
+    const ItemInstance sword = item("longsword");
+    for (float roll : {0.0f, 8192.0f, 20711.0f, 32768.0f, 50000.0f}) {
+        tweak::shop_drawitem_roll = roll;
+        const InventoryItemPose pose = inventoryItemPose(sword, 0, 124, false);
+        ASSERT_GT(pose.scale, 0.0f);
+        EXPECT_NEAR(pose.rotation[1][2], 0.0f, 1e-5f) << "roll " << roll << ": the blade is not level";
+    }
 }
 
 TEST_F(ItemDrawing, PlateIsSmallerAndHigherThanOtherBodyArmour) {

@@ -11,6 +11,8 @@
 #include "frontend/spell_scroll.h"
 #include "input/pad_state.h"
 #include "player/hero_stats.h"
+#include "player/item_names.h"
+#include "player/items.h"
 #include "tests/support/testing/sample_text_table.h"
 
 #include <cstring>
@@ -54,6 +56,19 @@ protected:
 
     static constexpr const char* kClasses[kHeroClasses] = {"archer", "sorceress", "fighter", "drow"};
 };
+
+// Every item type's name, as the item lists and the pick-up messages format it.
+TEST_F(SampleHeroTextsTest, EveryItemTypeHasItsNoun) {
+    testsupport::SampleTextTable texts;
+    for (int type = 0; type < kItemTypeCount && itemTypeTable[type].name; ++type) {
+        ItemInstance item{};
+        item.type = int16_t(type);
+        item.count = 1;
+        char16_t name[kItemNameUnits + 4];
+        formatItemName(item, name, kItemNameUnits);
+    }
+    EXPECT_TRUE(texts.missing().empty()) << "missing from the sample's texts:\n" << testsupport::keyLines(texts.missing());
+}
 
 TEST_F(SampleHeroTextsTest, EveryFeatOfEveryClassHasItsNameDescriptionAndNextRankLine) {
     testsupport::SampleTextTable texts;

@@ -53,6 +53,10 @@
 #include "tests/support/sample_texts.h"
 #include "tests/support/testing/lump_install.h"
 #include "tests/support/uni_builder.h"
+#include "tests/support/hero_lump_builder.h"
+#include "tests/support/sample_tweaks.h"
+#include "engine/tweak_registry.h"
+#include "player/hero_screen_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -507,6 +511,73 @@ TEST_F(ScreenLayers, TheSelectedRowsTextLiesInsideItsSelectionBand) {
         EXPECT_LE(std::abs((top + bottom + 1) / 2 - middle), 2 * kScale)
             << "the label's middle (rows " << top << " to " << bottom << ") off the band's " << middle;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Two players, the first player's panel left: the second player's hero stands on the left
+// stage, drawn with its model in full (its pixels: those that differ from the same frame
+// with no stage hero), clear of the window's edge, of the panel's edge at x 320 and of the
+// help band.
+TEST_F(ScreenLayers, TheLeftStagesHeroStandsWholeInATwoPlayerInventory) {
+    const HeroScreenHooks keptHooks = heroScreens();
+    installHeroScreenHooks();
+    testsupport::HeroLumpDesc figure;
+    figure.entries.figureHeight = testsupport::kSampleHeroHeights[HeroArcher];
+    figure.entries.figureColour = 0xFFD0A040u;
+    install->writeLump("human.lmp", testsupport::heroPreviewLump(HeroArcher, figure));
+    const std::string tweaks = testsupport::sampleTweakValues();
+    applyTweakOverrideText(tweaks.c_str(), tweaks.size());
+    for (PlayerRecord& r : playerRecords) r.heroClass = r.progressionClass = HeroArcher;
+    ASSERT_NE(give(1, "longsword"), nullptr);
+    playerCount = 2;
+    twoPlayerGame = 1;
+    ASSERT_EQ(openInventory(1), 0);
+    screenOpen = 1;
+    ASSERT_EQ(inventoryPanels[0].panelState, 2);
+    for (int i = 0; i < 2; ++i) inventoryTask(); // the two silent frames
+    // A menu scene's frame: the second of two begin/end pairs, the first one's lower buckets
+    // drawn beneath it.
+    const auto stageFrame = [] {
+        constexpr uint32_t kNoPresent = 0x60;
+        for (int i = 0; i < 2; ++i) {
+            beginFrame();
+            inventoryTask();
+            endFrame(kNoPresent);
+        }
+        Picture p;
+        runOnRenderThread(0, readPicture, &p);
+        presentFrame(0x08 | 0x10);
+        presentFrame(0x08 | 0x10);
+        return p;
+    };
+    // Both pictures at the same frame count: the torch's glow and the selection bar pulse.
+    const int32_t count = frameCounter.load();
+    const Picture hero = stageFrame();
+    playerRecords[1].heroClass = kHeroClasses; // a class without a preview: no stage hero
+    frameCounter.store(count);
+    const Picture none = stageFrame();
+    playerRecords[1].heroClass = HeroArcher;
+    beginFrame(); // the last frame's lower buckets, left for this begin
+    setHeroScreenHooks(keptHooks);
+
+    ASSERT_EQ(hero.width, kWindowWidth);
+    int pixels = 0, x0 = kWindowWidth, x1 = -1, y0 = kWindowHeight, y1 = -1;
+    for (int y = 0; y < kWindowHeight; ++y)
+        for (int x = 0; x < kWindowWidth; ++x) {
+            if (std::memcmp(hero.at(x, y), none.at(x, y), 3) == 0) continue;
+            EXPECT_LT(x, 320 * kScale) << "the left stage's hero changed the right panel at (" << x << ", " << y << ")";
+            if (x >= 320 * kScale) return;
+            ++pixels;
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    EXPECT_GT(pixels, 20000) << "no hero on the left stage";
+    EXPECT_GT(x0, 0) << "the hero is cut at the window's edge";
+    EXPECT_LT(x1, 320 * kScale - 1) << "the hero reaches the panel's edge";
+    EXPECT_GT(y0, 0) << "the hero is cut at the window's top";
+    EXPECT_LT(y1, 429 * kScale) << "the hero reaches the help band";
 }
 
 } // namespace

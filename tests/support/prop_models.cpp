@@ -304,15 +304,17 @@ int8_t shapeItem(VifBuilder& b, const std::string& n) {
         } else if (has("gloves")) {
             for (float x : {-6.0f, 1.5f}) s.box({x, -3, 0}, {x + 4.5f, 3, 2}, kMain);
         } else {
-            b.solidPrism(0, 0, 0, 5, 0, 5, 8, 0, cell(kMain));
-            b.solidPrism(0, 0, 0, 3.5f, 5, 7, 8, 0, cell(kMain));
+            // A helmet small enough for a list row at the lists' helmet scale.
+            b.solidPrism(0, 0, 0, 4, 0, 4, 8, 0, cell(kMain));
+            b.solidPrism(0, 0, 0, 2.8f, 4, 5.6f, 8, 0, cell(kMain));
         }
         return 0;
     }
     if (has("shield")) {
-        s.box({0, -7, -8}, {1.2f, 7, 8}, kMain);
-        s.box({-0.4f, -8, -9}, {1.4f, 8, -8}, kTrim);
-        s.box({-0.4f, -8, 8}, {1.4f, 8, 9}, kTrim);
+        // Sized for a list row at the lists' shield scale as well as for the hand.
+        s.box({0, -6, -6.5f}, {1.2f, 6, 6.5f}, kMain);
+        s.box({-0.4f, -7, -7.5f}, {1.4f, 7, -6.5f}, kTrim);
+        s.box({-0.4f, -7, 6.5f}, {1.4f, 7, 7.5f}, kTrim);
         s.box({1.2f, -2, -2}, {2.4f, 2, 2}, kTrim);
         return 1;
     }
@@ -336,10 +338,10 @@ int8_t shapeItem(VifBuilder& b, const std::string& n) {
         return 0;
     }
     if (has("ring")) {
-        // A band 2 across: the lists draw rings more than three times their size.
+        // A band 1.6 across: the lists draw rings more than three times their size.
         for (int i = 0; i < 4; ++i) {
-            const float x = i % 2 ? 0.0f : (i ? 0.7f : -0.7f), y = i % 2 ? (i == 1 ? 0.7f : -0.7f) : 0.0f;
-            s.box({x - 0.3f, y - 0.3f, 0}, {x + 0.3f, y + 0.3f, 0.4f}, kMain);
+            const float x = i % 2 ? 0.0f : (i ? 0.55f : -0.55f), y = i % 2 ? (i == 1 ? 0.55f : -0.55f) : 0.0f;
+            s.box({x - 0.25f, y - 0.25f, 0}, {x + 0.25f, y + 0.25f, 0.4f}, kMain);
         }
         return 0;
     }
@@ -374,7 +376,7 @@ int8_t shapeItem(VifBuilder& b, const std::string& n) {
         return 0;
     }
     if (has("hammer") || has("mace") || has("club") || has("maul") || has("morningstar")) {
-        const float length = lengthBy(n, 18, 28), head = has("club") ? 2.0f : 3.0f;
+        const float length = lengthBy(n, 18, 28), head = has("club") ? 2.0f : 2.6f;
         hafted(s, length, {-head, -head, -head}, {head, head * 1.5f, head});
         return 0;
     }

@@ -323,6 +323,7 @@ const std::vector<std::pair<std::string, std::string>>& itemTexts() {
             {"shortsword", "short sword"}, {"longsword", "long sword"}, {"scimitar", "scimitar"},
             {"bastardsword", "bastard sword"}, {"greatsword", "great sword"}, {"onyxsword", "onyx sword"},
             {"halberd", "halberd"}, {"spear", "spear"}, {"icing", "Icing"}, {"twinkle", "Twinkle"},
+            {"ltMace", "light mace"},
             {"woodenshield", "wooden shield"}, {"steelshield", "steel shield"},
             {"clothesbody", "clothes"}, {"clothesboots", "shoes"}, {"clothesgloves", "gloves"},
             {"paddedarmor", "padded armour"}, {"paddedboots", "padded boots"},

@@ -1,0 +1,179 @@
+// The item lists drawn by the started renderer with the sample installation's pictures, fonts
+// and item models, and read back whole: however far a list is scrolled, its rows (names,
+// numbers, icons, backgrounds and models) stay between the tab strip and the help band, the
+// two areas reading back as they do with the list empty; in the shop's lists and on the
+// inventory of either player.
+#include "engine/lumps/lump_manager.h"
+#include "engine/tweekvalues/tweak_catalogue.h"
+#include "frontend/front_end_flags.h"
+#include "frontend/item_panel.h"
+#include "frontend/shop.h"
+#include "frontend/virtual_controls.h"
+#include "input/pad_state.h"
+#include "play/play_state.h"
+#include "player/equipment_models.h"
+#include "player/inventory.h"
+#include "player/item_values.h"
+#include "player/player_record.h"
+#include "render/draw2d.h"
+#include "render/draw_list.h"
+#include "render/render_commands.h"
+#include "render/renderer.h"
+#include "render/view.h"
+#include "tests/render/started_renderer.h"
+#include "tests/support/font_builder.h"
+#include "tests/support/front_end_lumps.h"
+#include "tests/support/lump_builder.h"
+#include "tests/support/prop_models.h"
+#include "tests/support/testing/lump_install.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+using rendertest::WholeFrame;
+
+// The tab strip above the list and the help band below it (virtual units, ends excluded).
+struct Area {
+    const char* name;
+    int32_t y0, y1;
+};
+constexpr Area kTabStrip{"the tab strip", 0, 90};
+constexpr Area kHelpBand{"the help band", 429, 456};
+
+class ItemListPixels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        install = std::make_unique<testsupport::LumpInstall>(24 << 20, 7610);
+        testsupport::LumpBuilder inventory, fonts, equipment;
+        testsupport::addInventoryTextures(inventory);
+        testsupport::addSampleFonts(fonts);
+        testsupport::addItemModels(equipment);
+        install->writeLump("inventry.lmp", inventory);
+        install->writeLump("font.lmp", fonts);
+        install->writeLump("equipmnt.lmp", equipment);
+        ASSERT_TRUE(rendererWindow.open(install->install(), 640, 480));
+        ASSERT_TRUE(initRenderer());
+        applyTweakDefaults(builtInTweakDefaults);
+        bindEquipmentModels();
+        VirtualControls::s_pInstance = nullptr;
+        mouseKeyboardActive = 0;
+        std::memset(padStates, 0, sizeof padStates);
+        std::memset(playerRecords, 0, sizeof playerRecords);
+        std::memset(shopPanels, 0, sizeof shopPanels);
+        std::memset(inventoryPanels, 0, sizeof inventoryPanels);
+        playerCount = 2;
+        computeItemTypeValues();
+        std::snprintf(currentLevelName, sizeof currentLevelName, "tavern");
+        for (PlayerRecord& r : playerRecords) {
+            r.hitPoints = r.maxHitPoints = 10;
+            r.maxWeight = 1000;
+            for (InventoryBag& b : r.bags)
+                for (ItemInstance& i : b.items) i.type = -1;
+            for (ItemRef& e : r.equipment) e = -1;
+            r.weaponSets[0] = r.weaponSets[1] = -1;
+        }
+    }
+    void TearDown() override {
+        if (shopRunning) closeShop();
+        for (EquipmentModelRow* r = equipmentModelTable; r->model; ++r) r->modelData = r->textureData = nullptr;
+        resetDrawList();
+        freeLumpsDownTo(kLumpLevelPermanent);
+        rendererWindow.close();
+        install.reset();
+        currentLevelName[0] = 0;
+        playerCount = 1;
+        mouseKeyboardActive = 1;
+    }
+    // One frame of a player's panel under the shop's camera, read back whole.
+    WholeFrame frame(int32_t player, ItemPanel& panel, int32_t mode) {
+        clearTarget(0, nullptr, 0xF0, 0xFF000000u, 1.0f);
+        resetDrawList();
+        setCamera(Vec3{tweak::shop_camera_x, tweak::shop_camera_y, tweak::shop_camera_z}, Angle16(0), Angle16(0),
+                  nullptr);
+        runInventoryPanel(player, panel, mode);
+        bucketDrawing = 1;
+        resetClipRect();
+        drawBuckets(0, kDrawBuckets - 1);
+        bucketDrawing = 0;
+        resetClipRect();
+        return rendertest::readWholeFrame();
+    }
+
+    std::unique_ptr<testsupport::LumpInstall> install;
+    rendertest::RendererWindow rendererWindow;
+};
+
+// Pixels of the area over the panel's width that differ between the two frames.
+int differing(const WholeFrame& a, const WholeFrame& b, const Area& area, int32_t panelX) {
+    int n = 0;
+    for (int y = area.y0; y < area.y1; ++y)
+        for (int x = panelX; x < panelX + 320; ++x) n += a.at(x, y) != b.at(x, y) ? 1 : 0;
+    return n;
+}
+
+TEST_F(ItemListPixels, AScrolledListLeavesTheTabStripAndTheHelpBandAlone) {
+    openShop();
+    ASSERT_EQ(shopRunning, 1);
+    for (int32_t player = 0; player < 2; ++player) {
+        // The inventory's bags: the shop's goods, one of each.
+        for (int32_t bag = 0; bag < 3; ++bag)
+            for (int32_t i = 0; i < shopPanels[player].stock[bag].count; ++i) {
+                ItemInstance copy = shopPanels[player].stock[bag].items[i];
+                addItemToInventory(player, &copy);
+            }
+    }
+    // The pad scrolls the list once the cursor passes the third row; the mouse once it passes
+    // the fifth, the cursor's bar then on the row under the help band.
+    const struct {
+        const char* list;
+        int32_t player;
+        int32_t mode;
+        int32_t tab;
+        bool mouse;
+    } lists[] = {
+        {"the shop's weapons", 0, PanelBuy, BagWeapons, false},
+        {"the shop's armour", 0, PanelBuy, BagArmor, false},
+        {"the shop's magic", 1, PanelBuy, BagMagic, false},
+        {"the sale of weapons", 1, PanelSell, BagWeapons, false},
+        {"the inventory's weapons", 0, PanelInventory, BagWeapons, false},
+        {"the inventory's armour", 1, PanelInventory, BagArmor, false},
+        {"the shop's weapons with the mouse", 0, PanelBuy, BagWeapons, true},
+        {"the inventory's weapons with the mouse", 1, PanelInventory, BagWeapons, true},
+    };
+    for (const auto& l : lists) {
+        mouseKeyboardActive = l.mouse ? 1 : 0;
+        ASSERT_EQ(panelMouseMode(), l.mouse) << l.list;
+        ItemPanel& panel = l.mode == PanelBuy ? shopPanels[l.player] : inventoryPanels[l.player];
+        panel.x = 320 * l.player;
+        panel.width = 320;
+        panel.bottom = 479;
+        panel.panelState = l.mode == PanelInventory ? 0 : l.mode;
+        panel.tab = l.tab;
+        InventoryBag& list = l.mode == PanelBuy ? panel.stock[l.tab] : playerRecords[l.player].bags[l.tab];
+        ASSERT_GE(list.count, 5) << l.list;
+        // The cursor on each row in turn, and halfway between rows (a move under way).
+        for (int32_t offset = 0; offset < 72 * (list.count - 1); offset += 36) {
+            panel.cursorRow = offset / 72;
+            panel.scrollOffset = offset;
+            panel.topRow = l.mouse ? std::max(panel.cursorRow - 4, 0) : 0;
+            panel.motion = 0;
+            panel.motionPhase = 0;
+            const WholeFrame rows = frame(l.player, panel, l.mode);
+            const int32_t count = list.count;
+            list.count = 0;
+            const WholeFrame none = frame(l.player, panel, l.mode);
+            list.count = count;
+            for (const Area& area : {kTabStrip, kHelpBand})
+                EXPECT_EQ(differing(rows, none, area, panel.x), 0)
+                    << l.list << ", scrolled " << offset << " units: rows drawn over " << area.name;
+        }
+    }
+}
+
+} // namespace

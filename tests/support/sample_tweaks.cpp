@@ -3,12 +3,13 @@
 namespace testsupport {
 
 std::string sampleTweakValues() {
-    return "// The stage cameras and the stage hero, for the sample's box figures\n"
-           "#define inventory_camera_x -3\n"
-           "#define inventory_camera_y -190\n"
-           "#define inventory_human_z -70\n"
-           "#define stats_camera_x -3\n"
-           "#define stats_camera_y -190\n";
+    // The stage cameras stay where the screens put them, so that the stage torch's flame burns
+    // at its holder; the stage hero stands further off than the screens' own, so that the
+    // sample's box figures show whole.
+    return "// The stage hero, for the sample's box figures\n"
+           "#define inventory_human_x 46\n"
+           "#define inventory_human_y1 111\n"
+           "#define inventory_human_z -70\n";
 }
 
 } // namespace testsupport

@@ -53,6 +53,7 @@
 #include "objects/object_factory.h"
 #include "render/model_draw.h"
 #include "render/renderer.h"
+#include "level/level_params.h"
 #include "render/frame.h"
 #include "render/scene_light.h"
 #include "render/vif_model.h"
@@ -79,7 +80,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kCellWidth = 160, kCellHeight = 120, kCellsARow = 8;
-constexpr uint32_t kBackground = 0xFF302820u; // a dark brown
+constexpr uint32_t kBackground = 0xFF202838u; // a dark slate, unlike the brown and grey beasts
 
 // Each class's asset table: its first row names its lump, its first model and texture rows
 // the model drawn.
@@ -173,7 +174,8 @@ TEST_F(BestiarySheet, EveryCreatureClassIsDrawnInItsCell) {
     const std::vector<ObjectClassRow>& rows = creatures.rows();
     ASSERT_EQ(classTables().size(), rows.size()) << "a class of the factory has no table here";
 
-    // Toward the light: from the eye's side, above and to the left.
+    // Toward the light: from the eye's side, above and to the left; no level's flags dim it.
+    levelFlags = 0;
     Vec3 light{-0.4f, -0.6f, 1.0f};
     setSceneLight(&light, 170, 170, 160, 80, 80, 90);
     sceneLight.lightSet = 0;

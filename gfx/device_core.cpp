@@ -97,7 +97,10 @@ void setupDeviceCore(GlDevice* d, const DeviceCoreParams& params) {
     rs[kRsDepthTest] = 1;
     rs[kRsDepthBiasScale] = std::bit_cast<uint32_t>(16.0f);
     setCap(d->cache, GL_DEPTH_TEST);
-    // What the shadow says of the write masks is what OpenGL holds from here on.
+    // What the shadow says of the depth function and the write masks is what OpenGL holds from
+    // here on: less-or-equal, so a two-dimensional draw lies on an earlier one at the same depth
+    // (a text on a window frame drawn at once) instead of being rejected by OpenGL's own "less".
+    setDepthFuncCached(d->cache, rs[kRsDepthFunc]);
     setDepthWriteCached(d->cache, 1);
     setColourWriteKeyCached(d->cache, colourWriteKeyOf(rs[kRsColourWriteMask]));
 

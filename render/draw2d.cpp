@@ -258,25 +258,25 @@ void drawWindowFrame(int32_t x, int32_t y, int32_t height, uint32_t colour) {
         LumpEntry e = findLumpEntry(lump, name);
         return e ? e.data() : nullptr;
     };
-    // No depth write: OpenGL's depth test stays "less", so a frame writing its depth would
-    // reject the texts queued onto it at the same depth (the level-up's detail boxes).
+    // Depth written: the stage hero drawn after the frame stays behind it, and the texts queued
+    // onto it pass the device's less-or-equal test at the same depth.
     constexpr int32_t width = 292;
     const int32_t mid = y + height / 2;
-    drawClippedSprite(tile("tilecenter.tex"), x, y, colour, x, y, x + width, y + height, 0, 0, 0);
-    drawClippedSprite(tile("tiletopleft.tex"), x - 3, y - 3, colour, 0, 0, 640, mid, 0, 0, 0);
-    drawClippedSprite(tile("tiletopright.tex"), x + 263, y - 3, colour, 0, 0, 640, mid, 0, 0, 0);
+    drawClippedSprite(tile("tilecenter.tex"), x, y, colour, x, y, x + width, y + height, 0, 0, 1);
+    drawClippedSprite(tile("tiletopleft.tex"), x - 3, y - 3, colour, 0, 0, 640, mid, 0, 0, 1);
+    drawClippedSprite(tile("tiletopright.tex"), x + 263, y - 3, colour, 0, 0, 640, mid, 0, 0, 1);
     drawClippedSprite(tile("tilebotleft.tex"), x - 3, y + height - 29, colour, 0, mid, 640, 640,
-                      0, 0, 0);
+                      0, 0, 1);
     drawClippedSprite(tile("tilebotright.tex"), x + 263, y + height - 29, colour, 0, mid, 640,
-                      640, 0, 0, 0);
+                      640, 0, 0, 1);
     for (int32_t off = 0; off < 234; off += 32) {
-        drawTexture2D(tile("tiletop.tex"), x + 29 + off, y - 3, colour, 0);
-        drawTexture2D(tile("tilebot.tex"), x + 29 + off, y + height - 29, colour, 0);
+        drawTexture2D(tile("tiletop.tex"), x + 29 + off, y - 3, colour, 1);
+        drawTexture2D(tile("tilebot.tex"), x + 29 + off, y + height - 29, colour, 1);
     }
     if (height >= 59)
         for (int32_t off = 0; off < height - 58; off += 32) {
-            drawTexture2D(tile("tileleft.tex"), x - 3, y + 29 + off, colour, 0);
-            drawTexture2D(tile("tileright.tex"), x + 263, y + 29 + off, colour, 0);
+            drawTexture2D(tile("tileleft.tex"), x - 3, y + 29 + off, colour, 1);
+            drawTexture2D(tile("tileright.tex"), x + 263, y + 29 + off, colour, 1);
         }
 }
 

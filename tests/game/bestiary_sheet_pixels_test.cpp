@@ -53,6 +53,8 @@
 #include "objects/object_factory.h"
 #include "render/model_draw.h"
 #include "render/renderer.h"
+#include "level/level_params.h"
+#include "render/frame.h"
 #include "render/scene_light.h"
 #include "render/vif_model.h"
 #include "render/view.h"
@@ -78,7 +80,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kCellWidth = 160, kCellHeight = 120, kCellsARow = 8;
-constexpr uint32_t kBackground = 0xFF302820u; // a dark brown
+constexpr uint32_t kBackground = 0xFF202838u; // a dark slate, unlike the brown and grey beasts
 
 // Each class's asset table: its first row names its lump, its first model and texture rows
 // the model drawn.
@@ -172,11 +174,12 @@ TEST_F(BestiarySheet, EveryCreatureClassIsDrawnInItsCell) {
     const std::vector<ObjectClassRow>& rows = creatures.rows();
     ASSERT_EQ(classTables().size(), rows.size()) << "a class of the factory has no table here";
 
-    Vec3 light{-0.4f, 0.6f, -1.0f};
+    // Toward the light: from the eye's side, above and to the left; no level's flags dim it.
+    levelFlags = 0;
+    Vec3 light{-0.4f, -0.6f, 1.0f};
     setSceneLight(&light, 170, 170, 160, 80, 80, 90);
     sceneLight.lightSet = 0;
-    for (float& f : sceneLight.factors) f = 1.0f;
-    for (float& a : sceneLight.axisScale) a = 1.0f;
+    worldBrightness = 1.0f;
 
     const int sheetRows = (int(rows.size()) + kCellsARow - 1) / kCellsARow;
     const int sheetWidth = kCellWidth * kCellsARow, sheetHeight = kCellHeight * sheetRows;
@@ -200,6 +203,7 @@ TEST_F(BestiarySheet, EveryCreatureClassIsDrawnInItsCell) {
 
         // The figures stand up to 120 high: all framed alike, so that their sizes compare.
         lookAtModel(170, 60);
+        updateSceneLight(); // the light's scales of this view, as every frame sets them
         clearTarget(0, nullptr, 0xF3, kBackground, 1.0f);
         const Matrix43 at{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}}};
         // The base part, as a creature shows itself before its variant adds any other.

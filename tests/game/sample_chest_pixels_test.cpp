@@ -22,6 +22,7 @@
 #include "render/model_draw.h"
 #include "render/model_shadow.h"
 #include "render/renderer.h"
+#include "render/frame.h"
 #include "render/scene_light.h"
 #include "render/view_frustum.h"
 #include "render/vif_model.h"
@@ -99,11 +100,11 @@ TEST_F(SampleChestPixels, TheYardsChestIsDrawnWhereItStandsAndShowsItsGoldOpen) 
 
     // The eye 200 above the chest.
     rendertest::lookStraightDown(Vec3{chest->position.x, chest->position.y, 200});
-    Vec3 down{0, 0, -1};
-    setSceneLight(&down, 60, 60, 60, 60, 60, 60);
+    Vec3 above{0, 0, 1}; // toward the light: straight above, as the eye is
+    setSceneLight(&above, 120, 120, 120, 60, 60, 60);
     sceneLight.lightSet = 0;
-    for (float& f : sceneLight.factors) f = 1.0f;
-    for (float& a : sceneLight.axisScale) a = 1.0f;
+    worldBrightness = 1.0f;
+    updateSceneLight(); // the light's scales of this view, as every frame sets them
 
     // Along the chest's long side (its model's x, turned by the heading) and across it.
     const float c = cosAngle16(Angle16(chest->heading + 0x4000)), s = cosAngle16(chest->heading);

@@ -276,6 +276,7 @@ TEST_F(GlState, StampsFollowPixelAndFogStates) {
 TEST_F(GlState, StartLeavesDefaultsInTheShadowAndOpenGL) {
     TestDevice d(true);
     EXPECT_EQ(d->renderStateShadow[57], 0x203u);
+    EXPECT_EQ(integerOf(GL_DEPTH_FUNC), GL_LEQUAL); // as the shadow says, not OpenGL's own "less"
     EXPECT_EQ(d->renderStateShadow[70], 0x207u);
     EXPECT_EQ(d->renderStateShadow[96], std::bit_cast<uint32_t>(1.0f));
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));

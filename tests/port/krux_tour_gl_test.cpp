@@ -73,9 +73,11 @@ int channelDifference(const uint8_t* a, const uint8_t* b) {
 // Clearly another colour: past the blending and dithering at strokes' edges.
 constexpr int kInk = 60;
 
-// The archer's figure (light blue, as the play-through test tells it) and the HUD's health bar
+// The archer's figure (light blue, as the play-through test tells it; under the stage's light
+// its clothes and its darker legs, not the stage's dark blue backdrop) and the HUD's health bar
 // (a pure red, dimmed as the HUD draws it).
-bool heroBlue(const uint8_t* p) { return p[2] > 120 && p[2] > p[0] + 60 && p[1] > 80; }
+bool heroBlue(const uint8_t* p) { return p[2] > 60 && p[1] > 55 && p[2] > p[0] + 35; }
+int luminance(const uint8_t* p) { return (299 * p[0] + 587 * p[1] + 114 * p[2]) / 1000; }
 bool healthRed(const uint8_t* p) { return p[0] > 60 && p[1] < 30 && p[2] < 30; }
 
 int countIn(const WindowPicture& w, const PixelArea& a, bool (*test)(const uint8_t*)) {
@@ -289,11 +291,13 @@ TEST(KruxTour, Town) {
     if (inventory.width > 0) {
         const PixelArea stage = kruxtest::pixelsOf(inventory, 322, 0, 574, 424);
         int top = -1, bottom = -1, figure = 0;
+        long xSum = 0;
         for (int y = stage.y0; y < stage.y1; ++y) {
             const int n = countIn(inventory, {stage.x0, y, stage.x1, y + 1}, heroBlue);
             figure += n;
             if (n >= 2 && top < 0) top = y;
             if (n >= 2) bottom = y;
+            for (int x = stage.x0; x < stage.x1; ++x) xSum += heroBlue(inventory.at(x, y)) ? x : 0;
         }
         const int margin = kruxtest::pixelsOf(inventory, 0, 0, 0, 6).y1;
         const int sides = countIn(inventory, {stage.x0, stage.y0, stage.x0 + margin, stage.y1}, heroBlue) +
@@ -306,6 +310,16 @@ TEST(KruxTour, Town) {
         EXPECT_LT(sides, 20) << "the stage hero is cut off at the stage's columns";
         EXPECT_LT(top - stage.y0, height / 2) << "the stage hero's head is not in the stage's upper half";
         EXPECT_GT(bottom - stage.y0, height * 3 / 5) << "the stage hero's feet are not in the stage's lower part";
+        // The stage's light falls from the eye's side, above and to the left: the front of the
+        // hero's torso (a third of the way down the figure, about its middle) is lit, not a dark
+        // silhouette.
+        if (figure > 0 && bottom > top) {
+            const int cx = int(xSum / figure), h = bottom - top, half = (stage.x1 - stage.x0) / 16;
+            long lum = 0, n = 0;
+            for (int y = top + h * 3 / 10; y < top + h * 9 / 20; ++y)
+                for (int x = cx - half; x < cx + half; ++x, ++n) lum += luminance(inventory.at(x, y));
+            EXPECT_GT(lum / std::max(1L, n), 45) << "the stage hero's torso is dark: its mean luminance is " << lum / std::max(1L, n);
+        }
     }
     // The help line's text is whole where the stage's column stands (the column is no cover).
     EXPECT_GT(helpLineInkOnColumn(run.picture("inventory-armour")), 40)

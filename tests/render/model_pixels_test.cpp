@@ -12,6 +12,8 @@
 #include "render/renderer.h"
 #include "render/scene_light.h"
 #include "render/view_frustum.h"
+#include "render/frame.h"
+#include "engine/math/matrix.h"
 #include "render/vif_model.h"
 #include "render/water.h"
 #include "render/world_draw.h"
@@ -29,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -56,6 +59,15 @@ std::vector<uint8_t> twoHalves() {
     return b.build();
 }
 
+// An upright square facing -y, the figures' front (x -20..20, z -20..20 about the origin).
+std::vector<uint8_t> uprightSquare() {
+    testsupport::VifBuilder b;
+    b.solidPart(0);
+    b.solidQuad(0, {{{-20, 0, -20}, {20, 0, -20}, {-20, 0, 20}, {20, 0, 20}}}, 0, {0, 0});
+    b.palette(0, 0, 0);
+    return b.build();
+}
+
 class ModelPixels : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -64,6 +76,7 @@ protected:
         testsupport::addFxEffectImages(fx);
         install->writeLump("fx.lmp", fx);
         scene.add("halves.vif", twoHalves());
+        scene.add("square.vif", uprightSquare());
         scene.add("white.tex", testsupport::solidTexImage(8, 8, 0xFFFFFFFFu));
         install->writeLump("scene.lmp", scene);
         ASSERT_TRUE(window.open(install->install(), 640, 480));
@@ -104,8 +117,8 @@ TEST_F(ModelPixels, TheLitHalfIsBrighterAndTheShadowDarkensTheGround) {
     Vec3 down{0, 0, -1};
     setSceneLight(&down, 0, 0, 0, 40, 40, 40);
     sceneLight.lightSet = 0;
-    for (float& f : sceneLight.factors) f = 1.0f; // as a level reset leaves them
-    for (float& a : sceneLight.axisScale) a = 1.0f;  // as the frame's update leaves them
+    worldBrightness = 1.0f;
+    updateSceneLight(); // the light's scales of this view, as every frame sets them
     setPointLight(&light, 255, 255, 255, 0, 400);
     light.position = Vec3{80, 0, 20};
     placeLightInGrid(&light);
@@ -131,6 +144,47 @@ TEST_F(ModelPixels, TheLitHalfIsBrighterAndTheShadowDarkensTheGround) {
     EXPECT_LT(grey(2), grey(4) - 4) << "the ground under the model (" << grey(2) << " against "
                                     << grey(4) << " beside it)";
     EXPECT_NEAR(grey(4), 128, 3) << "the ground away from the shadow is as cleared";
+}
+
+// Seen as the hero screens see their stage (the eye looking along +y, yaw and pitch 0), with
+// the frame's own light scales: a model turned to face the scene light reads as bright as the
+// light's colour makes it, the same model turned away only as bright as the ambient and fill
+// lights make it, whatever the model's own axes are.
+TEST_F(ModelPixels, AModelTurnedToTheLightIsLitByItsColour) {
+    uint8_t* model = requireLumpEntry("scene.lmp", "square.vif");
+    uint8_t* white = requireLumpEntry("scene.lmp", "white.tex");
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(white, nullptr);
+
+    setCamera(Vec3{0, -200, 0}, 0, 0, nullptr);
+    Vec3 d{0, -1, 0.3f}; // from the eye's side and above
+    setSceneLight(&d, 128, 128, 128, 32, 32, 32);
+    sceneLight.lightSet = 0;
+    worldBrightness = 1.0f; // as a frame begin outside a bright level leaves it
+    updateSceneLight();     // the light's scales of this view, as every frame sets them
+
+    // Facing the eye (and the light) on the left, turned away on the right.
+    Matrix43 facing, away;
+    buildTransform(facing, Vec3{-40, 0, 0}, Angle16(-16384), 0, 0, 1.0f);
+    buildTransform(away, Vec3{40, 0, 0}, Angle16(16384), 0, 0, 1.0f);
+    clearTarget(0, nullptr, 0xF3, 0xFF000000u, 1.0f);
+    drawModel(model, white, nullptr, &facing, nullptr, ~uint64_t(0));
+    drawModel(model, white, nullptr, &away, nullptr, ~uint64_t(0));
+
+    FramePixels f;
+    f.points = {screenPoint(-40, 0, 0), screenPoint(40, 0, 0)};
+    rendertest::readBack(f);
+    auto grey = [&](size_t i) { return (int(f.rgba[i][0]) + f.rgba[i][1] + f.rgba[i][2]) / 3; };
+    // The sun's share by the facing normal's cosine to it; the fill light (the sun mirrored
+    // across the vertical, at 0.8 of the ambient colour) reaches the turned-away face.
+    const float sunCos = d.y * -1.0f;
+    const Vec3 fill = sceneLight.direction;
+    const float fillLength = std::sqrt(fill.x * fill.x + fill.y * fill.y + fill.z * fill.z * 0.25f);
+    const float fillCos = -fill.y / fillLength;
+    const float lit = 32.0f + sunCos * 128.0f, dim = 32.0f + fillCos * 0.8f * 32.0f;
+    EXPECT_NEAR(grey(0), lit, 8) << "the face turned to the light";
+    EXPECT_NEAR(grey(1), dim, 8) << "the face turned away from it";
+    EXPECT_GT(grey(0), grey(1) + 60);
 }
 
 TEST_F(ModelPixels, WaterIsBlendedWithItsLookColour) {
@@ -195,8 +249,8 @@ TEST_F(ModelPixels, OneFrameOfFloorModelShadowAndWater) {
     Vec3 down{0, 0, -1};
     setSceneLight(&down, 0, 0, 0, 40, 40, 40);
     sceneLight.lightSet = 0;
-    for (float& f : sceneLight.factors) f = 1.0f;
-    for (float& a : sceneLight.axisScale) a = 1.0f;
+    worldBrightness = 1.0f;
+    updateSceneLight();
     setPointLight(&light, 255, 255, 255, 0, 400);
     light.position = Vec3{80, 0, 20};
     placeLightInGrid(&light);

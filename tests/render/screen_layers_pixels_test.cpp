@@ -38,6 +38,13 @@
 #include "player/item_values.h"
 #include "player/player.h"
 #include "player/player_hooks.h"
+#include "player/hero_preview.h"
+#include "player/hero_screen_hooks.h"
+#include "render/scene_light.h"
+#include "render/view.h"
+#include "audio/anim_sounds.h"
+#include "anim/anim_pose.h"
+#include "render/vif_model.h"
 #include "player/player_record.h"
 #include "render/draw2d.h"
 #include "render/draw_list.h"
@@ -49,6 +56,7 @@
 #include "tests/support/font_builder.h"
 #include "tests/support/front_end_lumps.h"
 #include "tests/support/fx_sound_cues.h"
+#include "tests/support/hero_lump_builder.h"
 #include "tests/support/lump_builder.h"
 #include "tests/support/sample_texts.h"
 #include "tests/support/testing/lump_install.h"
@@ -376,6 +384,69 @@ TEST_F(ScreenLayers, TheLevelUpsDetailBoxReadsOverTheStageHero) {
         ASSERT_GT(inked, 200) << "the box's texts reach where the hero stands";
         EXPECT_EQ(kept, inked) << "detail box text pixels covered by the stage hero";
     }
+}
+
+// The hero on the inventory's stage, as his class lump shows him: a red box figure.
+bool heroRed(const uint8_t* p) { return p[0] > 70 && p[0] > 2 * p[1] + 20 && p[0] > 2 * p[2] + 20; }
+
+// The inventory's feat tab: the panel draws the detail box's frame at once, and the stage hero
+// is drawn after it in the same draw pass; the box lies over the hero (none of his colour
+// inside its frame) and its texts, queued on top, read whole.
+TEST_F(ScreenLayers, TheFeatTabsDetailBoxLiesOverTheStageHero) {
+    testsupport::HeroLumpDesc desc;
+    desc.entries.figureHeight = 70;
+    desc.entries.figureColour = 0xFF2020E0u; // red in the low byte
+    install->writeLump("dwarf.lmp", testsupport::heroPreviewLump(HeroFighter, desc)); // the fighter's class lump
+    installModelHooks();        // models fixed up as they load
+    installAnimationClipHooks();
+    initAnimationPools();       // the preview stack's pose
+    HeroScreenHooks screens{};
+    screens.setStageCamera = [](const Vec3& eye) { setCamera(eye, Angle16(0), Angle16(0), nullptr); };
+    const HeroScreenHooks savedScreens = setHeroScreenHooks(screens);
+    useTexts(sampleTexts("", "", {"FeatCost", "NextLevel", "PointsLeft", featTable[HeroFighter][0].descriptionKey}));
+    playerRecords[0].featPoints = 3;
+    playerRecords[0].player->partMask = ~uint64_t(0); // as the hero's draw in play leaves it
+    ASSERT_EQ(openInventory(0), 0);
+    screenOpen = 1;
+    inventoryPanels[0].tab = 5; // the feats
+    for (int i = 0; i < 2; ++i) inventoryTask(); // the two silent frames
+    const Picture alone = frame([] { updateInventoryPanel(0); });
+
+    constexpr uint32_t kNoPresent = 0x60;
+    Picture whole;
+    for (int i = 0; i < 2; ++i) {
+        updateSceneLight(); // as the play loop does before each frame begin
+        beginFrame();
+        inventoryTask();
+        endFrame(kNoPresent);
+    }
+    runOnRenderThread(0, readPicture, &whole);
+    presentFrame(0x08 | 0x10); // the read is done once the render thread is past it
+    presentFrame(0x08 | 0x10);
+    setHeroScreenHooks(savedScreens);
+    beginFrame(); // the last frame's lower buckets, left for this begin
+    for (AnimChannelStack& stack : inventoryPreviewStacks) emptyPreviewStack(stack); // its clips go with the lump
+
+    ASSERT_EQ(whole.width, kWindowWidth);
+    // Inside the box's frame (x 330 to 622, y 247 to 432), its rim left out.
+    int hero = 0;
+    for (int y = 253 * kScale; y < 426 * kScale; ++y)
+        for (int x = 336 * kScale; x < 616 * kScale; ++x) hero += heroRed(whole.at(x, y)) ? 1 : 0;
+    EXPECT_EQ(hero, 0) << "stage hero pixels over the detail box";
+    // Where the hero stands under the box, higher up: the hero is drawn there.
+    int above = 0;
+    for (int y = 120 * kScale; y < 240 * kScale; ++y)
+        for (int x = 400 * kScale; x < 560 * kScale; ++x) above += heroRed(whole.at(x, y)) ? 1 : 0;
+    EXPECT_GT(above, 1000) << "no stage hero above the box";
+    int inked = 0, kept = 0;
+    for (int y = 252 * kScale; y < 330 * kScale; ++y)
+        for (int x = 342 * kScale; x < 610 * kScale; ++x) {
+            if (!ink(alone.at(x, y))) continue;
+            ++inked;
+            kept += ink(whole.at(x, y)) ? 1 : 0;
+        }
+    ASSERT_GT(inked, 200) << "the box's texts";
+    EXPECT_EQ(kept, inked) << "detail box text pixels covered by the stage hero";
 }
 
 // The HUD's corner (its bars, frame and the offered level-up) lies where the level-up

@@ -19,6 +19,7 @@
 #include "render/model_draw.h"
 #include "render/particles.h"
 #include "render/renderer.h"
+#include "render/frame.h"
 #include "render/scene_light.h"
 #include "render/view_frustum.h"
 #include "render/vif_model.h"
@@ -86,9 +87,9 @@ protected:
         Vec3 down{0, 0, -1};
         setSceneLight(&down, 0, 0, 0, 40, 40, 40);
         sceneLight.lightSet = 0;
-        for (float& f : sceneLight.factors) f = 1.0f;
-        for (float& a : sceneLight.axisScale) a = 1.0f;
         rendertest::lookStraightDown(Vec3{0, 0, 300});  // everything in view
+        worldBrightness = 1.0f;
+        updateSceneLight(); // the light's scales of this view, as every frame sets them
         gameTick = 0;
     }
     void TearDown() override {

@@ -7,6 +7,7 @@
 #include "tests/support/tex_builder.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 
@@ -22,6 +23,28 @@ std::vector<uint8_t> picture(int16_t width, int16_t height, uint32_t rgba) {
     if ((rgba >> 24) != 0xFF) desc.flags |= kTexBlended;
     for (int i = 0; i < width * height; ++i)
         for (int k = 0; k < 4; ++k) desc.rgba.push_back(uint8_t(rgba >> (8 * k)));
+    return buildTexImage(desc);
+}
+
+// The stage's torch holder, drawn at (369, 53): transparent but for an iron cup whose mouth
+// lies where the stage's flame burns (seen by the stage camera at its default place, the flame
+// stands at (402, 152) of the virtual screen), the wooden shaft below it and the bracket that
+// holds the shaft.
+std::vector<uint8_t> stageTorchHolder() {
+    TexDesc desc;
+    desc.width = 64;
+    desc.height = 128;
+    desc.flags |= kTexBlended;
+    constexpr int kFlameX = 402 - 369, kFlameY = 152 - 53;
+    for (int y = 0; y < desc.height; ++y)
+        for (int x = 0; x < desc.width; ++x) {
+            const int dx = x - kFlameX, dy = y - kFlameY;
+            uint32_t c = 0;
+            if (dy >= 0 && dy < 9 && std::abs(dx) <= 7 - dy / 3) c = 0xFF303840u;        // the cup
+            else if (dy >= 9 && std::abs(dx) <= 2) c = dx < 0 ? 0xFF1C3C5Cu : 0xFF28507Au; // the shaft, lit on its left
+            if (dy >= 16 && dy < 20 && std::abs(dx) <= 8) c = 0xFF283038u;             // the bracket
+            for (int k = 0; k < 4; ++k) desc.rgba.push_back(uint8_t(c >> (8 * k)));
+        }
     return buildTexImage(desc);
 }
 
@@ -221,7 +244,7 @@ void addInventoryTextures(LumpBuilder& lump, bool lettered) {
         lump.add(name, picture(12, 12, 0xFFA0A0A0u));
     }
     lump.add("stage.tex", picture(320, 200, 0xFF403020u));
-    lump.add("stagetorch.tex", picture(16, 64, 0xFF2060C0u));
+    lump.add("stagetorch.tex", stageTorchHolder());
     lump.add("front.tex", shopCounterTexture());
 }
 

@@ -95,10 +95,13 @@ testsupport::ObjectBlockRecord placed(const char* name, float x, float y, float 
     return r;
 }
 
+// The sun falls from behind the play camera's first view (it looks along (-1, 1) and down),
+// over its right shoulder and from above: the fronts the camera sees are lit, not only the
+// sides.
 testsupport::ObjectBlockBuilder& addLevelLights(testsupport::ObjectBlockBuilder& block) {
     return block.record(placed("charAmbient_Light", 90, 90, 100, 0))
         .record(placed("charDirectional_Light", 170, 160, 140, 0))
-        .record(placed("charDirectional_LightD", -1, -1, 1, 0));
+        .record(placed("charDirectional_LightD", 1, -1, 1.2f, 0));
 }
 
 } // namespace sampledata

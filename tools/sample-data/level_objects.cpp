@@ -36,7 +36,7 @@ KRUX_SAMPLE_LUMP(level_objects, testsupport::kSampleLevelLump) {
         .record(sampleMarker("Player1", 256, -128, 0, 16384, {"from=tower"}))
         .record(sampleMarker("charAmbient_Light", 80, 80, 96, 0, {}))
         .record(sampleMarker("charDirectional_Light", 160, 150, 140, 0, {}))
-        .record(sampleMarker("charDirectional_LightD", -1, -1, 1, 0, {}))
+        .record(sampleMarker("charDirectional_LightD", 1, -1, 1.2f, 0, {})) // from behind the first view
         .record(sampleMarker("UserParamProp", 96, -64, 0, 8192,
                              {"lump=tutor.lmp", "model=sample_box.vif", "texture=sample_box.tex",
                               "anim=sample_box_sway.anm"}))

@@ -144,7 +144,7 @@ TEST(KruxSampleGame, FromTheMainMenuToASavedGameAndBack) {
     EXPECT_LT(unflashed, flashed / 10) << "the health bar stays bright";
     // The fire sword burns around the hero while the bugbear is near; after the load, with no
     // enemy near, the same sword shows no flames.
-    // (Below the mouse pointer, a yellow square at the top of the view.)
+    // (Below the mouse pointer, a yellow arrow at the top of the view.)
     const int burning = countIn(picture("enchant"), 0.35, 0.32, 0.65, 0.7, flame);
     const int calm = countIn(picture("shield"), 0.35, 0.32, 0.65, 0.7, flame);
     EXPECT_GT(burning, 300) << "the enchanted sword shows no fire";

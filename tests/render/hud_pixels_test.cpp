@@ -140,7 +140,9 @@ TEST_F(HudPixels, FullHealthAndHalfManaBarsAndTheCursorOverThem) {
 
     // The bars run from x -57 (14 - 107 + 36): health 129 long, mana 64; rows 35 and 53.
     FramePixels f;
-    f.points = {{-40, 38}, {70, 38}, {78, 38}, {-40, 55}, {5, 55}, {12, 55}, {3, 38}, {20, 38}};
+    // The cursor's tip at (0, 36): two rows down its fill is one texel wide (x 1), and its
+    // transparent texels beside the tip leave the bar seen (x 9); past the cursor, the bar (x 20).
+    f.points = {{-40, 38}, {70, 38}, {78, 38}, {-40, 55}, {5, 55}, {12, 55}, {1, 38}, {20, 38}, {9, 38}};
     rendertest::readBack(f);
     auto text = [&](size_t i) {
         return std::to_string(f.rgba[i][0]) + ", " + std::to_string(f.rgba[i][1]) + ", " +
@@ -154,6 +156,7 @@ TEST_F(HudPixels, FullHealthAndHalfManaBarsAndTheCursorOverThem) {
     EXPECT_FALSE(blue(f.rgba[5])) << text(5) << ": past half the bar is clipped";
     EXPECT_TRUE(yellow(f.rgba[6])) << text(6) << ": the cursor over the health bar";
     EXPECT_TRUE(red(f.rgba[7])) << text(7) << ": the bar beside the 12-unit cursor";
+    EXPECT_TRUE(red(f.rgba[8])) << text(8) << ": the bar through the pointer's transparent texels";
 }
 
 // Both players' spell scrolls shown on the wide window: the centre box (the box picture at its

@@ -179,9 +179,23 @@ static std::vector<uint8_t> arrowPicture(uint32_t colour) {
     return buildTexImage(desc);
 }
 
+static std::vector<uint8_t> cursorPicture(uint32_t fill) {
+    TexDesc desc;
+    desc.width = kCursorWidth;
+    desc.height = kCursorHeight;
+    desc.flags |= kTexBlended;
+    for (int y = 0; y < kCursorHeight; ++y)
+        for (int x = 0; x < kCursorWidth; ++x) {
+            const char t = kCursorShape[y][x];
+            const uint32_t c = t == '#' ? kCursorOutlineColour : t == 'o' ? fill : 0u;
+            for (int k = 0; k < 4; ++k) desc.rgba.push_back(uint8_t(c >> (8 * k)));
+        }
+    return buildTexImage(desc);
+}
+
 void addAddTextures(LumpBuilder& lump) {
-    lump.add("cursor1.tex", picture(kCursorSize, kCursorSize, kCursorColour));
-    lump.add("cursor2.tex", picture(kCursorSize, kCursorSize, 0xFFFF00FFu));
+    lump.add("cursor1.tex", cursorPicture(kCursorColour));
+    lump.add("cursor2.tex", cursorPicture(kPointingCursorColour));
     lump.add("arrowA.tex", arrowPicture(0xFF808080u));
     lump.add("arrowB.tex", arrowPicture(0xFFC0C0C0u));
     lump.add("levelUp2.tex", picture(48, 24, 0xFF40C0FFu));

@@ -31,7 +31,16 @@ inline constexpr int kBossMeterSlotLeft = 9, kBossMeterSlotTop = 5;
 inline constexpr int kBossMeterSlotWidth = 203, kBossMeterSlotHeight = 15;
 inline constexpr uint32_t kBossMeterRimColour = 0xFF50A0D0u;  // bronze
 inline constexpr uint32_t kBossMeterEdgeColour = 0xFF183048u; // dark brown
-inline constexpr int16_t kCursorSize = 12;
+// The mouse cursors ("cursor1.tex" yellow, "cursor2.tex", the pointing one, magenta): an arrow
+// pointer with a dark outline, its tip on the texture's top-left texel (the game draws the
+// texture's corner at the mouse point), transparent around it. '#' outline, 'o' fill.
+inline constexpr int16_t kCursorWidth = 12, kCursorHeight = 18;
+inline constexpr const char* kCursorShape[kCursorHeight] = {
+    "#           ", "##          ", "#o#         ", "#oo#        ", "#ooo#       ", "#oooo#      ",
+    "#ooooo#     ", "#oooooo#    ", "#ooooooo#   ", "#oooooooo#  ", "#ooooooooo# ", "#oooooo#####",
+    "#ooo#oo#    ", "#oo# #oo#   ", "#o#  #oo#   ", "##    #oo#  ", "#     #oo#  ", "       ##   "};
+inline constexpr uint32_t kCursorOutlineColour = 0xFF101010u;
+inline constexpr uint32_t kPointingCursorColour = 0xFFFF00FFu; // magenta
 // The scroll arrows ("arrowA.tex", "arrowB.tex").
 inline constexpr int16_t kArrowWidth = 10, kArrowHeight = 16;
 // The pause menu's row bar ("menulong.tex"), lettered.

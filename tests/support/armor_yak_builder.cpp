@@ -73,15 +73,15 @@ size_t ArmorYakBuilder::pieceTextureOffset(size_t i) const { return lay().at(i).
 
 namespace {
 
-// The armour kind of every armour row (plain and enchanted).
+// The armour kind of every armour row (plain and enchanted). Some types' enchanted row is the
+// next type's plain row: the plain type's kind wins.
 std::map<int, int> armorRowKinds() {
     std::map<int, int> rows;
-    for (int t = 0; t < kItemTypeCount && itemTypeTable[t].name; ++t) {
-        const int kind = armorSlotKindOf(itemTypeTable[t].kind);
-        if (kind < 0) continue;
-        rows.insert({itemTypeTable[t].model, kind});
-        rows.insert({itemTypeTable[t].model + 1, kind});
-    }
+    for (int enchanted = 0; enchanted < 2; ++enchanted)
+        for (int t = 0; t < kItemTypeCount && itemTypeTable[t].name; ++t) {
+            const int kind = armorSlotKindOf(itemTypeTable[t].kind);
+            if (kind >= 0) rows.insert({itemTypeTable[t].model + enchanted, kind});
+        }
     return rows;
 }
 
@@ -119,7 +119,7 @@ ArmorYakBuilder sampleArmorYak() {
             p.row = row;
             p.heroClass = heroClass;
             // Light enough in every channel to read lit or in shade.
-            p.colour = 0xFF606060u | (uint32_t(row) * 2654435761u >> 8 & 0x9F9F9Fu);
+            p.colour = 0xFFA0A0A0u | (uint32_t(row) * 2654435761u >> 8 & 0x5F5F5Fu);
             p.model = pieceModel(kind, heroClass);
             yak.piece(p);
         }

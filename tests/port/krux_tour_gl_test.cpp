@@ -312,7 +312,16 @@ TEST(KruxTour, Town) {
         EXPECT_GT(bottom - stage.y0, height * 3 / 5) << "the stage hero's feet are not in the stage's lower part";
         // The stage's light falls from the eye's side, above and to the left: the front of the
         // hero's torso (a third of the way down the figure, about its middle) is lit, not a dark
-        // silhouette.
+        // silhouette. The figure from head to feet is its colour or its clothes (lighter than
+        // the stage's backdrop), since the clothes hide the colour of its torso.
+        const auto dressed = [](const uint8_t* p) { return heroBlue(p) || luminance(p) > 60; };
+        top = bottom = -1;
+        for (int y = stage.y0; y < stage.y1; ++y) {
+            int n = 0;
+            for (int x = stage.x0; x < stage.x1; ++x) n += dressed(inventory.at(x, y)) ? 1 : 0;
+            if (n >= 2 && top < 0) top = y;
+            if (n >= 2) bottom = y;
+        }
         if (figure > 0 && bottom > top) {
             const int cx = int(xSum / figure), h = bottom - top, half = (stage.x1 - stage.x0) / 16;
             long lum = 0, n = 0;

@@ -53,6 +53,10 @@
 #include "render/renderer.h"
 #include "save/config_file.h"
 #include "tests/render/started_renderer.h"
+#include "player/armor_stream.h"
+#include "engine/disc/disc_reader.h"
+#include "player/hero_assets.h"
+#include "tests/support/armor_yak_builder.h"
 #include "tests/support/font_builder.h"
 #include "tests/support/front_end_lumps.h"
 #include "tests/support/fx_sound_cues.h"
@@ -649,6 +653,88 @@ TEST_F(ScreenLayers, TheLeftStagesHeroStandsWholeInATwoPlayerInventory) {
     EXPECT_LT(x1, 320 * kScale - 1) << "the hero reaches the panel's edge";
     EXPECT_GT(y0, 0) << "the hero is cut at the window's top";
     EXPECT_LT(y1, 429 * kScale) << "the hero reaches the help band";
+}
+
+} // namespace
+
+namespace {
+
+// The archer on the inventory's stage in the clothes a new game gives (body, boots and
+// gloves, streamed from the sample's armour file): every pixel the worn pieces change lies on
+// the figure's stage and reads in a lit colour, none black. A piece drawn in the wrong way (at
+// a hand, with bones the host left) shows as black shapes across the stage.
+TEST_F(ScreenLayers, TheWornClothesOnTheStageHeroAreLitNotBlack) {
+    const HeroScreenHooks keptHooks = heroScreens();
+    installHeroScreenHooks();
+    testsupport::HeroLumpDesc figure;
+    figure.entries.figureHeight = testsupport::kSampleHeroHeights[HeroArcher];
+    figure.entries.figureColour = 0xFFD0A040u;
+    install->writeLump("human.lmp", testsupport::heroPreviewLump(HeroArcher, figure));
+    const testsupport::ArmorYakBuilder yak = testsupport::sampleArmorYak();
+    install->writeInstall("res/armor.yak", yak.build());
+    resetArmorStreaming();
+    const std::vector<uint8_t> index = yak.index();
+    std::memcpy(equipmentModelBuffer, index.data(), index.size());
+    const std::string tweaks = testsupport::sampleTweakValues();
+    applyTweakOverrideText(tweaks.c_str(), tweaks.size());
+    // The hero's own body, as its class lump gives it (the stage's preview model).
+    static AssetTableRow rows[70]{};
+    for (AssetTableRow& row : rows) row = AssetTableRow{nullptr, {nullptr}};
+    rows[kHeroModelRow].data = requireLumpEntry("human.lmp", "man.vif");
+    ASSERT_NE(rows[kHeroModelRow].data, nullptr);
+    playerRecords[0].player->assets = rows;
+    playerRecords[0].heroClass = playerRecords[0].progressionClass = HeroArcher;
+    for (const char* piece : {"clothesbody", "clothesboots", "clothesgloves"}) {
+        ItemInstance* item = give(0, piece);
+        ASSERT_NE(item, nullptr) << piece;
+        equipItem(0, item, 1);
+    }
+    ASSERT_EQ(openInventory(0), 0);
+    screenOpen = 1;
+    for (int i = 0; i < 2; ++i) inventoryTask(); // the two silent frames
+    const auto stageFrame = [] {
+        for (int i = 0; i < 2; ++i) {
+            beginFrame();
+            inventoryTask();
+            endFrame(0x60); // not presented
+        }
+        Picture p;
+        runOnRenderThread(0, readPicture, &p);
+        presentFrame(0x08 | 0x10);
+        presentFrame(0x08 | 0x10);
+        return p;
+    };
+    // The pieces stream in from the disc.
+    for (int f = 0; f < 40 && streamEquippedArmor(playerRecords[0].player); ++f) pollDisc(0);
+    ASSERT_FALSE(streamEquippedArmor(playerRecords[0].player)) << "the clothes never arrived";
+    const int32_t count = frameCounter.load();
+    const Picture worn = stageFrame();
+    const ItemRef kept[3] = {playerRecords[0].equipment[KindBodyArmor], playerRecords[0].equipment[KindBoots],
+                             playerRecords[0].equipment[KindGloves]};
+    playerRecords[0].equipment[KindBodyArmor] = playerRecords[0].equipment[KindBoots] =
+        playerRecords[0].equipment[KindGloves] = -1;
+    frameCounter.store(count);
+    const Picture bare = stageFrame();
+    playerRecords[0].equipment[KindBodyArmor] = kept[0];
+    playerRecords[0].equipment[KindBoots] = kept[1];
+    playerRecords[0].equipment[KindGloves] = kept[2];
+    beginFrame(); // the last frame's lower buckets, left for this begin
+    setHeroScreenHooks(keptHooks);
+    resetArmorStreaming(); // the pieces go before their lumps' renderer
+
+    ASSERT_EQ(worn.width, kWindowWidth);
+    int changed = 0, black = 0, offStage = 0;
+    for (int y = 0; y < kWindowHeight; ++y)
+        for (int x = 0; x < kWindowWidth; ++x) {
+            const uint8_t* p = worn.at(x, y);
+            if (std::memcmp(p, bare.at(x, y), 3) == 0) continue;
+            ++changed;
+            if (std::max({p[0], p[1], p[2]}) < 12) ++black;
+            if (x < 322 * kScale || x >= 574 * kScale) ++offStage;
+        }
+    EXPECT_GT(changed, 2000) << "the worn pieces change nothing on the stage";
+    EXPECT_EQ(black, 0) << "of " << changed << " pixels the worn pieces change, " << black << " are black";
+    EXPECT_EQ(offStage, 0) << "the worn pieces reach off the stage";
 }
 
 } // namespace

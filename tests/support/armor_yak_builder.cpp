@@ -1,9 +1,14 @@
 #include "tests/support/armor_yak_builder.h"
 
+#include "player/armor_stream.h"
+#include "player/items.h"
+#include "tests/support/figure_rig.h"
+#include "tests/support/sample_tweaks.h"
 #include "tests/support/tex_builder.h"
 #include "tests/support/vif_builder.h"
 
 #include <algorithm>
+#include <map>
 
 namespace testsupport {
 
@@ -65,5 +70,60 @@ std::vector<uint8_t> ArmorYakBuilder::build() const {
 
 size_t ArmorYakBuilder::pieceOffset(size_t i) const { return lay().at(i).fileOffset; }
 size_t ArmorYakBuilder::pieceTextureOffset(size_t i) const { return lay().at(i).textureOffset; }
+
+namespace {
+
+// The armour kind of every armour row (plain and enchanted). Some types' enchanted row is the
+// next type's plain row: the plain type's kind wins.
+std::map<int, int> armorRowKinds() {
+    std::map<int, int> rows;
+    for (int enchanted = 0; enchanted < 2; ++enchanted)
+        for (int t = 0; t < kItemTypeCount && itemTypeTable[t].name; ++t) {
+            const int kind = armorSlotKindOf(itemTypeTable[t].kind);
+            if (kind >= 0) rows.insert({itemTypeTable[t].model + enchanted, kind});
+        }
+    return rows;
+}
+
+FigureArmour figureArmourOf(int kind) {
+    switch (kind) {
+    case ArmorHelmet: return FigureArmour::Helmet;
+    case ArmorBoots: return FigureArmour::Boots;
+    case ArmorGloves: return FigureArmour::Gloves;
+    default: return FigureArmour::Body;
+    }
+}
+
+std::vector<uint8_t> pieceModel(int kind, int heroClass) {
+    FigureDesc figure;
+    figure.height = kSampleHeroHeights[std::clamp(heroClass, 0, 3)];
+    VifBuilder b;
+    b.attachIndex(-1).solidPart();
+    addFigureArmour(b, 0, figure, figureArmourOf(kind), {0, 0});
+    return b.build();
+}
+
+} // namespace
+
+std::vector<uint8_t> sampleArmorPieceModel(int row, int heroClass) {
+    const std::map<int, int> rows = armorRowKinds();
+    const auto it = rows.find(row);
+    return pieceModel(it == rows.end() ? ArmorBody : it->second, heroClass);
+}
+
+ArmorYakBuilder sampleArmorYak() {
+    ArmorYakBuilder yak;
+    for (const auto& [row, kind] : armorRowKinds())
+        for (int heroClass = 0; heroClass < 3; ++heroClass) {
+            ArmorPiece p;
+            p.row = row;
+            p.heroClass = heroClass;
+            // Light enough in every channel to read lit or in shade.
+            p.colour = 0xFFA0A0A0u | (uint32_t(row) * 2654435761u >> 8 & 0x5F5F5Fu);
+            p.model = pieceModel(kind, heroClass);
+            yak.piece(p);
+        }
+    return yak;
+}
 
 } // namespace testsupport

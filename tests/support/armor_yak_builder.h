@@ -52,4 +52,12 @@ private:
     std::optional<size_t> truncate_;
 };
 
+// The sample installation's "armor.yak": a piece for every armour row (plain and enchanted) of
+// the three classes that wear equipment, each tinted by its row and fitted over the class's
+// sample figure (helmet, boots, gloves or body by the row's item kind), worn with the hero's
+// pose (attach index -1).
+ArmorYakBuilder sampleArmorYak();
+// The model of one such piece: the row's kind of armour over the class's figure.
+std::vector<uint8_t> sampleArmorPieceModel(int row, int heroClass);
+
 } // namespace testsupport

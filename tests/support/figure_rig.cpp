@@ -336,6 +336,44 @@ void addFigureHair(VifBuilder& b, int part, const FigureDesc& d) {
     b.solidBox(part, {-r - 0.8f, r - 0.5f, 0.8f * m.h}, {r + 0.8f, r + 1.6f, top}, kFigureTorso, atlasCellUv(kHair));
 }
 
+void addFigureArmour(VifBuilder& b, int part, const FigureDesc& d, FigureArmour piece, std::array<int16_t, 2> uv) {
+    const Measures m = measures(d);
+    const float pad = std::max(0.6f, 0.01f * m.h); // clear of the body's own faces
+    const auto on = [&](int bone, std::array<float, 3> lo, std::array<float, 3> hi) {
+        b.palette(0, bone, int8_t(bone));
+        b.solidBox(part, {lo[0] - pad, lo[1] - pad, lo[2] - pad}, {hi[0] + pad, hi[1] + pad, hi[2] + pad}, bone, uv);
+    };
+    switch (piece) {
+    case FigureArmour::Helmet: {
+        // The crown, above the eyes.
+        const float r = m.headHalf, top = m.h, eyesTop = 0.8f * m.h + 0.55f * 0.2f * m.h + std::max(1.0f, 0.02f * m.h);
+        on(kFigureTorso, {-r, -r, eyesTop + pad}, {r, r, top});
+        break;
+    }
+    case FigureArmour::Boots:
+        for (int side = 0; side < 2; ++side) {
+            const float x = side ? m.legX : -m.legX;
+            on(side ? kFigureLeftLeg : kFigureRightLeg, {x - m.legHalf, -m.legHalf * 2.2f, 0}, {x + m.legHalf, m.legHalf, 0.12f * m.h});
+        }
+        break;
+    case FigureArmour::Gloves:
+        for (int side = 0; side < 2; ++side) {
+            const float x = side ? m.armX : -m.armX;
+            on(side ? kFigureLeftArm : kFigureRightArm, {x - m.armHalf, -m.armHalf, m.handZ - 0.04f * m.h},
+               {x + m.armHalf, m.armHalf, m.handZ + 0.06f * m.h});
+        }
+        break;
+    case FigureArmour::Body:
+        on(kFigureTorso, {-m.bodyX, -m.bodyY, m.hipZ + 0.03f * m.h}, {m.bodyX, m.bodyY, 0.79f * m.h});
+        for (int side = 0; side < 2; ++side) {
+            const float x = side ? m.armX : -m.armX;
+            on(side ? kFigureLeftArm : kFigureRightArm, {x - m.armHalf, -m.armHalf, 0.5f * (m.handZ + m.shoulderZ)},
+               {x + m.armHalf, m.armHalf, m.shoulderZ + 0.03f * m.h});
+        }
+        break;
+    }
+}
+
 std::vector<uint8_t> figureTexture(const FigureDesc& d) {
     const uint32_t head = d.headColour ? d.headColour : mix(d.colour, 0xFF9CC0E8u, 0.6f);
     return colourAtlasImage({d.colour, shade(d.colour, 0.72f), head, 0xFF10305Au, 0xFF101010u});

@@ -34,6 +34,12 @@ void addFigureBody(VifBuilder& b, int part, const FigureDesc& d);
 // A cap of hair on the head (skinned to the torso's slot), for a model drawn with the
 // wearer's pose (attach index -1).
 void addFigureHair(VifBuilder& b, int part, const FigureDesc& d);
+// A worn piece of armour fitted over the figure, for a model drawn with the wearer's pose
+// (attach index -1): a helmet over the head (the eyes left free), boots over the feet, gloves
+// over the hands, a body piece over the torso and the upper arms; each box skinned whole to the
+// bone of what it covers, its faces pointing at texture coordinate `uv`.
+enum class FigureArmour { Helmet, Boots, Gloves, Body };
+void addFigureArmour(VifBuilder& b, int part, const FigureDesc& d, FigureArmour piece, std::array<int16_t, 2> uv);
 // The figure's texture: the colour atlas its faces point into.
 std::vector<uint8_t> figureTexture(const FigureDesc& d);
 // Where a bone turns (units, at rest), and where the right (0) or left (1) hand holds things.

@@ -1,10 +1,8 @@
-// The files of the game flow: the legal screen's lump, the armour models, the loading
-// lumps (the loading model is a small skinned box), the water environment, the small level
-// "sample" (a name no level row matches) and "town", whose level row makes it rain, each a
-// small room with steps back to the halls; "cuttown", where a new game starts, is
-// new_game_level.cpp's.
-#include "player/armor_stream.h"
-#include "player/items.h"
+// The files of the game flow: the legal screen's lump, the armour models (pieces worn over
+// the class figures), the loading lumps (the loading model is a small skinned box), the water
+// environment, the small level "sample" (a name no level row matches) and "town", whose level
+// row makes it rain, each a small room with steps back to the halls; "cuttown", where a new
+// game starts, is new_game_level.cpp's.
 #include "tests/support/armor_yak_builder.h"
 #include "tests/support/files.h"
 #include "tests/support/level_builder.h"
@@ -14,22 +12,12 @@
 #include "tests/support/world_builder.h"
 #include "tools/sample-data/walled_room.h"
 
-#include <set>
 #include <vector>
 
 KRUX_SAMPLE_DATA(game_flow) {
     testsupport::writeFile(installFolder / "res" / "plegal.lmp",
                            testsupport::plainLump({"legalline.tex"}));
-    // A piece for every armour row (plain and enchanted) of the three classes that wear
-    // equipment, each tinted by its row.
-    std::set<int> rows;
-    for (int t = 0; t < kItemTypeCount && itemTypeTable[t].name; ++t)
-        if (armorSlotKindOf(itemTypeTable[t].kind) >= 0) rows.insert({itemTypeTable[t].model, itemTypeTable[t].model + 1});
-    testsupport::ArmorYakBuilder yak;
-    for (int row : rows)
-        for (int heroClass = 0; heroClass < 3; ++heroClass)
-            yak.piece(row, heroClass, 0xFF000000u | (uint32_t(row) * 2654435761u >> 8));
-    testsupport::writeFile(installFolder / "res" / "armor.yak", yak.build());
+    testsupport::writeFile(installFolder / "res" / "armor.yak", testsupport::sampleArmorYak().build());
     testsupport::writeFile(installFolder / "res" / "waterenv.lmp", testsupport::plainLump({"waterenv.tex"}));
     testsupport::LumpBuilder loading;
     loading.add("loading_us.tex", testsupport::plainImageRecord(16, 16))

@@ -250,18 +250,20 @@ protected:
         return kept;
     }
 
-    // A menu scene's frame of the open inventory: the second of two begin/end pairs, the first
-    // one's lower buckets drawn beneath it, read back.
-    static Picture stageFrame() {
+    // A menu scene's frame: the second of two begin/end pairs, each running `task` (after
+    // `beforeBegin`, if given, ahead of the begin), the first one's lower buckets drawn beneath
+    // it, read back.
+    static Picture sceneFrame(void (*task)(), void (*beforeBegin)() = nullptr) {
         constexpr uint32_t kNoPresent = 0x60;
         for (int i = 0; i < 2; ++i) {
+            if (beforeBegin) beforeBegin();
             beginFrame();
-            inventoryTask();
+            task();
             endFrame(kNoPresent);
         }
         Picture p;
         runOnRenderThread(0, readPicture, &p);
-        presentFrame(0x08 | 0x10);
+        presentFrame(0x08 | 0x10); // the read is done once the render thread is past it
         presentFrame(0x08 | 0x10);
         return p;
     }
@@ -383,16 +385,7 @@ TEST_F(ScreenLayers, TheLevelUpsDetailBoxReadsOverTheStageHero) {
         PlayerFrontEndHooks hooks{};
         hooks.drawStagedHero = standInHero;
         const PlayerFrontEndHooks saved = setPlayerFrontEndHooks(hooks);
-        constexpr uint32_t kNoPresent = 0x60;
-        Picture whole;
-        for (int i = 0; i < 2; ++i) {
-            beginFrame();
-            runStatsDemon();
-            endFrame(kNoPresent);
-        }
-        runOnRenderThread(0, readPicture, &whole);
-        presentFrame(0x08 | 0x10); // the read is done once the render thread is past it
-        presentFrame(0x08 | 0x10);
+        const Picture whole = sceneFrame(runStatsDemon);
         setPlayerFrontEndHooks(saved);
         closeLevelUp(0);
         beginFrame(); // the last frame's lower buckets, left for this begin
@@ -436,17 +429,8 @@ TEST_F(ScreenLayers, TheFeatTabsDetailBoxLiesOverTheStageHero) {
     for (int i = 0; i < 2; ++i) inventoryTask(); // the two silent frames
     const Picture alone = frame([] { updateInventoryPanel(0); });
 
-    constexpr uint32_t kNoPresent = 0x60;
-    Picture whole;
-    for (int i = 0; i < 2; ++i) {
-        updateSceneLight(); // as the play loop does before each frame begin
-        beginFrame();
-        inventoryTask();
-        endFrame(kNoPresent);
-    }
-    runOnRenderThread(0, readPicture, &whole);
-    presentFrame(0x08 | 0x10); // the read is done once the render thread is past it
-    presentFrame(0x08 | 0x10);
+    // The scene light is updated before each frame's begin, as the play loop does.
+    const Picture whole = sceneFrame(inventoryTask, updateSceneLight);
     setHeroScreenHooks(savedScreens);
     beginFrame(); // the last frame's lower buckets, left for this begin
     for (AnimChannelStack& stack : inventoryPreviewStacks) emptyPreviewStack(stack); // its clips go with the lump
@@ -628,10 +612,10 @@ TEST_F(ScreenLayers, TheLeftStagesHeroStandsWholeInATwoPlayerInventory) {
     for (int i = 0; i < 2; ++i) inventoryTask(); // the two silent frames
     // Both pictures at the same frame count: the torch's glow and the selection bar pulse.
     const int32_t count = frameCounter.load();
-    const Picture hero = stageFrame();
+    const Picture hero = sceneFrame(inventoryTask);
     playerRecords[1].heroClass = kHeroClasses; // a class without a preview: no stage hero
     frameCounter.store(count);
-    const Picture none = stageFrame();
+    const Picture none = sceneFrame(inventoryTask);
     playerRecords[1].heroClass = HeroArcher;
     beginFrame(); // the last frame's lower buckets, left for this begin
     setHeroScreenHooks(keptHooks);
@@ -687,13 +671,13 @@ TEST_F(ScreenLayers, TheWornClothesOnTheStageHeroAreLitNotBlack) {
     for (int f = 0; f < 40 && streamEquippedArmor(playerRecords[0].player); ++f) pollDisc(0);
     ASSERT_FALSE(streamEquippedArmor(playerRecords[0].player)) << "the clothes never arrived";
     const int32_t count = frameCounter.load();
-    const Picture worn = stageFrame();
+    const Picture worn = sceneFrame(inventoryTask);
     const ItemRef kept[3] = {playerRecords[0].equipment[KindBodyArmor], playerRecords[0].equipment[KindBoots],
                              playerRecords[0].equipment[KindGloves]};
     playerRecords[0].equipment[KindBodyArmor] = playerRecords[0].equipment[KindBoots] =
         playerRecords[0].equipment[KindGloves] = -1;
     frameCounter.store(count);
-    const Picture bare = stageFrame();
+    const Picture bare = sceneFrame(inventoryTask);
     playerRecords[0].equipment[KindBodyArmor] = kept[0];
     playerRecords[0].equipment[KindBoots] = kept[1];
     playerRecords[0].equipment[KindGloves] = kept[2];

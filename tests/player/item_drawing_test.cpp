@@ -11,6 +11,7 @@
 #include "gfx/command_opcode.h"
 #include "render/model_draw.h"
 #include "render/vif_model.h"
+#include "tests/player/item_model_fixture.h"
 #include "tests/render/drawn_model.h"
 #include "tests/support/lump_builder.h"
 #include "tests/support/testing/lump_install.h"
@@ -41,17 +42,14 @@ int modelRow(const ItemInstance& i) {
     return worn ? itemEquipModelIndex(i) : itemModelIndex(i);
 }
 
-class ItemDrawing : public ::testing::Test {
+class ItemDrawing : public playertest::ItemModelTest {
 protected:
     void SetUp() override {
         computeItemTypeValues();
         // Models are fixed up on a device whose commands the tests read; drawn under an
         // identity view-projection, lastModelMatrix is the model's transform.
-        log = std::make_unique<rendertest::ModelDrawLog>();
-        keptViewProjection = viewProjection;
+        openInstall(4 << 20, 7100);
         useIdentityViewProjection();
-        install = std::make_unique<LumpInstall>(4 << 20, 7100);
-        installModelHooks();
         LumpBuilder equipment;
         // A long sword 40 high (centre 10), body armours and the ring centred on 0, a dagger
         // flat in y and a club with no part at all.
@@ -65,8 +63,7 @@ protected:
         flat.max = {5, 3, 5};
         add(equipment, "dagger", VifBuilder().part(flat));
         add(equipment, "club", VifBuilder());
-        install->writeLump("equipmnt.lmp", equipment);
-        bindEquipmentModels();
+        bindEquipment(equipment);
         saved = {tweak::shop_drawitem_x, tweak::shop_drawitem_y1, tweak::shop_drawitem_z,
                  tweak::shop_drawitem_yaw, tweak::shop_drawitem_pitch, tweak::shop_drawitem_roll};
         tweak::shop_drawitem_x = -10;
@@ -78,21 +75,13 @@ protected:
         log->clear();
     }
     void TearDown() override {
-        for (EquipmentModelRow* r = equipmentModelTable; r->model; ++r)
-            r->modelData = r->textureData = nullptr;
         tweak::shop_drawitem_x = saved[0];
         tweak::shop_drawitem_y1 = saved[1];
         tweak::shop_drawitem_z = saved[2];
         tweak::shop_drawitem_yaw = saved[3];
         tweak::shop_drawitem_pitch = saved[4];
         tweak::shop_drawitem_roll = saved[5];
-        viewProjection = keptViewProjection;
-        // The models' buffers go back while the device lives: the draws are dropped unrun.
-        log->clear();
-        freeLumpsDownTo(INT32_MAX);
-        log->device.run();
-        install.reset();
-        log.reset();
+        ItemModelTest::TearDown();
     }
     void add(LumpBuilder& lump, const char* descriptor, VifBuilder model) {
         const int row = modelRow(item(descriptor));
@@ -101,10 +90,7 @@ protected:
     }
     // Model draws since the fixture's set-up.
     int draws() const { return log->skinnedDraws(); }
-    std::unique_ptr<rendertest::ModelDrawLog> log;
-    std::unique_ptr<LumpInstall> install;
     std::array<float, 6> saved{};
-    Matrix44 keptViewProjection{};
 };
 
 // The turns in the order they act on the model: each rotateMatrix33 turns the model's axes

@@ -15,6 +15,7 @@
 #include "render/model_draw.h"
 #include "render/view.h"
 #include "render/vif_model.h"
+#include "tests/player/item_model_fixture.h"
 #include "tests/render/drawn_model.h"
 #include "tests/support/lump_builder.h"
 #include "tests/support/prop_models.h"
@@ -47,40 +48,27 @@ constexpr int32_t kSecondPanelDrift = 16;
 // by a quarter at the lists' ring scale).
 constexpr int32_t kBoxRounding = 7;
 
-class ItemRows : public ::testing::Test {
+class ItemRows : public playertest::ItemModelTest {
 protected:
     void SetUp() override {
-        log = std::make_unique<rendertest::ModelDrawLog>();
-        install = std::make_unique<LumpInstall>(16 << 20, 7110);
-        installModelHooks();
+        openInstall(16 << 20, 7110);
         LumpBuilder equipment;
         addItemModels(equipment);
-        install->writeLump("equipmnt.lmp", equipment);
-        bindEquipmentModels();
+        bindEquipment(equipment);
         computeItemTypeValues();
         for (int32_t i = 0; i < tweakCount; ++i)
             if (tweakRegistry[i].value) kept.push_back(*tweakRegistry[i].value);
         applyTweakDefaults(builtInTweakDefaults);
         const std::string text = sampleTweakValues();
         applyTweakOverrideText(text.c_str(), text.size());
-        keptViewProjection = viewProjection;
     }
     void TearDown() override {
-        for (EquipmentModelRow* r = equipmentModelTable; r->model; ++r) r->modelData = r->textureData = nullptr;
         size_t k = 0;
         for (int32_t i = 0; i < tweakCount; ++i)
             if (tweakRegistry[i].value) *tweakRegistry[i].value = kept[k++];
-        viewProjection = keptViewProjection;
-        log->clear();
-        freeLumpsDownTo(INT32_MAX);
-        log->device.run();
-        install.reset();
-        log.reset();
+        ItemModelTest::TearDown();
     }
-    std::unique_ptr<rendertest::ModelDrawLog> log;
-    std::unique_ptr<LumpInstall> install;
     std::vector<float> kept;
-    Matrix44 keptViewProjection{};
 };
 
 struct ScreenBox {

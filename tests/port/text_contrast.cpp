@@ -11,26 +11,8 @@ namespace kruxtest {
 
 namespace {
 
-double linear(uint8_t channel) {
-    const double c = channel / 255.0;
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
 // Below this sum of channel differences a pixel is the panel's, dithered or filtered.
 constexpr int kInkDifference = 24;
-
-} // namespace
-
-double relativeLuminance(const Rgb& c) {
-    return 0.2126 * linear(c[0]) + 0.7152 * linear(c[1]) + 0.0722 * linear(c[2]);
-}
-
-double contrastRatio(const Rgb& a, const Rgb& b) {
-    const double la = relativeLuminance(a), lb = relativeLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-namespace {
 
 struct Area {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0; // pixels

@@ -2,18 +2,16 @@
 // How readable the text written on a flat panel is in a picture of the window: the contrast
 // ratio of WCAG 2 between the text's ink and the panel around it.
 #include "tests/port/own_display.h"
+#include "tests/support/colour_contrast.h"
 
 #include <array>
 #include <cstdint>
 
 namespace kruxtest {
 
-using Rgb = std::array<uint8_t, 3>;
-
-// WCAG 2's relative luminance of an sRGB colour, 0 (black) to 1 (white).
-double relativeLuminance(const Rgb& c);
-// (lighter + 0.05) / (darker + 0.05): 1 for equal colours, 21 for black on white.
-double contrastRatio(const Rgb& a, const Rgb& b);
+using testsupport::contrastRatio;
+using testsupport::relativeLuminance;
+using testsupport::Rgb;
 
 struct TextContrast {
     Rgb panel{};    // the rectangle's commonest colour

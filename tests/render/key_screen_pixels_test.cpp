@@ -17,6 +17,7 @@
 #include "render/render_commands.h"
 #include "render/renderer.h"
 #include "tests/render/started_renderer.h"
+#include "tests/support/colour_contrast.h"
 #include "tests/support/font_builder.h"
 #include "tests/support/front_end_lumps.h"
 #include "tests/support/lump_builder.h"
@@ -35,20 +36,8 @@
 namespace {
 
 using rendertest::FramePixels;
-using Rgb = std::array<uint8_t, 3>;
-
-double luminance(const Rgb& c) {
-    const auto linear = [](uint8_t v) {
-        const double x = v / 255.0;
-        return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(c[0]) + 0.7152 * linear(c[1]) + 0.0722 * linear(c[2]);
-}
-
-double contrast(const Rgb& a, const Rgb& b) {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using testsupport::contrastRatio;
+using testsupport::Rgb;
 
 class KeyScreenPixels : public ::testing::Test {
 protected:
@@ -113,7 +102,7 @@ TEST_F(KeyScreenPixels, TheTitleReadsOnWhatLiesBehindIt) {
     for (const auto& p : f.rgba) {
         const Rgb c{p[0], p[1], p[2]};
         if (std::abs(c[0] - panel[0]) + std::abs(c[1] - panel[1]) + std::abs(c[2] - panel[2]) >= 24)
-            ink.push_back(contrast(c, panel));
+            ink.push_back(contrastRatio(c, panel));
     }
     ASSERT_GT(ink.size(), 60u) << "no title";
     std::sort(ink.begin(), ink.end());

@@ -57,6 +57,7 @@
 #include "engine/disc/disc_reader.h"
 #include "player/hero_assets.h"
 #include "tests/support/armor_yak_builder.h"
+#include "tests/support/colour_contrast.h"
 #include "tests/support/font_builder.h"
 #include "tests/support/front_end_lumps.h"
 #include "tests/support/fx_sound_cues.h"
@@ -116,20 +117,8 @@ bool ink(const uint8_t* p) {
     return lo >= 60 && hi - lo <= 12;
 }
 
-using Rgb = std::array<uint8_t, 3>;
-
-double luminance(const Rgb& c) {
-    const auto linear = [](uint8_t v) {
-        const double x = v / 255.0;
-        return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(c[0]) + 0.7152 * linear(c[1]) + 0.0722 * linear(c[2]);
-}
-
-double contrast(const Rgb& a, const Rgb& b) {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using testsupport::contrastRatio;
+using testsupport::Rgb;
 
 struct Box {
     int x0, y0, x1, y1; // virtual units, the ends excluded
@@ -242,6 +231,39 @@ protected:
         Picture p;
         runOnRenderThread(0, readPicture, &p);
         presentFrame(0x08 | 0x10);
+        presentFrame(0x08 | 0x10);
+        return p;
+    }
+
+    // The hero screens' hooks installed, the archer's preview lump (the sample's figure height)
+    // written and the sample's tweak values applied, for a hero on the stage; gives back the
+    // hooks to put back.
+    HeroScreenHooks useStageArcher() {
+        const HeroScreenHooks kept = heroScreens();
+        installHeroScreenHooks();
+        testsupport::HeroLumpDesc figure;
+        figure.entries.figureHeight = testsupport::kSampleHeroHeights[HeroArcher];
+        figure.entries.figureColour = 0xFFD0A040u;
+        install->writeLump("human.lmp", testsupport::heroPreviewLump(HeroArcher, figure));
+        const std::string tweaks = testsupport::sampleTweakValues();
+        applyTweakOverrideText(tweaks.c_str(), tweaks.size());
+        return kept;
+    }
+
+    // A menu scene's frame: the second of two begin/end pairs, each running `task` (after
+    // `beforeBegin`, if given, ahead of the begin), the first one's lower buckets drawn beneath
+    // it, read back.
+    static Picture sceneFrame(void (*task)(), void (*beforeBegin)() = nullptr) {
+        constexpr uint32_t kNoPresent = 0x60;
+        for (int i = 0; i < 2; ++i) {
+            if (beforeBegin) beforeBegin();
+            beginFrame();
+            task();
+            endFrame(kNoPresent);
+        }
+        Picture p;
+        runOnRenderThread(0, readPicture, &p);
+        presentFrame(0x08 | 0x10); // the read is done once the render thread is past it
         presentFrame(0x08 | 0x10);
         return p;
     }
@@ -363,16 +385,7 @@ TEST_F(ScreenLayers, TheLevelUpsDetailBoxReadsOverTheStageHero) {
         PlayerFrontEndHooks hooks{};
         hooks.drawStagedHero = standInHero;
         const PlayerFrontEndHooks saved = setPlayerFrontEndHooks(hooks);
-        constexpr uint32_t kNoPresent = 0x60;
-        Picture whole;
-        for (int i = 0; i < 2; ++i) {
-            beginFrame();
-            runStatsDemon();
-            endFrame(kNoPresent);
-        }
-        runOnRenderThread(0, readPicture, &whole);
-        presentFrame(0x08 | 0x10); // the read is done once the render thread is past it
-        presentFrame(0x08 | 0x10);
+        const Picture whole = sceneFrame(runStatsDemon);
         setPlayerFrontEndHooks(saved);
         closeLevelUp(0);
         beginFrame(); // the last frame's lower buckets, left for this begin
@@ -416,17 +429,8 @@ TEST_F(ScreenLayers, TheFeatTabsDetailBoxLiesOverTheStageHero) {
     for (int i = 0; i < 2; ++i) inventoryTask(); // the two silent frames
     const Picture alone = frame([] { updateInventoryPanel(0); });
 
-    constexpr uint32_t kNoPresent = 0x60;
-    Picture whole;
-    for (int i = 0; i < 2; ++i) {
-        updateSceneLight(); // as the play loop does before each frame begin
-        beginFrame();
-        inventoryTask();
-        endFrame(kNoPresent);
-    }
-    runOnRenderThread(0, readPicture, &whole);
-    presentFrame(0x08 | 0x10); // the read is done once the render thread is past it
-    presentFrame(0x08 | 0x10);
+    // The scene light is updated before each frame's begin, as the play loop does.
+    const Picture whole = sceneFrame(inventoryTask, updateSceneLight);
     setHeroScreenHooks(savedScreens);
     beginFrame(); // the last frame's lower buckets, left for this begin
     for (AnimChannelStack& stack : inventoryPreviewStacks) emptyPreviewStack(stack); // its clips go with the lump
@@ -518,8 +522,8 @@ TEST_F(ScreenLayers, TheBossNameIsWholeOnItsBarInsideTheFramesWindow) {
     const uint8_t* rim = half.at((slot.x0 + 20) * kScale, (slot.y0 - 3) * kScale);
     const uint8_t* track = half.at((slot.x1 - 20) * kScale, (slot.y0 + 7) * kScale);
     const Rgb b{bar[0], bar[1], bar[2]}, r{rim[0], rim[1], rim[2]}, t{track[0], track[1], track[2]};
-    EXPECT_GE(contrast(b, r), 3.0) << "bar " << int(b[0]) << "," << int(b[1]) << "," << int(b[2]) << " on rim "
-                                   << int(r[0]) << "," << int(r[1]) << "," << int(r[2]);
+    EXPECT_GE(contrastRatio(b, r), 3.0) << "bar " << int(b[0]) << "," << int(b[1]) << "," << int(b[2])
+                                        << " on rim " << int(r[0]) << "," << int(r[1]) << "," << int(r[2]);
     EXPECT_NE(b, t) << "the bar shows through the window";
 }
 
@@ -597,14 +601,7 @@ namespace {
 // with no stage hero), clear of the window's edge, of the panel's edge at x 320 and of the
 // help band.
 TEST_F(ScreenLayers, TheLeftStagesHeroStandsWholeInATwoPlayerInventory) {
-    const HeroScreenHooks keptHooks = heroScreens();
-    installHeroScreenHooks();
-    testsupport::HeroLumpDesc figure;
-    figure.entries.figureHeight = testsupport::kSampleHeroHeights[HeroArcher];
-    figure.entries.figureColour = 0xFFD0A040u;
-    install->writeLump("human.lmp", testsupport::heroPreviewLump(HeroArcher, figure));
-    const std::string tweaks = testsupport::sampleTweakValues();
-    applyTweakOverrideText(tweaks.c_str(), tweaks.size());
+    const HeroScreenHooks keptHooks = useStageArcher();
     for (PlayerRecord& r : playerRecords) r.heroClass = r.progressionClass = HeroArcher;
     ASSERT_NE(give(1, "longsword"), nullptr);
     playerCount = 2;
@@ -613,27 +610,12 @@ TEST_F(ScreenLayers, TheLeftStagesHeroStandsWholeInATwoPlayerInventory) {
     screenOpen = 1;
     ASSERT_EQ(inventoryPanels[0].panelState, 2);
     for (int i = 0; i < 2; ++i) inventoryTask(); // the two silent frames
-    // A menu scene's frame: the second of two begin/end pairs, the first one's lower buckets
-    // drawn beneath it.
-    const auto stageFrame = [] {
-        constexpr uint32_t kNoPresent = 0x60;
-        for (int i = 0; i < 2; ++i) {
-            beginFrame();
-            inventoryTask();
-            endFrame(kNoPresent);
-        }
-        Picture p;
-        runOnRenderThread(0, readPicture, &p);
-        presentFrame(0x08 | 0x10);
-        presentFrame(0x08 | 0x10);
-        return p;
-    };
     // Both pictures at the same frame count: the torch's glow and the selection bar pulse.
     const int32_t count = frameCounter.load();
-    const Picture hero = stageFrame();
+    const Picture hero = sceneFrame(inventoryTask);
     playerRecords[1].heroClass = kHeroClasses; // a class without a preview: no stage hero
     frameCounter.store(count);
-    const Picture none = stageFrame();
+    const Picture none = sceneFrame(inventoryTask);
     playerRecords[1].heroClass = HeroArcher;
     beginFrame(); // the last frame's lower buckets, left for this begin
     setHeroScreenHooks(keptHooks);
@@ -664,19 +646,12 @@ namespace {
 // the figure's stage and reads in a lit colour, none black. A piece drawn in the wrong way (at
 // a hand, with bones the host left) shows as black shapes across the stage.
 TEST_F(ScreenLayers, TheWornClothesOnTheStageHeroAreLitNotBlack) {
-    const HeroScreenHooks keptHooks = heroScreens();
-    installHeroScreenHooks();
-    testsupport::HeroLumpDesc figure;
-    figure.entries.figureHeight = testsupport::kSampleHeroHeights[HeroArcher];
-    figure.entries.figureColour = 0xFFD0A040u;
-    install->writeLump("human.lmp", testsupport::heroPreviewLump(HeroArcher, figure));
+    const HeroScreenHooks keptHooks = useStageArcher();
     const testsupport::ArmorYakBuilder yak = testsupport::sampleArmorYak();
     install->writeInstall("res/armor.yak", yak.build());
     resetArmorStreaming();
     const std::vector<uint8_t> index = yak.index();
     std::memcpy(equipmentModelBuffer, index.data(), index.size());
-    const std::string tweaks = testsupport::sampleTweakValues();
-    applyTweakOverrideText(tweaks.c_str(), tweaks.size());
     // The hero's own body, as its class lump gives it (the stage's preview model).
     static AssetTableRow rows[70]{};
     for (AssetTableRow& row : rows) row = AssetTableRow{nullptr, {nullptr}};
@@ -692,29 +667,17 @@ TEST_F(ScreenLayers, TheWornClothesOnTheStageHeroAreLitNotBlack) {
     ASSERT_EQ(openInventory(0), 0);
     screenOpen = 1;
     for (int i = 0; i < 2; ++i) inventoryTask(); // the two silent frames
-    const auto stageFrame = [] {
-        for (int i = 0; i < 2; ++i) {
-            beginFrame();
-            inventoryTask();
-            endFrame(0x60); // not presented
-        }
-        Picture p;
-        runOnRenderThread(0, readPicture, &p);
-        presentFrame(0x08 | 0x10);
-        presentFrame(0x08 | 0x10);
-        return p;
-    };
     // The pieces stream in from the disc.
     for (int f = 0; f < 40 && streamEquippedArmor(playerRecords[0].player); ++f) pollDisc(0);
     ASSERT_FALSE(streamEquippedArmor(playerRecords[0].player)) << "the clothes never arrived";
     const int32_t count = frameCounter.load();
-    const Picture worn = stageFrame();
+    const Picture worn = sceneFrame(inventoryTask);
     const ItemRef kept[3] = {playerRecords[0].equipment[KindBodyArmor], playerRecords[0].equipment[KindBoots],
                              playerRecords[0].equipment[KindGloves]};
     playerRecords[0].equipment[KindBodyArmor] = playerRecords[0].equipment[KindBoots] =
         playerRecords[0].equipment[KindGloves] = -1;
     frameCounter.store(count);
-    const Picture bare = stageFrame();
+    const Picture bare = sceneFrame(inventoryTask);
     playerRecords[0].equipment[KindBodyArmor] = kept[0];
     playerRecords[0].equipment[KindBoots] = kept[1];
     playerRecords[0].equipment[KindGloves] = kept[2];

@@ -26,6 +26,25 @@ std::vector<uint8_t> solidTexImage(int16_t width, int16_t height, uint32_t rgba)
     return buildTexImage(desc);
 }
 
+std::vector<uint8_t> patternTexImage(int16_t width, int16_t height) {
+    TexDesc desc;
+    desc.width = width;
+    desc.height = height;
+    for (int i = 0; i < width * height; ++i)
+        for (int k = 0; k < 4; ++k) desc.rgba.push_back(uint8_t(i * 7 + k * 61 + 1));
+    return buildTexImage(desc);
+}
+
+std::vector<uint8_t> patternIndexedTexImage(int16_t width, int16_t height) {
+    TexDesc desc;
+    desc.width = width;
+    desc.height = height;
+    desc.flags = kTexHasTexture;
+    for (int i = 0; i < 1024; ++i) desc.palette.push_back(uint8_t(i * 3));
+    for (int i = 0; i < width * height; ++i) desc.indexes.push_back(uint8_t(i * 5 + 2));
+    return buildTexImage(desc);
+}
+
 std::vector<uint8_t> colourAtlasImage(const std::vector<uint32_t>& colours) {
     TexDesc desc;
     desc.width = desc.height = 16;

@@ -27,6 +27,10 @@ struct TexDesc {
 std::vector<uint8_t> buildTexImage(const TexDesc& desc);
 // A 32-bit image of one colour (red in the low byte).
 std::vector<uint8_t> solidTexImage(int16_t width, int16_t height, uint32_t rgba);
+// A 32-bit image whose texels all differ, so that a copy from the wrong texel shows.
+std::vector<uint8_t> patternTexImage(int16_t width, int16_t height);
+// An 8-bit image: a palette and indexes that all differ along a row.
+std::vector<uint8_t> patternIndexedTexImage(int16_t width, int16_t height);
 
 // A texture of up to 16 colours (red in the low byte; missing cells black) in a 4 x 4 grid of
 // 4 x 4 texel cells, 16 x 16 texels, for models of coloured solids: a face whose texture

@@ -37,6 +37,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 uint32_t panelAcceptMask = kPadAcceptMask;
 uint32_t panelBackMask = kPadCancelMask;
@@ -103,18 +104,29 @@ void resetPlayerPanels(int32_t player) {
 
 // Where the panel's list is drawing: the band of a row for its texts, icons and background,
 // the list's frame for the selection bar; so that a row scrolled under the tab strip or the
-// help band leaves them clear. Off outside the list.
+// help band leaves them clear. None outside the list.
 struct RowBand {
-    bool on;
     int32_t x0, y0, x1, y1;
 };
-RowBand rowBand = {};
+std::optional<RowBand> rowBand;
+
+// Clips the panel's sprites and texts to a band (or to nothing) for its scope.
+class ClipToBand {
+public:
+    explicit ClipToBand(std::optional<RowBand> band) : kept(rowBand) { rowBand = band; }
+    ~ClipToBand() { rowBand = kept; }
+    ClipToBand(const ClipToBand&) = delete;
+    ClipToBand& operator=(const ClipToBand&) = delete;
+
+private:
+    std::optional<RowBand> kept;
+};
 
 void sprite(const char* name, int32_t x, int32_t y, uint32_t colour, int32_t bucket = kPanelBucket) {
     const uint8_t* t = inventoryTexture(name);
     if (!t) return;
-    if (rowBand.on)
-        queueSpriteClipped(t, x, y, bucket, 1, colour, rowBand.x0, rowBand.y0, rowBand.x1, rowBand.y1, 0, 0);
+    if (rowBand)
+        queueSpriteClipped(t, x, y, bucket, 1, colour, rowBand->x0, rowBand->y0, rowBand->x1, rowBand->y1, 0, 0);
     else
         queueSprite(t, x, y, bucket, 1, colour);
 }
@@ -182,7 +194,7 @@ void queuePanelText(int32_t x, int32_t y, const char16_t* text, uint32_t colour,
     if (!font || !text) return;
     if (centred) x -= panelTextWidth(text) / 2;
     queueTextBegin(font, bucket, 1, colour);
-    if (rowBand.on) queueTextClip(rowBand.x0, rowBand.y0, rowBand.x1, rowBand.y1);
+    if (rowBand) queueTextClip(rowBand->x0, rowBand->y0, rowBand->x1, rowBand->y1);
     queueWideText(x, y, text, 1023);
     queueTextEnd();
 }
@@ -546,19 +558,17 @@ void runInventoryPanel(int32_t player, ItemPanel& panel, int32_t mode) {
         const int32_t listBottom = helpBandTop(player, panel, mode);
         if (count > 0) {
             // A cursor on the fifth row (the mouse's scrolling) reaches the help bar.
-            rowBand = {true, x, 90, x + 320, listBottom};
+            const ClipToBand clip(RowBand{x, 90, x + 320, listBottom});
             const uint32_t bar = pulse << 24 | 0x808080;
             sprite("striptop.tex", x + 6, selectedTop + 102, bar);
             sprite("stripbottom.tex", x + 6, selectedTop + 167, bar);
             sprite("stripleft.tex", x + 6, selectedTop + 102, bar);
             sprite("stripright.tex", x + 310, selectedTop + 102, bar);
-            rowBand.on = false;
         }
         const uint8_t* cursor = inventoryTexture("cursorright.tex");
         const int32_t cursorHalf = cursor ? texHeight(cursor) / 2 : 0;
         listOffset = mouse ? panel.topRow * rowHeight : std::max(panel.scrollOffset - 2 * rowHeight, 0);
         for (int32_t i = 0; i < count; ++i) {
-            rowBand.on = false;
             ItemInstance& item = list->items[i];
             if (!itemTypeOf(&item)) continue;
             const int32_t y = rowHeight * i - cursorHalf - listOffset + 140;
@@ -578,44 +588,48 @@ void runInventoryPanel(int32_t player, ItemPanel& panel, int32_t mode) {
             std::memcpy(whole, name, sizeof whole);
             const int32_t before = [&] { int32_t n = 0; while (name[n]) ++n; return n; }();
             const int32_t after = fitNameToWidth(name, int32_t(std::size(name)), kNameWidth);
-            rowBand = {true, x, bandTop, x + 320, bandBottom};
-            if (const uint8_t* font = panelFont(); font && bandTop < bandBottom) {
-                queueTextBegin(font, kPanelBucket, 1, textShade);
-                queueTextClip(x, std::max(bandTop, 90), x + 320, std::min(bandBottom, 479));
-                queueWideText(x + 20, y - 25, name, 1023);
-                queueTextEnd();
+            {
+                const ClipToBand clip(RowBand{x, bandTop, x + 320, bandBottom});
+                if (const uint8_t* font = panelFont(); font && bandTop < bandBottom) {
+                    queueTextBegin(font, kPanelBucket, 1, textShade);
+                    queueTextClip(x, bandTop, x + 320, bandBottom);
+                    queueWideText(x + 20, y - 25, name, 1023);
+                    queueTextEnd();
+                }
+                if (selected && after != before) {
+                    // Above the list, outside every row.
+                    const ClipToBand unclipped(std::nullopt);
+                    const int32_t w = panelTextWidth(whole);
+                    const int32_t ty = player == 0 ? 215 : 195;
+                    queueFilledRect(320 - w / 2 - 5, ty, 320 + w / 2 + 5, ty + 20, kPanelBucket,
+                                    greyColour(0, 0x40));
+                    queuePanelText(320, ty, whole, textShade, true);
+                }
+                char price[24];
+                formatGroupedNumber(price, sizeof price,
+                                    mode == PanelBuy ? itemBuyPrice(item, player)
+                                                     : itemSellPrice(item, player));
+                queuePanelText8(x + 40, y + 15, price, textShade);
+                sprite("tinygp.tex", x + 20, y + 19, shade);
+                if (item.count > 1) {
+                    char countText[24];
+                    std::snprintf(countText, sizeof countText, "x %d", int(item.count));
+                    char16_t wide[24];
+                    formatTextNarrow(wide, 24, "%s", {countText});
+                    queuePanelText(x + 303 - panelTextWidth(wide), y - 25, wide, textShade);
+                }
+                drawItemStats(selected, x, y - 5, item, shade, textShade);
+                const ItemType& t = typeOf(item);
+                uint32_t tint = 0x20000000;
+                if (isItemInUse(player, &item))
+                    tint = 0x20008000;
+                else if (r.heroClass == HeroSorceress &&
+                         (t.category == CategoryGreatSword || t.category == CategoryAxeHammer ||
+                          std::strcmp(t.name, "halberd") == 0))
+                    tint = 0x20000080;
+                if (bandTop < bandBottom)
+                    queueFilledRect(x + 10, bandTop, x + 310, bandBottom, kPanelBucket, tint);
             }
-            if (selected && after != before) {
-                // Above the list, outside every row.
-                rowBand.on = false;
-                const int32_t w = panelTextWidth(whole);
-                const int32_t ty = player == 0 ? 215 : 195;
-                queueFilledRect(320 - w / 2 - 5, ty, 320 + w / 2 + 5, ty + 20, kPanelBucket, greyColour(0, 0x40));
-                queuePanelText(320, ty, whole, textShade, true);
-                rowBand.on = true;
-            }
-            char price[24];
-            formatGroupedNumber(price, sizeof price,
-                                mode == PanelBuy ? itemBuyPrice(item, player) : itemSellPrice(item, player));
-            queuePanelText8(x + 40, y + 15, price, textShade);
-            sprite("tinygp.tex", x + 20, y + 19, shade);
-            if (item.count > 1) {
-                char countText[24];
-                std::snprintf(countText, sizeof countText, "x %d", int(item.count));
-                char16_t wide[24];
-                formatTextNarrow(wide, 24, "%s", {countText});
-                queuePanelText(x + 303 - panelTextWidth(wide), y - 25, wide, textShade);
-            }
-            drawItemStats(selected, x, y - 5, item, shade, textShade);
-            const ItemType& t = typeOf(item);
-            uint32_t tint = 0x20000000;
-            if (isItemInUse(player, &item)) tint = 0x20008000;
-            else if (r.heroClass == HeroSorceress &&
-                     (t.category == CategoryGreatSword || t.category == CategoryAxeHammer ||
-                      std::strcmp(t.name, "halberd") == 0))
-                tint = 0x20000080;
-            if (bandTop < bandBottom) queueFilledRect(x + 10, bandTop, x + 310, bandBottom, kPanelBucket, tint);
-            rowBand.on = false;
 
             bool clicked = false;
             if (mouse && i >= panel.topRow && isMouseInBox(x + 10, bandTop, 300, bandBottom - bandTop)) {
@@ -670,7 +684,6 @@ void runInventoryPanel(int32_t player, ItemPanel& panel, int32_t mode) {
                 }
             }
         }
-        rowBand.on = false;
         Vec3 light{-0.5f, -0.5f, 0.5f};
         setSceneLight(&light, 101, 107, 78, 38, 40, 48);
         if (count == 0) {

@@ -41,7 +41,6 @@ constexpr int32_t kBarFull = 129;
 constexpr int32_t kHudBucketFrame = 6;
 constexpr int32_t kHudBucketBars = 7;
 constexpr uint32_t kCounterRgb = 0x004080E4u; // red E4, green 80, blue 40
-constexpr int32_t kLevelUpKey = 37;           // "L"
 constexpr uint32_t kInventoryButton = 0x2000;
 constexpr int32_t kCounterY[3] = {168, 193, 143};
 const char* const kIndicatorIcons[4] = {"nocamera.tex", "nohealth.tex", "nomana.tex", "noarrows.tex"};

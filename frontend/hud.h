@@ -48,6 +48,9 @@ extern int32_t infoAlpha;
 void setInfoText(const char16_t* text, int32_t frames);
 
 // Task "HUD" (50).
+// The key that opens the level-up screen once a level is gained: read as it is, bound to no
+// action ("L").
+inline constexpr int32_t kLevelUpKey = 37;
 void hudTask();
 void drawPlayerHud(int32_t player);
 // The coins and gold counters (from hudTask).

@@ -1,6 +1,7 @@
 // The README's controls table against the default bindings: each row's keys are built from the
 // default key of its actions (by the game's own key names) and the mouse buttons and keys the
 // pad builder reads directly, so a binding changed without the README fails here.
+#include "frontend/hud.h"
 #include "frontend/key_prompts.h"
 #include "input/pad_state.h"
 #include "save/config_file.h"
@@ -93,6 +94,7 @@ TEST(ReadmeControlsTest, TheTableNamesTheDefaultBindings) {
         {"health potion, mana potion", keys({ActHealth, ActMana})},
         {"weapon sets", keys({ActWeapon1, ActWeapon2})},
         {"inventory", key(ActInventory)},
+        {"level-up screen (once a level is gained)", keyName(kLevelUpKey)},
         {"automap", key(ActAutomap)},
         {"pause menu", key(ActPause)},
         {"menu rows", keys({ActMenuUp, ActMenuDown, ActMenuLeft, ActMenuRight})},

@@ -101,11 +101,24 @@ TEST_F(StageHero, EveryClassStandsWholeBetweenTheColumnsOfEitherStage) {
     }
 }
 
-// The level-up screen's stage camera stands where the inventory's does.
-TEST_F(StageHero, TheLevelUpStageSeesTheHeroAsTheInventoryDoes) {
-    EXPECT_EQ(tweak::stats_camera_x, tweak::inventory_camera_x);
-    EXPECT_EQ(tweak::stats_camera_y, tweak::inventory_camera_y);
-    EXPECT_EQ(tweak::stats_camera_z, tweak::inventory_camera_z);
+// The level-up screen's stage camera stands further back than the inventory's, on the line
+// from it through the foot of the stage torch's flame (emitted at (42.934, 151, 46) for the
+// right stage): the flame burns at the same point of the screen on both, at the torch's holder
+// drawn there.
+TEST_F(StageHero, TheLevelUpStageKeepsTheTorchsFlameAtItsHolder) {
+    const Vec3 flame{42.934f, 151.0f, 46.0f};
+    const auto onScreenFrom = [&](const Vec3& eye) {
+        setCamera(eye, Angle16(0), Angle16(0), nullptr);
+        float x = 0, y = 0, w = 0;
+        transformByView(flame, x, y, w);
+        return std::array<float, 2>{320.0f + x / w, 240.0f + y / w};
+    };
+    const std::array<float, 2> inventory =
+        onScreenFrom(Vec3{tweak::inventory_camera_x, tweak::inventory_camera_y, tweak::inventory_camera_z});
+    const std::array<float, 2> levelUp =
+        onScreenFrom(Vec3{tweak::stats_camera_x, tweak::stats_camera_y, tweak::stats_camera_z});
+    EXPECT_NEAR(levelUp[0], inventory[0], 1.0f);
+    EXPECT_NEAR(levelUp[1], inventory[1], 1.0f);
 }
 
 } // namespace

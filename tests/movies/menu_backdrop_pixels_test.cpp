@@ -6,12 +6,16 @@
 // default brightness, stands out from black by WCAG's 4.5:1, so each text's outline reads at
 // that at least whatever its fill. Only the class scene's portraits are dark and saturated,
 // and there the class screen writes nothing: each stands round the point where the class
-// screen sets its pick icon for that class, in that class's colour.
+// screen sets its pick icon for that class, in that class's colour. The class scene's portraits
+// are whole, frame and all, in a 16:9 window and a 4:3 one. The first act's opening, as the
+// sample installs it, is a scene of the game's own, not a test card.
 #include "movies/movie_player.h"
 #include "render/frame.h"
 #include "save/config_file.h"
 #include "tests/movies/movie_fixture.h"
+#include "tests/support/files.h"
 #include "tests/support/menu_movies.h"
+#include "tests/support/testing/sample_installation.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +24,7 @@
 #include <bit>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -147,5 +152,135 @@ TEST_F(MenuBackdropPixels, TheClassScenesPortraitsStandAtTheClassIcons) {
                                            << counts[0] << ", " << counts[1] << ", " << counts[2] << ")";
     }
 }
+
+// A bright, fully saturated colour, as a test card's bars are: the strongest channel lit,
+// the weakest all but dark beside it.
+bool testCardColour(const std::array<uint8_t, 4>& p) {
+    const int hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});
+    return hi >= 128 && hi - lo >= hi * 8 / 10;
+}
+
+// The act-transition movie as the sample installs it, played with the fill flag as the level
+// change plays it: from the first frame to the last, no test-card colours, and a scene (not a
+// black screen) in its middle.
+TEST_F(MenuBackdropPixels, TheFirstActOpensOnASceneNotATestCard) {
+    const std::filesystem::path sample = testsupport::sharedSampleInstallation();
+    ASSERT_FALSE(sample.empty());
+    const std::vector<uint8_t> bytes = testsupport::readFileBytes(sample / "res" / "acttrans1.xmv");
+    ASSERT_FALSE(bytes.empty());
+    writeMovie("acttrans1.xmv", bytes);
+    currentMovie = MovieDesc{};
+    currentMovie.fileName = "acttrans1.xmv";
+    currentMovie.fillWidth = 1;
+    openMovie();
+    ASSERT_NE(movieDecoder, nullptr);
+    int frame = 0;
+    for (int next : {0, 15, 30, 45, 58}) {
+        const FramePixels f = frameAt(next - frame);
+        frame = next + 1;
+        int saturated = 0, lit = 0;
+        for (const auto& p : f.rgba) {
+            saturated += testCardColour(p);
+            lit += std::max({p[0], p[1], p[2]}) >= 24;
+        }
+        const int n = int(f.rgba.size());
+        EXPECT_LE(saturated, n / 200) << "frame " << next << ": " << saturated << " of " << n
+                                      << " points in a test card's bright saturated colours";
+        if (next == 30) {
+            EXPECT_GT(lit, n / 2) << "frame 30 shows no scene: " << lit << " of " << n << " points lit";
+        }
+    }
+}
+
+// The class scene in a window of each shape, read down the middle column and along the middle
+// row of each portrait: the window's edges show the hall, and the first and last points of the
+// portrait met from either side are its bronze frame, so no edge cuts the frame.
+class ClassScenePortraits : public MenuBackdropPixels, public ::testing::WithParamInterface<std::pair<int, int>> {
+protected:
+    void SetUp() override {
+        windowSize[0] = GetParam().first;
+        windowSize[1] = GetParam().second;
+        MenuBackdropPixels::SetUp();
+    }
+};
+
+bool bronze(const std::array<uint8_t, 4>& p) {
+    const int d = std::abs(p[0] - 112) + std::abs(p[1] - 84) + std::abs(p[2] - 44);
+    return d < 70;
+}
+// The hall around the portraits: a light grey-blue, neither the parchment's warm yellow nor a
+// figure's colour.
+bool hall(const std::array<uint8_t, 4>& p) {
+    const int hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});
+    return hi - lo < 55 && lo > 100 && p[2] + 30 >= p[0];
+}
+
+// The points of a line, each read as hall (h), frame (f) or anything else (x), and whether
+// they make hall, frame, anything, frame, hall: the portrait whole between the ends. (A few
+// points where the frame blends into its neighbours count as frame.)
+bool wholeBetween(const std::vector<std::array<uint8_t, 4>>& line, std::string& shape) {
+    std::string points;
+    for (const auto& p : line) points += bronze(p) ? 'f' : hall(p) ? 'h' : 'x';
+    for (size_t i = 0; i < points.size();) {
+        size_t end = points.find_first_not_of('x', i);
+        if (points[i] != 'x') {
+            ++i;
+            continue;
+        }
+        if (end == std::string::npos) end = points.size();
+        const bool nextToFrame = (i > 0 && points[i - 1] == 'f') || (end < points.size() && points[end] == 'f');
+        if (nextToFrame && end - i <= 3) std::fill(points.begin() + long(i), points.begin() + long(end), 'f');
+        i = end;
+    }
+    shape.clear();
+    for (char c : points)
+        if (shape.empty() || shape.back() != c) shape += c;
+    const size_t first = shape.find_first_not_of('h'), last = shape.find_last_not_of('h');
+    return first != std::string::npos && first > 0 && last + 1 < shape.size() && shape[first] == 'f' &&
+           shape[last] == 'f' && first < last;
+}
+
+TEST_P(ClassScenePortraits, EachPortraitsFrameIsWholeInTheWindow) {
+    open(testsupport::kMenuMovies[2]);
+    ASSERT_STREQ(testsupport::kMenuMovies[2].name, "trio.xmv");
+    ASSERT_NE(movieDecoder, nullptr);
+    beginFrame();
+    ASSERT_EQ(updateMovie(), 0);
+    // The layout's units: the movie spans the virtual screen's width, centred on the layout.
+    const double aspect = double(GetParam().first) / GetParam().second;
+    const int width = int(std::ceil(aspect * 480.0));
+    const double left = -(width - 640) / 2.0, movieHeight = width * 0.75, top = 240.0 - movieHeight / 2;
+    FramePixels f;
+    struct Line {
+        size_t from, to;
+    };
+    std::vector<Line> columns, rows;
+    for (const testsupport::MenuPortrait& p : testsupport::kTrioPortraits) {
+        const int x = int(left + (p.x0 + p.x1) / 2 * width);
+        columns.push_back({f.points.size(), 0});
+        for (int y = 0; y < 480; ++y) f.points.push_back({x, y});
+        columns.back().to = f.points.size();
+        const int y = int(top + (p.y0 + p.y1) / 2 * movieHeight);
+        rows.push_back({f.points.size(), 0});
+        for (int x = int(left + (p.x0 - 0.015) * width); x < int(left + (p.x1 + 0.015) * width); ++x)
+            f.points.push_back({x, y});
+        rows.back().to = f.points.size();
+    }
+    rendertest::readBack(f);
+    for (int row = 0; row < 3; ++row)
+        for (const auto& [what, line] : {std::pair{"down the middle", columns[size_t(row)]},
+                                         std::pair{"across the middle", rows[size_t(row)]}}) {
+            std::string shape;
+            const bool whole = wholeBetween({f.rgba.begin() + long(line.from), f.rgba.begin() + long(line.to)}, shape);
+            EXPECT_TRUE(whole) << GetParam().first << " x " << GetParam().second << ", class row " << row << ", "
+                               << what << ": hall (h), frame (f), other (x) read " << shape;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ClassScenePortraits,
+                         ::testing::Values(std::pair{1280, 720}, std::pair{640, 480}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
 
 } // namespace

@@ -17,8 +17,10 @@
 namespace movietest {
 
 void MovieTest::SetUp() {
-    windowSize[0] = 854;
-    windowSize[1] = 480;
+    if (windowSize[0] == 0) { // the fixture's own size unless a test chose one
+        windowSize[0] = 854;
+        windowSize[1] = 480;
+    }
     StartedRenderer::SetUp();
     resetEngineHooks();
     installWorldHooks();

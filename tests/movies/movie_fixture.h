@@ -1,7 +1,7 @@
 #pragma once
 // The movie player and the movie loop on the started renderer (real device, render thread,
-// shader texts) in an 854 x 480 window, with movies written into the installation's "res"
-// folder or into its "mainmenu.lmp".
+// shader texts) in an 854 x 480 window (or one of the size a test sets before SetUp), with
+// movies written into the installation's "res" folder or into its "mainmenu.lmp".
 #include "tests/render/started_renderer.h"
 #include "tests/support/xmv_writer.h"
 

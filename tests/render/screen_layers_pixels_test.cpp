@@ -6,6 +6,7 @@
 // name lies whole on its meter's bar and the bar reads in its frame, and a selected row's text
 // lies inside its selection band (the controller screen, the level-up's ability page).
 #include "audio/sound_effects.h"
+#include "engine/engine_hooks.h"
 #include "engine/engine_state.h"
 #include "engine/font/text.h"
 #include "engine/lumps/lump_manager.h"
@@ -13,6 +14,7 @@
 #include "engine/tweekvalues/tweak_catalogue.h"
 #include "frontend/controller_config.h"
 #include "frontend/front_end_flags.h"
+#include "frontend/front_end_hooks.h"
 #include "frontend/hud.h"
 #include "frontend/inventory_screen.h"
 #include "frontend/item_panel.h"
@@ -51,6 +53,8 @@
 #include "render/frame.h"
 #include "render/render_commands.h"
 #include "render/renderer.h"
+#include "render/particles.h"
+#include "engine/demon.h"
 #include "save/config_file.h"
 #include "tests/render/started_renderer.h"
 #include "player/armor_stream.h"
@@ -58,8 +62,12 @@
 #include "player/hero_assets.h"
 #include "tests/support/armor_yak_builder.h"
 #include "tests/support/colour_contrast.h"
+#include "tests/support/files.h"
+#include "tests/support/png_builder.h"
+#include "engine/math/gamerandom.h"
 #include "tests/support/font_builder.h"
 #include "tests/support/front_end_lumps.h"
+#include "tests/support/fx_effect_images.h"
 #include "tests/support/fx_sound_cues.h"
 #include "tests/support/hero_lump_builder.h"
 #include "tests/support/lump_builder.h"
@@ -78,12 +86,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr int kWindowWidth = 1280, kWindowHeight = 960; // two pixels a virtual unit
 constexpr int kScale = 2;
@@ -127,7 +138,9 @@ struct Box {
 class ScreenLayers : public ::testing::Test {
 protected:
     void SetUp() override {
-        install = std::make_unique<testsupport::LumpInstall>(16 << 20, 7700);
+        install = std::make_unique<testsupport::LumpInstall>(16 << 20, withEffectImages
+                                                                            ? testsupport::LumpInstall::kNewGeneration
+                                                                            : 7700);
         testsupport::LumpBuilder hud, add, icons, inventory, fonts, fx, frontEnd;
         testsupport::addHudTextures(hud, true);
         testsupport::addAddTextures(add);
@@ -135,6 +148,10 @@ protected:
         testsupport::addInventoryTextures(inventory, true);
         testsupport::addLetteredSampleFonts(fonts);
         testsupport::addFxSoundCues(fx);
+        if (withEffectImages) {
+            testsupport::addFxEffectImages(fx);
+            testsupport::addFxEffectObjectAssets(fx);
+        }
         testsupport::addFrontEndMenuTextures(frontEnd, true);
         install->writeLump("hud.lmp", hud);
         install->writeLump("add_texture.lmp", add);
@@ -204,6 +221,8 @@ protected:
         clearBossMeter();
         bossMeter = BossMeterState{};
         for (PlayerRecord& r : playerRecords) r.player = nullptr;
+        // The stage heroes' idle clips go with the lumps.
+        for (AnimChannelStack& stack : inventoryPreviewStacks) emptyPreviewStack(stack);
         destroyAllObjects();
         resetDrawList();
         clearTextTable();
@@ -307,6 +326,9 @@ protected:
     std::unique_ptr<testsupport::LumpInstall> install;
     rendertest::RendererWindow rendererWindow;
     std::vector<uint8_t> texts;
+    // The particles' and glows' pictures in "fx.lmp", in a lump generation of its own (the
+    // stage torch's reference to its glow, cached by an earlier test, never looks fresh).
+    bool withEffectImages = false;
 };
 
 // The stage's columns: "columnb.tex" at x 289 on the right stage and at 254 on the left one.
@@ -698,6 +720,277 @@ TEST_F(ScreenLayers, TheWornClothesOnTheStageHeroAreLitNotBlack) {
     EXPECT_GT(changed, 2000) << "the worn pieces change nothing on the stage";
     EXPECT_EQ(black, 0) << "of " << changed << " pixels the worn pieces change, " << black << " are black";
     EXPECT_EQ(offStage, 0) << "the worn pieces reach off the stage";
+}
+
+} // namespace
+
+namespace {
+
+// The sample installation's heroes on the stages, every class dressed as a new game dresses it
+// (body, boots and gloves streamed from the sample's armour file; the drow hero's stage shows
+// his body alone), with the sample's tweak values. Each picture is kept under the test
+// artefacts ("stage-heroes/").
+class SampleStageHeroes : public ScreenLayers {
+protected:
+    struct ClassLump {
+        const char* lump;
+        const char* model;
+        const char* name;
+    };
+    static constexpr ClassLump kClassLumps[kHeroClasses] = {{"human.lmp", "man.vif", "archer"},
+                                                            {"elf.lmp", "elf.vif", "sorceress"},
+                                                            {"dwarf.lmp", "dwarf.vif", "fighter"},
+                                                            {"morva.lmp", "morvan.vif", "drow"}};
+
+    SampleStageHeroes() { withEffectImages = true; }
+    void SetUp() override {
+        ScreenLayers::SetUp();
+        if (HasFatalFailure()) return;
+        initParticles(); // the stage torch's flame
+        installModelHooks(); // models fixed up as they load
+        installAnimationClipHooks();
+        initAnimationPools(); // the preview stack's pose
+        keptHooks = heroScreens();
+        keptPlayerHooks = setPlayerFrontEndHooks(PlayerFrontEndHooks{});
+        keptEngineHooks = engineHooks;
+        installHeroScreenHooks();
+        installFrontEndHooks(); // the stage hero and the torch
+        for (int c = 0; c < kHeroClasses; ++c)
+            install->writeLump(kClassLumps[c].lump, testsupport::heroPreviewLump(c, testsupport::sampleHeroLumpDesc(c)));
+        install->writeInstall("res/armor.yak", yak.build());
+        const std::string tweaks = testsupport::sampleTweakValues();
+        applyTweakOverrideText(tweaks.c_str(), tweaks.size());
+    }
+    void TearDown() override {
+        setHeroScreenHooks(keptHooks);
+        setPlayerFrontEndHooks(keptPlayerHooks);
+        engineHooks = keptEngineHooks;
+        resetArmorStreaming(); // the pieces go before their lumps' renderer
+        if (particlesSuspended) resumeParticles();
+        shutDownParticles();
+        demonTable = DemonTable{};
+        ScreenLayers::TearDown();
+    }
+
+    // Hero 0 of the class, in the clothes a new game gives him.
+    void dress(int heroClass) {
+        PlayerRecord& r = playerRecords[0];
+        r.heroClass = r.progressionClass = int8_t(heroClass);
+        for (InventoryBag& b : r.bags) {
+            b.count = 0;
+            for (ItemInstance& i : b.items) i.type = -1;
+        }
+        for (ItemRef& e : r.equipment) e = -1;
+        for (AssetTableRow& row : rows) row = AssetTableRow{nullptr, {nullptr}};
+        rows[kHeroModelRow].data = requireLumpEntry(kClassLumps[heroClass].lump, kClassLumps[heroClass].model);
+        ASSERT_NE(rows[kHeroModelRow].data, nullptr);
+        r.player->assets = rows;
+        r.player->partMask = ~uint64_t(0); // as the hero's draw in play leaves it
+        resetArmorStreaming();
+        const std::vector<uint8_t> index = yak.index();
+        std::memcpy(equipmentModelBuffer, index.data(), index.size());
+        for (const char* piece : {"clothesbody", "clothesboots", "clothesgloves"}) {
+            ItemInstance* item = give(0, piece);
+            ASSERT_NE(item, nullptr) << piece;
+            equipItem(0, item, 1);
+        }
+        for (int f = 0; f < 40 && streamEquippedArmor(r.player); ++f) pollDisc(0);
+        ASSERT_FALSE(streamEquippedArmor(r.player)) << "the clothes never arrived";
+    }
+
+    // The level-up's scene as `task` draws it with hero 0 on the stage (`hero`) and without
+    // him (`none`), in the same state.
+    struct WithAndWithout {
+        Picture hero, none;
+    };
+    WithAndWithout withAndWithout(void (*task)()) {
+        WithAndWithout out;
+        out.hero = again(task);
+        PlayerFrontEndHooks hooks = setPlayerFrontEndHooks(PlayerFrontEndHooks{});
+        PlayerFrontEndHooks noHero = hooks;
+        noHero.drawStagedHero = nullptr;
+        setPlayerFrontEndHooks(noHero);
+        out.none = again(task);
+        setPlayerFrontEndHooks(hooks);
+        return out;
+    }
+    // The scene drawn by `task` with the particles on it (or not), from the frame count and
+    // the random state of the first call, the hero in the same pose: the particles do not move between the pictures
+    // (the torch adds its new ones at the flame's foot).
+    Picture again(void (*task)(), bool flame = true) {
+        if (!started) {
+            startCount = frameCounter.load();
+            startSeed = gameSeed;
+            startCount8 = inventoryPreviewStacks[0].count;
+            std::memcpy(startChannels, inventoryPreviewStacks[0].channels, sizeof startChannels);
+            started = true;
+        }
+        // The hero's pose too: his idle clip where it stood.
+        frameCounter.store(startCount);
+        gameSeed = startSeed;
+        inventoryPreviewStacks[0].count = startCount8;
+        std::memcpy(inventoryPreviewStacks[0].channels, startChannels, sizeof startChannels);
+        drawFlame = flame;
+        Picture p = sceneFrame(task, updateSceneLight);
+        return p;
+    }
+    void restart() { started = false; }
+    static void withParticles(void (*task)()) {
+        task();
+        if (!drawFlame) return;
+        lockParticleBuffer();
+        drawParticles();
+    }
+
+    static void keep(const Picture& p, const std::string& name) {
+        const fs::path folder = fs::path(KRUX_TEST_ARTEFACTS) / "stage-heroes";
+        fs::create_directories(folder);
+        testsupport::PngDesc png;
+        png.width = uint32_t(p.width);
+        png.height = uint32_t(p.height);
+        png.colourType = 2;
+        for (size_t at = 0; at < p.rgba.size(); at += 4)
+            png.samples.insert(png.samples.end(), {p.rgba[at], p.rgba[at + 1], p.rgba[at + 2]});
+        testsupport::writeFile(folder / (name + ".png"), testsupport::buildPng(png));
+    }
+
+    static inline bool drawFlame = true;
+    bool started = false;
+    int32_t startCount = 0;
+    uint32_t startSeed = 0;
+    int8_t startCount8 = 0;
+    AnimChannel startChannels[kAnimStackMaxCapacity] = {};
+    HeroScreenHooks keptHooks{};
+    PlayerFrontEndHooks keptPlayerHooks{};
+    EngineHooks keptEngineHooks{};
+    const testsupport::ArmorYakBuilder yak = testsupport::sampleArmorYak();
+    AssetTableRow rows[70]{};
+};
+
+// The level-up's pages (the ability page at every fourth level, else the feat page): the stage
+// hero of every class stands above the detail box (none of his pixels inside its frame, where
+// the box's parchment would let him through) and reads as a hero there.
+TEST_F(SampleStageHeroes, EveryClassStandsAboveTheLevelUpsDetailBox) {
+    const struct {
+        const char* page;
+        int8_t level;
+        int boxTop;
+    } pages[] = {{"ability", 3, 297}, {"feats", 4, 247}};
+    for (int heroClass = 0; heroClass < kHeroClasses; ++heroClass)
+        for (const auto& c : pages) {
+            const std::string name = std::string("levelup-") + c.page + "-" + kClassLumps[heroClass].name;
+            SCOPED_TRACE(name);
+            dress(heroClass);
+            PlayerRecord& r = playerRecords[0];
+            r.level = c.level;
+            r.earnedLevel = int8_t(c.level + 1);
+            r.featPoints = 3;
+            useTexts(sampleTexts("", "", {"StrengthUp", "PlusOneMeleeAttack", "PlusOneDamage", "FeatCost",
+                                          "NextLevel", "PointsLeft", "LevelUp", "abilityAdjust",
+                                          featTable[heroClass][0].descriptionKey}));
+            screenOpen = 1;
+            startLevelUp(0);
+            for (int i = 0; i < 2; ++i) runStatsDemon(); // the two start-up frames
+            restart();
+            const WithAndWithout frames = withAndWithout([] { withParticles(runStatsDemon); });
+            closeLevelUp(0);
+            beginFrame(); // the last frame's lower buckets, left for this begin
+            keep(frames.hero, name);
+
+            ASSERT_EQ(frames.hero.width, kWindowWidth);
+            int inBox = 0, pixels = 0, y0 = kWindowHeight, y1 = -1;
+            for (int y = 0; y < kWindowHeight; ++y)
+                for (int x = 320 * kScale; x < kWindowWidth; ++x) {
+                    if (std::memcmp(frames.hero.at(x, y), frames.none.at(x, y), 3) == 0) continue;
+                    if (x >= 330 * kScale && x < 622 * kScale && y >= c.boxTop * kScale && y < 432 * kScale) {
+                        ++inBox;
+                        continue;
+                    }
+                    ++pixels;
+                    y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+            EXPECT_EQ(inBox, 0) << "stage hero pixels inside the detail box";
+            EXPECT_GT(pixels, 4000) << "no hero on the stage";
+            // A sixth of the screen's height at least, the shortest class too.
+            EXPECT_GE(y1 - y0, 80 * kScale) << "the hero too small to read: rows " << y0 << " to " << y1;
+            EXPECT_GT(y0, 0) << "the hero cut at the window's top";
+        }
+}
+
+// A point of the hero's figure (units, at rest) on the 640 x 480 layout, as the stage's
+// camera and the hero's transform put it.
+std::array<float, 2> onStage(const std::array<float, 3>& p) {
+    Matrix43 m{};
+    stageHeroTransform(1, m);
+    const Vec3 world{p[0] * m.m[0][0] + p[1] * m.m[1][0] + p[2] * m.m[2][0] + m.m[3][0],
+                     p[0] * m.m[0][1] + p[1] * m.m[1][1] + p[2] * m.m[2][1] + m.m[3][1],
+                     p[0] * m.m[0][2] + p[1] * m.m[1][2] + p[2] * m.m[2][2] + m.m[3][2]};
+    float x = 0, y = 0, w = 0;
+    transformByView(world, x, y, w);
+    return {320.0f + x / w, 240.0f + y / w};
+}
+
+double lightness(const uint8_t* p) { return 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2]; }
+
+// The inventory's stage, one player: the fighter's face reads as light as the other classes'
+// faces (the middle of each face below its eyes), and the stage torch's flame burns beside his
+// head: on the empty stage it lies clear of where his head stands, and with him there as much
+// of it shows (the flame's pixels: the scene drawn with the particles less the scene without).
+TEST_F(SampleStageHeroes, TheFightersFaceIsLitLikeTheOthersAndTheTorchBurnsBesideHisHead) {
+    double face[kHeroClasses] = {};
+    for (int heroClass = 0; heroClass < kHeroClasses; ++heroClass) {
+        const std::string name = std::string("inventory-") + kClassLumps[heroClass].name;
+        SCOPED_TRACE(name);
+        dress(heroClass);
+        ASSERT_EQ(openInventory(0), 0);
+        screenOpen = 1;
+        for (int i = 0; i < 2; ++i) inventoryTask(); // the two silent frames
+        restart();
+        void (*task)() = [] { withParticles(inventoryTask); };
+        const Picture hero = again(task), heroBare = again(task, false);
+        playerRecords[0].heroClass = kHeroClasses;
+        const Picture none = again(task), noneBare = again(task, false);
+        playerRecords[0].heroClass = int8_t(heroClass);
+        keep(hero, name);
+
+        // The head (units): a box of half width 0.08 h from 0.8 h to h, the hair over it.
+        const float h = float(testsupport::kSampleHeroHeights[heroClass]), half = 0.08f * h;
+        const std::array<float, 2> middle = onStage({0, -half, 0.84f * h});
+        const std::array<float, 2> left = onStage({-half, -half, 0.8f * h}), right = onStage({half, -half, 0.8f * h});
+        const std::array<float, 2> top = onStage({0, -half, 1.1f * h});
+        for (ItemPanel& p : inventoryPanels) p.panelState = 2;
+        inventoryTask();
+        beginFrame(); // the last frame's lower buckets, left for this begin
+
+        std::vector<double> samples;
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx)
+                samples.push_back(lightness(hero.at(int(middle[0] * kScale) + dx, int(middle[1] * kScale) + dy)));
+        std::nth_element(samples.begin(), samples.begin() + long(samples.size() / 2), samples.end());
+        face[heroClass] = samples[samples.size() / 2];
+
+        const int hx0 = int(std::min(left[0], right[0]) * kScale), hx1 = int(std::max(left[0], right[0]) * kScale);
+        const int hy0 = int(top[1] * kScale), hy1 = int(left[1] * kScale);
+        int flame = 0, flameOnHead = 0, shown = 0;
+        for (int y = 0; y < kWindowHeight; ++y)
+            for (int x = 320 * kScale; x < kWindowWidth; ++x) {
+                if (std::memcmp(none.at(x, y), noneBare.at(x, y), 3) != 0) {
+                    ++flame;
+                    flameOnHead += x >= hx0 && x <= hx1 && y >= hy0 && y <= hy1 ? 1 : 0;
+                }
+                shown += std::memcmp(hero.at(x, y), heroBare.at(x, y), 3) != 0 ? 1 : 0;
+            }
+        ASSERT_GT(flame, 200) << "no flame on the empty stage";
+        if (heroClass != HeroFighter) continue;
+        EXPECT_LE(flameOnHead, flame / 10) << "the flame burns where the fighter's head stands";
+        // The near edge of the flame may pass behind his hair: the hero stands no further
+        // right, or on the two-player left stage his arm reaches the other player's panel.
+        EXPECT_GE(shown, flame * 3 / 4) << "the fighter hides the flame";
+    }
+    const double lo = std::min({face[HeroArcher], face[HeroSorceress], face[HeroDrow]});
+    const double hi = std::max({face[HeroArcher], face[HeroSorceress], face[HeroDrow]});
+    EXPECT_GE(face[HeroFighter], lo) << "the fighter's face darker than the other classes' (" << lo << " to " << hi << ")";
+    EXPECT_LE(face[HeroFighter], hi) << "the fighter's face lighter than the other classes' (" << lo << " to " << hi << ")";
 }
 
 } // namespace

@@ -54,6 +54,7 @@ FigureDesc figureOf(const CreatureLumpDesc& d) {
     FigureDesc f;
     f.height = d.figureHeight;
     f.colour = d.figureColour;
+    f.headColour = d.figureHeadColour;
     f.bulk = d.figureBulk;
     return f;
 }

@@ -38,6 +38,7 @@ struct CreatureLumpDesc {
     // clips (but those given whole bytes in `extra`) that move the figure as their names say.
     int figureHeight = 0;
     uint32_t figureColour = 0xFF8080FFu;
+    uint32_t figureHeadColour = 0; // 0: a light shade of figureColour
     float figureBulk = 1.0f;
 
     // Variant bit i shows part i + 1 and nothing else.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "player/hero_assets.h"
+#include "tests/support/sample_tweaks.h"
 #include "tests/support/tex_builder.h"
 
 #include <cstring>
@@ -77,6 +78,20 @@ const char* const kPreviewIdles[] = {"dhs_idleb.anm", "dha_idleb.anm", "l_idleb.
                                      "b_idlea.anm",   "ohw_idlea.anm", "mv_idle1.anm"};
 
 } // namespace
+
+HeroLumpDesc sampleHeroLumpDesc(int heroClass) {
+    // Red in the low byte: the archer sky blue, the sorceress green, the fighter deep blue,
+    // the drow hero purple.
+    static constexpr uint32_t kColours[4] = {0xFFD0A040u, 0xFF40C060u, 0xFFD04020u, 0xFFC040C0u};
+    const int cls = std::clamp(heroClass, 0, 3);
+    HeroLumpDesc d;
+    d.entries.figureHeight = kSampleHeroHeights[cls];
+    d.entries.figureColour = kColours[cls];
+    // The fighter's deep blue would tint a face mixed from it a dull lavender that reads grey
+    // on the stage: his face is skin of its own, as light as the others' mixed ones.
+    if (cls == 2) d.entries.figureHeadColour = 0xFF80A0D8u;
+    return d;
+}
 
 int32_t previewIdleLength(const char* clipName) {
     for (size_t i = 0; i < std::size(kPreviewIdles); ++i)

@@ -35,6 +35,9 @@ LumpBuilder heroLump(int heroClass, const HeroLumpDesc& desc = {});
 // each of its own length (the stance's clip lengths differ, so a test can tell them apart).
 // With a figure the preview is the figure body itself, and its idles move it.
 LumpBuilder heroPreviewLump(int heroClass, const HeroLumpDesc& desc = {});
+// The sample installation's hero of a class (0 to 3): a box figure of the class's height
+// (kSampleHeroHeights) and colour, its face of a skin colour.
+HeroLumpDesc sampleHeroLumpDesc(int heroClass);
 // The idle clip lengths heroPreviewLump gives ("dhs_idleb.anm" 41, "dha_idleb.anm" 42,
 // "l_idleb.anm" 43, "nw_idleb.anm" 44, "b_idlea.anm" 45, "ohw_idlea.anm" 46, "mv_idle1.anm" 47).
 int32_t previewIdleLength(const char* clipName);

@@ -1,7 +1,7 @@
 #pragma once
-// The sample installation's menu movies ("mainmenu.lmp"): the three looping scenes of the
-// main menu and the transitions that cross-fade from one to the next, as the front end plays
-// them (silent, 320 x 240).
+// The sample installation's movies: the menu movies ("mainmenu.lmp"), the three looping
+// scenes of the main menu and the transitions that cross-fade from one to the next, as the
+// front end plays them (silent, 320 x 240); and the first act's opening ("acttrans1.xmv").
 #include "tests/support/movie_pictures.h"
 
 #include <cstdint>
@@ -25,5 +25,12 @@ inline constexpr int kMenuMovieFrames = 45;
 // The movie's pictures and the movie file.
 std::vector<RgbPicture> menuMoviePictures(const MenuMovie& movie);
 std::vector<uint8_t> menuMovie(const MenuMovie& movie);
+
+// The first act's opening: a night landscape with the act's title, faded in and out, over a
+// soft low chord (320 x 240, two seconds).
+inline constexpr int kActOpeningFrames = 60;
+inline constexpr const char* kActOpeningTitle = "ACT I";
+std::vector<RgbPicture> actOpeningPictures();
+std::vector<uint8_t> actOpeningMovie();
 
 } // namespace testsupport

@@ -158,6 +158,103 @@ RgbPicture menuTransitionPicture(MenuScene from, MenuScene to, int width, int he
     return p;
 }
 
+namespace {
+
+// Block letters five cells wide and seven high, a row a byte (bit 4 the leftmost cell): the
+// capitals, the digits and a space, enough for an act's title.
+struct Glyph {
+    char c;
+    uint8_t rows[7];
+};
+constexpr Glyph kGlyphs[] = {
+    {'A', {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}}, {'B', {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E}},
+    {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}}, {'D', {0x1E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1E}},
+    {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}}, {'F', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10}},
+    {'G', {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F}}, {'H', {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
+    {'I', {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}}, {'J', {0x07, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0C}},
+    {'K', {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11}}, {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}},
+    {'M', {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}}, {'N', {0x11, 0x11, 0x19, 0x15, 0x13, 0x11, 0x11}},
+    {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'P', {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10}},
+    {'Q', {0x0E, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0D}}, {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}},
+    {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}}, {'T', {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}},
+    {'U', {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'V', {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}},
+    {'W', {0x11, 0x11, 0x11, 0x15, 0x15, 0x15, 0x0A}}, {'X', {0x11, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x11}},
+    {'Y', {0x11, 0x11, 0x0A, 0x04, 0x04, 0x04, 0x04}}, {'Z', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F}},
+    {'0', {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}}, {'1', {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}},
+    {'2', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}}, {'3', {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E}},
+};
+
+bool titleCell(const char* title, int column, int row) {
+    const int letter = column / 6, cell = column % 6;
+    if (row < 0 || row >= 7 || cell == 5 || letter >= int(std::strlen(title))) return false;
+    for (const Glyph& g : kGlyphs)
+        if (g.c == title[letter]) return (g.rows[row] >> (4 - cell) & 1) != 0;
+    return false;
+}
+
+// A star's brightness at a point of the sky (0 none): a sparse hashed field, twinkling.
+double starAt(int x, int y, int frame) {
+    uint32_t h = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u;
+    h = (h ^ (h >> 13)) * 0x5BD1E995u;
+    h ^= h >> 15;
+    if (h % 211u != 0) return 0.0;
+    return 0.55 + 0.25 * std::sin(kTau * (double(h % 97u) / 97.0 + frame / 40.0));
+}
+
+} // namespace
+
+RgbPicture actOpeningPicture(int width, int height, int frame, int frames, const char* title) {
+    RgbPicture p = blank(width, height);
+    const double t = frames > 1 ? double(frame) / double(frames - 1) : 0.0;
+    const auto ramp = [](double v) { return std::clamp(v, 0.0, 1.0); };
+    // The scene fades in over the first fifth and out over the last; the title comes later
+    // and goes with the scene.
+    const double scene = ramp(t / 0.2) * ramp((1.0 - t) / 0.2);
+    const double words = ramp((t - 0.2) / 0.2) * ramp((1.0 - t) / 0.2);
+    const int cell = std::max(1, height / 60);
+    const int titleLength = int(std::strlen(title));
+    const int titleWidth = (titleLength * 6 - 1) * cell;
+    const int titleLeft = (width - titleWidth) / 2, titleTop = height * 2 / 5;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double u = (x + 0.5) / width, v = (y + 0.5) / height;
+            // Dusk: deep blue-violet overhead, a dull rose glow at the horizon.
+            Colour c = mix({14, 16, 38}, {74, 52, 66}, std::pow(v, 1.6));
+            const double star = v < 0.55 ? starAt(x, y, frame) : 0.0;
+            c = mix(c, {190, 190, 200}, star);
+            // The moon, pale and a little warm, with its halo.
+            const double mx = (u - 0.76) * width / height, my = v - 0.22;
+            const double moon = std::sqrt(mx * mx + my * my);
+            if (moon < 0.055)
+                c = {196, 192, 170};
+            else
+                c = mix(c, {120, 118, 128}, 0.35 * std::exp(-(moon - 0.055) * 18.0));
+            // Two ranges of hills, the far one grey-blue, the near one nearly black, drifting
+            // apart as the camera would pan.
+            const double far = 0.62 + 0.05 * std::sin(kTau * (u * 1.3 + 0.1 + t * 0.05)) +
+                               0.02 * std::sin(kTau * (u * 4.1 + 0.3));
+            const double near = 0.76 + 0.06 * std::sin(kTau * (u * 0.9 - 0.2 - t * 0.12)) +
+                                0.015 * std::sin(kTau * (u * 7.0 + t * 0.3));
+            if (v > near)
+                c = mix({16, 16, 22}, {8, 8, 12}, (v - near) / (1.0 - near));
+            else if (v > far)
+                c = mix({38, 42, 62}, {28, 30, 46}, (v - far) / 0.2);
+            c = {c.r * scene, c.g * scene, c.b * scene};
+            // The title in pale gold, a dark shadow under it.
+            const int col = (x - titleLeft) / cell, row = (y - titleTop) / cell;
+            const bool inTitle = x >= titleLeft && y >= titleTop && titleCell(title, col, row);
+            const int sx = x - cell / 2 - 1, sy = y - cell / 2 - 1;
+            const bool inShadow = sx >= titleLeft && sy >= titleTop &&
+                                  titleCell(title, (sx - titleLeft) / cell, (sy - titleTop) / cell);
+            if (inTitle)
+                c = mix(c, {214, 190, 132}, words);
+            else if (inShadow)
+                c = mix(c, {4, 4, 8}, 0.7 * words);
+            put(p, x, y, pack(c));
+        }
+    return p;
+}
+
 EncodedVideo encodeWmv2(const std::vector<RgbPicture>& pictures, int framesPerSecond,
                         int keyInterval) {
     EncodedVideo out;

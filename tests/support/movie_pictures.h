@@ -43,14 +43,23 @@ struct MenuPortrait {
     uint32_t colour;
     int classRow;
 };
-// The archer (row 0), the fighter (row 1) and the sorceress (row 2), each round the point
-// where the class screen puts its pick icon, at 4:3 and at 16:9 (the movie fills the width).
-inline constexpr MenuPortrait kTrioPortraits[3] = {{0.13f, 0.0f, 0.37f, 0.32f, 0x40A0D0, 0},
-                                                   {0.38f, 0.14f, 0.60f, 0.47f, 0x2040D0, 1},
-                                                   {0.65f, 0.03f, 0.90f, 0.34f, 0x60C040, 2}};
+// The archer (row 0), the fighter (row 1) and the sorceress (row 2). The movie fills the
+// width: in a 16:9 window an eighth of it at the top and at the bottom lies outside, so each
+// portrait, frame and all, keeps below that eighth, and above the class list (its top at 250
+// of the layout). Each stands round the point where the class screen puts its pick icon at
+// 16:9; at 4:3 the archer's and the sorceress's icons stand on their frames' top edges.
+inline constexpr MenuPortrait kTrioPortraits[3] = {{0.18f, 0.14f, 0.40f, 0.46f, 0x40A0D0, 0},
+                                                   {0.42f, 0.19f, 0.62f, 0.50f, 0x2040D0, 1},
+                                                   {0.65f, 0.15f, 0.90f, 0.47f, 0x60C040, 2}};
 RgbPicture menuScenePicture(MenuScene scene, int width, int height, int frame);
 // A cross-fade from one scene to another, `frame` of `frames` (frame 0 the first whole).
 RgbPicture menuTransitionPicture(MenuScene from, MenuScene to, int width, int height, int frame, int frames);
+
+// The sample's act opening, `frame` of `frames`: a night landscape (a dusk sky with stars and
+// a pale moon over two ranges of dark hills that drift apart) that fades in from black, the
+// act's title in pale gold block letters fading in over it, and the whole fading out to black
+// at the end. Muted colours only: no bright, fully saturated point.
+RgbPicture actOpeningPicture(int width, int height, int frame, int frames, const char* title);
 
 // Encoder output: one packet per picture, in order, and the 4 bytes of WMV2 flags the
 // encoder puts in its extradata (big-endian: mspel, loop filter, ABT, J-type, top-left

@@ -6,7 +6,9 @@
 // table puts it, as the item lists drawn under it need) and lower, so that each class stands
 // whole, head to feet, between the columns of the right stage (one player, the level-up
 // screen); on the left stage of a two-player game, which the stages' fixed offset puts closer,
-// the arms reach over the column.
+// the arms reach over the column. The level-up's stage camera stands further back, on the line
+// from the inventory's camera through the stage torch's flame: the flame keeps to its holder
+// and the hero, smaller, stands above the level-up's detail box.
 #include <string>
 
 namespace testsupport {

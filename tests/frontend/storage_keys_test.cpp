@@ -22,6 +22,8 @@
 #include "save/level_states.h"
 #include "save/load_save_task.h"
 #include "save/save_browser.h"
+#include "save/save_flows.h"
+#include "save/save_hooks.h"
 #include "save/save_list.h"
 #include "save/storage_devices.h"
 #include "tests/support/player_record_builder.h"
@@ -68,6 +70,11 @@ public: // the table's rows drive the screens through these
         HudTest::SetUp();
         savedata = std::make_unique<testsupport::SavedataFolder>(install->user());
         resetLoadSaveTask();
+        // The save reaches no world or camera: no level is loaded here.
+        saveGameHooks = SaveGameHooks{};
+        // A clock of the test's own: each reading 100 ms on, whatever ran before.
+        keptTickSource = saveTickSource;
+        saveTickSource = [] { return fakeMs += 100; };
         initLevelStates();
         saveBrowserState = SaveBrowserState{};
         clearCurrentSaveEntry();
@@ -101,6 +108,7 @@ public: // the table's rows drive the screens through these
         frontEndActive = 0;
         setMenuPaused(0);
         nextLevelName[0] = 0;
+        saveTickSource = keptTickSource;
         HudTest::TearDown();
     }
 
@@ -185,6 +193,8 @@ public: // the table's rows drive the screens through these
     }
 
     std::unique_ptr<testsupport::SavedataFolder> savedata;
+    SaveTickSource keptTickSource = nullptr;
+    static inline int64_t fakeMs = 0;
 };
 
 struct Row {

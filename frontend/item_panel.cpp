@@ -574,61 +574,63 @@ void runInventoryPanel(int32_t player, ItemPanel& panel, int32_t mode) {
             const int32_t y = rowHeight * i - cursorHalf - listOffset + 140;
             if (y < 1 || y > 479) continue;
             const int32_t bandTop = std::max(y - 25, 90), bandBottom = std::min(std::max(y + 40, 90), listBottom);
-            const float lift = panel.tab == BagArmor ? 4.856f : 1.79f;
-            const int32_t rowPosition = int32_t(float(y) + 200.0f - lift);
-            drawInventoryItem(&item, player, rowPosition, true, listBottom);
-            drawInventoryItem(&item, player, rowPosition, false, listBottom);
-            const bool selected = i == panel.cursorRow && panel.motion == 0;
-            const uint32_t shade = greyColour(selected ? 0x80 : 0x60);
-            const uint32_t textShade = greyColour(selected ? 0x46 : 0x34);
+            // A row wholly under the help bar has an empty band: nothing of it shows.
+            if (bandTop < bandBottom) {
+                const float lift = panel.tab == BagArmor ? 4.856f : 1.79f;
+                const int32_t rowPosition = int32_t(float(y) + 200.0f - lift);
+                drawInventoryItem(&item, player, rowPosition, true, listBottom);
+                drawInventoryItem(&item, player, rowPosition, false, listBottom);
+                const bool selected = i == panel.cursorRow && panel.motion == 0;
+                const uint32_t shade = greyColour(selected ? 0x80 : 0x60);
+                const uint32_t textShade = greyColour(selected ? 0x46 : 0x34);
 
-            char16_t name[kItemNameUnits + 4];
-            formatItemName(item, name, kItemNameUnits);
-            char16_t whole[kItemNameUnits + 4];
-            std::memcpy(whole, name, sizeof whole);
-            const int32_t before = [&] { int32_t n = 0; while (name[n]) ++n; return n; }();
-            const int32_t after = fitNameToWidth(name, int32_t(std::size(name)), kNameWidth);
-            {
-                const ClipToBand clip(RowBand{x, bandTop, x + 320, bandBottom});
-                if (const uint8_t* font = panelFont(); font && bandTop < bandBottom) {
-                    queueTextBegin(font, kPanelBucket, 1, textShade);
-                    queueTextClip(x, bandTop, x + 320, bandBottom);
-                    queueWideText(x + 20, y - 25, name, 1023);
-                    queueTextEnd();
-                }
-                if (selected && after != before) {
-                    // Above the list, outside every row.
-                    const ClipToBand unclipped(std::nullopt);
-                    const int32_t w = panelTextWidth(whole);
-                    const int32_t ty = player == 0 ? 215 : 195;
-                    queueFilledRect(320 - w / 2 - 5, ty, 320 + w / 2 + 5, ty + 20, kPanelBucket,
-                                    greyColour(0, 0x40));
-                    queuePanelText(320, ty, whole, textShade, true);
-                }
-                char price[24];
-                formatGroupedNumber(price, sizeof price,
-                                    mode == PanelBuy ? itemBuyPrice(item, player)
-                                                     : itemSellPrice(item, player));
-                queuePanelText8(x + 40, y + 15, price, textShade);
-                sprite("tinygp.tex", x + 20, y + 19, shade);
-                if (item.count > 1) {
-                    char countText[24];
-                    std::snprintf(countText, sizeof countText, "x %d", int(item.count));
-                    char16_t wide[24];
-                    formatTextNarrow(wide, 24, "%s", {countText});
-                    queuePanelText(x + 303 - panelTextWidth(wide), y - 25, wide, textShade);
-                }
-                drawItemStats(selected, x, y - 5, item, shade, textShade);
-                const ItemType& t = typeOf(item);
-                uint32_t tint = 0x20000000;
-                if (isItemInUse(player, &item))
-                    tint = 0x20008000;
-                else if (r.heroClass == HeroSorceress &&
-                         (t.category == CategoryGreatSword || t.category == CategoryAxeHammer ||
-                          std::strcmp(t.name, "halberd") == 0))
-                    tint = 0x20000080;
-                if (bandTop < bandBottom)
+                char16_t name[kItemNameUnits + 4];
+                formatItemName(item, name, kItemNameUnits);
+                char16_t whole[kItemNameUnits + 4];
+                std::memcpy(whole, name, sizeof whole);
+                const int32_t before = [&] { int32_t n = 0; while (name[n]) ++n; return n; }();
+                const int32_t after = fitNameToWidth(name, int32_t(std::size(name)), kNameWidth);
+                {
+                    const ClipToBand clip(RowBand{x, bandTop, x + 320, bandBottom});
+                    if (const uint8_t* font = panelFont()) {
+                        queueTextBegin(font, kPanelBucket, 1, textShade);
+                        queueTextClip(x, bandTop, x + 320, bandBottom);
+                        queueWideText(x + 20, y - 25, name, 1023);
+                        queueTextEnd();
+                    }
+                    if (selected && after != before) {
+                        // Above the list, outside every row.
+                        const ClipToBand unclipped(std::nullopt);
+                        const int32_t w = panelTextWidth(whole);
+                        const int32_t ty = player == 0 ? 215 : 195;
+                        queueFilledRect(320 - w / 2 - 5, ty, 320 + w / 2 + 5, ty + 20, kPanelBucket,
+                                        greyColour(0, 0x40));
+                        queuePanelText(320, ty, whole, textShade, true);
+                    }
+                    char price[24];
+                    formatGroupedNumber(price, sizeof price,
+                                        mode == PanelBuy ? itemBuyPrice(item, player)
+                                                         : itemSellPrice(item, player));
+                    queuePanelText8(x + 40, y + 15, price, textShade);
+                    sprite("tinygp.tex", x + 20, y + 19, shade);
+                    if (item.count > 1) {
+                        char countText[24];
+                        std::snprintf(countText, sizeof countText, "x %d", int(item.count));
+                        char16_t wide[24];
+                        formatTextNarrow(wide, 24, "%s", {countText});
+                        queuePanelText(x + 303 - panelTextWidth(wide), y - 25, wide, textShade);
+                    }
+                    drawItemStats(selected, x, y - 5, item, shade, textShade);
+                    const ItemType& t = typeOf(item);
+                    uint32_t tint = 0x20000000;
+                    if (isItemInUse(player, &item))
+                        tint = 0x20008000;
+                    else if (r.heroClass == HeroSorceress &&
+                             (t.category == CategoryGreatSword || t.category == CategoryAxeHammer ||
+                              std::strcmp(t.name, "halberd") == 0))
+                        tint = 0x20000080;
                     queueFilledRect(x + 10, bandTop, x + 310, bandBottom, kPanelBucket, tint);
+                }
             }
 
             bool clicked = false;

@@ -34,6 +34,7 @@
 #include "play/pause.h"
 #include "play/story_flags.h"
 #include "input/pad_state.h"
+#include "save/load_save_task.h"
 #include "script/conversation.h"
 
 #include <algorithm>
@@ -82,14 +83,19 @@ void drawUsePrompt(int player, const char16_t* text, int32_t alpha) {
 // controller screen takes the next mode), so the skip key gives the back button and nothing
 // else, unless a conversation runs meanwhile: its choices keep the keys of any other pause,
 // whose back key (the cancel mask) skips the cut scene as well; the controller screen (its
-// button glyphs forced) stands in place of a menu; play; any other pause.
+// button glyphs forced) stands in place of a menu; play; any other pause. A storage screen (a
+// load/save operation: the browsers, the party changer, the export and their questions and
+// messages) holds the screen over the menu that opened it, and the menu takes no input then:
+// the storage screen takes the keys of any other pause, whose jump and action keys its
+// prompts name, and the key its new-hero prompt names.
 int padInputMode() {
     const bool padScreen = controllerScreenOpen && forcePadPrompts;
-    if ((frontEndActive || pauseMenuOpen) && !padScreen) return PadModeMenu;
+    const bool storageScreen = loadSaveState != kLoadSaveIdle;
+    if ((frontEndActive || pauseMenuOpen) && !padScreen && !storageScreen) return PadModeMenu;
     if (cutSceneInput && !activeConversation) return PadModeMovie;
     if (forcePadPrompts) return PadModeScreen;
     if (!frontEndActive && !shopRunning && !isGamePaused() && !activeConversation) return PadModePlay;
-    return PadModeOther;
+    return storageScreen ? PadModeStorage : PadModeOther;
 }
 
 // The modal scene clears the pads while it holds, but not under the two screens that hold it

@@ -7,6 +7,7 @@
 #include "gfx/render_states.h"
 #include "gfx/texture.h"
 
+#include <algorithm>
 #include <cmath>
 
 FramebufferCache::FramebufferCache() : buckets_(8, nullptr) {}
@@ -294,6 +295,10 @@ void setScissor(GlDevice* d, uint32_t enable, const int32_t r[4]) {
         w = int32_t(std::ceil(float(w) * scale[0]));
         h = int32_t(std::ceil(float(h) * scale[1]));
     }
+    // An inverted rectangle clips everything: OpenGL refuses a negative size and would keep
+    // clipping to the box it held before.
+    w = std::max(w, 0);
+    h = std::max(h, 0);
     const int32_t box[4] = {x, y, w, h};
     auto same = [&](const int32_t* other) {
         return other[0] == x && other[1] == y && other[2] == w && other[3] == h;

@@ -560,6 +560,12 @@ void updatePadStates() {
             if (keyPressed(ActBack)) pad.pressed |= kPadCancelMask;
             break;
         case PadModePlay: playKeys(pad, *slot); break;
+        case PadModeStorage:
+            otherKeys(pad, *slot);
+            // The party changer's new-hero prompt names the health potion's key: its button
+            // is the one the changer reads.
+            if (keyPressed(ActHealth)) pad.pressed |= padActionMasks[0][ActHealth];
+            break;
         default: otherKeys(pad, *slot); break;
         }
         builder.lastMouseX = slot->mouse[kMouseCurrent].x;

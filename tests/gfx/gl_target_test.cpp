@@ -142,6 +142,38 @@ TEST_F(GlTarget, ScissorEqualToTheTargetTurnsTheTestOff) {
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
 }
 
+// A rectangle whose bottom lies above its top (or whose right lies left of its left) clips to
+// an empty box: OpenGL refuses a negative size and would keep the box it held before.
+TEST_F(GlTarget, AnInvertedScissorClipsEverything) {
+    TextureHeader* colour = make(64, 32, kUsageColourTarget, 6);
+    setRenderTarget(surfaceOf(colour), nullptr);
+    setScissorRect(1, 4, 2, 20, 12);
+    d.run();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    const struct {
+        int32_t left, top, right, bottom;
+    } rects[] = {{4, 20, 60, 12}, {40, 2, 20, 12}, {40, 20, 20, 12}, {4, 12, 60, 12}};
+    for (const auto& r : rects) {
+        setScissorRect(1, r.left, r.top, r.right, r.bottom);
+        d.run();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << r.left << ", " << r.top << " to " << r.right << ", " << r.bottom;
+        EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+        GLint box[4] = {-1, -1, -1, -1};
+        glGetIntegerv(GL_SCISSOR_BOX, box);
+        EXPECT_TRUE(box[2] == 0 || box[3] == 0) << "box " << box[2] << " x " << box[3];
+        // The target black, then a red clear inside the box paints nothing.
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glClearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        for (int y = 0; y < 32; y += 3)
+            for (int x = 0; x < 64; x += 3) ASSERT_EQ(pixelAt(x, y), 0x000000FFu) << x << ", " << y;
+    }
+}
+
 TEST_F(GlTarget, ViewportsOnWindowScaledTargetsAreScaled) {
     d->targetScaleA[0] = 2.0f;
     d->targetScaleA[1] = 1.5f;

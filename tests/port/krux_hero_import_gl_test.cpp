@@ -1,9 +1,10 @@
 // A hero carried from one game into another through real save files, by two runs of the krux
 // program on the sample installation: the first starts a new game with the fighter and saves
 // it at the save crystal; the second starts an archer's game, connects two controllers, brings
-// the first game's hero into the second hero slot from the pause menu's party changer, and
-// saves again once the level has reloaded. The second save's hero 1 is the first save's hero 0
-// with the archer's quests and recall point. Both runs use an Xvfb display of the test's own.
+// the first game's hero into the second hero slot from the pause menu's party changer (by the
+// keys its prompts name), and saves again once the level has reloaded. The second save's hero
+// 1 is the first save's hero 0 with the archer's quests and recall point. Both runs use an
+// Xvfb display of the test's own.
 #include "save/save_format.h"
 #include "player/player_record.h"
 #include "tests/port/krux_process.h"
@@ -53,11 +54,13 @@ wait game saved to
 )";
 
 // The second game (an archer's, started at the level): the same walk to the crystal, two
-// controllers connected, the pause menu down to "menu_changeplayers"; on the first pad: right
-// highlights the empty second slot, Y browses the saves, A takes the first game's save and its
-// hero, A on the party screen reloads the level. Then the crystal saves (the first row).
+// controllers connected, the pause menu down to "menu_changeplayers"; then the keyboard, by
+// the keys the changer's prompts name: the Right Arrow highlights the empty second slot, Z
+// ("[Z] Bring in") browses the saves, Return takes the first game's save and its hero, Return
+// on the party screen reloads the level. Then the crystal saves (the first row).
 constexpr const char* kImportScript = R"(
 wait level "cuttown" ready
+1 pad 0 button x up
 1 pad 1 button x up
 10 key W down
 42 key W up
@@ -75,16 +78,16 @@ wait level "cuttown" ready
 124 key Down up
 130 key Return down
 131 key Return up
-140 pad 0 button dpright down
-141 pad 0 button dpright up
-150 pad 0 button y down
-151 pad 0 button y up
-190 pad 0 button a down
-191 pad 0 button a up
-210 pad 0 button a down
-211 pad 0 button a up
-230 pad 0 button a down
-231 pad 0 button a up
+140 key Right down
+141 key Right up
+150 key Z down
+151 key Z up
+190 key Return down
+191 key Return up
+210 key Return down
+211 key Return up
+230 key Return down
+231 key Return up
 wait level "cuttown" ready
 10 key X down
 11 key X up

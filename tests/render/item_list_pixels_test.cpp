@@ -3,6 +3,7 @@
 // numbers, icons, backgrounds and models) stay between the tab strip and the help band, the
 // two areas reading back as they do with the list empty; in the shop's lists and on the
 // inventory of either player.
+#include "engine/engine_state.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/tweekvalues/tweak_catalogue.h"
 #include "frontend/front_end_flags.h"
@@ -33,6 +34,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -63,6 +65,8 @@ protected:
         bindEquipmentModels();
         VirtualControls::s_pInstance = nullptr;
         mouseKeyboardActive = 0;
+        // The pads as play leaves them once the last shop's close has run out.
+        inputLockFrames = 0;
         std::memset(padStates, 0, sizeof padStates);
         std::memset(playerRecords, 0, sizeof playerRecords);
         std::memset(shopPanels, 0, sizeof shopPanels);
@@ -103,6 +107,20 @@ protected:
         bucketDrawing = 0;
         resetClipRect();
         return rendertest::readWholeFrame();
+    }
+    // One frame of a player's panel drawn as frame() draws it, and the OpenGL errors it left.
+    std::vector<unsigned> glErrorsOfFrame(int32_t player, ItemPanel& panel, int32_t mode) {
+        clearTarget(0, nullptr, 0xF0, 0xFF000000u, 1.0f);
+        resetDrawList();
+        setCamera(Vec3{tweak::shop_camera_x, tweak::shop_camera_y, tweak::shop_camera_z}, Angle16(0), Angle16(0),
+                  nullptr);
+        runInventoryPanel(player, panel, mode);
+        bucketDrawing = 1;
+        resetClipRect();
+        drawBuckets(0, kDrawBuckets - 1);
+        bucketDrawing = 0;
+        resetClipRect();
+        return rendertest::takeGlErrors();
     }
 
     std::unique_ptr<testsupport::LumpInstall> install;
@@ -174,6 +192,67 @@ TEST_F(ItemListPixels, AScrolledListLeavesTheTabStripAndTheHelpBandAlone) {
                     << l.list << ", scrolled " << offset << " units: rows drawn over " << area.name;
         }
     }
+}
+
+// Every item list of the game (the shop's goods, the sale and the inventory, on each item tab,
+// for either player) scrolled to its end and back a frame at a time, as a held down and up
+// move it: with the pad's prompts (the list follows the cursor) and with the keyboard's (the
+// list follows its top row; the keyboard's arrows give the same held bits), and on the
+// inventory with the help bar in two bands as well. No frame leaves an OpenGL error: a row
+// scrolled under the help bar sends no clip of a negative size.
+TEST_F(ItemListPixels, EveryScrollStepOfEveryListLeavesNoGlError) {
+    openShop();
+    ASSERT_EQ(shopRunning, 1);
+    for (int32_t player = 0; player < 2; ++player)
+        for (int32_t bag = 0; bag < 3; ++bag)
+            for (int32_t i = 0; i < shopPanels[player].stock[bag].count; ++i) {
+                ItemInstance copy = shopPanels[player].stock[bag].items[i];
+                addItemToInventory(player, &copy);
+            }
+    const int8_t language = currentLanguage;
+    ASSERT_TRUE(rendertest::takeGlErrors().empty()) << "errors before the first list";
+    constexpr uint32_t kHeldDown = 0x200, kHeldUp = 0x100;
+    const char* const modeNames[] = {"the shop's goods", "the sale", "the inventory"};
+    const char* const tabNames[] = {"weapons", "armour", "magic"};
+    for (int32_t player = 0; player < 2; ++player)
+        for (int32_t mode : {PanelBuy, PanelSell, PanelInventory})
+            for (int32_t tab = 0; tab < 3; ++tab)
+                for (bool keyboard : {false, true})
+                    for (bool twoBands : {false, true}) {
+                        if (twoBands && mode != PanelInventory) continue;
+                        currentLanguage = twoBands ? kLanguageGerman : kLanguageEnglish;
+                        mouseKeyboardActive = keyboard ? 1 : 0;
+                        ItemPanel& panel = mode == PanelInventory ? inventoryPanels[player] : shopPanels[player];
+                        panel.x = 320 * player;
+                        panel.width = 320;
+                        panel.bottom = 479;
+                        panel.panelState = mode == PanelInventory ? 0 : mode;
+                        panel.tab = tab;
+                        panel.cursorRow = panel.scrollOffset = panel.topRow = 0;
+                        panel.motion = 0;
+                        panel.motionPhase = 0;
+                        const InventoryBag& list = mode == PanelBuy ? panel.stock[tab] : playerRecords[player].bags[tab];
+                        const std::string name = std::string(modeNames[mode]) + "'s " + tabNames[tab] + " of player " +
+                                                 std::to_string(player + 1) + (keyboard ? " by keyboard" : " by pad") +
+                                                 (twoBands ? ", help in two bands" : "");
+                        ASSERT_GE(list.count, 5) << name;
+                        for (uint32_t held : {kHeldDown, kHeldUp}) {
+                            const int32_t end = held == kHeldDown ? list.count - 1 : 0;
+                            for (int32_t f = 0; f < 12 * list.count && !(panel.cursorRow == end && panel.motion == 0);
+                                 ++f) {
+                                std::memset(padStates, 0, sizeof padStates);
+                                padStates[player].held = held;
+                                const std::vector<unsigned> errors = glErrorsOfFrame(player, panel, mode);
+                                EXPECT_TRUE(errors.empty()) << name << ", frame " << f << " of the move "
+                                                            << (held == kHeldDown ? "down" : "up") << ", row "
+                                                            << panel.cursorRow << ": OpenGL error 0x" << std::hex
+                                                            << (errors.empty() ? 0u : errors[0]) << std::dec;
+                            }
+                            EXPECT_EQ(panel.cursorRow, end) << name;
+                        }
+                    }
+    std::memset(padStates, 0, sizeof padStates);
+    currentLanguage = language;
 }
 
 } // namespace

@@ -134,4 +134,24 @@ WholeFrame readWholeFrame() {
     return f;
 }
 
+namespace {
+void drainGlErrors(void* data) {
+    auto* errors = static_cast<std::vector<unsigned>*>(data);
+    // Bounded: a lost context reports an error on every call.
+    for (int n = 0; n < 64; ++n) {
+        const GLenum e = glGetError();
+        if (e == GL_NO_ERROR) break;
+        errors->push_back(e);
+    }
+}
+} // namespace
+
+std::vector<unsigned> takeGlErrors() {
+    std::vector<unsigned> errors;
+    runOnRenderThread(0, drainGlErrors, &errors);
+    presentFrame(0x08 | 0x10);
+    presentFrame(0x08 | 0x10);
+    return errors;
+}
+
 } // namespace rendertest

@@ -89,5 +89,8 @@ struct WholeFrame {
 // Reads the target once the render thread has run every command written so far, then hands
 // the frame over as readBack does.
 WholeFrame readWholeFrame();
+// The OpenGL errors raised on the render thread since the last call, once it has run every
+// command written so far (the frame handed over as readBack does); empty when there were none.
+std::vector<unsigned> takeGlErrors();
 
 } // namespace rendertest

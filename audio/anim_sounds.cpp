@@ -39,10 +39,9 @@ void bindAnimationSounds(uint8_t* clip, size_t size) {
     for (int32_t i = 0; i < n; ++i) {
         uint8_t* row = names + size_t(i) * kAnmSoundNameRowSize;
         const char* name = reinterpret_cast<const char*>(row + i32At(row));
-        // The handle field holds whatever the file had: never release through it.
-        PointerHandle handle = 0;
-        if (uint8_t* sample = findSoundSample(name)) registerPointerHandle(handle, sample);
-        KOT::storeU32LE(row + 4, handle);
+        // The handle field holds whatever the file had until this registers it (0 for a
+        // sample not found); it is read only as the sample registered here.
+        registerField(row + 4, findSoundSample(name), HandleKind::SoundSample);
     }
 
     uint8_t* events = const_cast<uint8_t*>(anmSoundEvents(clip));
@@ -60,7 +59,7 @@ void bindAnimationSounds(uint8_t* clip, size_t size) {
         float at = float(i32At(ev)) / 60.0f;
         if (sound >= 0)
             if (auto* sample = static_cast<const uint8_t*>(
-                    resolveHandle(KOT::loadU32LE(anmSoundNameRow(names, sound) + 4))))
+                    resolveField(anmSoundNameRow(names, sound) + 4, HandleKind::SoundSample)))
                 at += sampleDuration(sample);
         if (at > end) end = at;
     }
@@ -89,7 +88,7 @@ void fireAnimationSounds(const uint8_t* clip, int32_t first, int32_t last, const
         const int16_t sound = i16At(ev + kAnmEventSound);
         if (sound >= 0 && sound < n) {
             auto* sample = static_cast<const uint8_t*>(
-                resolveHandle(KOT::loadU32LE(anmSoundNameRow(names, sound) + 4)));
+                resolveField(anmSoundNameRow(names, sound) + 4, HandleKind::SoundSample));
             playAnimationSound(sample, position, ev, anmClipGroup(clip));
         } else if (sound == -2 && playRandomEffectAnim) {
             playRandomEffectAnim(position, 0);

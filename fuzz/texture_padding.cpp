@@ -2,15 +2,21 @@
 // world) fixed up through the game's own fix-ups into textures of plain memory: each texture
 // the fix-up makes must hold the image's rows with its last column and row repeated into the
 // power-of-two padding, the image must name it, and releasing the lump or the world must give
-// every texture back, each once. The hooks are the ones the game installs at start-up (the
-// renderer's textures, models and world device work, the world block's); models get no
+// every texture back, each once. Before a lump's release, word 12 of its images (never a
+// handle of a lump image) gets live handles no image registered there (an emitter
+// definition's, another image's texture's): the release must leave those objects alone. The
+// hooks are the ones the game installs at start-up (the
+// renderer's textures, models and world device work, the world block's, the animation clips'
+// sound binding); models get no
 // buffers without a device. Nothing may be read or written outside the entry or a texture,
 // nor in the bytes the lump's fix-up gave back.
+#include "audio/anim_sounds.h"
 #include "engine/engine_hooks.h"
 #include "engine/engine_state.h"
 #include "engine/lumps/lump_fixup.h"
 #include "engine/lumps/lump_format.h"
 #include "engine/lumps/lump_manager.h"
+#include "fuzz/support/stray_handles.h"
 #include "play/play_state.h"
 #include "port/pointer_handle_map.h"
 #include "render/renderer.h"
@@ -54,7 +60,7 @@ int32_t fixUpAndCheck(uint8_t* image, int32_t size) {
     const auto& live = memoryTexturesLive();
     const MemoryTexture* t = live.empty() ? nullptr : live.back();
     if (!t || testsupport::memoryTexturesMade() != before + 1) __builtin_trap();
-    if (resolveHandle(texWord(image, kTexData)) != &t->header) __builtin_trap();
+    if (resolveField(image + kTexData, HandleKind::Texture) != &t->header) __builtin_trap();
     const bool deep = texFlags(image) & kTex32Bit;
     checkPadding(*t, image + stored + (deep ? 0 : kPaletteBytes), texWidth(image), texHeight(image));
     return kept;
@@ -67,15 +73,19 @@ void lumpImages(std::vector<uint8_t>& lump) {
     if (freed < 0) __builtin_trap();
     // As the lump manager gives them back.
     const size_t used = lump.size() - size_t(freed);
+    fuzzsupport::plantStrayHandles(lump.data());
     ASAN_POISON_MEMORY_REGION(lump.data() + used, lump.size() - used);
     releaseLumpContents(lump.data());
     ASAN_UNPOISON_MEMORY_REGION(lump.data(), lump.size());
+    fuzzsupport::checkEmitterKept();
+    pointerHandleMap().forgetFieldsIn(lump.data(), lump.size()); // as the lump manager frees it
     environmentTexture = nullptr;
 }
 
 void worldImages(std::vector<uint8_t>& block) {
     fixUpWorld(block.data(), static_cast<int32_t>(block.size()));
     releaseWorld(block.data());
+    pointerHandleMap().forgetFieldsIn(block.data(), block.size()); // as its lump is freed
 }
 
 } // namespace
@@ -88,7 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         resetEngineHooks();
         installRendererHooks();
         installWorldHooks();
+        installAnimationClipHooks();
         engineHooks.fixUpTexture = fixUpAndCheck;
+        fuzzsupport::watchTextureReleases();
         currentLanguage = kLanguageEnglish;
         std::strcpy(currentLevelName, "fuzzworld"); // no level texture file: every list absent
         return true;

@@ -1,6 +1,9 @@
 #include "port/pointer_handle_map.h"
 
+#include "kot/system/bytes.h"
+
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -81,9 +84,17 @@ private:
 
 } // namespace
 
+// What a field registered: its handle (the word it must still hold), the pointer and kind.
+struct FieldEntry {
+    PointerHandle handle;
+    HandleKind kind;
+    void* pointer;
+};
+
 struct PointerHandleMap::Impl {
     mutable std::mutex lock;
     EntryTable entries;
+    std::unordered_map<uintptr_t, FieldEntry> fields;
 };
 
 PointerHandle pointerHandleOf(const void* pointer) {
@@ -100,6 +111,10 @@ PointerHandleMap::~PointerHandleMap() { delete m_impl; }
 
 PointerHandle PointerHandleMap::acquire(const void* pointer) {
     const std::lock_guard<std::mutex> guard(m_impl->lock);
+    return acquireLocked(pointer);
+}
+
+PointerHandle PointerHandleMap::acquireLocked(const void* pointer) {
     void* p = const_cast<void*>(pointer);
     PointerHandle handle = pointerHandleOf(pointer);
     // Among size() + 1 consecutive non-zero values at least one is free, so this ends.
@@ -121,6 +136,10 @@ PointerHandle PointerHandleMap::acquire(const void* pointer) {
 
 void* PointerHandleMap::release(PointerHandle handle) {
     const std::lock_guard<std::mutex> guard(m_impl->lock);
+    return releaseLocked(handle);
+}
+
+void* PointerHandleMap::releaseLocked(PointerHandle handle) {
     Entry* found = m_impl->entries.find(handle);
     if (!found) return nullptr;
     void* pointer = found->pointer;
@@ -135,6 +154,79 @@ void* PointerHandleMap::resolve(PointerHandle handle) const {
     const std::lock_guard<std::mutex> guard(m_impl->lock);
     const Entry* found = m_impl->entries.find(handle);
     return found ? found->pointer : nullptr;
+}
+
+PointerHandle PointerHandleMap::registerField(uint8_t* field, const void* pointer, HandleKind kind) {
+    const std::lock_guard<std::mutex> guard(m_impl->lock);
+    const auto key = reinterpret_cast<uintptr_t>(field);
+    if (auto old = m_impl->fields.find(key); old != m_impl->fields.end()) {
+        releaseLocked(old->second.handle);
+        m_impl->fields.erase(old);
+    }
+    PointerHandle handle = 0;
+    if (pointer) {
+        handle = acquireLocked(pointer);
+        if (handle) m_impl->fields.emplace(key, FieldEntry{handle, kind, const_cast<void*>(pointer)});
+    }
+    KOT::storeU32LE(field, handle);
+    return handle;
+}
+
+void* PointerHandleMap::resolveField(const uint8_t* field, HandleKind kind) const {
+    const PointerHandle word = KOT::loadU32LE(field);
+    if (word == 0) return nullptr;
+    const std::lock_guard<std::mutex> guard(m_impl->lock);
+    const auto found = m_impl->fields.find(reinterpret_cast<uintptr_t>(field));
+    if (found == m_impl->fields.end()) return nullptr;
+    const FieldEntry& e = found->second;
+    return e.handle == word && e.kind == kind ? e.pointer : nullptr;
+}
+
+void* PointerHandleMap::releaseField(uint8_t* field, HandleKind kind) {
+    const PointerHandle word = KOT::loadU32LE(field);
+    if (word == 0) return nullptr;
+    const std::lock_guard<std::mutex> guard(m_impl->lock);
+    const auto found = m_impl->fields.find(reinterpret_cast<uintptr_t>(field));
+    if (found == m_impl->fields.end()) return nullptr;
+    const FieldEntry e = found->second;
+    if (e.handle != word || e.kind != kind) return nullptr;
+    m_impl->fields.erase(found);
+    releaseLocked(e.handle);
+    KOT::storeU32LE(field, 0);
+    return e.pointer;
+}
+
+void* PointerHandleMap::releaseFieldHandle(const uint8_t* field, PointerHandle handle, HandleKind kind) {
+    if (handle == 0) return nullptr;
+    const std::lock_guard<std::mutex> guard(m_impl->lock);
+    const auto found = m_impl->fields.find(reinterpret_cast<uintptr_t>(field));
+    if (found == m_impl->fields.end()) return nullptr;
+    const FieldEntry e = found->second;
+    if (e.handle != handle || e.kind != kind) return nullptr;
+    m_impl->fields.erase(found);
+    releaseLocked(e.handle);
+    return e.pointer;
+}
+
+size_t PointerHandleMap::forgetFieldsIn(const void* begin, size_t bytes) {
+    const auto from = reinterpret_cast<uintptr_t>(begin);
+    const std::lock_guard<std::mutex> guard(m_impl->lock);
+    size_t dropped = 0;
+    for (auto it = m_impl->fields.begin(); it != m_impl->fields.end();) {
+        if (it->first - from < bytes) {
+            releaseLocked(it->second.handle);
+            it = m_impl->fields.erase(it);
+            ++dropped;
+        } else {
+            ++it;
+        }
+    }
+    return dropped;
+}
+
+size_t PointerHandleMap::fieldCount() const {
+    const std::lock_guard<std::mutex> guard(m_impl->lock);
+    return m_impl->fields.size();
 }
 
 size_t PointerHandleMap::size() const {

@@ -7,6 +7,12 @@
 // next free non-zero value. Each entry counts the fields registered on it and leaves the map
 // when the last of them is erased.
 //
+// A handle stored in loaded data (a file's bytes, fixed up in place) is also recorded as a
+// field registration: the field's address, the handle written there and the kind of object
+// registered. Such a word is read back only through its field: a word the record's own fix-up
+// never registered there, or one registered as another kind, names nothing, whatever live
+// handle it happens to equal.
+//
 // The map takes a lock of its own: during a level load the loading-screen thread resolves
 // model handles while the main thread registers the level script's.
 #include <atomic>
@@ -14,6 +20,18 @@
 #include <cstdint>
 
 using PointerHandle = uint32_t;
+
+// What a field registration names; a field is read back only as the kind it was registered as.
+enum class HandleKind : uint8_t {
+    Texture = 1,
+    Palette,
+    VertexBuffer,
+    IndexBuffer,
+    SoundSample,
+    ScriptImage,
+    ScriptCallback,
+    ScriptNative,
+};
 
 // The handle a non-null address folds to (may be 0); 0 for null.
 PointerHandle pointerHandleOf(const void* pointer);
@@ -31,13 +49,35 @@ public:
     void* release(PointerHandle handle);
     void* resolve(PointerHandle handle) const;
 
+    // Field registrations: `field` is the address of a 4-byte little-endian word in loaded data.
+    // Writes the pointer's handle there and records it with its kind; a registration the field
+    // held before is dropped first. A null pointer only drops it and writes 0.
+    PointerHandle registerField(uint8_t* field, const void* pointer, HandleKind kind);
+    // The pointer registered on this field as this kind while the word still holds its handle;
+    // null otherwise.
+    void* resolveField(const uint8_t* field, HandleKind kind) const;
+    // Drops the field's registration and writes 0 there, when the field holds a handle
+    // registered on it as this kind; returns the pointer. Anything else is left as it is and
+    // null returned.
+    void* releaseField(uint8_t* field, HandleKind kind);
+    // Drops the registration of `handle` on the field without reading or writing the field's
+    // memory (which may be gone): for owners that kept the handle they registered.
+    void* releaseFieldHandle(const uint8_t* field, PointerHandle handle, HandleKind kind);
+    // Drops every field registration lying in [begin, begin + bytes): the memory is being
+    // given back, and no later record at those addresses may find them. Returns how many.
+    size_t forgetFieldsIn(const void* begin, size_t bytes);
+
     size_t size() const;
+    size_t fieldCount() const;
     uint32_t registrations(PointerHandle handle) const;
     // Changes whenever an entry is added or erased: a resolve kept from a time the generation
     // was the same still holds.
     uint32_t generation() const { return m_generation.load(std::memory_order_acquire); }
 
 private:
+    PointerHandle acquireLocked(const void* pointer);
+    void* releaseLocked(PointerHandle handle);
+
     struct Impl;
     Impl* m_impl;
     std::atomic<uint32_t> m_generation{0};
@@ -51,5 +91,17 @@ void registerPointerHandle(PointerHandle& field, const void* pointer);
 // Clears the field and drops its registration. Returns the entry's pointer, null when the
 // field held 0 or a handle with no entry.
 void* erasePointerHandle(PointerHandle& field);
-// Null for 0 and for a handle with no entry.
+// Null for 0 and for a handle with no entry. Never for a word read from loaded data: those
+// go through their field (below).
 void* resolveHandle(PointerHandle handle);
+
+// The field calls of the one map.
+inline PointerHandle registerField(uint8_t* field, const void* pointer, HandleKind kind) {
+    return pointerHandleMap().registerField(field, pointer, kind);
+}
+inline void* resolveField(const uint8_t* field, HandleKind kind) {
+    return pointerHandleMap().resolveField(field, kind);
+}
+inline void* releaseField(uint8_t* field, HandleKind kind) {
+    return pointerHandleMap().releaseField(field, kind);
+}

@@ -30,14 +30,14 @@ const void* textureObject(const uint8_t* image) {
     if (!image || !gDevice || !(texFlags(image) & kTexHasTexture)) return nullptr;
     const bool streamed = texFlags(image) & kTexStreamed;
     if (!streamed && texWord(image, kTexMarker) == 0) return nullptr;
-    const uint32_t handle = texWord(image, streamed ? kTexStreamTexture : kTexData);
-    const auto* header = static_cast<const ResourceHeader*>(resolveHandle(handle));
+    const auto* header = static_cast<const ResourceHeader*>(
+        resolveField(image + (streamed ? kTexStreamTexture : kTexData), HandleKind::Texture));
     if (!header || resourceKind(header) != kResourceTexture) return nullptr;
     return deviceObjectOf(gDevice, resourceHandle(header));
 }
 
 const ResourceHeader* paletteOf(const uint8_t* image) {
-    return static_cast<const ResourceHeader*>(resolveHandle(texWord(image, kTexPalette)));
+    return static_cast<const ResourceHeader*>(resolveField(image + kTexPalette, HandleKind::Palette));
 }
 
 void blendOn() {

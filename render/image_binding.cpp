@@ -11,15 +11,15 @@ const void* imageTextureObject(const uint8_t* image) {
     // Only a fixed-up image holds a handle in its data word (a stored one holds an offset,
     // which may happen to name another registered object).
     if (!streamed && texWord(image, kTexMarker) == 0) return nullptr;
-    const uint32_t handle = texWord(image, streamed ? kTexStreamTexture : kTexData);
-    const auto* header = static_cast<const ResourceHeader*>(resolveHandle(handle));
+    const auto* header = static_cast<const ResourceHeader*>(
+        resolveField(image + (streamed ? kTexStreamTexture : kTexData), HandleKind::Texture));
     if (!header || resourceKind(header) != kResourceTexture) return nullptr;
     return deviceObjectOf(gDevice, resourceHandle(header));
 }
 
 const ResourceHeader* imagePalette(const uint8_t* image) {
     if (!image) return nullptr;
-    const auto* header = static_cast<const ResourceHeader*>(resolveHandle(texWord(image, kTexPalette)));
+    const auto* header = static_cast<const ResourceHeader*>(resolveField(image + kTexPalette, HandleKind::Palette));
     if (!header || resourceKind(header) != kResourcePalette) return nullptr;
     return header;
 }

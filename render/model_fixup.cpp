@@ -31,10 +31,12 @@ constexpr int kLastSafePaletteSlot = 43;
 int32_t i32At(const uint8_t* p) { return int32_t(KOT::loadU32LE(p)); }
 
 // A fixed-up model: the bytes it kept (its whole entry when it kept everything) and the
-// handles of its buffers, so that a release never depends on what the entry holds.
+// fields its buffers were registered on with their handles, so that a release never depends
+// on what the entry holds.
 struct FixedUpModel {
     int32_t kept = 0;
     PointerHandle vertices = 0, indices = 0, points = 0;
+    const uint8_t* pointField = nullptr;
 };
 
 std::unordered_map<const uint8_t*, FixedUpModel>& fixedUpModels() {
@@ -42,15 +44,15 @@ std::unordered_map<const uint8_t*, FixedUpModel>& fixedUpModels() {
     return *table;
 }
 
-void releaseHandle(PointerHandle handle) {
-    releaseDeviceBuffer(erasePointerHandle(handle));
+void releaseHandle(const uint8_t* field, PointerHandle handle, HandleKind kind) {
+    releaseDeviceBuffer(pointerHandleMap().releaseFieldHandle(field, handle, kind));
 }
 
-void releaseBuffers(const FixedUpModel& m) {
+void releaseBuffers(const uint8_t* e, const FixedUpModel& m) {
     if (gDevice && (m.vertices || m.points)) setStreamSource(nullptr, 0);
-    releaseHandle(m.vertices);
-    releaseHandle(m.indices);
-    releaseHandle(m.points);
+    releaseHandle(e + kVifVertexField, m.vertices, HandleKind::VertexBuffer);
+    releaseHandle(e + kVifIndexField, m.indices, HandleKind::IndexBuffer);
+    releaseHandle(m.pointField, m.points, HandleKind::VertexBuffer);
 }
 
 struct Layout {
@@ -148,11 +150,8 @@ void report(bool& once, const char* what, const char* detail) {
     std::fprintf(stderr, "krux: %s%s\n", what, detail);
 }
 
-PointerHandle storeHandle(uint8_t* field, const void* resource) {
-    PointerHandle handle = 0;
-    registerPointerHandle(handle, resource);
-    KOT::storeU32LE(field, handle);
-    return handle;
+PointerHandle storeHandle(uint8_t* field, const void* resource, HandleKind kind) {
+    return registerField(field, resource, kind);
 }
 
 void bufferRefused() {
@@ -172,7 +171,7 @@ int32_t fixUpModel(uint8_t* e, int32_t size) {
     RenderLockScope lock; // held already by the lump fix-up; taken again it costs nothing
     // New bytes at the address of a model fixed up before: its old buffers go first.
     if (auto old = fixedUpModels().find(e); old != fixedUpModels().end()) {
-        releaseBuffers(old->second);
+        releaseBuffers(e, old->second);
         fixedUpModels().erase(old);
     }
     Layout L;
@@ -212,8 +211,8 @@ int32_t fixUpModel(uint8_t* e, int32_t size) {
                                                BufferRetry::EvictTextures)
                      : nullptr;
         if (vertices && indices) {
-            record.vertices = storeHandle(e + kVifVertexField, vertices);
-            record.indices = storeHandle(e + kVifIndexField, indices);
+            record.vertices = storeHandle(e + kVifVertexField, vertices, HandleKind::VertexBuffer);
+            record.indices = storeHandle(e + kVifIndexField, indices, HandleKind::IndexBuffer);
         } else {
             releaseDeviceBuffer(vertices); // one without the other draws nothing
             bufferRefused();
@@ -227,9 +226,10 @@ int32_t fixUpModel(uint8_t* e, int32_t size) {
             modelBufferBytes += bytes;
             VertexBufferHeader* points = createFilledVertexBuffer(
                 stream + kVifPointHeaderSize, uint32_t(bytes), BufferRetry::EvictTextures);
-            if (points)
-                record.points = storeHandle(stream + 8, points);
-            else
+            if (points) {
+                record.points = storeHandle(stream + 8, points, HandleKind::VertexBuffer);
+                record.pointField = stream + 8;
+            } else
                 bufferRefused(); // no shadow; the points still place particles
         }
     }
@@ -245,7 +245,7 @@ void releaseModel(uint8_t* e, int32_t) {
     const FixedUpModel m = it->second;
     fixedUpModels().erase(it);
     RenderLockScope lock;
-    releaseBuffers(m);
+    releaseBuffers(e, m);
     if (m.kept < kVifBoundariesField) return; // a refused stub: nothing was written
     KOT::storeU32LE(e + kVifVertexField, 0);
     KOT::storeU32LE(e + kVifIndexField, 0);

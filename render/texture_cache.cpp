@@ -51,19 +51,19 @@ CacheState& cache() {
     return *s;
 }
 
-void* resolveAt(const uint8_t* image, int32_t at) { return resolveHandle(texWord(image, at)); }
+// The handle words of an image: the lump texture at 8, a streamed image's texture at 12 and
+// the palette at 16. Each is read and given back only as what this cache registered there.
+HandleKind kindAt(int32_t at) { return at == kTexPalette ? HandleKind::Palette : HandleKind::Texture; }
+
+void* resolveAt(const uint8_t* image, int32_t at) { return resolveField(image + at, kindAt(at)); }
 
 void registerAt(uint8_t* image, int32_t at, const void* pointer) {
-    PointerHandle h = 0;
-    registerPointerHandle(h, pointer);
-    setTexWord(image, at, h);
+    registerField(image + at, pointer, kindAt(at));
 }
 
-void eraseAt(uint8_t* image, int32_t at) {
-    PointerHandle h = texWord(image, at);
-    erasePointerHandle(h);
-    setTexWord(image, at, 0);
-}
+// The field's registration, dropped; what it named (null when the field holds nothing this
+// cache registered).
+void* releaseAt(uint8_t* image, int32_t at) { return releaseField(image + at, kindAt(at)); }
 
 int32_t staticSlotOf(const ResourceHeader* p) {
     const CacheState& c = cache();
@@ -141,11 +141,9 @@ bool recent(const uint8_t* image) {
 // Drops the cached texture and palette of a streamed image.
 void evictImage(uint8_t* image) {
     RenderLockScope lock;
-    if (auto* t = static_cast<ResourceHeader*>(resolveAt(image, kTexStreamTexture)))
+    if (auto* t = static_cast<ResourceHeader*>(releaseAt(image, kTexStreamTexture)))
         textureCacheReleaseTexture(t);
-    eraseAt(image, kTexStreamTexture);
-    freePalette(static_cast<ResourceHeader*>(resolveAt(image, kTexPalette)));
-    eraseAt(image, kTexPalette);
+    freePalette(static_cast<ResourceHeader*>(releaseAt(image, kTexPalette)));
 }
 
 // The room trial: a palette, a texture of the image's size and the staging memory, all
@@ -213,8 +211,7 @@ void decodeAndUpload(uint8_t* image) {
     {
         RenderLockScope lock;
         // A palette left by an upload the device refused goes first.
-        freePalette(static_cast<ResourceHeader*>(resolveAt(image, kTexPalette)));
-        eraseAt(image, kTexPalette);
+        freePalette(static_cast<ResourceHeader*>(releaseAt(image, kTexPalette)));
         if (ResourceHeader* p = makeHeapPalette()) {
             convertPalette(p, header, false);
             registerAt(image, kTexPalette, p);
@@ -334,22 +331,17 @@ void releaseTexture(uint8_t* image) {
     if (streamed)
         for (uint8_t*& queued : c.ring)
             if (queued == image) queued = nullptr;
-    if (auto* t = static_cast<ResourceHeader*>(resolveAt(image, kTexStreamTexture))) {
+    if (auto* t = static_cast<ResourceHeader*>(releaseAt(image, kTexStreamTexture))) {
         textureCacheReleaseTexture(t);
-        eraseAt(image, kTexStreamTexture);
         const int16_t slot = int16_t(KOT::loadU16LE(image + kTexCacheSlot));
         if (slot >= 0 && slot < kTextureCacheSlots && c.cache[slot] == image) c.cache[slot] = nullptr;
     }
-    if (auto* p = static_cast<ResourceHeader*>(resolveAt(image, kTexPalette))) {
-        freePalette(p);
-        eraseAt(image, kTexPalette);
-    }
-    if (!streamed) {
-        if (auto* t = static_cast<ResourceHeader*>(resolveAt(image, kTexData))) {
+    // Words this cache never registered on the image (stored bytes, or a damaged entry's
+    // values that equal some live handle) release nothing.
+    if (auto* p = static_cast<ResourceHeader*>(releaseAt(image, kTexPalette))) freePalette(p);
+    if (!streamed)
+        if (auto* t = static_cast<ResourceHeader*>(releaseAt(image, kTexData)))
             textureCacheReleaseTexture(t);
-            eraseAt(image, kTexData);
-        }
-    }
 }
 
 uint8_t textureCacheReady = 0;

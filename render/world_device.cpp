@@ -50,9 +50,7 @@ void createListImageResources(uint8_t* record, const uint8_t* texels, int32_t wi
         return;
     }
     std::memcpy(paletteEntries(palette), colours, 1024);
-    PointerHandle paletteHandle = 0;
-    registerPointerHandle(paletteHandle, palette);
-    world::put32(record + TextureList::PaletteHandle, static_cast<int32_t>(paletteHandle));
+    registerField(record + TextureList::PaletteHandle, palette, HandleKind::Palette);
 
     const uint32_t textureWidth = uint32_t(pow2Ceil(width)), textureHeight = uint32_t(pow2Ceil(height));
     TextureHeader* texture = createTexture(textureWidth, textureHeight, 0, 1, 0, kListTextureFormat);
@@ -63,9 +61,7 @@ void createListImageResources(uint8_t* record, const uint8_t* texels, int32_t wi
     const size_t textureBytes = size_t(rect.pitch) * textureHeight;
     if (rect.bits) std::memcpy(rect.bits, texels, stagingBytes < textureBytes ? stagingBytes : textureBytes);
     unlockTexture(texture);
-    PointerHandle textureHandle = 0;
-    registerPointerHandle(textureHandle, texture);
-    world::put32(record + TextureList::TextureHandle, static_cast<int32_t>(textureHandle));
+    registerField(record + TextureList::TextureHandle, texture, HandleKind::Texture);
 }
 
 void setUpListImage(uint8_t* record, const uint8_t* file, size_t fileSize, size_t recordAt) {

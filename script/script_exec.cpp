@@ -379,7 +379,8 @@ int32_t scriptExec(ScriptRuntime* rt, int32_t* result, int32_t index, int32_t ar
             rt->frm = frm;
             rt->stk = stk;
             rt->cip = s32(cip + size);
-            auto callback = reinterpret_cast<ScriptCallback>(resolveHandle(rt->callback));
+            auto callback = reinterpret_cast<ScriptCallback>(
+                resolveField(scriptField(rt->callback), HandleKind::ScriptCallback));
             if (!callback) FAIL(ScriptErrCallback);
             int32_t value = s32(pri);
             const int32_t code = callback(rt, s32(native), &value,

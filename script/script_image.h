@@ -24,4 +24,6 @@ bool scriptImageOf(const ScriptRuntime* record, ScriptImage* out);
 // The name of stub i of a table (at most 19 characters and a terminator, checked at init).
 const char* scriptStubName(const ScriptImage& image, uint32_t table, int32_t i);
 uint32_t scriptStubAddress(const ScriptImage& image, uint32_t table, int32_t i);
+// The stub's handle word, as a field of the image.
+uint8_t* scriptStubField(const ScriptImage& image, uint32_t table, int32_t i);
 void setScriptStubAddress(const ScriptImage& image, uint32_t table, int32_t i, uint32_t value);

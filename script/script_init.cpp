@@ -61,7 +61,7 @@ int64_t decodeCompact(const uint8_t* image, uint32_t cod, uint32_t end, uint8_t*
 } // namespace
 
 bool scriptImageOf(const ScriptRuntime* record, ScriptImage* out) {
-    auto* header = static_cast<uint8_t*>(resolveHandle(record->base));
+    auto* header = static_cast<uint8_t*>(resolveField(scriptField(record->base), HandleKind::ScriptImage));
     if (!header) return false;
     out->header = header;
     out->cod = loadU32LE(header + ScriptImageHeader::Cod);
@@ -86,6 +86,9 @@ uint8_t* stubAt(const ScriptImage& image, uint32_t table, int32_t i) {
 const char* scriptStubName(const ScriptImage& image, uint32_t table, int32_t i) {
     return reinterpret_cast<const char*>(stubAt(image, table, i) + ScriptFuncStub::Name);
 }
+uint8_t* scriptStubField(const ScriptImage& image, uint32_t table, int32_t i) {
+    return stubAt(image, table, i) + ScriptFuncStub::Address;
+}
 uint32_t scriptStubAddress(const ScriptImage& image, uint32_t table, int32_t i) {
     return loadU32LE(stubAt(image, table, i) + ScriptFuncStub::Address);
 }
@@ -108,7 +111,8 @@ int32_t scriptInit(ScriptRuntime* record, uint8_t* image, size_t imageSize) {
     if (record->flags & kScriptInitialised) {
         // Done before on this very image; a record that claims it for another image (or came
         // from a file with the flag set) is refused.
-        return resolveHandle(record->base) == image ? ScriptOk : ScriptErrFormat;
+        return resolveField(scriptField(record->base), HandleKind::ScriptImage) == image ? ScriptOk
+                                                                                        : ScriptErrFormat;
     }
 
     // Every offset the machine will trust from now on is checked before anything changes:
@@ -156,7 +160,7 @@ int32_t scriptInit(ScriptRuntime* record, uint8_t* image, size_t imageSize) {
     record->callback = 0;
     record->debug = 0;
     record->dbgname = 0;
-    registerPointerHandle(record->base, image);
+    registerField(scriptField(record->base), image, HandleKind::ScriptImage);
 
     const int32_t lowered = stp - 4;
     storeU32LE(image + ScriptImageHeader::Stp, uint32_t(lowered));
@@ -165,8 +169,10 @@ int32_t scriptInit(ScriptRuntime* record, uint8_t* image, size_t imageSize) {
     record->stk = record->stp = lowered - dat;
     record->frm = 0;
     record->cip = 0;
-    registerPointerHandle(record->callback, reinterpret_cast<const void*>(&callNative));
-    registerPointerHandle(record->debug, reinterpret_cast<const void*>(&scriptDebugHook));
+    registerField(scriptField(record->callback), reinterpret_cast<const void*>(&callNative),
+                  HandleKind::ScriptCallback);
+    registerField(scriptField(record->debug), reinterpret_cast<const void*>(&scriptDebugHook),
+                  HandleKind::ScriptCallback);
     record->curline = record->curfile = 0;
     scriptBrowse(record);
     return ScriptOk;
@@ -177,14 +183,13 @@ void scriptReleaseHandles(ScriptRuntime* record) {
     ScriptImage img;
     if ((record->flags & kScriptInitialised) && scriptImageOf(record, &img))
         for (int32_t i = 0; i < img.numNatives; ++i) {
-            PointerHandle h = scriptStubAddress(img, img.natives, i);
-            erasePointerHandle(h);
+            releaseField(scriptStubField(img, img.natives, i), HandleKind::ScriptNative);
             setScriptStubAddress(img, img.natives, i, 0);
         }
-    erasePointerHandle(record->callback);
-    erasePointerHandle(record->debug);
-    erasePointerHandle(record->dbgname);
-    erasePointerHandle(record->base);
+    releaseField(scriptField(record->callback), HandleKind::ScriptCallback);
+    releaseField(scriptField(record->debug), HandleKind::ScriptCallback);
+    record->dbgname = 0; // never registered
+    releaseField(scriptField(record->base), HandleKind::ScriptImage);
 }
 
 int32_t scriptBrowse(ScriptRuntime* record) {
@@ -249,7 +254,7 @@ int32_t callNative(ScriptRuntime* record, int32_t index, int32_t* result, int32_
     if (!scriptImageOf(record, &img)) return ScriptErrNative;
     if (index < 0 || index >= img.numNatives) return ScriptErrNative;
     auto handler = reinterpret_cast<ScriptNativeHandler>(
-        resolveHandle(scriptStubAddress(img, img.natives, index)));
+        resolveField(scriptStubField(img, img.natives, index), HandleKind::ScriptNative));
     if (!handler) return ScriptErrNative;
 
     // The handler reads a copy: the arguments the script pushed (as far as they lie below the

@@ -29,6 +29,13 @@ struct ScriptRuntime {
     int32_t error;           // left by a native command; cleared before each call
 };
 static_assert(sizeof(ScriptRuntime) == 96);
+
+// A handle field of the record, which lies in the level's script entry: registered, read and
+// dropped as a field of that entry.
+inline uint8_t* scriptField(PointerHandle& field) { return reinterpret_cast<uint8_t*>(&field); }
+inline const uint8_t* scriptField(const PointerHandle& field) {
+    return reinterpret_cast<const uint8_t*>(&field);
+}
 static_assert(offsetof(ScriptRuntime, flags) == 32);
 static_assert(offsetof(ScriptRuntime, reserved) == 60);
 static_assert(offsetof(ScriptRuntime, error) == 92);

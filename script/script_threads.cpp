@@ -18,12 +18,19 @@ int32_t currentThreadIndex = -1;
 
 namespace {
 
-// The handles the bound record took, kept aside: the record's memory may be gone (its lump
-// unloaded) by the time the next binding drops them.
+// A field the bound record registered, with its handle and kind.
+struct BoundField {
+    const uint8_t* field;
+    PointerHandle handle;
+    HandleKind kind;
+};
+
+// The fields the bound record registered, kept aside: the record's memory may be gone (its
+// lump unloaded) by the time the next binding drops them, so they are dropped by field and
+// handle without reading it.
 struct BoundScript {
     ScriptRuntime* record = nullptr;
-    PointerHandle base = 0, callback = 0, debug = 0;
-    std::vector<PointerHandle> natives;
+    std::vector<BoundField> fields;
 };
 BoundScript bound;
 
@@ -55,11 +62,9 @@ void moveThread(ScriptThread& dst, ScriptThread& src) {
 }
 
 void releaseBound() {
-    for (PointerHandle& h : bound.natives) erasePointerHandle(h);
-    erasePointerHandle(bound.base);
-    erasePointerHandle(bound.callback);
-    erasePointerHandle(bound.debug);
-    bound.natives.clear();
+    for (const BoundField& f : bound.fields)
+        pointerHandleMap().releaseFieldHandle(f.field, f.handle, f.kind);
+    bound.fields.clear();
     bound.record = nullptr;
 }
 
@@ -70,10 +75,10 @@ void bindNatives(ScriptRuntime* record) {
         if (scriptStubAddress(img, img.natives, i) != 0) continue;
         ScriptNativeHandler handler = findScriptNative(scriptStubName(img, img.natives, i));
         if (!handler) continue;
-        PointerHandle h = 0;
-        registerPointerHandle(h, reinterpret_cast<const void*>(handler));
-        setScriptStubAddress(img, img.natives, i, h);
-        bound.natives.push_back(h);
+        uint8_t* field = scriptStubField(img, img.natives, i);
+        const PointerHandle h =
+            registerField(field, reinterpret_cast<const void*>(handler), HandleKind::ScriptNative);
+        bound.fields.push_back(BoundField{field, h, HandleKind::ScriptNative});
     }
 }
 
@@ -95,9 +100,10 @@ void bindLevelScript(ScriptRuntime* record, size_t entrySize) {
         return;
     if (bound.record != record) {
         bound.record = record;
-        bound.base = record->base;
-        bound.callback = record->callback;
-        bound.debug = record->debug;
+        bound.fields.push_back(BoundField{scriptField(record->base), record->base, HandleKind::ScriptImage});
+        bound.fields.push_back(
+            BoundField{scriptField(record->callback), record->callback, HandleKind::ScriptCallback});
+        bound.fields.push_back(BoundField{scriptField(record->debug), record->debug, HandleKind::ScriptCallback});
     }
     bindNatives(record);
 }

@@ -26,10 +26,9 @@ void finishWorldListImages() {
 }
 
 void releaseWorldListImage(uint8_t* record) {
-    PointerHandle textureHandle = world::u32(record + TextureList::TextureHandle);
-    PointerHandle paletteHandle = world::u32(record + TextureList::PaletteHandle);
-    releaseWorldBuffer(erasePointerHandle(textureHandle));
-    releaseWorldBuffer(erasePointerHandle(paletteHandle));
+    // Only what the set-up registered on the record goes back.
+    releaseWorldBuffer(releaseField(record + TextureList::TextureHandle, HandleKind::Texture));
+    releaseWorldBuffer(releaseField(record + TextureList::PaletteHandle, HandleKind::Palette));
     world::put32(record + TextureList::TextureHandle, 0);
     world::put32(record + TextureList::PaletteHandle, 0);
 }

@@ -15,22 +15,17 @@ void setUpWorldMesh(uint8_t* block, uint8_t* mesh) {
           static_cast<int32_t>(i32(mesh + WorldMeshRecord::Indices) - (meshAt + 8)));
     const uint8_t* vertices = follow(mesh + WorldMeshRecord::Vertices);
     const uint8_t* indices = follow(mesh + WorldMeshRecord::Indices);
-    PointerHandle vertexHandle = 0, indexHandle = 0;
-    if (void* vb = createWorldVertexBuffer(vertices + 4, static_cast<uint32_t>(i32(vertices))))
-        registerPointerHandle(vertexHandle, vb);
-    if (void* ib = createWorldIndexBuffer(
-            indices, static_cast<uint32_t>(i32(mesh + WorldMeshRecord::IndexCount))))
-        registerPointerHandle(indexHandle, ib);
-    put32(mesh + WorldMeshRecord::Vertices, static_cast<int32_t>(vertexHandle));
-    put32(mesh + WorldMeshRecord::Indices, static_cast<int32_t>(indexHandle));
+    void* vb = createWorldVertexBuffer(vertices + 4, static_cast<uint32_t>(i32(vertices)));
+    void* ib = createWorldIndexBuffer(indices, static_cast<uint32_t>(i32(mesh + WorldMeshRecord::IndexCount)));
+    registerField(mesh + WorldMeshRecord::Vertices, vb, HandleKind::VertexBuffer);
+    registerField(mesh + WorldMeshRecord::Indices, ib, HandleKind::IndexBuffer);
     put32(mesh + WorldMeshRecord::Marker, -i32(mesh + WorldMeshRecord::Marker));
 }
 
 void releaseWorldMesh(uint8_t* mesh) {
-    PointerHandle vertexHandle = u32(mesh + WorldMeshRecord::Vertices);
-    PointerHandle indexHandle = u32(mesh + WorldMeshRecord::Indices);
-    releaseWorldBuffer(erasePointerHandle(vertexHandle));
-    releaseWorldBuffer(erasePointerHandle(indexHandle));
+    // Only what the set-up registered on the mesh goes back.
+    releaseWorldBuffer(releaseField(mesh + WorldMeshRecord::Vertices, HandleKind::VertexBuffer));
+    releaseWorldBuffer(releaseField(mesh + WorldMeshRecord::Indices, HandleKind::IndexBuffer));
     put32(mesh + WorldMeshRecord::Vertices, 0);
     put32(mesh + WorldMeshRecord::Indices, 0);
     put32(mesh + WorldMeshRecord::Marker, -i32(mesh + WorldMeshRecord::Marker));

@@ -161,11 +161,18 @@ int32_t fixUpLump(uint8_t* lump, int32_t size) {
         freed = roundDown(freed + fixUpByExtension(entry), 128);
         ++i;
     }
-    // Sounds registered anywhere in the lump are known now.
+    // Sounds registered anywhere in the lump are known now. A row sharing an earlier entry's
+    // data (its data at or before the previous entry's, as the release reads it) is not an
+    // animation of its own: the bytes are a texture's given back, or an "anm" entry's that its
+    // owner binds once.
+    const uint8_t* previous = nullptr;
     for (int32_t i = 0; i < count; ++i) {
         LumpEntry entry = lumpEntryAt(lump, i);
+        uint8_t* data = entry.data();
+        if (previous && data <= previous) continue;
+        previous = data;
         if (std::strcmp(lumpNameExtension(entry.name()), "anm") == 0)
-            engineHooks.bindAnimationSounds(entry.data(), entry.size());
+            engineHooks.bindAnimationSounds(data, entry.size());
     }
     return freed;
 }

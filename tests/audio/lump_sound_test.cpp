@@ -92,6 +92,32 @@ TEST_F(LumpSoundTest, AFastToneRegistersHalvedAndPlaysAtItsPitch) {
     EXPECT_NEAR(testsupport::channelFrequency(audio.samples(), 4000, 24000, 0, 48000), 1000.0, 5.0);
 }
 
+// A second "anm" row sharing a clip's data is the same clip: the fix-up binds it once, and
+// both rows find the sample it bound.
+TEST_F(LumpSoundTest, ASharedClipIsBoundOnceAndBothRowsSeeIt) {
+    static int binds = 0;
+    binds = 0;
+    static void (*game)(uint8_t*, int32_t) = nullptr;
+    game = engineHooks.bindAnimationSounds;
+    engineHooks.bindAnimationSounds = [](uint8_t* clip, int32_t size) {
+        ++binds;
+        game(clip, size);
+    };
+    LumpBuilder b;
+    b.add("a.anm", cueOf({"tone.vag"})).addShared("b.anm").add("tone.vag", testsupport::toneWaveItem(500.0, 22050, 0.5));
+    writeRes("fx.lmp", b);
+    uint8_t* first = requireLumpEntry("fx.lmp", "a.anm");
+    uint8_t* second = requireLumpEntry("fx.lmp", "b.anm");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(binds, 1);
+    EXPECT_EQ(second, first);
+    const uint8_t* sample = findSoundSample("tone.vag");
+    ASSERT_NE(sample, nullptr);
+    for (uint8_t* clip : {first, second})
+        EXPECT_EQ(resolveField(anmSoundNames(clip) + 4, HandleKind::SoundSample), sample);
+    EXPECT_NEAR(anmSoundEnd(second), 130, 1); // the last event at 100 plays the 0.5 s tone
+}
+
 TEST_F(LumpSoundTest, DuplicatesSilentAndEightBitSamples) {
     testsupport::WaveItemDesc eight;
     eight.rate = 44100;
@@ -122,7 +148,7 @@ TEST_F(LumpSoundTest, DuplicatesSilentAndEightBitSamples) {
     // The clip of the second lump binds to the first lump's sample.
     uint8_t* cue = requireLumpEntry("second.lmp", "cue.anm");
     const uint8_t* names = anmSoundNames(cue);
-    EXPECT_EQ(resolveHandle(KOT::loadU32LE(names + 4)), findSoundSample("a.vag"));
+    EXPECT_EQ(resolveField(names + 4, HandleKind::SoundSample), findSoundSample("a.vag"));
 
     // Unloading down to level 0 stops everything and keeps the raised rows.
     freeLumpsDownTo(0);

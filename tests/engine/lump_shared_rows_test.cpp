@@ -1,10 +1,13 @@
 // Rows that share an earlier entry's data, fixed up and released through the game's own
-// owners (the renderer's textures and models, the world block, the text table), with textures
-// of plain memory: each owner's data goes back once, as the owner's kind, and a sharing row of
-// any kind releases nothing of its own. The bytes the fix-up gave back are poisoned, as the
+// owners (the renderer's textures and models, the world block, the text table, the animation
+// clips' sound binding), with textures of plain memory: each owner's data goes back once, as
+// the owner's kind, a sharing row of any kind releases nothing of its own, and a sharing
+// "anm" row is not bound over its owner's bytes. The bytes the fix-up gave back are poisoned, as the
 // lump manager frees them, so that a release reading them is reported.
 #include "tests/engine/lump_fixture.h"
 
+#include "anim/anim_clip.h"
+#include "audio/anim_sounds.h"
 #include "engine/font/text_hooks.h"
 #include "play/play_state.h"
 #include "render/renderer.h"
@@ -34,7 +37,18 @@ protected:
         installWorldHooks();
         testsupport::installMemoryTextures();
         initTextureCache();
+        installAnimationClipHooks();
+        // The game's binding, with every clip it is handed noted.
+        engineHooks.bindAnimationSounds = [](uint8_t* clip, int32_t size) {
+            bound().push_back(clip);
+            bindAnimationSounds(clip, size < 0 ? 0 : size_t(size));
+        };
+        bound().clear();
         std::strcpy(currentLevelName, "sharedrows"); // no level texture file
+    }
+    static std::vector<const uint8_t*>& bound() {
+        static std::vector<const uint8_t*> clips;
+        return clips;
     }
     void TearDown() override {
         unpoison();
@@ -82,12 +96,24 @@ TEST_F(LumpSharedRows, EachOwnerGoesBackOnceAndASharingRowReleasesNothing) {
         SCOPED_TRACE(c.name);
         static uint8_t otherLumpsEnvironment[64];
         environmentTexture = otherLumpsEnvironment;
+        bound().clear();
         uint8_t* lump = fixUp(c.lump);
         ASSERT_GE(freed, 0);
-        ASSERT_EQ(names().size(), 8u); // the owner, a sharer of each kind, "z.tex"
+        ASSERT_EQ(names().size(), 9u); // the owner, a sharer of each kind, "z.tex"
         const std::string owner = names()[0];
         const std::string ext = lumpNameExtension(owner.c_str());
         uint8_t* data = lumpEntryAt(lump, 0).data();
+        // Only an "anm" owner is bound, once: a sharing "anm" row over a texture's kept bytes
+        // would read and write the bytes given back (now "z.tex"'s).
+        EXPECT_EQ(bound(), ext == "anm" ? std::vector<const uint8_t*>{data} : std::vector<const uint8_t*>{});
+        if (ext == "anm") {
+            // Both rows see the clip the owner bound: one name, unresolved here (no sample).
+            const LumpEntry sharer = findLumpEntryByExt(lump, "anm", 1);
+            ASSERT_TRUE(sharer);
+            EXPECT_EQ(sharer.data(), data);
+            EXPECT_EQ(anmSoundNameCount(sharer.data()), 1);
+            EXPECT_EQ(KOT::loadU32LE(anmSoundNames(sharer.data()) + 4), 0u);
+        }
         for (const std::string& sharer : testsupport::sharedRowExtensions()) {
             const LumpEntry row = findLumpEntryByExt(lump, sharer.c_str(), ext == sharer ? 1 : 0);
             ASSERT_TRUE(row) << sharer;

@@ -1,4 +1,5 @@
 #include "port/pointer_handle_map.h"
+#include "kot/system/bytes.h"
 #include "port/mem/heap.h"
 
 #include <gtest/gtest.h>
@@ -178,3 +179,90 @@ TEST(PointerHandleMap, RunsOfClashesSurviveGrowthAndErasesInTheMiddle) {
 }
 
 } // namespace
+
+// A field of loaded data is read and given back only as what was registered on it: the same
+// handle written into another field, or read as another kind, names nothing and releases
+// nothing, and the registration stays whole.
+TEST(PointerHandleMapFields, AWordNamesOnlyWhatWasRegisteredOnItsFieldAsItsKind) {
+    int texture = 0, emitter = 0;
+    PointerHandleMap& map = pointerHandleMap();
+    const PointerHandle emitterHandle = map.acquire(&emitter); // registered with no field
+    uint8_t record[8] = {}, other[8] = {};
+    const PointerHandle h = registerField(record, &texture, HandleKind::Texture);
+    ASSERT_NE(h, 0u);
+    EXPECT_EQ(KOT::loadU32LE(record), h);
+    EXPECT_EQ(resolveField(record, HandleKind::Texture), &texture);
+    EXPECT_EQ(resolveHandle(h), &texture);
+
+    struct Stray {
+        const char* what;
+        uint8_t* field;
+        PointerHandle word;
+        HandleKind kind;
+    };
+    const Stray strays[] = {
+        {"the texture's handle in another record", other, h, HandleKind::Texture},
+        {"an emitter's handle in another record", other, emitterHandle, HandleKind::Texture},
+        {"the emitter's handle in the record's next word", record + 4, emitterHandle, HandleKind::Texture},
+        {"the field read as another kind", record, h, HandleKind::Palette},
+    };
+    for (const Stray& s : strays) {
+        SCOPED_TRACE(s.what);
+        const uint32_t before = KOT::loadU32LE(s.field);
+        KOT::storeU32LE(s.field, s.word);
+        EXPECT_EQ(resolveField(s.field, s.kind), nullptr);
+        EXPECT_EQ(releaseField(s.field, s.kind), nullptr);
+        EXPECT_EQ(KOT::loadU32LE(s.field), s.word); // left as it is
+        KOT::storeU32LE(s.field, before);
+        EXPECT_EQ(map.registrations(h), 1u);
+        EXPECT_EQ(map.registrations(emitterHandle), 1u);
+    }
+    // A field whose word no longer holds its handle releases nothing either.
+    KOT::storeU32LE(record, emitterHandle);
+    EXPECT_EQ(releaseField(record, HandleKind::Texture), nullptr);
+    EXPECT_EQ(map.registrations(emitterHandle), 1u);
+    KOT::storeU32LE(record, h);
+
+    EXPECT_EQ(releaseField(record, HandleKind::Texture), &texture);
+    EXPECT_EQ(KOT::loadU32LE(record), 0u);
+    EXPECT_EQ(resolveHandle(h), nullptr);
+    EXPECT_EQ(releaseField(record, HandleKind::Texture), nullptr); // once
+    EXPECT_EQ(map.release(emitterHandle), &emitter);
+}
+
+// Registering a field again drops what it held; a null pointer only drops it.
+TEST(PointerHandleMapFields, RegisteringAgainReplacesTheFieldsRegistration) {
+    int a = 0, b = 0;
+    PointerHandleMap& map = pointerHandleMap();
+    const size_t fields = map.fieldCount();
+    uint8_t field[4] = {};
+    const PointerHandle first = registerField(field, &a, HandleKind::VertexBuffer);
+    const PointerHandle second = registerField(field, &b, HandleKind::IndexBuffer);
+    EXPECT_EQ(resolveHandle(first), nullptr);
+    EXPECT_EQ(resolveField(field, HandleKind::IndexBuffer), &b);
+    EXPECT_EQ(map.fieldCount(), fields + 1);
+    EXPECT_EQ(registerField(field, nullptr, HandleKind::IndexBuffer), 0u);
+    EXPECT_EQ(KOT::loadU32LE(field), 0u);
+    EXPECT_EQ(resolveHandle(second), nullptr);
+    EXPECT_EQ(map.fieldCount(), fields);
+}
+
+// An owner that kept its handle drops it without reading the field's memory; memory given
+// back drops every registration on fields inside it, and none outside.
+TEST(PointerHandleMapFields, KeptHandlesAndGivenBackMemoryDropTheirFields) {
+    int a = 0, b = 0, c = 0;
+    PointerHandleMap& map = pointerHandleMap();
+    uint8_t block[16] = {}, outside[4] = {};
+    const PointerHandle ha = registerField(block, &a, HandleKind::ScriptNative);
+    registerField(block + 12, &b, HandleKind::SoundSample);
+    const PointerHandle hc = registerField(outside, &c, HandleKind::SoundSample);
+    EXPECT_EQ(map.releaseFieldHandle(block, ha, HandleKind::ScriptCallback), nullptr); // kind
+    EXPECT_EQ(map.releaseFieldHandle(block, ha + 1, HandleKind::ScriptNative), nullptr); // handle
+    EXPECT_EQ(map.releaseFieldHandle(block, ha, HandleKind::ScriptNative), &a);
+    EXPECT_EQ(KOT::loadU32LE(block), ha); // not written
+    EXPECT_EQ(map.forgetFieldsIn(block, sizeof block), 1u);
+    EXPECT_EQ(resolveField(block + 12, HandleKind::SoundSample), nullptr);
+    EXPECT_EQ(resolveField(outside, HandleKind::SoundSample), &c);
+    EXPECT_EQ(map.registrations(hc), 1u);
+    EXPECT_EQ(releaseField(outside, HandleKind::SoundSample), &c);
+}

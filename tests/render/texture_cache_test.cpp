@@ -9,6 +9,8 @@
 #include "kot/system/bytes.h"
 #include "render/device_buffers.h"
 #include "render/draw_list.h"
+#include "render/emitter_defs.h"
+#include "render/particles.h"
 #include "render/tex_image.h"
 #include "render/texture_cache.h"
 #include "render/texture_hold.h"
@@ -287,6 +289,71 @@ TEST_F(TextureCacheTest, StreamedImagesAreNeverFixedUp) {
     const std::vector<uint8_t> before = image;
     EXPECT_EQ(fixUpTexture(image.data(), 64), 64);
     EXPECT_EQ(image, before);
+}
+
+// Words of a lump image that its fix-up never registered there name nothing, whatever live
+// handle they equal (an emitter definition's, registered at start-up, or another image's
+// texture or palette): releasing the image gives back its own texture and palette only.
+TEST_F(TextureCacheTest, ReleaseGivesBackOnlyWhatTheImagesOwnFixUpRegistered) {
+    if (resolveHandle(PointerHandle(defaultEmitter.handle)) != &defaultEmitter)
+        defaultEmitter.handle = int32_t(pointerHandleMap().acquire(&defaultEmitter)); // as at start-up
+    const PointerHandle emitter = PointerHandle(defaultEmitter.handle);
+    uint8_t* other = nullptr;
+    ASSERT_EQ(fixUp(eightBit(4, 4, 0, 9), &other), 56);
+    const PointerHandle otherTexture = texWord(other, kTexData), otherPalette = texWord(other, kTexPalette);
+    auto* otherTextureHeader = resolveField(other + kTexData, HandleKind::Texture);
+    auto* otherPaletteHeader = static_cast<ResourceHeader*>(resolveField(other + kTexPalette, HandleKind::Palette));
+    ASSERT_NE(otherTextureHeader, nullptr);
+    ASSERT_NE(otherPaletteHeader, nullptr);
+
+    // Every texture release is noted; only the image's own goes to the device.
+    static std::vector<const void*> released;
+    static const void* own = nullptr;
+    textureCacheReleaseTexture = [](ResourceHeader* t) -> uint32_t {
+        released.push_back(t);
+        return t == own ? releaseResource(t) : 0;
+    };
+    struct Case {
+        const char* what;
+        bool fixedUp; // else a stored record with a marker of its own, left as it is
+        std::vector<std::pair<int32_t, PointerHandle>> words;
+    };
+    const Case cases[] = {
+        {"an emitter's handle at 12", true, {{kTexStreamTexture, emitter}}},
+        {"another image's texture at 12", true, {{kTexStreamTexture, otherTexture}}},
+        {"a marked record naming the other image's", false,
+         {{kTexData, otherTexture}, {kTexStreamTexture, otherTexture}, {kTexPalette, otherPalette}}},
+        {"a marked record naming the emitter", false,
+         {{kTexData, emitter}, {kTexStreamTexture, emitter}, {kTexPalette, emitter}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes = eightBit(4, 4, 0, 3);
+        if (!c.fixedUp) setTexWord(bytes.data(), kTexMarker, 5);
+        uint8_t* image = nullptr;
+        fixUp(bytes, &image);
+        own = c.fixedUp ? resolveField(image + kTexData, HandleKind::Texture) : nullptr;
+        ASSERT_EQ(own != nullptr, c.fixedUp);
+        for (const auto& [at, word] : c.words) setTexWord(image, at, word);
+        const uint32_t emitterRegistrations = pointerHandleMap().registrations(emitter);
+        const uint32_t textureRegistrations = pointerHandleMap().registrations(otherTexture);
+        const uint32_t paletteRegistrations = pointerHandleMap().registrations(otherPalette);
+        released.clear();
+        release(image);
+        EXPECT_EQ(released, own ? std::vector<const void*>{own} : std::vector<const void*>{});
+        EXPECT_EQ(resolveHandle(emitter), &defaultEmitter);
+        EXPECT_EQ(pointerHandleMap().registrations(emitter), emitterRegistrations);
+        EXPECT_EQ(resolveField(other + kTexData, HandleKind::Texture), otherTextureHeader);
+        EXPECT_EQ(resolveField(other + kTexPalette, HandleKind::Palette), otherPaletteHeader);
+        EXPECT_EQ(pointerHandleMap().registrations(otherTexture), textureRegistrations);
+        EXPECT_EQ(pointerHandleMap().registrations(otherPalette), paletteRegistrations);
+        EXPECT_NE(resourceHandle(otherPaletteHeader), 0u); // its static slot still taken
+        if (c.fixedUp) {
+            EXPECT_EQ(texWord(image, kTexData), 0u);
+            EXPECT_EQ(texWord(image, kTexPalette), 0u);
+        }
+    }
+    textureCacheReleaseTexture = &releaseResource;
 }
 
 TEST_F(TextureCacheTest, FourHundredFirstPaletteIsAHeapBlockAndFreedSlotsAreReused) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string_view>
+#include <utility>
 
 // A thread "start" that records, on each run, the state, changed flag and timer it sees, and then
 // returns the next value of a list.
@@ -137,18 +138,18 @@ public:
         uint8_t* img = image();
         const uint32_t natives = uint32_t(img[44]) | uint32_t(img[45]) << 8 |
                                  uint32_t(img[46]) << 16 | uint32_t(img[47]) << 24;
-        PointerHandle h = 0;
-        registerPointerHandle(h, reinterpret_cast<const void*>(handler));
-        handles_.push_back(h);
         uint8_t* p = img + natives + 24 * i;
-        for (int k = 0; k < 4; ++k) p[k] = uint8_t(h >> (8 * k));
+        const PointerHandle h =
+            registerField(p, reinterpret_cast<const void*>(handler), HandleKind::ScriptNative);
+        handles_.push_back({p, h});
     }
 
 private:
     testsupport::AssembledScript assembled_;
-    struct HandleList : std::vector<PointerHandle> {
+    struct HandleList : std::vector<std::pair<const uint8_t*, PointerHandle>> {
         ~HandleList() {
-            for (PointerHandle& h : *this) erasePointerHandle(h);
+            for (const auto& [field, h] : *this)
+                pointerHandleMap().releaseFieldHandle(field, h, HandleKind::ScriptNative);
         }
     } handles_;
 };

@@ -1,5 +1,6 @@
 #include "tests/support/shared_row_lumps.h"
 
+#include "tests/support/anm_cue_builder.h"
 #include "tests/support/font_builder.h"
 #include "tests/support/tex_builder.h"
 #include "tests/support/uni_builder.h"
@@ -38,7 +39,7 @@ std::vector<uint8_t> plainData() {
 
 // The owner, a sharer of each kind under the given names, then a 32-bit texture.
 LumpBuilder withSharers(const std::string& ownerName, std::vector<uint8_t> owner,
-                        const std::array<const char*, 6>& sharers) {
+                        const std::array<const char*, 7>& sharers) {
     LumpBuilder b;
     b.add(ownerName, std::move(owner));
     for (const char* name : sharers) b.addShared(name);
@@ -47,17 +48,27 @@ LumpBuilder withSharers(const std::string& ownerName, std::vector<uint8_t> owner
 }
 
 LumpBuilder withSharers(const std::string& ownerName, std::vector<uint8_t> owner) {
-    return withSharers(ownerName, std::move(owner), {"b.fnt", "c.tex", "d.etex", "e.uni", "f.vif", "g.world"});
+    return withSharers(ownerName, std::move(owner),
+                       {"b.fnt", "c.tex", "d.etex", "e.uni", "f.vif", "g.world", "h.anm"});
 }
 
 // Sharers named to sort after a dropped owner.
 LumpBuilder withLaterSharers(const std::string& ownerName, std::vector<uint8_t> owner) {
-    return withSharers(ownerName, std::move(owner), {"q.fnt", "r.tex", "s.etex", "t.uni", "u.vif", "v.world"});
+    return withSharers(ownerName, std::move(owner),
+                       {"q.fnt", "r.tex", "s.etex", "t.uni", "u.vif", "v.world", "w.anm"});
+}
+
+// A clip naming one sound with an event playing it.
+std::vector<uint8_t> soundClip() {
+    AnmCueDesc clip;
+    clip.names = {kSharedClipSound};
+    clip.events = {{0, 0}, {30, 0}};
+    return buildAnmCue(clip);
 }
 
 } // namespace
 
-std::vector<std::string> sharedRowExtensions() { return {"fnt", "tex", "etex", "uni", "vif", "world"}; }
+std::vector<std::string> sharedRowExtensions() { return {"fnt", "tex", "etex", "uni", "vif", "world", "anm"}; }
 
 std::vector<SharedRowLump> sharedRowLumps() {
     SampleFontDesc font;
@@ -73,6 +84,7 @@ std::vector<SharedRowLump> sharedRowLumps() {
         {"texts", withSharers("a.uni", UniBuilder().add("SharedKey", "shared text").add("Other", "more").build())},
         {"model", withSharers("a.vif", skinnedBoxModel().build())},
         {"environment_texture", withSharers("a.etex", patternTexImage(4, 4))},
+        {"animation", withSharers("a.anm", soundClip())},
     };
 }
 

@@ -180,8 +180,10 @@ class SampleLevelStarts : public ::testing::Test, protected testsupport::Rendere
         hidePlayersFlag = 0;
         keepPicture(name, with);
         // The camera looks on from within the room, not from beyond its near walls.
-        EXPECT_GT(findHighestFloor(&cameraPosition, 1.0f), -100000.0f)
-            << "the camera at (" << cameraPosition.x << ", " << cameraPosition.y << ") stands outside the level";
+        const bool within = cameraPosition.x > worldBounds.min[0] && cameraPosition.x < worldBounds.max[0] &&
+                            cameraPosition.y > worldBounds.min[1] && cameraPosition.y < worldBounds.max[1];
+        EXPECT_TRUE(within) << "the camera at (" << cameraPosition.x << ", " << cameraPosition.y
+                            << ") stands outside the level";
         for (int i = 0; i < playerCount; ++i) expectNoWallBeforeHero(*playerRecords[i].player, i);
         for (int i = 0; i < playerCount; ++i) {
             SCOPED_TRACE("hero " + std::to_string(i));
@@ -265,6 +267,9 @@ TEST_F(SampleLevelStarts, TheHeroIsSeenInFullInEveryLevelsFirstFrame) {
                 // The tavern opens on Raroriv's shop; the hero is seen as it closes.
                 EXPECT_EQ(shopRunning, 1);
                 closeShop();
+                // The heroes are drawn again a few ticks after the shop's panel was last.
+                for (int frame = 0; frame < 30 && shopPanelRecent(); ++frame) runPlayFrame();
+                ASSERT_FALSE(shopPanelRecent());
             }
             expectHeroesClearOfWalls();
             expectHeroesInFull(std::string(level) + (from[0] ? "-from-" : "") + from);

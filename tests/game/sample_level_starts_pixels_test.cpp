@@ -5,6 +5,7 @@
 // (the story's flag that hides the heroes), within the box the hero's figure projects to.
 // A hero cut by a near wall, or by the frame's edge, leaves rows of that box without him.
 // In a two-player game both heroes stand clear of the walls and both are seen in full.
+#include "audio/sound_effects.h"
 #include "camera/camera.h"
 #include "engine/lumps/lump_manager.h"
 #include "frontend/shop.h"
@@ -16,6 +17,7 @@
 #include "render/draw2d.h"
 #include "render/frame.h"
 #include "render/view.h"
+#include "render/world_draw.h"
 #include "save/level_states.h"
 #include "script/story_globals.h"
 #include "tests/render/started_renderer.h"
@@ -146,6 +148,10 @@ class SampleLevelStarts : public ::testing::Test, protected testsupport::Rendere
     void TearDown() override {
         hidePlayersFlag = 0;
         playerCount = 1;
+        // What the last level left for the deferred pass and the sound goes with its lumps.
+        deferredWorldList.count = 0;
+        endAllEffects();
+        clearDelayedStarts();
         tearDownLevelLoad();
         if (restoreSize[0]) testsupport::resizeGlTestWindow(restoreSize[0], restoreSize[1]);
     }

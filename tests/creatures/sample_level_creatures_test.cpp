@@ -245,7 +245,7 @@ TEST_F(SampleLevelCreaturesTest, TheYardsWolfAndZombieWaitOnTheTerraceUntilAHero
     ASSERT_EQ(zombies.size(), 1u);
     auto* wolf = static_cast<Wolf*>(wolves[0]);
     auto* zombie = static_cast<Zombie*>(zombies[0]);
-    // A hero at the start, by the south wall, and on the way to the crystal: they wait. Then it
+    // A hero at the start, towards the south wall, and on the way to the crystal: they wait. Then it
     // opens the terrace's gate with the lever at the ramp's foot and goes up through the gate.
     replay::ActorScript script;
     script.moves = {{0, {450, kYardSouth + 230, 0}, 3.0f},

@@ -221,7 +221,9 @@ namespace {
 
 // The terrace's creatures of the new game's yard, penned behind the terrace's wall.
 constexpr const char* kTerraceClasses[] = {"BugBear", "Gnoll", "Umberhulk", "Wolf", "Zombie"};
-constexpr float kTerraceWallY = 640;
+// The yard's objects stand a tile north of its south wall.
+constexpr float kYardSouth = 160;
+constexpr float kTerraceWallY = kYardSouth + 640;
 
 std::vector<Creature*> terraceCreatures() {
     std::vector<Creature*> found;
@@ -243,12 +245,14 @@ TEST_F(SampleLevelCreaturesTest, TheYardsWolfAndZombieWaitOnTheTerraceUntilAHero
     ASSERT_EQ(zombies.size(), 1u);
     auto* wolf = static_cast<Wolf*>(wolves[0]);
     auto* zombie = static_cast<Zombie*>(zombies[0]);
-    // A hero at the start, by the south wall, and on the way to the crystal: they wait. Then it
+    // A hero at the start, towards the south wall, and on the way to the crystal: they wait. Then it
     // opens the terrace's gate with the lever at the ramp's foot and goes up through the gate.
     replay::ActorScript script;
-    script.moves = {{0, {450, 230, 0}, 3.0f}, {300, {600, 560, 20}, 4.0f}, {380, {600, 700, 40}, 4.0f},
-                    {430, {480, 690, 40}, 4.0f}};
-    ASSERT_NE(replay::spawnScriptedActor(0, {420, 100, 0}, 24576, script), nullptr);
+    script.moves = {{0, {450, kYardSouth + 230, 0}, 3.0f},
+                    {300, {600, kYardSouth + 560, 20}, 4.0f},
+                    {380, {600, kYardSouth + 700, 40}, 4.0f},
+                    {430, {480, kYardSouth + 690, 40}, 4.0f}};
+    ASSERT_NE(replay::spawnScriptedActor(0, {420, kYardSouth + 100, 0}, 24576, script), nullptr);
     for (int f = 0; f < 300; ++f) level->frame();
     EXPECT_EQ(wolf->aiState, kWolfResting);
     EXPECT_EQ(zombie->aiState, kZombieBuried);
@@ -279,10 +283,10 @@ TEST_F(SampleLevelCreaturesTest, TheYardsTerraceCreaturesNeverComeDownOnAnIdleHe
         const char* name;
         Vec3 at;
     };
-    const Spot spots[] = {{"the start", {420, 100, 0}},
-                          {"by the crystal", {480, 300, 0}},
-                          {"at the wall's foot", {300, 612, 30}},
-                          {"before the gate", {600, 568, 22}}};
+    const Spot spots[] = {{"the start", {420, kYardSouth + 100, 0}},
+                          {"by the crystal", {480, kYardSouth + 300, 0}},
+                          {"at the wall's foot", {300, kYardSouth + 612, 30}},
+                          {"before the gate", {600, kYardSouth + 568, 22}}};
     static int32_t generation = 7600;
     for (const Spot& spot : spots) {
         SCOPED_TRACE(spot.name);
@@ -321,14 +325,14 @@ TEST_F(SampleLevelCreaturesTest, TheYardsKegRowBringsTheBugbearDown) {
         auto* c = static_cast<Container*>(o);
         if (!(c->kind & ContainerKind::PowderKeg)) continue;
         kegs.push_back(c);
-        if (!first || std::hypot(c->position.x - 340, c->position.y - 180) <
-                          std::hypot(first->position.x - 340, first->position.y - 180))
+        if (!first || std::hypot(c->position.x - 340, c->position.y - (kYardSouth + 180)) <
+                          std::hypot(first->position.x - 340, first->position.y - (kYardSouth + 180)))
             first = c;
     }
     ASSERT_GE(kegs.size(), 8u);
     replay::ActorScript script;
-    script.moves = {{30, {560, 120, 0}, 4.0f}};
-    ASSERT_NE(replay::spawnScriptedActor(0, {360, 120, 0}, 24576, script), nullptr);
+    script.moves = {{30, {560, kYardSouth + 120, 0}, 4.0f}};
+    ASSERT_NE(replay::spawnScriptedActor(0, {360, kYardSouth + 120, 0}, 24576, script), nullptr);
     level->frame();
     first->interact(0);
     for (int f = 0; f < 900 && !SampleLevel::objectsNamed("Container").empty(); ++f) level->frame();

@@ -117,7 +117,7 @@ TEST(KruxBestiary, TheHallsStepsLeadToTheCreaturesRoomWhichShowsEveryFigure) {
     const struct {
         const char* level;
         double x, y;
-    } arrivals[] = {{"beasts", 550, 100}, {"halls", 90, 360}, {"cuttown", 700, 340}};
+    } arrivals[] = {{"beasts", 550, 260}, {"halls", 90, 360}, {"cuttown", 550, 500}};
     size_t at = o.err.find("krux: shot halls");
     ASSERT_NE(at, std::string::npos) << o.err;
     for (const auto& a : arrivals) {

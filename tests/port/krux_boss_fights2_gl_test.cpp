@@ -61,10 +61,10 @@ std::string strike(int from, int frames, const std::string& part, int every = 25
 // then east along it.
 const char* const kToTheCorner = "20 key S down\n"
                                  "20 key A down\n"
-                                 "320 key A up\n"
-                                 "320 key D down\n"
-                                 "620 key S up\n"
-                                 "620 key D up\n"
+                                 "520 key A up\n"
+                                 "520 key D down\n"
+                                 "1020 key S up\n"
+                                 "1020 key D up\n"
                                  "wait level \"halls\" ready\n"
                                  "20 say shot end\n";
 

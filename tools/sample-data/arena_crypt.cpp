@@ -21,7 +21,7 @@ using namespace sampledata;
 std::vector<uint8_t> cryptObjects() {
     testsupport::ObjectBlockBuilder b;
     addArenaEntrance(b, "orbBlocker", false)
-        .record(placed("Orb", 360, 280, 12, 0))
+        .record(placed("Orb", 190, 450, 12, 0))
         .record(placed("Timer", 40, 40, 0, 0, {"callName=orbTimer", "time=1", "action=!*orbBlocker"}));
     return b.build();
 }

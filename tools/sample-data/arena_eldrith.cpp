@@ -21,7 +21,7 @@ namespace {
 using namespace sampledata;
 
 constexpr int kTiles = 5;
-constexpr float kCentreX = 400, kCentreY = 440;
+constexpr float kCentreX = 400, kCentreY = 520;
 
 // Her talk: the dialog on the first run, then waiting for the hero's answer; then the meter,
 // the helmet back on ("*eldrith") and her release ("!*eldrith"). The release her trigger leaves
@@ -77,7 +77,7 @@ const char* const kTalkSource = R"(
 std::vector<uint8_t> arenaObjects() {
     testsupport::ObjectBlockBuilder b;
     addArenaDoorAndStarts(b, kTiles);
-    addArenaStrip(b, kTiles, 180, 80, "*eldrith");
+    addArenaStrip(b, kTiles, 340, 80, "*eldrith");
     b.record(placed("Eldrith", kCentreX, kCentreY, 0, -8192, {"wait=1", "dialogScript=elTalk", "callName=eldrith"}));
     for (int i = 0; i < 8; ++i) {
         const float a = float(i) * 0.785398f;

@@ -21,8 +21,8 @@ using namespace sampledata;
 std::vector<uint8_t> lairObjects() {
     testsupport::ObjectBlockBuilder b;
     addArenaEntrance(b, "eyelairDoor", false)
-        .record(placed("Beholder", 300, 340, 0, -8192, {"wait=1", "dialogScript=daviviTalk", "callName=davivi"}))
-        .record(placed("PushTrigger", 360, 280, 0, 0, {"action=*davivi", "message=eyelairTalk", "key=!@daviviBattleInit"}))
+        .record(placed("Beholder", 130, 510, 0, -8192, {"wait=1", "dialogScript=daviviTalk", "callName=davivi"}))
+        .record(placed("PushTrigger", 190, 450, 0, 0, {"action=*davivi", "message=eyelairTalk", "key=!@daviviBattleInit"}))
         .record(placed("Timer", 40, 40, 0, 0, {"callName=daviviDeathTimer", "time=2", "action=!*eyelairDoor"}));
     return b.build();
 }

@@ -20,9 +20,9 @@ using namespace sampledata;
 std::vector<uint8_t> hideoutObjects() {
     testsupport::ObjectBlockBuilder b;
     addArenaEntrance(b, "hideoutDoor", false)
-        .record(placed("Karne", 300, 340, 0, -8192,
+        .record(placed("Karne", 130, 510, 0, -8192,
                        {"wait=1", "dialogScript=karneTalk", "callName=karne", "deathScript=!*hideoutDoor"}))
-        .record(placed("PushTrigger", 350, 290, 0, 0, {"action=*karne", "message=hideoutTalk", "key=!@karneBattleInit"}));
+        .record(placed("PushTrigger", 180, 460, 0, 0, {"action=*karne", "message=hideoutTalk", "key=!@karneBattleInit"}));
     return b.build();
 }
 

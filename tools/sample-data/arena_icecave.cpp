@@ -20,8 +20,8 @@ constexpr int kTiles = 6;
 std::vector<uint8_t> icecaveObjects() {
     testsupport::ObjectBlockBuilder b;
     addArenaDoorAndStarts(b, kTiles);
-    addArenaStrip(b, kTiles, 150, 80, "*zuvarev");
-    b.record(placed("Dragon", 560, 430, 0, -8192, {"callName=zuvarev"}));
+    addArenaStrip(b, kTiles, 360, 80, "*zuvarev");
+    b.record(placed("Dragon", 480, 620, 0, -8192, {"callName=zuvarev"}));
     return b.build();
 }
 

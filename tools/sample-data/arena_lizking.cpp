@@ -54,8 +54,8 @@ const std::vector<std::string> kKingSlayerArms = {"longsword+adamantine+15+shock
 std::vector<uint8_t> hallObjects() {
     testsupport::ObjectBlockBuilder b;
     addArenaEntrance(b, "lizkingDoor", false)
-        .record(placed("Sessth", 300, 340, 0, -8192, {"wait=1", "dialogScript=sessthTalk", "callName=sessth"}))
-        .record(placed("PushTrigger", 350, 290, 0, 0, {"action=*sessth", "message=lizkingTalk", "key=!@SLEY_LKBattleInit"}))
+        .record(placed("Sessth", 130, 510, 0, -8192, {"wait=1", "dialogScript=sessthTalk", "callName=sessth"}))
+        .record(placed("PushTrigger", 180, 460, 0, 0, {"action=*sessth", "message=lizkingTalk", "key=!@SLEY_LKBattleInit"}))
         .record(placed("InitScriptLauncher", 0, 0, 0, 0));
     return b.build();
 }

@@ -64,8 +64,8 @@ const char* const kTalkSource = R"(
 std::vector<uint8_t> mineObjects() {
     testsupport::ObjectBlockBuilder b;
     addArenaDoorAndStarts(b, kTiles);
-    addArenaStrip(b, kTiles, 180, 80, "*roderora");
-    b.record(placed("Lroderora", 400, 440, 0, -8192, {"wait=1", "dialogScript=liliTalk", "callName=roderora"}));
+    addArenaStrip(b, kTiles, 340, 80, "*roderora");
+    b.record(placed("Lroderora", 400, 540, 0, -8192, {"wait=1", "dialogScript=liliTalk", "callName=roderora"}));
     return b.build();
 }
 

@@ -54,11 +54,13 @@ std::vector<uint8_t> arenaWorld(const ArenaLook& look) {
 testsupport::ObjectBlockBuilder& addArenaDoorAndStarts(testsupport::ObjectBlockBuilder& block, int tiles) {
     const float side = kArenaTile * float(tiles);
     return addLevelLights(block)
-        .record(placed("Player1", side - 90, 70, 0, 24576, {"default=1"}))
-        .record(placed("Player1", side - 100, 105, 0, 24576, {"from=halls"}))
+        // The starts stand far enough from the south and east walls that the camera, which
+        // first looks on from the south-east, stands within the room.
+        .record(placed("Player1", side - 260, 260, 0, 24576, {"default=1"}))
+        .record(placed("Player1", side - 270, 285, 0, 24576, {"from=halls"}))
         // The arms, once: the trigger's rectangle holds both starts and its holder.
-        .record(placed("Trigger", side - 140, 130, 0, 0, {"w=95", "h=110"}))
-        .record(placed("TriggerParams", side - 60, 30, 0, 0, {"action=armHero", "onOnly=1"}))
+        .record(placed("Trigger", side - 330, 330, 0, 0, {"w=120", "h=130"}))
+        .record(placed("TriggerParams", side - 225, 215, 0, 0, {"action=armHero", "onOnly=1"}))
         // The door: the holder in its rectangle is what the script shuts and opens.
         .record(placed("Trigger", side - 40, 240, 0, 0, {"w=40", "h=100", "t=+halls"}))
         .record(placed("TriggerParams", side - 20, 190, 0, 0, {"callName=arenaExit"}));

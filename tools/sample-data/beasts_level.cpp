@@ -1,6 +1,7 @@
 // The creatures' room, "beasts" (res/beasts.gob), reached from the halls: a walled room of
-// 640 x 640 units played along its diagonal like the cellar, the hero coming in at the
-// south-east corner facing north-west, beside the steps on the east wall that lead back. The
+// 800 x 800 units played along its diagonal like the cellar, the hero coming in towards the
+// south-east corner (far enough in for the camera to stand within the room) facing north-west,
+// beside the steps on the east wall that lead back. The
 // classes the other sample levels do not show stand across the hero's first view, each where
 // its behaviour shows: a blade thief, a frost giant, a wisp and a gas spore drifting near, a
 // kobold shaman with its pack; further on a small bulette burrowed under the floor, a fire
@@ -18,8 +19,10 @@ namespace {
 
 using namespace sampledata;
 
-constexpr int kColumns = 4, kRows = 4;
-constexpr float kStartX = 550, kStartY = 80;
+constexpr int kColumns = 5, kRows = 5;
+// As far from the south and east walls as the camera, which first looks on from the
+// south-east, needs to stand within the room; the steps back to the halls beside it.
+constexpr float kStartX = 550, kStartY = 250;
 constexpr int16_t kFacingStart = -8192; // south-east, towards the hero's start
 
 // The point `ahead` units along the hero's first view (north-west) from the start and `right`
@@ -60,7 +63,7 @@ std::vector<uint8_t> beastsObjects(const std::vector<RoomExit>& exits) {
 } // namespace
 
 KRUX_SAMPLE_DATA(beasts_level) {
-    const std::vector<RoomExit> exits = {{'E', 40, 160, "halls"}};
+    const std::vector<RoomExit> exits = {{'E', 200, 320, "halls"}};
     testsupport::writeFile(installFolder / "res" / "beasts.gob",
                            testsupport::levelGob("beasts", walledRoomWorld(kColumns, kRows, exits),
                                                  {{"objects.ob", beastsObjects(exits)}}));

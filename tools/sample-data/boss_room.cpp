@@ -67,8 +67,8 @@ testsupport::ObjectBlockBuilder& addArenaEntrance(testsupport::ObjectBlockBuilde
     return addLevelLights(block.record(placed("Player1", kArenaStartX, kArenaStartY, 0, kArenaStartHeading, {"default=1"})))
         .record(placed("Player1", kArenaStartX - 20, kArenaStartY + 30, 0, kArenaStartHeading, {"from=halls"}))
         // The arms, once: the trigger's rectangle holds both starts and its holder.
-        .record(placed("Trigger", 500, 140, 0, 0, {"w=120", "h=120"}))
-        .record(placed("TriggerParams", 600, 40, 0, 0, {"action=armHero", "onOnly=1"}))
+        .record(placed("Trigger", 320, 320, 0, 0, {"w=120", "h=120"}))
+        .record(placed("TriggerParams", 430, 210, 0, 0, {"action=armHero", "onOnly=1"}))
         // The way up: the south-east corner, which the field covers while it is up.
         .record(placed("Trigger", 580, 50, 0, 0, {"w=60", "h=50", "t=+halls"}))
         .record(placed("ForceField", 615, 25, 0, 0, std::move(door)));

@@ -24,7 +24,7 @@ testsupport::ObjectBlockBuilder& addArenaEntrance(testsupport::ObjectBlockBuilde
                                                   bool doorClosed);
 
 // Where the hero starts, and the way it faces.
-inline constexpr float kArenaStartX = 560, kArenaStartY = 80;
+inline constexpr float kArenaStartX = 390, kArenaStartY = 250;
 inline constexpr int16_t kArenaStartHeading = 24576;
 
 // A talking boss's level script: the public function `talk` runs as the boss's dialog thread.

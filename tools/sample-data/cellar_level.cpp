@@ -1,7 +1,8 @@
 // The sample cellar, "cellar1" (res/cellar1.gob), where the hero fights: steps by the yard's
-// west wall lead down into it. A brick-walled vault of 640 x 640 units with a flagstone floor,
-// played along its diagonal: the hero comes in at the south-east corner facing north-west, the
-// way the camera looks, and finds a flaming long sword and a wooden shield there (a one-shot
+// west wall lead down into it. A brick-walled vault of 800 x 800 units with a flagstone floor,
+// played along its diagonal: the hero comes in towards the south-east corner, 240 units in from
+// its walls (the camera first looks on from the south-east, about 165 units off each way, and
+// stands within the vault), facing north-west, the way the camera looks, and finds a flaming long sword and a wooden shield there (a one-shot
 // trigger runs the level script's "armHero", which gives both equipped: the sword burns while
 // an enemy is near, the shield sits in the off hand). A bugbear stands 320 units ahead, facing the
 // hero, so it is seen as it comes; past it lie gold and a save crystal towards the north-west
@@ -23,9 +24,12 @@ namespace {
 using namespace sampledata;
 
 constexpr float kTile = 160;
-constexpr int kColumns = 4, kRows = 4;
+constexpr int kColumns = 5, kRows = 5;
 constexpr float kWidth = kTile * kColumns, kLength = kTile * kRows;
 constexpr float kWallHeight = 120;
+// Everything stands a tile north of the south wall: an open row before the start, where the
+// camera first stands. The east wall stands a tile further off for the same reason.
+constexpr float kSouth = kTile;
 
 std::vector<uint8_t> cellarWorld() {
     testsupport::WorldBuilder world;
@@ -56,26 +60,26 @@ std::vector<uint8_t> cellarWorld() {
         addWall(world, brick, kWidth, s0, kWidth, s1, 0, kWallHeight);
     }
     // The steps up to the yard, drawn on the east wall near the start.
-    addWall(world, stair, kWidth - 1, 160, kWidth - 1, 230, 0, 90);
+    addWall(world, stair, kWidth - 1, kSouth + 160, kWidth - 1, kSouth + 230, 0, 90);
 
     // Creatures find their way on 24-unit cells.
-    std::vector<std::string> map(27, std::string(27, '.'));
+    std::vector<std::string> map(34, std::string(34, '.'));
     world.navigation(1, 1, map);
-    world.shadow(0, 0, 32, 32, true); // whole 16 x 16 blocks
+    world.shadow(0, 0, 64, 64, true); // whole 16 x 16 blocks
     world.layoutAutomap(); // the map of the room as built
     return world.build().bytes;
 }
 
 std::vector<uint8_t> cellarObjects() {
     testsupport::ObjectBlockBuilder b;
-    addLevelLights(b.record(placed("Player1", 560, 80, 0, 24576, {"default=1"})))
+    addLevelLights(b.record(placed("Player1", 560, kSouth + 80, 0, 24576, {"default=1"})))
         // The arms, once: the trigger's rectangle holds the start point and its holder.
-        .record(placed("Trigger", 500, 140, 0, 0, {"w=120", "h=120"}))
-        .record(placed("TriggerParams", 600, 40, 0, 0, {"action=armHero", "onOnly=1"}))
-        .record(placed("BugBear", 330, 310, 0, -8192))
-        .record(placed("Gold", 240, 400, 0, 0, {"gold=5"}))
-        .record(placed("SaveCrystal", 150, 490, 0, 0))
-        .record(placed("Trigger", 600, 230, 0, 0, {"w=40", "h=70", "t=+cuttown"}));
+        .record(placed("Trigger", 500, kSouth + 140, 0, 0, {"w=120", "h=120"}))
+        .record(placed("TriggerParams", 600, kSouth + 40, 0, 0, {"action=armHero", "onOnly=1"}))
+        .record(placed("BugBear", 330, kSouth + 310, 0, -8192))
+        .record(placed("Gold", 240, kSouth + 400, 0, 0, {"gold=5"}))
+        .record(placed("SaveCrystal", 150, kSouth + 490, 0, 0))
+        .record(placed("Trigger", kWidth - 40, kSouth + 230, 0, 0, {"w=40", "h=70", "t=+cuttown"}));
     return b.build();
 }
 

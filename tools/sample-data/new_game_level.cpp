@@ -1,8 +1,9 @@
-// The level a new game starts in, "cuttown" (res/cuttown.gob): a walled yard of 800 x 800 units
+// The level a new game starts in, "cuttown" (res/cuttown.gob): a walled yard of 800 x 960 units
 // a person can play. Its floor of flagstones is drawn and walked at two heights: the lower
 // yard at 0, a ramp up to a grassy terrace at 40 along the north wall, and a pool sunk to -40
-// in the south-east corner with water standing at -10. The hero starts by the south wall
-// facing north-west, the way the camera first looks (forward is north-west): a chest straight
+// in the south-east corner with water standing at -10. The hero starts 260 units in from the
+// south wall (the camera first looks on from the south-east, about 165 units off each way,
+// and stands within the yard), facing north-west, the way the camera first looks (forward is north-west): a chest straight
 // ahead, a save crystal to its right with gold on the way, a healing potion past them, two
 // barrels to the east, a sign (a trigger with a message) east of the start, and a bugbear, a
 // gnoll and an umberhulk on the terrace, with a wolf lying at its east end (it rises when it
@@ -37,14 +38,19 @@ namespace {
 using namespace sampledata;
 
 constexpr float kTile = 160;
-constexpr int kTiles = 5;
-constexpr int kTerrace = 40;    // the terrace's height, tile row 4
+constexpr int kTiles = 5;       // across
+constexpr int kRows = 6;        // south to north
+constexpr float kLength = kTile * kRows;
+// Everything but the pool stands a tile north of the south wall: an open row of flagstones
+// before the start, where the camera first stands.
+constexpr float kSouth = kTile;
+constexpr int kTerrace = 40;    // the terrace's height, tile row 5
 constexpr int kPoolFloor = -40; // the pool's floor, tile (4, 0)
 constexpr float kWaterLevel = -10;
 constexpr float kWallHeight = 100;
 // The terrace's wall: a line of wall samples along the terrace's first row, but for the gate,
 // whose part (a 96-unit square, a wall while shut) stands across it.
-constexpr float kPenWallY = 640;
+constexpr float kPenWallY = kSouth + 640;
 constexpr float kGateX = 600;
 constexpr float kGateHalf = 48;
 constexpr float kPenWallTop = kTerrace + 26; // drawn low, so that the terrace stays in view
@@ -54,8 +60,8 @@ bool onPenWall(float x, float y) { return y == kPenWallY && std::fabs(x - kGateX
 // The height of the ground at a sample (local column c, row r) of tile (tx, ty).
 int groundHeight(int tx, int ty, int r) {
     if (tx == 4 && ty == 0) return 0; // the pool tile keeps its depth in its base
-    if (ty == 4) return kTerrace;
-    if (ty == 3) return kTerrace * r / 40; // the ramp rises northwards over the tile's 40 rows
+    if (ty == 5) return kTerrace;
+    if (ty == 4) return kTerrace * r / 40; // the ramp rises northwards over the tile's 40 rows
     return 0;
 }
 
@@ -68,7 +74,7 @@ std::vector<uint8_t> yardWorld() {
     Images img{world.addImage(flagstones()), world.addImage(grass()), world.addImage(bricks()),
                world.addImage(mud()), world.addImage(cellarSteps())};
 
-    for (int ty = 0; ty < kTiles; ++ty)
+    for (int ty = 0; ty < kRows; ++ty)
         for (int tx = 0; tx < kTiles; ++tx) {
             const float x0 = tx * kTile, y0 = ty * kTile, x1 = x0 + kTile, y1 = y0 + kTile;
             const bool pool = tx == 4 && ty == 0;
@@ -77,7 +83,7 @@ std::vector<uint8_t> yardWorld() {
             for (int r = 0; r < t.rows; ++r)
                 for (int c = 0; c < t.columns; ++c) {
                     const bool outer = (tx == 0 && c == 0) || (tx == kTiles - 1 && c == t.columns - 1) ||
-                                       (ty == 0 && r == 0) || (ty == kTiles - 1 && r == t.rows - 1);
+                                       (ty == 0 && r == 0) || (ty == kRows - 1 && r == t.rows - 1);
                     const bool pen = onPenWall(x0 + 4.0f * float(c), y0 + 4.0f * float(r));
                     t.at(c, r) = testsupport::heightSample(groundHeight(tx, ty, r), outer || pen ? 1 : 0);
                 }
@@ -85,9 +91,9 @@ std::vector<uint8_t> yardWorld() {
 
             // The drawn floor.
             const float z0 = pool ? float(kPoolFloor) : float(groundHeight(tx, ty, 0));
-            const float z1 = pool ? float(kPoolFloor) : ty == 3 ? float(kTerrace) : z0;
+            const float z1 = pool ? float(kPoolFloor) : ty == 4 ? float(kTerrace) : z0;
             const float a[3] = {x0, y0, z0}, b[3] = {x1, y0, z0}, c[3] = {x0, y1, z1}, d[3] = {x1, y1, z1};
-            addQuad(world, pool ? img.pool : ty == 4 ? img.lawn : img.stone, a, b, c, d);
+            addQuad(world, pool ? img.pool : ty == 5 ? img.lawn : img.stone, a, b, c, d);
         }
     // The pool's inner sides.
     addWall(world, img.brick, 640, 0, 640, 160, float(kPoolFloor), 0);
@@ -96,7 +102,10 @@ std::vector<uint8_t> yardWorld() {
     for (int i = 0; i < kTiles; ++i) {
         const float s0 = i * kTile, s1 = s0 + kTile;
         addWall(world, img.brick, s0, 0, s1, 0, float(kPoolFloor), kWallHeight);
-        addWall(world, img.brick, s0, 800, s1, 800, 0, kTerrace + kWallHeight);
+        addWall(world, img.brick, s0, kLength, s1, kLength, 0, kTerrace + kWallHeight);
+    }
+    for (int i = 0; i < kRows; ++i) {
+        const float s0 = i * kTile, s1 = s0 + kTile;
         addWall(world, img.brick, 0, s0, 0, s1, 0, kTerrace + kWallHeight);
         addWall(world, img.brick, 800, s0, 800, s1, float(kPoolFloor), kTerrace + kWallHeight);
     }
@@ -116,9 +125,9 @@ std::vector<uint8_t> yardWorld() {
         addWall(world, img.brick, end, kPenWallY + 4, end, kPenWallY, kTerrace - 4, kPenWallTop);
     }
     // The steps down to the cellar, drawn on the west wall by the chest.
-    addWall(world, img.steps, 1, 120, 1, 40, 0, 90);
+    addWall(world, img.steps, 1, kSouth + 120, 1, kSouth + 40, 0, 90);
     // The steps to the halls, on the east wall.
-    addWall(world, img.steps, 799, 300, 799, 380, 0, 90);
+    addWall(world, img.steps, 799, kSouth + 300, 799, kSouth + 380, 0, 90);
     // The water: its box's lowest z is the surface.
     testsupport::WorldObjectDesc water;
     water.kind = testsupport::WorldObjectDesc::Water;
@@ -132,7 +141,7 @@ std::vector<uint8_t> yardWorld() {
     // Creatures find their way on 24-unit cells (cell (c, r) centred on ((c + 1) x 24,
     // (r + 1) x 24)); the pool is not walked, nor the terrace's wall but at the gate.
     std::vector<std::string> map;
-    for (int row = 0; row < 33; ++row) {
+    for (int row = 0; row < 40; ++row) {
         std::string line;
         for (int column = 0; column < 33; ++column) {
             const float x = float(column + 1) * 24, y = float(row + 1) * 24;
@@ -143,41 +152,41 @@ std::vector<uint8_t> yardWorld() {
         map.push_back(line);
     }
     world.navigation(1, 1, map);
-    world.shadow(0, 0, 32, 32, true);
+    world.shadow(0, 0, 64, 64, true);
     world.layoutAutomap(); // the map of the room as built
     return world.build().bytes;
 }
 
 std::vector<uint8_t> yardObjects() {
     testsupport::ObjectBlockBuilder b;
-    addLevelLights(b.record(placed("Player1", 420, 100, 0, 24576, {"default=1"})))
-        .record(placed("Player1", 90, 80, 0, 0, {"from=cellar1"}))
-        .record(placed("Trigger", 530, 60, 0, 0, {"w=60", "h=60", "t=#yardSign"}))
-        .record(placed("Trigger", 0, 130, 0, 0, {"w=50", "h=90", "t=+cellar1"}))
-        .record(placed("Player1", 700, 340, 0, -32768, {"from=halls"}))
-        .record(placed("Trigger", 750, 380, 0, 0, {"w=50", "h=80", "t=+halls"}))
-        .record(placed("Chest", 340, 180, 0, -8192, {"gold=3"}))
-        .record(placed("SaveCrystal", 450, 230, 0, 0))
-        .record(placed("Gold", 395, 185, 0, 0, {"gold=2"}))
-        .record(placed("ItemProp", 300, 330, 0, 0, {"item=healingpotion"}))
-        .record(placed("Barrel", 560, 200, 0, 0))
-        .record(placed("Barrel", 600, 240, 0, 0))
-        .record(placed("Lever", 520, 450, 0, 16384, {"action=*yardDoor"}))
+    addLevelLights(b.record(placed("Player1", 420, kSouth + 100, 0, 24576, {"default=1"})))
+        .record(placed("Player1", 90, kSouth + 80, 0, 0, {"from=cellar1"}))
+        .record(placed("Trigger", 530, kSouth + 60, 0, 0, {"w=60", "h=60", "t=#yardSign"}))
+        .record(placed("Trigger", 0, kSouth + 130, 0, 0, {"w=50", "h=90", "t=+cellar1"}))
+        .record(placed("Player1", 550, kSouth + 340, 0, -32768, {"from=halls"}))
+        .record(placed("Trigger", 750, kSouth + 380, 0, 0, {"w=50", "h=80", "t=+halls"}))
+        .record(placed("Chest", 340, kSouth + 180, 0, -8192, {"gold=3"}))
+        .record(placed("SaveCrystal", 450, kSouth + 230, 0, 0))
+        .record(placed("Gold", 395, kSouth + 185, 0, 0, {"gold=2"}))
+        .record(placed("ItemProp", 300, kSouth + 330, 0, 0, {"item=healingpotion"}))
+        .record(placed("Barrel", 560, kSouth + 200, 0, 0))
+        .record(placed("Barrel", 600, kSouth + 240, 0, 0))
+        .record(placed("Lever", 520, kSouth + 450, 0, 16384, {"action=*yardDoor"}))
         .record(placed("DoorSwing", kGateX, kPenWallY, 0, 0, {"callName=yardDoor"}))
-        .record(placed("BugBear", 100, 700, float(kTerrace), -8192))
-        .record(placed("Gnoll", 300, 740, float(kTerrace), -16384, {"type=1"}))
-        .record(placed("Umberhulk", 720, 720, float(kTerrace), -24576))
-        .record(placed("Wolf", 640, 780, float(kTerrace), 16384, {"start=1"}))
-        .record(placed("Zombie", 480, 740, float(kTerrace), -16384, {"buried=1"}))
-        .record(placed("PowderKeg", 315, 110, 0, 0))
-        .record(placed("PowderKeg", 260, 250, 0, 0))
-        .record(placed("PowderKeg", 200, 390, 0, 0))
-        .record(placed("PowderKeg", 120, 520, 0, 0))
-        .record(placed("PowderKeg", 90, 600, 30, 0))  // below the wall: the blast goes over it
-        .record(placed("PowderKeg", 60, 670, float(kTerrace), 0))
-        .record(placed("PowderKeg", 55, 705, float(kTerrace), 0))
-        .record(placed("PowderKeg", 25, 690, float(kTerrace), 0))
-        .record(placed("PowderKeg", 75, 750, float(kTerrace), 0));
+        .record(placed("BugBear", 100, kSouth + 700, float(kTerrace), -8192))
+        .record(placed("Gnoll", 300, kSouth + 740, float(kTerrace), -16384, {"type=1"}))
+        .record(placed("Umberhulk", 720, kSouth + 720, float(kTerrace), -24576))
+        .record(placed("Wolf", 640, kSouth + 780, float(kTerrace), 16384, {"start=1"}))
+        .record(placed("Zombie", 480, kSouth + 740, float(kTerrace), -16384, {"buried=1"}))
+        .record(placed("PowderKeg", 315, kSouth + 110, 0, 0))
+        .record(placed("PowderKeg", 260, kSouth + 250, 0, 0))
+        .record(placed("PowderKeg", 200, kSouth + 390, 0, 0))
+        .record(placed("PowderKeg", 120, kSouth + 520, 0, 0))
+        .record(placed("PowderKeg", 90, kSouth + 600, 30, 0))  // below the wall: the blast goes over it
+        .record(placed("PowderKeg", 60, kSouth + 670, float(kTerrace), 0))
+        .record(placed("PowderKeg", 55, kSouth + 705, float(kTerrace), 0))
+        .record(placed("PowderKeg", 25, kSouth + 690, float(kTerrace), 0))
+        .record(placed("PowderKeg", 75, kSouth + 750, float(kTerrace), 0));
     return b.build();
 }
 

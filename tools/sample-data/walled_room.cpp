@@ -3,6 +3,8 @@
 #include "tests/support/world_builder.h"
 #include "tools/sample-data/drawn_level.h"
 
+#include <algorithm>
+
 namespace sampledata {
 
 namespace {
@@ -12,6 +14,13 @@ constexpr float kWallHeight = 120;
 constexpr float kStepsHeight = 90;
 constexpr float kTriggerDepth = 50; // how far the exit's trigger reaches into the room
 constexpr float kArrivalDepth = 90; // where a hero coming back through the exit stands
+// How far from the south and east walls a start stands: the camera first looks on from the
+// south-east, about 165 units off in each, and stands within the room.
+constexpr float kCameraRoom = 250;
+
+// A start point moved clear of the south and east walls, as far as the room allows.
+float clearOfEast(float x, float width) { return std::max(std::min(x, width - kCameraRoom), kArrivalDepth); }
+float clearOfSouth(float y, float length) { return std::min(std::max(y, kCameraRoom), length - kArrivalDepth); }
 
 } // namespace
 
@@ -72,19 +81,19 @@ testsupport::ObjectBlockBuilder& addRoomExits(testsupport::ObjectBlockBuilder& b
         switch (e.wall) {
         case 'N':
             block.record(placed("Trigger", e.from, length, 0, 0, {"w=" + std::to_string(int(span)), depth, target}))
-                .record(placed("Player1", middle, length - kArrivalDepth, 0, -16384, {from}));
+                .record(placed("Player1", clearOfEast(middle, width), clearOfSouth(length - kArrivalDepth, length), 0, -16384, {from}));
             break;
         case 'S':
             block.record(placed("Trigger", e.from, kTriggerDepth, 0, 0, {"w=" + std::to_string(int(span)), depth, target}))
-                .record(placed("Player1", middle, kArrivalDepth, 0, 16384, {from}));
+                .record(placed("Player1", clearOfEast(middle, width), clearOfSouth(kArrivalDepth, length), 0, 16384, {from}));
             break;
         case 'W':
             block.record(placed("Trigger", 0, e.to, 0, 0, {depth, "h=" + std::to_string(int(span)), target}))
-                .record(placed("Player1", kArrivalDepth, middle, 0, 0, {from}));
+                .record(placed("Player1", clearOfEast(kArrivalDepth, width), clearOfSouth(middle, length), 0, 0, {from}));
             break;
         default:
             block.record(placed("Trigger", width - kTriggerDepth, e.to, 0, 0, {depth, "h=" + std::to_string(int(span)), target}))
-                .record(placed("Player1", width - kArrivalDepth, middle, 0, -32768, {from}));
+                .record(placed("Player1", clearOfEast(width - kArrivalDepth, width), clearOfSouth(middle, length), 0, -32768, {from}));
             break;
         }
     }
@@ -95,7 +104,7 @@ RoomBackToHalls roomBackToHalls() {
     constexpr int kSide = 3;
     const std::vector<RoomExit> exits = {{'E', 40, 160, "halls"}};
     testsupport::ObjectBlockBuilder b;
-    addLevelLights(b.record(placed("Player1", kTile * kSide - 90, 80, 0, 24576, {"default=1"})));
+    addLevelLights(b.record(placed("Player1", kTile * kSide - kCameraRoom, kCameraRoom, 0, 24576, {"default=1"})));
     addRoomExits(b, kSide, kSide, exits);
     return {walledRoomWorld(kSide, kSide, exits), b.build()};
 }

@@ -49,7 +49,7 @@ std::vector<uint8_t> bossRoomWorld(const std::vector<uint8_t>& floorImage, const
         addWall(world, wall, 0, s0, 0, s1, 0, kWallHeight);
         addWall(world, wall, kSide, s0, kSide, s1, 0, kWallHeight);
     }
-    // The steps up to the hub, drawn on the east wall in the corner by the start.
+    // The steps up to the hub, drawn on the east wall in the south-east corner.
     addWall(world, stair, kSide - 1, 0, kSide - 1, 60, 0, 90);
 
     // Creatures find their way on 24-unit cells.

@@ -1,10 +1,10 @@
 #pragma once
 // What the boss arenas "lizking", "crypt", "hideout" and "eyelair" share: a walled room of
-// 640 x 640 units played along its diagonal (the hero comes in at the south-east corner facing
-// north-west, the way the camera first looks), its way back to the hub "halls" (steps drawn in
-// the south-east corner beside the start, the corner's exit trigger and a force field over
-// the corner that closes the way while the fight lasts), and a level script's talk with a
-// waiting boss.
+// 640 x 640 units played along its diagonal (the hero comes in 250 units from the south and
+// east walls, facing north-west, so that the camera's first view from the south-east lies
+// within the room), its way back to the hub "halls" (steps drawn in the south-east corner,
+// the corner's exit trigger and a force field over the corner that closes the way while the
+// fight lasts), and a level script's talk with a waiting boss.
 #include "tests/support/object_block_builder.h"
 
 #include <cstdint>
@@ -18,7 +18,7 @@ namespace sampledata {
 std::vector<uint8_t> bossRoomWorld(const std::vector<uint8_t>& floorImage, const std::vector<uint8_t>& wallImage);
 
 // The records every arena holds: its lights, the start "default=1" and the arrival
-// "from=halls" at the south-east corner, the exit trigger "t=+halls" and the force field
+// "from=halls" near it, the exit trigger "t=+halls" and the force field
 // called `doorName` that stands before it (on at the start when `doorClosed`).
 testsupport::ObjectBlockBuilder& addArenaEntrance(testsupport::ObjectBlockBuilder& block, const char* doorName,
                                                   bool doorClosed);

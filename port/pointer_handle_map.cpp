@@ -246,21 +246,6 @@ PointerHandleMap& pointerHandleMap() {
     return *map;
 }
 
-void registerPointerHandle(PointerHandle& field, const void* pointer) {
-    if (pointer == nullptr) {
-        erasePointerHandle(field);
-        return;
-    }
-    field = pointerHandleMap().acquire(pointer);
-}
-
-void* erasePointerHandle(PointerHandle& field) {
-    const PointerHandle handle = field;
-    field = 0;
-    if (handle == 0) return nullptr;
-    return pointerHandleMap().release(handle);
-}
-
 void* resolveHandle(PointerHandle handle) {
     if (handle == 0) return nullptr;
     return pointerHandleMap().resolve(handle);

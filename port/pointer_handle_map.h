@@ -86,11 +86,6 @@ private:
 // The one map, built empty on first use and kept until the process ends.
 PointerHandleMap& pointerHandleMap();
 
-// Stores the pointer's handle in the field and registers it; a null pointer erases the field.
-void registerPointerHandle(PointerHandle& field, const void* pointer);
-// Clears the field and drops its registration. Returns the entry's pointer, null when the
-// field held 0 or a handle with no entry.
-void* erasePointerHandle(PointerHandle& field);
 // Null for 0 and for a handle with no entry. Never for a word read from loaded data: those
 // go through their field (below).
 void* resolveHandle(PointerHandle handle);

@@ -5,7 +5,8 @@
 # and prints a table per target: executions, executions a second, coverage and features after
 # the seeds and at the end, the features the run added, and findings. A finding (crash, leak,
 # timeout, out-of-memory input) is kept under <out>/findings/<target>/: replay it with the
-# target binary, then make it a seed and a test.
+# target binary, mend the cause, then keep it under fuzz/found/<target>/ (ctest replays that
+# folder) and make it a seed and a test.
 #
 #   tools/fuzz-campaign.sh [-t seconds] [-j parallel] [-o out] [-B] [target ...]
 #     -t  seconds per target (default 600)

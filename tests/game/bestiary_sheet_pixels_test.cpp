@@ -230,14 +230,8 @@ TEST_F(BestiarySheet, EveryCreatureClassIsDrawnInItsCell) {
         EXPECT_NE(model, nullptr) << name << ": no model " << (modelName ? modelName : "named") << " in " << lump;
         EXPECT_GT(drawn, 20) << name << ": its cell shows nothing of " << lump << " " << (modelName ? modelName : "");
     }
-    const fs::path folder = fs::path(KRUX_TEST_ARTEFACTS) / "bestiary";
-    fs::create_directories(folder);
-    testsupport::PngDesc png;
-    png.width = uint32_t(sheetWidth);
-    png.height = uint32_t(sheetHeight);
-    png.colourType = 2;
-    for (size_t at = 0; at < sheet.size(); at += 4) png.samples.insert(png.samples.end(), {sheet[at], sheet[at + 1], sheet[at + 2]});
-    testsupport::writeFile(folder / "bestiary.png", testsupport::buildPng(png));
+    testsupport::keepRgbPicture(fs::path(KRUX_TEST_ARTEFACTS) / "bestiary" / "bestiary.png", uint32_t(sheetWidth),
+                                uint32_t(sheetHeight), sheet.data(), 4);
 }
 
 } // namespace

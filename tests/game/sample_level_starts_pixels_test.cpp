@@ -85,14 +85,8 @@ Picture readPicture() {
 }
 
 void keepPicture(const std::string& name, const Picture& p) {
-    const fs::path folder = fs::path(KRUX_TEST_ARTEFACTS) / "level-starts";
-    fs::create_directories(folder);
-    testsupport::PngDesc png;
-    png.width = uint32_t(p.width);
-    png.height = uint32_t(p.height);
-    png.colourType = 2;
-    png.samples.assign(p.rgb.begin(), p.rgb.end());
-    testsupport::writeFile(folder / (name + ".png"), testsupport::buildPng(png));
+    testsupport::keepRgbPicture(fs::path(KRUX_TEST_ARTEFACTS) / "level-starts" / (name + ".png"),
+                                uint32_t(p.width), uint32_t(p.height), p.rgb.data(), 3);
 }
 
 // What the heroes' pixels tell of one hero.

@@ -17,14 +17,7 @@ namespace kruxtest {
 namespace {
 
 void keepPicture(const std::string& arena, const std::string& name, const WindowPicture& w) {
-    const fs::path folder = fs::path(KRUX_TEST_ARTEFACTS) / "bosses";
-    fs::create_directories(folder);
-    testsupport::PngDesc png;
-    png.width = uint32_t(w.width);
-    png.height = uint32_t(w.height);
-    png.colourType = 2;
-    png.samples.assign(w.rgb.begin(), w.rgb.end());
-    testsupport::writeFile(folder / (arena + "-" + name + ".png"), testsupport::buildPng(png));
+    keepWindowPicture(fs::path(KRUX_TEST_ARTEFACTS) / "bosses" / (arena + "-" + name + ".png"), w);
 }
 
 } // namespace

@@ -35,13 +35,7 @@ void WindowShots::take(pid_t pid, const std::string& err) {
 }
 
 void keepWindowPicture(const std::filesystem::path& file, const WindowPicture& picture) {
-    std::filesystem::create_directories(file.parent_path());
-    testsupport::PngDesc png;
-    png.width = uint32_t(picture.width);
-    png.height = uint32_t(picture.height);
-    png.colourType = 2;
-    png.samples.assign(picture.rgb.begin(), picture.rgb.end());
-    testsupport::writeFile(file, testsupport::buildPng(png));
+    testsupport::keepRgbPicture(file, uint32_t(picture.width), uint32_t(picture.height), picture.rgb.data(), 3);
 }
 
 } // namespace kruxtest

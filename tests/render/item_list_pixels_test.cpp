@@ -94,8 +94,8 @@ protected:
         playerCount = 1;
         mouseKeyboardActive = 1;
     }
-    // One frame of a player's panel under the shop's camera, read back whole.
-    WholeFrame frame(int32_t player, ItemPanel& panel, int32_t mode) {
+    // One frame of a player's panel under the shop's camera.
+    void drawPanel(int32_t player, ItemPanel& panel, int32_t mode) {
         clearTarget(0, nullptr, 0xF0, 0xFF000000u, 1.0f);
         resetDrawList();
         setCamera(Vec3{tweak::shop_camera_x, tweak::shop_camera_y, tweak::shop_camera_z}, Angle16(0), Angle16(0),
@@ -106,20 +106,15 @@ protected:
         drawBuckets(0, kDrawBuckets - 1);
         bucketDrawing = 0;
         resetClipRect();
+    }
+    // That frame read back whole.
+    WholeFrame frame(int32_t player, ItemPanel& panel, int32_t mode) {
+        drawPanel(player, panel, mode);
         return rendertest::readWholeFrame();
     }
-    // One frame of a player's panel drawn as frame() draws it, and the OpenGL errors it left.
+    // That frame's drawing, and the OpenGL errors it left.
     std::vector<unsigned> glErrorsOfFrame(int32_t player, ItemPanel& panel, int32_t mode) {
-        clearTarget(0, nullptr, 0xF0, 0xFF000000u, 1.0f);
-        resetDrawList();
-        setCamera(Vec3{tweak::shop_camera_x, tweak::shop_camera_y, tweak::shop_camera_z}, Angle16(0), Angle16(0),
-                  nullptr);
-        runInventoryPanel(player, panel, mode);
-        bucketDrawing = 1;
-        resetClipRect();
-        drawBuckets(0, kDrawBuckets - 1);
-        bucketDrawing = 0;
-        resetClipRect();
+        drawPanel(player, panel, mode);
         return rendertest::takeGlErrors();
     }
 

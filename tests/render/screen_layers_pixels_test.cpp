@@ -843,15 +843,8 @@ protected:
     }
 
     static void keep(const Picture& p, const std::string& name) {
-        const fs::path folder = fs::path(KRUX_TEST_ARTEFACTS) / "stage-heroes";
-        fs::create_directories(folder);
-        testsupport::PngDesc png;
-        png.width = uint32_t(p.width);
-        png.height = uint32_t(p.height);
-        png.colourType = 2;
-        for (size_t at = 0; at < p.rgba.size(); at += 4)
-            png.samples.insert(png.samples.end(), {p.rgba[at], p.rgba[at + 1], p.rgba[at + 2]});
-        testsupport::writeFile(folder / (name + ".png"), testsupport::buildPng(png));
+        testsupport::keepRgbPicture(fs::path(KRUX_TEST_ARTEFACTS) / "stage-heroes" / (name + ".png"),
+                                    uint32_t(p.width), uint32_t(p.height), p.rgba.data(), 4);
     }
 
     static inline bool drawFlame = true;

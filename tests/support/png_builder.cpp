@@ -1,5 +1,7 @@
 #include "tests/support/png_builder.h"
 
+#include "tests/support/files.h"
+
 #include <png.h>
 #include <zlib.h>
 
@@ -155,6 +157,19 @@ PngDesc patternPng(int colourType, int bitDepth, uint32_t width, uint32_t height
                 s.samples.push_back(uint16_t(colourType == 3 ? v % entries : v % (maxValue + 1)));
             }
     return s;
+}
+
+void keepRgbPicture(const std::filesystem::path& file, uint32_t width, uint32_t height,
+                    const uint8_t* pixels, int channels) {
+    PngDesc png;
+    png.width = width;
+    png.height = height;
+    png.colourType = 2;
+    png.samples.reserve(size_t(width) * height * 3);
+    for (size_t at = 0; at < size_t(width) * height * size_t(channels); at += size_t(channels))
+        png.samples.insert(png.samples.end(), {pixels[at], pixels[at + 1], pixels[at + 2]});
+    std::filesystem::create_directories(file.parent_path());
+    writeFile(file, buildPng(png));
 }
 
 PngDesc solidRgbPng(uint32_t width, uint32_t height, uint8_t r, uint8_t g, uint8_t b) {

@@ -1,6 +1,7 @@
 #pragma once
 // PNG images written with libpng's own writer, plus damaged variants of them.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,11 @@ PngDesc solidRgbPng(uint32_t width, uint32_t height, uint8_t r, uint8_t g, uint8
 std::vector<uint8_t> expectedPixels8(const PngDesc& desc);
 // Bytes per decoded pixel for that expectation.
 int expectedBytesPerPixel(const PngDesc& desc);
+
+// Writes a picture kept for a person to look at as an 8-bit RGB file, making its folder:
+// `pixels` holds its rows top first, `channels` (3 RGB, 4 RGBA, the alpha dropped) bytes a pixel.
+void keepRgbPicture(const std::filesystem::path& file, uint32_t width, uint32_t height,
+                    const uint8_t* pixels, int channels);
 
 // Damaged variants.
 std::vector<uint8_t> pngWithBadSignature(std::vector<uint8_t> png);

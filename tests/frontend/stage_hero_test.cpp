@@ -10,6 +10,7 @@
 #include "frontend/inventory_screen.h"
 #include "render/view.h"
 #include "tests/support/figure_rig.h"
+#include "tests/support/layout_projection.h"
 #include "tests/support/sample_tweaks.h"
 
 #include <gtest/gtest.h>
@@ -20,14 +21,7 @@
 
 namespace {
 
-std::array<float, 2> onScreen(const Matrix43& m, const std::array<float, 3>& p) {
-    const Vec3 world{p[0] * m.m[0][0] + p[1] * m.m[1][0] + p[2] * m.m[2][0] + m.m[3][0],
-                     p[0] * m.m[0][1] + p[1] * m.m[1][1] + p[2] * m.m[2][1] + m.m[3][1],
-                     p[0] * m.m[0][2] + p[1] * m.m[1][2] + p[2] * m.m[2][2] + m.m[3][2]};
-    float x = 0, y = 0, w = 0;
-    transformByView(world, x, y, w);
-    return {320.0f + x / w, 240.0f + y / w};
-}
+using testsupport::onLayout;
 
 class StageHero : public ::testing::Test {
 protected:
@@ -88,7 +82,7 @@ TEST_F(StageHero, EveryClassStandsWholeBetweenTheColumnsOfEitherStage) {
                 // it: at the depth that frames a figure of the sample's height whole, its
                 // outstretched arms reach over the column; its middle stands on that stage.
                 if (stage == 2 && p.at[0] != 0) continue;
-                const std::array<float, 2> s = onScreen(m, p.at);
+                const std::array<float, 2> s = onLayout(m, p.at);
                 const std::string where = "stage " + std::to_string(stage) + ", class " + std::to_string(heroClass) +
                                           ": " + p.what + " at (" + std::to_string(s[0]) + ", " +
                                           std::to_string(s[1]) + ")";

@@ -63,6 +63,7 @@
 #include "tests/support/armor_yak_builder.h"
 #include "tests/support/colour_contrast.h"
 #include "tests/support/files.h"
+#include "tests/support/layout_projection.h"
 #include "tests/support/png_builder.h"
 #include "engine/math/gamerandom.h"
 #include "tests/support/font_builder.h"
@@ -915,12 +916,7 @@ TEST_F(SampleStageHeroes, EveryClassStandsAboveTheLevelUpsDetailBox) {
 std::array<float, 2> onStage(const std::array<float, 3>& p) {
     Matrix43 m{};
     stageHeroTransform(1, m);
-    const Vec3 world{p[0] * m.m[0][0] + p[1] * m.m[1][0] + p[2] * m.m[2][0] + m.m[3][0],
-                     p[0] * m.m[0][1] + p[1] * m.m[1][1] + p[2] * m.m[2][1] + m.m[3][1],
-                     p[0] * m.m[0][2] + p[1] * m.m[1][2] + p[2] * m.m[2][2] + m.m[3][2]};
-    float x = 0, y = 0, w = 0;
-    transformByView(world, x, y, w);
-    return {320.0f + x / w, 240.0f + y / w};
+    return testsupport::onLayout(m, p);
 }
 
 double lightness(const uint8_t* p) { return 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2]; }

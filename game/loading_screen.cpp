@@ -210,6 +210,8 @@ void closeLoadingScreenThread() {
 // frames. The handshake words, loadingScreenActive and the frame counter are atomics.
 void startLoadingScreen() {
     if (loadingScreenActive.load()) return;
+    // The screen is black from here: what the last frame left undrawn is not drawn.
+    dropPendingBuckets();
     loadingScreenActive.store(1);
     loadStopByte.store(0);
     loadFadeFrames.store(0);

@@ -122,6 +122,12 @@ void endFrame(uint32_t presentFlags) {
     logicPassesPerFrame = 1;
 }
 
+void dropPendingBuckets() {
+    if (!lowBucketsPending) return;
+    lowBucketsPending = false;
+    resetDrawList();
+}
+
 void blackOutScreen() {
     const uint8_t zeros[768] = {};
     writeGammaRamp(2, zeros);

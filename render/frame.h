@@ -25,3 +25,7 @@ void beginFrame();
 void endFrame(uint32_t presentFlags);
 // Black until the next frame end writes a ramp.
 void blackOutScreen();
+// Drops what a menu-scene frame left for the next frame's begin to draw, text copies and all.
+// A loading screen about to draw on its own thread calls it first: that thread must not free
+// those copies into the block heap while this one goes on allocating from it.
+void dropPendingBuckets();

@@ -222,6 +222,33 @@ TEST_F(FrameTest, FlagChangeBetweenEndAndBeginDrawsLowBucketsOnce) {
     EXPECT_EQ(quadXs(), (std::vector<float>{0, 0}));
 }
 
+// A level change after a menu-scene frame: the low buckets it left go, text copies and all,
+// on the thread that drops them; the loading screen's first begin draws none of them.
+TEST_F(FrameTest, DroppedPendingBucketsGiveTheirTextsBackAndAreNotDrawn) {
+    uint8_t font[64] = {};
+    const int32_t freeBefore = blockHeap.freeTotal;
+    inventoryActive = 1;
+    beginFrame();
+    queueFilledRect(3, 0, 4, 1, 2, 0x80000000u);
+    queueTextBegin(font, 2, 0, 0);
+    queueText(0, 0, "behind the shop");
+    queueTextEnd();
+    endFrame(kRingOnly);
+    EXPECT_LT(blockHeap.freeTotal, freeBefore); // the text copy waits for the next begin
+    dropPendingBuckets();
+    EXPECT_EQ(blockHeap.freeTotal, freeBefore);
+    inventoryActive = 0;
+    clearCommands();
+    beginFrame();
+    EXPECT_EQ(quadXs(), (std::vector<float>{0, 0}));
+    dropPendingBuckets(); // nothing pending: the frame's own queue stays
+    queueFilledRect(5, 0, 6, 1, 1, 0x80000000u);
+    dropPendingBuckets();
+    clearCommands();
+    endFrame(kRingOnly);
+    EXPECT_EQ(quadXs(), std::vector<float>{5});
+}
+
 TEST_F(FrameTest, BlackOutWritesAModeTwoRampOfZeros) {
     blackOutScreen();
     uint32_t mode = 0;

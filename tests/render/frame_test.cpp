@@ -38,6 +38,18 @@ protected:
         inventoryActive = 0;
         RingTest::TearDown();
     }
+    // A menu-scene frame (the inventory open) ending with a bucket 3 rectangle and a text copy
+    // in bucket 2, both left for the next frame's begin.
+    void endMenuFrameWithText() {
+        inventoryActive = 1;
+        beginFrame();
+        queueFilledRect(3, 0, 4, 1, 2, 0x80000000u);
+        queueTextBegin(font, 2, 0, 0);
+        queueText(0, 0, "behind the shop");
+        queueTextEnd();
+        endFrame(kRingOnly);
+    }
+    uint8_t font[64] = {};
     // The block of the last gamma-ramp command and its mode.
     std::vector<uint8_t> lastRamp(uint32_t* mode = nullptr) const {
         std::vector<uint8_t> out;
@@ -191,15 +203,8 @@ TEST_F(FrameTest, MenuSceneDrawsLowBucketsAtTheNextBegin) {
 }
 
 TEST_F(FrameTest, FlagChangeBetweenEndAndBeginDrawsLowBucketsOnce) {
-    uint8_t font[64] = {};
     const int32_t freeBefore = blockHeap.freeTotal;
-    inventoryActive = 1;
-    beginFrame();
-    queueFilledRect(3, 0, 4, 1, 2, 0x80000000u);
-    queueTextBegin(font, 2, 0, 0);
-    queueText(0, 0, "behind the shop");
-    queueTextEnd();
-    endFrame(kRingOnly);
+    endMenuFrameWithText();
     inventoryActive = 0; // the flags change before the next begin
     clearCommands();
     beginFrame();
@@ -225,15 +230,8 @@ TEST_F(FrameTest, FlagChangeBetweenEndAndBeginDrawsLowBucketsOnce) {
 // A level change after a menu-scene frame: the low buckets it left go, text copies and all,
 // on the thread that drops them; the loading screen's first begin draws none of them.
 TEST_F(FrameTest, DroppedPendingBucketsGiveTheirTextsBackAndAreNotDrawn) {
-    uint8_t font[64] = {};
     const int32_t freeBefore = blockHeap.freeTotal;
-    inventoryActive = 1;
-    beginFrame();
-    queueFilledRect(3, 0, 4, 1, 2, 0x80000000u);
-    queueTextBegin(font, 2, 0, 0);
-    queueText(0, 0, "behind the shop");
-    queueTextEnd();
-    endFrame(kRingOnly);
+    endMenuFrameWithText();
     EXPECT_LT(blockHeap.freeTotal, freeBefore); // the text copy waits for the next begin
     dropPendingBuckets();
     EXPECT_EQ(blockHeap.freeTotal, freeBefore);

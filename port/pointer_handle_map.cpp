@@ -183,17 +183,10 @@ void* PointerHandleMap::resolveField(const uint8_t* field, HandleKind kind) cons
 }
 
 void* PointerHandleMap::releaseField(uint8_t* field, HandleKind kind) {
-    const PointerHandle word = KOT::loadU32LE(field);
-    if (word == 0) return nullptr;
-    const std::lock_guard<std::mutex> guard(m_impl->lock);
-    const auto found = m_impl->fields.find(reinterpret_cast<uintptr_t>(field));
-    if (found == m_impl->fields.end()) return nullptr;
-    const FieldEntry e = found->second;
-    if (e.handle != word || e.kind != kind) return nullptr;
-    m_impl->fields.erase(found);
-    releaseLocked(e.handle);
-    KOT::storeU32LE(field, 0);
-    return e.pointer;
+    // A registration always names an object, so a null result means nothing was released.
+    void* pointer = releaseFieldHandle(field, KOT::loadU32LE(field), kind);
+    if (pointer) KOT::storeU32LE(field, 0);
+    return pointer;
 }
 
 void* PointerHandleMap::releaseFieldHandle(const uint8_t* field, PointerHandle handle, HandleKind kind) {

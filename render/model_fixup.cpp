@@ -150,10 +150,6 @@ void report(bool& once, const char* what, const char* detail) {
     std::fprintf(stderr, "krux: %s%s\n", what, detail);
 }
 
-PointerHandle storeHandle(uint8_t* field, const void* resource, HandleKind kind) {
-    return registerField(field, resource, kind);
-}
-
 void bufferRefused() {
     static bool once = false;
     ++modelBufferFailures;
@@ -211,8 +207,8 @@ int32_t fixUpModel(uint8_t* e, int32_t size) {
                                                BufferRetry::EvictTextures)
                      : nullptr;
         if (vertices && indices) {
-            record.vertices = storeHandle(e + kVifVertexField, vertices, HandleKind::VertexBuffer);
-            record.indices = storeHandle(e + kVifIndexField, indices, HandleKind::IndexBuffer);
+            record.vertices = registerField(e + kVifVertexField, vertices, HandleKind::VertexBuffer);
+            record.indices = registerField(e + kVifIndexField, indices, HandleKind::IndexBuffer);
         } else {
             releaseDeviceBuffer(vertices); // one without the other draws nothing
             bufferRefused();
@@ -227,7 +223,7 @@ int32_t fixUpModel(uint8_t* e, int32_t size) {
             VertexBufferHeader* points = createFilledVertexBuffer(
                 stream + kVifPointHeaderSize, uint32_t(bytes), BufferRetry::EvictTextures);
             if (points) {
-                record.points = storeHandle(stream + 8, points, HandleKind::VertexBuffer);
+                record.points = registerField(stream + 8, points, HandleKind::VertexBuffer);
                 record.pointField = stream + 8;
             } else
                 bufferRefused(); // no shadow; the points still place particles

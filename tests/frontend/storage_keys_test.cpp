@@ -11,6 +11,7 @@
 #include "engine/text_table.h"
 #include "frontend/front_end_flags.h"
 #include "frontend/hero_import.h"
+#include "frontend/key_prompts.h"
 #include "frontend/pause_menu.h"
 #include "frontend/list_menu.h"
 #include "input/pad_state.h"
@@ -19,6 +20,7 @@
 #include "play/pause.h"
 #include "player/feats.h"
 #include "player/new_game.h"
+#include "port/input/input_devices.h"
 #include "save/level_states.h"
 #include "save/load_save_task.h"
 #include "save/save_browser.h"
@@ -51,16 +53,12 @@ std::string narrow(const std::u16string& s) {
     return out;
 }
 
-// The scancode of a key the game names, for the keys the storage prompts name.
+// The scancode of a key the game names, through the game's own tables: scancode to key code
+// to the key's name.
 SDL_Scancode scancodeOf(const std::string& name) {
-    static const struct {
-        const char* name;
-        SDL_Scancode code;
-    } keys[] = {{"Z", SDL_SCANCODE_Z},         {"X", SDL_SCANCODE_X},          {"1", SDL_SCANCODE_1},
-                {"2", SDL_SCANCODE_2},         {"Enter", SDL_SCANCODE_RETURN}, {"Esc", SDL_SCANCODE_ESCAPE},
-                {"Spacebar", SDL_SCANCODE_SPACE}};
-    for (const auto& k : keys)
-        if (name == k.name) return k.code;
+    for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc)
+        if (const int32_t code = keyBitOfScancode(SDL_Scancode(sc)); code >= 0 && name == keyName(code))
+            return SDL_Scancode(sc);
     return SDL_SCANCODE_UNKNOWN;
 }
 

@@ -103,8 +103,10 @@ void boxTexts(std::initializer_list<const char16_t*> lines) {
         y += drawWrappedCentredText16(320, y, line, 480, 0, 480, 16);
 }
 
+// A question's prompt names the keys that answer it with the mouse usable as without: the
+// mouse answers no question, so the keyboard's player reads the keys here.
 void prompt(const char16_t* t) {
-    if (!mouseUsable()) centred(kPromptY, t, kPromptColour);
+    centred(kPromptY, t, kPromptColour);
 }
 
 // The prompt is a text batch of its own, queued while the browser's batch is still open: that

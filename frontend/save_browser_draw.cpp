@@ -405,10 +405,12 @@ void drawSaveBrowser(const char16_t* title) {
     if (title) centred(110, title, kTitleColour);
     const bool unitWait = selectedDevice && selectedDevice->isMemoryUnit() &&
                           getTickCount() - s.unitWaitStart < kMemoryUnitWaitMs;
-    const bool scanning = s.step == kBrowseScanStart || s.step == kBrowseScan || s.deleting ||
+    // A failed delete's notice replaces the deleting box.
+    const bool deleting = s.deleting && s.step != kBrowseDeleteError;
+    const bool scanning = s.step == kBrowseScanStart || s.step == kBrowseScan || deleting ||
                           (s.step == kBrowseList && unitWait);
     if (scanning) {
-        loadingBox(s.deleting != 0);
+        loadingBox(deleting);
     } else if (s.step == kBrowseDeviceChoice) {
         deviceChoice(s);
     } else if ((s.step >= kBrowseList && s.step <= kBrowseRedraw) || s.step == kBrowseTooMany ||

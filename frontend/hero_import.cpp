@@ -16,6 +16,7 @@
 #include "play/play_state.h"
 #include "player/hero_stats.h"
 #include "player/new_game.h"
+#include "input/menu_buttons.h"
 #include "input/pad_state.h"
 #include "player/player.h"
 #include "port/input/input_devices.h"
@@ -33,8 +34,6 @@ namespace {
 constexpr uint32_t kLeft = 0x400040;
 constexpr uint32_t kRight = 0x800080;
 constexpr uint32_t kImportButton = 4;
-constexpr uint32_t kNewHeroButton = 16;
-constexpr uint32_t kRemoveButton = 1;
 constexpr size_t kPathBytes = 260;
 constexpr float kSecondHeroOffset = 20.0f;
 constexpr int16_t kSecondHeroTurn = 8000;
@@ -102,14 +101,14 @@ void party(const Buttons& b) {
         consume(kImportButton);
         browserDone = 0;
         loadSaveStep = kImportBrowse;
-    } else if (pressed(b, kNewHeroButton) && c.highlighted == 1 && !present(1) && playerCount == 1) {
-        consume(kNewHeroButton);
+    } else if (pressed(b, kStorageNewHeroButton) && c.highlighted == 1 && !present(1) && playerCount == 1) {
+        consume(kStorageNewHeroButton);
         c.chosenClass = -1;
         for (int32_t k = 0; k < 3 && c.chosenClass < 0; ++k)
             if (!classTaken(k)) c.chosenClass = k;
         loadSaveStep = kImportNewHero;
-    } else if (pressed(b, kRemoveButton) && present(0) && present(1) && heroAlive(other)) {
-        consume(kRemoveButton);
+    } else if (pressed(b, kStorageDeleteButton) && present(0) && present(1) && heroAlive(other)) {
+        consume(kStorageDeleteButton);
         loadSaveStep = kImportRemove;
     }
 }

@@ -25,6 +25,11 @@ constexpr uint32_t kTitleColour = 0x801E6464;
 constexpr uint32_t kTextColour = 0x80464646;
 constexpr uint32_t kFrameColour = 0x80808080;
 constexpr int32_t kPanelWidth = 112, kPanelHeight = 108;
+constexpr int32_t kLineHeight = 16;
+// The hero choice: the panels' top, the first stat row and the panel label's place, on the
+// line just under the panel, clear of the stat rows.
+constexpr int32_t kChoiceTop = 131, kStatsTop = 256;
+constexpr int32_t kChoiceLabelBelow = kStatsTop - kLineHeight - kChoiceTop;
 constexpr const char* kPortraits[kHeroClasses] = {"b_ranger1.tex", "b_elf1.tex", "b_dwarf1.tex", "b_morvan.tex"};
 
 const uint8_t* font() { return requireLumpEntry("font.lmp", "gamefontsmall.fnt"); }
@@ -48,8 +53,10 @@ const char* className(int32_t heroClass) {
     return heroClass >= 0 && heroClass < kHeroClasses ? kSavedClassKeys[heroClass] : "MemcardImportAvailablePost";
 }
 
-// A slot's panel: frame (pulsing while highlighted), portrait or the empty tile, and a label.
-void panel(int32_t x, int32_t y, int32_t heroClass, bool highlighted, const char* label) {
+// A slot's panel: frame (pulsing while highlighted), portrait or the empty tile, and a label
+// labelBelow units under the panel's top.
+void panel(int32_t x, int32_t y, int32_t heroClass, bool highlighted, const char* label,
+           int32_t labelBelow = kPanelHeight + 8) {
     const PartyChanger& c = partyChanger;
     const uint32_t frame = highlighted ? uint32_t(std::clamp(c.pulse, 0, 255)) << 24 | 0x80A0A0u : kFrameColour;
     queueWindowFrame(x, y, kPanelWidth, kPanelHeight, kBucket, frame, nullptr, 0, 0);
@@ -61,7 +68,7 @@ void panel(int32_t x, int32_t y, int32_t heroClass, bool highlighted, const char
     if (picture)
         queueSpriteClipped(picture, x + 8, y + 6, kBucket, 1, kFrameColour, x + 8, y + 6, x + kPanelWidth - 8,
                            y + kPanelHeight - 6, 0, 0);
-    centred(x + 56, y + 116, lookupText(label));
+    centred(x + 56, y + labelBelow, lookupText(label));
 }
 
 void party() {
@@ -99,30 +106,35 @@ void chooseHero() {
     for (int32_t h = 0; h < 2; ++h) {
         const int32_t x = h == 0 ? 144 : 384;
         if (h >= c.saveHeroCount) {
-            panel(x, 131, -1, false, "MemcardImportNotPresent");
+            panel(x, kChoiceTop, -1, false, "MemcardImportNotPresent", kChoiceLabelBelow);
             continue;
         }
         const PlayerRecord& r = c.records[h];
         const bool taken = c.status[other] != kSlotEmpty && c.heroClass[other] == r.heroClass;
-        panel(x, 131, r.heroClass, c.choice == h, taken ? "MemcardImportRaceTakenPost" : className(r.heroClass));
+        panel(x, kChoiceTop, r.heroClass, c.choice == h,
+              taken ? "MemcardImportRaceTakenPost" : className(r.heroClass), kChoiceLabelBelow);
     }
     const PlayerRecord& r = c.records[std::clamp(c.choice, 0, 1)];
     const char* labels[5] = {"MemcardRace", "MemcardLevel", "MemcardExp", "MemcardGold", "MemcardHealth"};
-    for (int32_t i = 0; i < 5; ++i) text(200, 256 + 16 * i, lookupText(labels[i]));
+    for (int32_t i = 0; i < 5; ++i) text(200, kStatsTop + kLineHeight * i, lookupText(labels[i]));
     char16_t value[kUnits];
     int32_t n = 0;
     for (const char16_t* p = u":  "; *p; ++p) value[n++] = *p;
     for (const char16_t* p = lookupText(className(r.heroClass)); p && *p && n < kUnits - 1; ++p) value[n++] = *p;
     value[n] = 0;
-    text(320, 256, value);
+    text(320, kStatsTop, value);
     formatTextNarrow(value, kUnits, ":  %d", {int32_t(r.level)});
-    text(320, 272, value);
+    text(320, kStatsTop + kLineHeight, value);
     formatTextNarrow(value, kUnits, ":  %d", {r.experience});
-    text(320, 288, value);
+    text(320, kStatsTop + 2 * kLineHeight, value);
     formatTextNarrow(value, kUnits, ":  %d", {r.gold});
-    text(320, 304, value);
-    formatTextNarrow(value, kUnits, r.hitPoints == 100.0f ? ":  %3.0f" : ":  %2.0f", {double(r.hitPoints)});
-    text(320, 320, value);
+    text(320, kStatsTop + 3 * kLineHeight, value);
+    // Whole hit points, three wide at exactly 100 and two wide below: the text formatter knows
+    // no widths or precisions, so the number is printed first and passed in as a string.
+    char health[48]; // room for the largest float written whole
+    std::snprintf(health, sizeof health, r.hitPoints == 100.0f ? "%3.0f" : "%2.0f", double(r.hitPoints));
+    formatTextNarrow(value, kUnits, ":  %s", {health});
+    text(320, kStatsTop + 4 * kLineHeight, value);
     const bool taken = c.status[other] != kSlotEmpty && c.heroClass[other] == r.heroClass;
     centred(320, 350, taken ? Text("MemcardBack", {char16_t(menuBackGlyph)}).units
                             : Text("MemcardSelectBack", {char16_t(menuAcceptGlyph), char16_t(menuBackGlyph)}).units);

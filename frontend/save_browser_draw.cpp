@@ -103,8 +103,10 @@ void boxTexts(std::initializer_list<const char16_t*> lines) {
         y += drawWrappedCentredText16(320, y, line, 480, 0, 480, 16);
 }
 
+// A question's prompt names the keys that answer it with the mouse usable as without: the
+// mouse answers no question, so the keyboard's player reads the keys here.
 void prompt(const char16_t* t) {
-    if (!mouseUsable()) centred(kPromptY, t, kPromptColour);
+    centred(kPromptY, t, kPromptColour);
 }
 
 // The prompt is a text batch of its own, queued while the browser's batch is still open: that
@@ -403,10 +405,12 @@ void drawSaveBrowser(const char16_t* title) {
     if (title) centred(110, title, kTitleColour);
     const bool unitWait = selectedDevice && selectedDevice->isMemoryUnit() &&
                           getTickCount() - s.unitWaitStart < kMemoryUnitWaitMs;
-    const bool scanning = s.step == kBrowseScanStart || s.step == kBrowseScan || s.deleting ||
+    // A failed delete's notice replaces the deleting box.
+    const bool deleting = s.deleting && s.step != kBrowseDeleteError;
+    const bool scanning = s.step == kBrowseScanStart || s.step == kBrowseScan || deleting ||
                           (s.step == kBrowseList && unitWait);
     if (scanning) {
-        loadingBox(s.deleting != 0);
+        loadingBox(deleting);
     } else if (s.step == kBrowseDeviceChoice) {
         deviceChoice(s);
     } else if ((s.step >= kBrowseList && s.step <= kBrowseRedraw) || s.step == kBrowseTooMany ||

@@ -12,3 +12,9 @@ extern int32_t menuAcceptGlyph;        // 126
 extern int32_t helpBarAcceptGlyph;     // 126
 extern int32_t menuBackGlyph;          // 123
 extern int32_t helpBarMask4Glyph;      // 124
+
+// The fixed pad buttons the storage screens read beside accept and back, named in their prompts
+// by the glyphs 125 and 134; the keyboard's keys for those glyphs press these bits there, whatever
+// the pad's buttons are mapped to in play.
+inline constexpr uint32_t kStorageDeleteButton = 0x1;   // delete a save, remove a hero (glyph 125)
+inline constexpr uint32_t kStorageNewHeroButton = 0x10; // the party changer's new hero (glyph 134)

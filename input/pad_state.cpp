@@ -3,6 +3,7 @@
 #include "input/pad_state.h"
 
 #include "engine/math/angle16.h"
+#include "input/menu_buttons.h"
 #include "port/input/input_devices.h"
 
 #include <algorithm>
@@ -286,7 +287,9 @@ void menuKeys(PadState& pad, const PadSlot& slot) {
     }
 }
 
-void otherKeys(PadState& pad, const PadSlot& slot) {
+// actionButtons: what the action key presses (the pad map's action button, or the storage
+// screens' delete button).
+void otherKeys(PadState& pad, const PadSlot& slot, uint32_t actionButtons) {
     // The back and action keys press on the frame they go down, once for a held key as for a
     // pad button: the Escape tap that opened the pause menu in play (a few frames long) must
     // not close it again on the next frame.
@@ -303,8 +306,8 @@ void otherKeys(PadState& pad, const PadSlot& slot) {
     }
     menuLeftRight(pad);
     if (keyDown(ActAction)) {
-        pad.held |= padActionMasks[0][ActAction];
-        if (keyPressed(ActAction)) pad.pressed |= padActionMasks[0][ActAction];
+        pad.held |= actionButtons;
+        if (keyPressed(ActAction)) pad.pressed |= actionButtons;
     }
     if (keyPressed(ActAccept)) {
         if (callInt(hooks.hotZone, 0) == 2) {
@@ -561,12 +564,13 @@ void updatePadStates() {
             break;
         case PadModePlay: playKeys(pad, *slot); break;
         case PadModeStorage:
-            otherKeys(pad, *slot);
-            // The party changer's new-hero prompt names the health potion's key: its button
-            // is the one the changer reads.
-            if (keyPressed(ActHealth)) pad.pressed |= padActionMasks[0][ActHealth];
+            // The storage screens' prompts name the action key (delete a save, remove a hero)
+            // and the health potion's key (the new hero) by their glyphs: those keys press the
+            // fixed buttons the screens read, not the pad map's buttons of play.
+            otherKeys(pad, *slot, kStorageDeleteButton);
+            if (keyPressed(ActHealth)) pad.pressed |= kStorageNewHeroButton;
             break;
-        default: otherKeys(pad, *slot); break;
+        default: otherKeys(pad, *slot, padActionMasks[0][ActAction]); break;
         }
         builder.lastMouseX = slot->mouse[kMouseCurrent].x;
         builder.lastMouseY = slot->mouse[kMouseCurrent].y;

@@ -111,7 +111,7 @@ enum PadInputMode : int {
     PadModeScreen = 3,  // a front-end screen with button-glyph prompts
     PadModePlay = 4,
     PadModeOther = 5,   // paused by a menu or screen, the shop, a conversation
-    PadModeStorage = 6, // a storage screen: the other pauses' keys and the new-hero key
+    PadModeStorage = 6, // a storage screen: the other pauses' keys on its fixed buttons, the new hero's key
 };
 
 // Calls from the builder up into the front end, the camera and the view; the game installs

@@ -29,7 +29,6 @@ constexpr float kSlideStep = 0.15f;
 constexpr float kFrontEndSlideStep = 0.30f;
 constexpr uint32_t kUpBits = 0x100100;
 constexpr uint32_t kDownBits = 0x200200;
-constexpr uint32_t kDeleteButton = 0x1;
 constexpr int32_t kNewSaveCountdown = 60;
 
 bool inFrontEnd() {
@@ -235,9 +234,9 @@ int32_t saveBrowser(const char16_t* title, int32_t chooseDevice, int32_t deviceF
                 s.exportCountdown = kNewSaveCountdown;
                 s.step = kBrowseNewSave;
             }
-        } else if ((b.pressed & kDeleteButton) && onSave &&
+        } else if ((b.pressed & kStorageDeleteButton) && onSave &&
                    (!saveList.valid[index] || creating())) {
-            consume(kDeleteButton);
+            consume(kStorageDeleteButton);
             s.step = kBrowseConfirmDelete;
         } else if (backed(b)) {
             consume(uint32_t(menuBackMask));

@@ -49,8 +49,9 @@ void showStorageMessage(const char16_t* title, const char16_t* body, const char1
         queueTextColour(kBodyColour);
         drawWrappedCentredText16(320, top + titleHeight + 15, body, wrap, -100, 800, kLineHeight);
     }
-    // The prompt names pad buttons: with the mouse the box waits for the same keys unprompted.
-    if (prompt && !mouse) drawCentredText16(320, h / 2 + 192, prompt, kPromptUnits, kPromptColour);
+    // The prompt names the keys that answer the box, with the mouse usable as without: the
+    // mouse answers none.
+    if (prompt) drawCentredText16(320, h / 2 + 192, prompt, kPromptUnits, kPromptColour);
     queueTextEnd();
     queueWindowFrame(320 - w / 2, 220 - h / 2, w, h, kBucket, kFrameColour,
                      frontEnd ? "frontend.lmp" : nullptr, 0, 0);

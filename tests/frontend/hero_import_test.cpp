@@ -37,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -152,6 +153,19 @@ protected:
         }
     }
     std::vector<std::u16string> texts() { return bucketTexts(6); }
+    // The bucket's texts with the places they are written at.
+    struct Placed {
+        std::u16string text;
+        int32_t x, y;
+    };
+    std::vector<Placed> placedTexts() {
+        const std::vector<std::u16string> drawn = texts();
+        std::vector<Placed> out;
+        for (const DrawNode* n : bucketNodes(6))
+            if (n->type == kNodeText16 && n->text16 && out.size() < drawn.size())
+                out.push_back({drawn[out.size()], n->x, n->y});
+        return out;
+    }
     bool shows(const char* key) {
         const std::u16string want = lookupText(key);
         for (const auto& t : texts())
@@ -285,6 +299,66 @@ TEST_F(HeroImportTest, TheOtherHerosClassIsTakenAndModeOneIntoModeThreeStripsThe
     EXPECT_EQ(playerRecords[1].experience, 777) << "the imported hero";
     // Stripped: the fighter's starting kit only.
     expectStartingKit(1, HeroFighter);
+}
+
+// The hero choice writes hit points whole: three wide at exactly 100, two wide otherwise.
+TEST_F(HeroImportTest, TheHeroChoiceWritesHitPointsWholeAtTheirWidths) {
+    loadTexts({{"MemcardHealth", u"Health"}});
+    struct Case {
+        float hitPoints;
+        std::u16string shown;
+    };
+    for (const Case& c : {Case{100.0f, u":  100"}, Case{45.0f, u":  45"}, Case{44.6f, u":  45"},
+                          Case{5.0f, u":   5"}, Case{150.0f, u":  150"}}) {
+        SCOPED_TRACE(c.hitPoints);
+        resetLoadSaveTask();
+        saveBrowserState = SaveBrowserState{};
+        testsupport::SaveFileImage image = testsupport::sampleSaveImage("town", 1);
+        image.heroes[0].record = testsupport::PlayerRecordBuilder::resetAndKit(HeroFighter)
+                                     .i32(80, HeroFighter)
+                                     .f32(testsupport::PlayerRecordOffsets::hitPoints, c.hitPoints)
+                                     .bytes();
+        savedata->save("save0000", testsupport::buildSaveFile(image), kMorning);
+        startChanger();
+        chooseSave("save0000");
+        ASSERT_EQ(loadSaveStep, kImportChooseHero);
+        task();
+        const std::vector<Placed> drawn = placedTexts();
+        const auto label = std::find_if(drawn.begin(), drawn.end(), [](const Placed& p) { return p.text == u"Health"; });
+        ASSERT_NE(label, drawn.end());
+        const auto value = std::find_if(drawn.begin(), drawn.end(),
+                                        [&](const Placed& p) { return p.y == label->y && p.x > label->x; });
+        ASSERT_NE(value, drawn.end());
+        EXPECT_EQ(value->text, c.shown);
+    }
+}
+
+// The hero choice's panel labels (a taken hero's "Taken") sit on their own line under the
+// panels, clear of the stat rows: each text owns the 16-unit line it is written on.
+TEST_F(HeroImportTest, TheHeroChoiceLabelsLieBetweenThePanelsAndTheStatRows) {
+    loadTexts({{"MemcardImportRaceTakenPost", u"Taken"}, {"MemcardRace", u"Class"}, {"MemcardLevel", u"Level"},
+               {"MemcardHealth", u"Health"}});
+    playerCount = 2;
+    writeSave("save0000", {{HeroArcher, 5}, {HeroFighter, 7}});
+    startChanger();
+    partyChanger.highlighted = 1; // hero 0 keeps the archer: the save's archer is taken
+    chooseSave("save0000");
+    ASSERT_EQ(loadSaveStep, kImportChooseHero);
+    task();
+    constexpr int32_t kLine = 16, kPanelBottom = 131 + 108;
+    std::vector<int32_t> labels, rows;
+    for (const Placed& p : placedTexts()) {
+        if (p.text == u"Taken" || p.text == lookupText("ImportDwarf")) labels.push_back(p.y);
+        if (p.text == u"Class" || p.text == u"Level" || p.text == u"Health") rows.push_back(p.y);
+    }
+    ASSERT_EQ(labels.size(), 2u) << "both panels' labels";
+    ASSERT_EQ(rows.size(), 3u);
+    for (int32_t label : labels) {
+        EXPECT_GE(label, kPanelBottom) << "the label lies under its panel";
+        for (int32_t row : rows)
+            EXPECT_TRUE(label + kLine <= row || row + kLine <= label)
+                << "the label's line [" << label << ", " << label + kLine << ") meets the stat row at " << row;
+    }
 }
 
 TEST_F(HeroImportTest, RemovingHeroZeroOfTwoMovesHeroOneIntoRowZero) {

@@ -98,15 +98,13 @@ TEST_F(SampleScreenTextsTest, TheSettingsConfirmationSaysTheyWereSavedWithItsPro
         newDrawFrame();
         loadSaveTask(); // the confirmation
         EXPECT_EQ(loadSaveState, kLoadSaveWriteConfig);
-        // Title, body and, while the pads answer it, the continue prompt (its button shown as
-        // a glyph or, with key prompts, as the key's name); the mouse's box waits unprompted.
+        // Title, body and the continue prompt (its button shown as a glyph or, with key
+        // prompts, as the key's name), with the mouse usable as without.
         const std::vector<std::u16string> box = bucketTexts(6);
-        ASSERT_EQ(box.size(), mouse ? 2u : 3u);
+        ASSERT_EQ(box.size(), 3u);
         EXPECT_EQ(box[0], u"Settings");
         EXPECT_EQ(box[1], u"Your settings have been saved.");
-        if (!mouse) {
-            EXPECT_TRUE(box[2].ends_with(u" Continue")) << std::string(box[2].begin(), box[2].end());
-        }
+        EXPECT_TRUE(box[2].ends_with(u" Continue")) << std::string(box[2].begin(), box[2].end());
         padStates[0].pressed = uint32_t(menuAcceptMask);
         loadSaveTask();
         padStates[0].pressed = 0;

@@ -403,11 +403,11 @@ TEST_F(SaveBrowserTest, TheStorageMessageCentresItsBoxOnItsTexts) {
     for (const DrawNode* n : bucketNodes(6))
         frame = frame || n->type == kNodeSprite;
     EXPECT_TRUE(frame);
-    // With the mouse usable no prompt line is drawn.
+    // With the mouse usable the prompt line still names the keys: the mouse answers no box.
     mouseKeyboardActive = 1;
     newDrawFrame();
     showStorageMessage(nullptr, u"Working", u"Prompt", 200, 70);
-    EXPECT_EQ(bucketTexts(6), std::vector<std::u16string>{u"Working"});
+    EXPECT_EQ(bucketTexts(6), (std::vector<std::u16string>{u"Working", u"Prompt"}));
 }
 
 } // namespace

@@ -1,11 +1,12 @@
-// The keys the storage screens name: each screen (the pause menu's party changer and its
-// steps, its import browser and hero choice, the save browser at a crystal and its question,
-// the main menu's load browser) entered and driven with the keyboard alone through real SDL
-// events and the pad build, its prompt read as the screen draws it, and the key the prompt
-// names for an action tapped: the screen does that action. The first player plays on the
-// keyboard with two controllers attached (a second player could join). The boxes that show
-// their prompt only while a controller is the input (the delete question, the export's
-// memory units) name no key to the keyboard.
+// The keys the storage screens name: each screen and each question or notice (the pause menu's
+// party changer and its steps and warnings, its import browser and hero choice, the save
+// browser at a crystal and in play with every question and notice it asks, the main menu's
+// load browser and the continue in insane mode, the export's device choice) entered and driven
+// with the keyboard alone through real SDL events and the pad build, its prompt read as the
+// screen draws it, and the key the prompt names for an action tapped: the screen does that
+// action. Each row runs with the mouse usable, without it (key prompts still on), and with the
+// pad's buttons remapped in play (the storage screens' buttons stay where they are). The first
+// player plays on the keyboard with two controllers attached (a second player could join).
 #include "tests/frontend/hud_fixture.h"
 
 #include "engine/text_table.h"
@@ -28,6 +29,10 @@
 #include "save/save_hooks.h"
 #include "save/save_list.h"
 #include "save/storage_devices.h"
+#include "frontend/death_menu.h"
+#include "frontend/hero_export.h"
+#include "port/file/fault_seam.h"
+#include "save/config_file.h"
 #include "tests/support/player_record_builder.h"
 #include "tests/support/save_file_builder.h"
 #include "tests/support/savedata_fixture.h"
@@ -36,9 +41,12 @@
 
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -62,7 +70,16 @@ SDL_Scancode scancodeOf(const std::string& name) {
     return SDL_SCANCODE_UNKNOWN;
 }
 
-class StorageKeys : public HudTest, public ::testing::WithParamInterface<int> {
+// How the keyboard's player meets the storage screens.
+enum Variant : int {
+    kMouseUsable,
+    kMouseNotUsable, // no input taken yet: key prompts on, the mouse not usable
+    kPadRemapped,    // the pad's health and block, action and attack buttons swapped in play
+    kVariants
+};
+constexpr const char* kVariantNames[kVariants] = {"mouse", "no_mouse", "pad_remapped"};
+
+class StorageKeys : public HudTest, public ::testing::WithParamInterface<std::tuple<int, int>> {
 public: // the table's rows drive the screens through these
     void SetUp() override {
         HudTest::SetUp();
@@ -87,18 +104,20 @@ public: // the table's rows drive the screens through these
         // A one-hero game: the second hero has no live object.
         playerRecords[0].player = heroes[0];
         playerRecords[1].player = nullptr;
-        attachController();
-        attachController();
+        controllers[0] = attachController();
+        controllers[1] = attachController();
         // A save to browse, bring a hero in from and delete.
-        testsupport::SaveFileImage image = testsupport::sampleSaveImage("town", 1);
-        image.heroes[0].record = testsupport::PlayerRecordBuilder::resetAndKit(HeroFighter).i32(80, HeroFighter).bytes();
-        savedata->save("save0000", testsupport::buildSaveFile(image), kMorning);
+        writeSave({HeroFighter});
+        configRecord.progressFlags = 0;
         difficulty = 1;
         mouseKeyboardActive = 1;
         controllerActive = 0;
         gameFrame();
     }
     void TearDown() override {
+        KOT::clearFileFault();
+        resetPadBindings();
+        continueInfoConfirmed = 0;
         saveBrowserState = SaveBrowserState{};
         freeStorageDeviceList();
         resetLoadSaveTask();
@@ -133,6 +152,19 @@ public: // the table's rows drive the screens through these
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) frame();
+    }
+    void unplug(int which) { detachController(controllers[which]); }
+    // The keyboard's key of a bindable action tapped.
+    void tapKeyOf(int32_t action) { tap(scancodeOf(actionKeyName(action))); }
+    // save0000 holding heroes of these classes.
+    void writeSave(std::initializer_list<int> classes, uint8_t gameMode = 1) {
+        testsupport::SaveFileImage image = testsupport::sampleSaveImage("town", int(classes.size()));
+        image.gameMode = gameMode;
+        int i = 0;
+        for (int heroClass : classes)
+            image.heroes[i++].record =
+                testsupport::PlayerRecordBuilder::resetAndKit(heroClass).i32(80, heroClass).bytes();
+        savedata->save("save0000", testsupport::buildSaveFile(image), kMorning);
     }
     void twoHeroGame() {
         playerCount = 2;
@@ -191,6 +223,7 @@ public: // the table's rows drive the screens through these
     }
 
     std::unique_ptr<testsupport::SavedataFolder> savedata;
+    int controllers[2] = {};
     SaveTickSource keptTickSource = nullptr;
     static inline int64_t fakeMs = 0;
 };
@@ -201,6 +234,7 @@ struct Row {
     const char16_t* action; // the word of the prompt the key stands before (or after)
     std::function<bool()> done;
     const char* what;
+    const char16_t* otherWording = nullptr; // the same action worded otherwise in another prompt
 };
 
 // The table: screen, the action its prompt names, what the named key does there.
@@ -250,6 +284,86 @@ const std::vector<Row>& rows() {
         requestLoad(0);
         t.toList();
     };
+    const auto deleteQuestion = [crystalSave](T& t) {
+        crystalSave(t);
+        t.tapKeyOf(ActAction);
+        ASSERT_EQ(saveBrowserState.step, kBrowseConfirmDelete);
+    };
+    const auto deleteError = [deleteQuestion](T& t) {
+        deleteQuestion(t);
+        KOT::setFileFault(KOT::FileOp::Unlink, 1, KOT::FaultAction::Fail);
+        t.tap(SDL_SCANCODE_RETURN);
+        t.frames(2);
+        ASSERT_EQ(saveBrowserState.step, kBrowseDeleteError);
+    };
+    const auto fullDisk = [crystalSave](T& t) {
+        crystalSave(t);
+        ASSERT_NE(selectedDevice, nullptr);
+        selectedDevice->freeBlocks = 0;
+        t.tap(SDL_SCANCODE_DOWN);
+        t.frames(10); // the bar slides onto the new-save row
+        ASSERT_EQ(saveBrowserState.selectedSlot, 1);
+        t.tap(SDL_SCANCODE_RETURN);
+        ASSERT_EQ(saveBrowserState.step, kBrowseNewSave);
+    };
+    const auto tooMany = [](T& t) {
+        t.savedata->numberedSaves(1, 64, kMorning);
+        requestSave(0);
+        for (int i = 0; i < 8 && saveBrowserState.step != kBrowseTooMany; ++i) t.frame();
+        ASSERT_EQ(saveBrowserState.step, kBrowseTooMany);
+    };
+    // A load in play, the save chosen with Enter: the question the save asks.
+    const auto loadInPlay = [](int32_t step) {
+        return [step](T& t) {
+            requestLoad(0);
+            t.toList();
+            t.tap(SDL_SCANCODE_RETURN);
+            ASSERT_EQ(saveBrowserState.step, step);
+        };
+    };
+    const auto loadQuestion = loadInPlay(kBrowseConfirmLoad);
+    const auto drowSave = [loadInPlay](T& t) {
+        t.writeSave({HeroDrow});
+        loadInPlay(kBrowseNoMorvan)(t);
+    };
+    const auto oneController = [loadInPlay](T& t) {
+        t.writeSave({HeroFighter, HeroArcher});
+        t.unplug(1);
+        t.frame();
+        loadInPlay(kBrowseNeedController)(t);
+    };
+    const auto insaneContinue = [](T& t) {
+        t.twoHeroGame();
+        frontEndActive = 1;
+        startLoadSaveOperation(kLoadSaveContinue, 0);
+        continueInfoConfirmed = 1;
+        t.toList();
+        t.tap(SDL_SCANCODE_RETURN);
+        ASSERT_EQ(saveBrowserState.step, kBrowseWrongHeroCount);
+    };
+    const auto exportDevices = [](T& t) {
+        ASSERT_TRUE(requestHeroExport(0));
+        for (int i = 0; i < 8 && saveBrowserState.step != kBrowseDeviceChoice; ++i) t.frame();
+        ASSERT_EQ(saveBrowserState.step, kBrowseDeviceChoice);
+    };
+    const auto extremeWarning = [chooseHero](T& t) {
+        difficulty = 3;
+        chooseHero(t);
+        t.tap(SDL_SCANCODE_RETURN);
+        ASSERT_EQ(loadSaveStep, kImportExtremeWarning);
+    };
+    const auto replaceWarning = [chooseHero](T& t) {
+        chooseHero(t);
+        t.tap(SDL_SCANCODE_RETURN);
+        ASSERT_EQ(loadSaveStep, kImportConfirm);
+    };
+    const auto cantLoad = [importBrowser](T& t) {
+        importBrowser(t);
+        std::filesystem::remove(t.savedata->folder("save0000") / "krux.sav");
+        t.tap(SDL_SCANCODE_RETURN);
+        t.frames(2);
+        ASSERT_EQ(loadSaveStep, kImportCantLoad);
+    };
     const auto idle = [] { return loadSaveState == kLoadSaveIdle; };
     const auto at = [](int32_t step) { return [step] { return loadSaveState == kLoadSaveImport && loadSaveStep == step; }; };
     const auto browserAt = [](int32_t step) { return [step] { return saveBrowserState.step == step; }; };
@@ -274,21 +388,60 @@ const std::vector<Row>& rows() {
         {"save browser at a crystal", crystalSave, u"Select", browserAt(kBrowseConfirmOverwrite),
          "asks to save over"},
         {"save browser at a crystal", crystalSave, u"Back", idle, "ends the save"},
-        {"overwrite question", overwriteQuestion, u"Accept", [] { return browserDone != 0; }, "saves over it"},
+        {"overwrite question", overwriteQuestion, u"Accept", [] { return browserDone != 0; }, "saves over it",
+         u"Continue"},
         {"overwrite question", overwriteQuestion, u"Back", browserAt(kBrowseList), "goes back to the list"},
         {"main menu's load browser", menuLoad, u"Select", [] { return browserDone != 0; }, "loads the save"},
         {"main menu's load browser", menuLoad, u"Back", idle, "ends the load"},
+        {"delete question", deleteQuestion, u"Continue", [] { return saveList.count == 0; }, "deletes the save"},
+        {"delete question", deleteQuestion, u"Back",
+         [] { return saveBrowserState.step == kBrowseList && saveList.count == 1; }, "keeps the save"},
+        {"delete error", deleteError, u"Continue", [] { return saveBrowserState.step != kBrowseDeleteError; },
+         "leaves the notice"},
+        {"full disk", fullDisk, u"Continue", browserAt(kBrowseList), "goes back to the list"},
+        {"too many saves", tooMany, u"Continue", browserAt(kBrowseList), "goes on to the list"},
+        {"load question", loadQuestion, u"Continue", [] { return browserDone != 0; }, "loads the save"},
+        {"load question", loadQuestion, u"Back", browserAt(kBrowseList), "goes back to the list"},
+        {"drow hero's save", drowSave, u"Back", browserAt(kBrowseList), "goes back to the list"},
+        {"two-hero save, one controller", oneController, u"Back", browserAt(kBrowseList),
+         "goes back to the list"},
+        {"insane continue, hero count", insaneContinue, u"Continue", [] { return browserDone != 0; },
+         "takes the save"},
+        {"insane continue, hero count", insaneContinue, u"Back", browserAt(kBrowseList), "goes back to the list"},
+        {"export's devices", exportDevices, u"Back", idle, "ends the export"},
+        {"extreme warning", extremeWarning, u"Continue", at(kImportConfirm), "goes on to the replace warning"},
+        {"extreme warning", extremeWarning, u"Back", at(kImportChooseHero), "goes back to the hero choice"},
+        {"replace warning", replaceWarning, u"Continue", [] { return partyChanger.status[0] == kSlotImported; },
+         "brings the hero in"},
+        {"replace warning", replaceWarning, u"Back", at(kImportChooseHero), "goes back to the hero choice"},
+        {"can't load", cantLoad, u"Continue", at(kImportBrowse), "browses again"},
     };
     return table;
 }
 
 TEST_P(StorageKeys, TheKeyThePromptNamesDoesTheAction) {
-    const Row& row = rows()[size_t(GetParam())];
-    SCOPED_TRACE(std::string(row.screen) + ": \"" + narrow(row.action) + "\"");
+    const Row& row = rows()[size_t(std::get<0>(GetParam()))];
+    const int variant = std::get<1>(GetParam());
+    SCOPED_TRACE(std::string(row.screen) + ": \"" + narrow(row.action) + "\", " + kVariantNames[variant]);
+    if (variant == kPadRemapped) {
+        std::swap(padActionMasks[0][ActHealth], padActionMasks[0][ActBlock]);
+        std::swap(padActionMasks[0][ActAction], padActionMasks[0][ActAttack]);
+    }
     row.enter(*this);
     if (HasFatalFailure()) return;
+    if (variant == kMouseNotUsable) {
+        // Nothing taken from the keyboard yet: its key prompts show, and the mouse is not usable.
+        mouseKeyboardActive = 0;
+        controllerActive = 0;
+        frame();
+        ASSERT_FALSE(mouseUsable());
+    } else {
+        ASSERT_TRUE(mouseUsable());
+    }
+    ASSERT_TRUE(keyPromptsActive());
     std::string prompt;
-    const std::string name = keyNamedFor(row.action, &prompt);
+    std::string name = keyNamedFor(row.action, &prompt);
+    if (name.empty() && row.otherWording) name = keyNamedFor(row.otherWording, &prompt);
     if (name.empty()) {
         std::string drawn;
         for (const std::u16string& t : drawnTexts()) drawn += "\n  \"" + narrow(t) + "\"";
@@ -301,11 +454,13 @@ TEST_P(StorageKeys, TheKeyThePromptNamesDoesTheAction) {
     EXPECT_TRUE(row.done()) << "[" << name << "] in \"" << prompt << "\" " << row.what << ": no";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStoragePrompt, StorageKeys, ::testing::Range(0, int(rows().size())),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             const Row& row = rows()[size_t(info.param)];
-                             std::string name = std::to_string(info.param) + "_" + row.screen + "_" +
-                                                narrow(row.action);
+INSTANTIATE_TEST_SUITE_P(EveryStoragePrompt, StorageKeys,
+                         ::testing::Combine(::testing::Range(0, int(rows().size())), ::testing::Range(0, int(kVariants))),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+                             const int index = std::get<0>(info.param);
+                             const Row& row = rows()[size_t(index)];
+                             std::string name = std::to_string(index) + "_" + row.screen + "_" + narrow(row.action) +
+                                                "_" + kVariantNames[std::get<1>(info.param)];
                              for (char& c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;

@@ -60,7 +60,7 @@ int32_t fixUpAndCheck(uint8_t* image, int32_t size) {
     const auto& live = memoryTexturesLive();
     const MemoryTexture* t = live.empty() ? nullptr : live.back();
     if (!t || testsupport::memoryTexturesMade() != before + 1) __builtin_trap();
-    if (resolveField(image + kTexData, HandleKind::Texture) != &t->header) __builtin_trap();
+    if (resolveHandle(image + kTexData, HandleKind::Texture) != &t->header) __builtin_trap();
     const bool deep = texFlags(image) & kTex32Bit;
     checkPadding(*t, image + stored + (deep ? 0 : kPaletteBytes), texWidth(image), texHeight(image));
     return kept;

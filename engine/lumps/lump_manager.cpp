@@ -5,7 +5,6 @@
 #include "engine/engine_hooks.h"
 #include "engine/lumps/lump_fixup.h"
 #include "kot/system/assert.h"
-#include "port/pointer_handle_map.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -241,12 +240,9 @@ void unloadLump(uint8_t* data) {
     int32_t index = static_cast<int32_t>(row - loadedLumps.rows);
     for (int32_t i = index; i + 1 < loadedLumps.count; ++i)
         loadedLumps.rows[i] = loadedLumps.rows[i + 1];
-    const int32_t kept = row->keptSize;
     loadedLumps.rows[--loadedLumps.count] = LoadedLump{};
     // Handles registered on fields of the lump that no release above dropped (animation
-    // sounds, the level script's) go with its memory: a later lump at these addresses must
-    // not find them.
-    pointerHandleMap().forgetFieldsIn(data, kept > 0 ? size_t(kept) : 0);
+    // sounds, the level script's) go with its memory as the block heap takes it back.
     heapFree(data);
 }
 

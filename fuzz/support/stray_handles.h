@@ -57,7 +57,7 @@ inline void watchTextureReleases() {
 inline void plantStrayHandles(uint8_t* lump) {
     StrayHandles& s = strayHandles();
     if (resolveHandle(PointerHandle(defaultEmitter.handle)) != &defaultEmitter)
-        defaultEmitter.handle = int32_t(pointerHandleMap().acquire(&defaultEmitter)); // as at start-up
+        defaultEmitter.handle = int32_t(insertPointerHandle(pointerHandleOf(&defaultEmitter), &defaultEmitter).handle); // as at start-up
     s.emitter = PointerHandle(defaultEmitter.handle);
     s.emitterRegistrations = pointerHandleMap().registrations(s.emitter);
     s.madeFor.clear();

@@ -28,9 +28,14 @@ void readError(const char* lumpName, const char* what) {
     discReadError(message);
 }
 
-// Checks, fixes up, trims and lists a lump that has arrived in `block`. On any failure the
-// block is freed and nothing of the lump stays.
-bool installLump(const char* name, uint8_t* block, int32_t size) {
+void endArchive() {
+    archiveReopen = 0;
+    archiveOpen = 0;
+}
+
+} // namespace
+
+bool installLoadedLump(const char* name, uint8_t* block, int32_t size) {
     char why[160];
     if (!validateLump(block, static_cast<size_t>(size), why, sizeof why)) {
         heapFree(block);
@@ -59,19 +64,12 @@ bool installLump(const char* name, uint8_t* block, int32_t size) {
     return true;
 }
 
-void endArchive() {
-    archiveReopen = 0;
-    archiveOpen = 0;
-}
-
-} // namespace
-
 void completePendingLump() {
     if (!pendingLump || !pendingLumpDone) return;
     uint8_t* block = pendingLump;
     pendingLump = nullptr;
     pendingLumpDone = 0;
-    installLump(pendingLumpName, block, pendingLumpSize);
+    installLoadedLump(pendingLumpName, block, pendingLumpSize);
 }
 
 void loadGobArchive(const char* name) {
@@ -118,7 +116,7 @@ bool loadGobArchiveIfPresent(const char* name) {
             heapFree(block);
             ok = false;
         } else {
-            ok = installLump(rows[i].name, block, rows[i].size);
+            ok = installLoadedLump(rows[i].name, block, rows[i].size);
         }
         if (!ok) {
             // Nothing of a damaged archive stays loaded.

@@ -13,6 +13,7 @@
 #include "audio/sound_system.h"
 #include "engine/block_heap.h"
 #include "engine/disc/disc_reader.h"
+#include "engine/engine_hooks.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/text_table.h"
 #include "frontend/button_maps.h"

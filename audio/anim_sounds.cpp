@@ -59,7 +59,7 @@ void bindAnimationSounds(uint8_t* clip, size_t size) {
         float at = float(i32At(ev)) / 60.0f;
         if (sound >= 0)
             if (auto* sample = static_cast<const uint8_t*>(
-                    resolveField(anmSoundNameRow(names, sound) + 4, HandleKind::SoundSample)))
+                    resolveHandle(anmSoundNameRow(names, sound) + 4, HandleKind::SoundSample)))
                 at += sampleDuration(sample);
         if (at > end) end = at;
     }
@@ -88,7 +88,7 @@ void fireAnimationSounds(const uint8_t* clip, int32_t first, int32_t last, const
         const int16_t sound = i16At(ev + kAnmEventSound);
         if (sound >= 0 && sound < n) {
             auto* sample = static_cast<const uint8_t*>(
-                resolveField(anmSoundNameRow(names, sound) + 4, HandleKind::SoundSample));
+                resolveHandle(anmSoundNameRow(names, sound) + 4, HandleKind::SoundSample));
             playAnimationSound(sample, position, ev, anmClipGroup(clip));
         } else if (sound == -2 && playRandomEffectAnim) {
             playRandomEffectAnim(position, 0);

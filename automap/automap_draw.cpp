@@ -76,14 +76,14 @@ uint8_t exploredAt(int32_t column, int32_t row) {
 
 const void* textureObject(const uint8_t* image) {
     if (!image || !(texFlags(image) & kTexHasTexture) || !gDevice) return nullptr;
-    const auto* header = static_cast<const ResourceHeader*>(resolveField(
+    const auto* header = static_cast<const ResourceHeader*>(resolveHandle(
         image + ((texFlags(image) & kTexStreamed) ? kTexStreamTexture : kTexData), HandleKind::Texture));
     return header ? deviceObjectOf(gDevice, resourceHandle(header)) : nullptr;
 }
 
 void bindImage(const uint8_t* image) {
     writeStageTexture(0, textureObject(image));
-    writeStagePalette(0, image ? static_cast<const ResourceHeader*>(resolveField(image + kTexPalette, HandleKind::Palette))
+    writeStagePalette(0, image ? static_cast<const ResourceHeader*>(resolveHandle(image + kTexPalette, HandleKind::Palette))
                                : nullptr);
 }
 

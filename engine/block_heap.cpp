@@ -2,6 +2,7 @@
 
 #include "kot/system/assert.h"
 #include "port/mem/heap.h"
+#include "port/pointer_handle_map.h"
 
 #include <cstring>
 #include <new>
@@ -113,6 +114,9 @@ void heapFree(void* payload) {
     BlockHeader* h = inUseHeader(payload);
     KOT_ASSERT_TEXT(h != nullptr, "heapFree: not a block of the block heap");
     if (!h) return;
+    // Handles registered on fields of the block go with its memory: a later block at these
+    // addresses must not find them.
+    pointerHandleMap().forgetFieldsIn(payload, size_t(h->size));
     h->state = kBlockFree;
     h->tag = nullptr;
     blockHeap.freeTotal += h->size + kBlockHeaderSize;
@@ -138,6 +142,8 @@ void heapShrink(void* payload, int32_t used) {
     KOT_ASSERT_TEXT(h != nullptr && used >= 0, "heapShrink: not a block of the block heap");
     if (!h || used < 0 || h->size - int64_t(used) <= kBlockTrimSlack) return;
     int64_t keep = roundUp8(used);
+    // The tail's header takes memory of the block too: what was registered there goes as well.
+    pointerHandleMap().forgetFieldsIn(payloadOf(h) + keep, size_t(h->size - keep));
     BlockHeader* tail =
         writeHeader(payloadOf(h) + keep, kBlockInUse, h->size - keep - kBlockHeaderSize);
     linkAfter(h, tail);

@@ -2,7 +2,14 @@
 // bytes (start node; bit 0 the dialogue option, bit 1 a running driver), then the item. The
 // conversation runs for a bounded number of frames with scripted pad presses and a voice that
 // plays and finishes; nothing may be read outside the item, the item is never written and the
-// window's state stays within its bounds.
+// window's state stays within its bounds. Bit 2 of the second control byte picks one of two
+// speakers' dialog lumps, whose talking clips carry a sound: a change of speaker unloads the
+// kept dialog lump from the middle of the table (a shop lump was loaded after it), and the
+// lumps left keep their registrations (the shop clip's sound still resolves).
+#include "anim/anim_clip.h"
+#include "audio/anim_sounds.h"
+#include "audio/sound_hooks.h"
+#include "audio/sound_registry.h"
 #include "creatures/creature.h"
 #include "fuzz/support/scratch_folder.h"
 #include "frontend/button_maps.h"
@@ -19,9 +26,12 @@
 #include "story/conversation.h"
 #include "engine/block_heap.h"
 #include "engine/lumps/lump_manager.h"
+#include "port/pointer_handle_map.h"
+#include "tests/support/anm_cue_builder.h"
 #include "tests/support/fake_stream_channels.h"
 #include "tests/support/font_builder.h"
 #include "tests/support/lump_builder.h"
+#include "tests/support/wave_item_builder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +60,32 @@ void enterScratchFolder() {
     writeFile("res/inventry.lmp", testsupport::LumpBuilder().add("unused.bin", std::vector<uint8_t>(16, 0)).build());
     requireLump(kDialogFontLump);
     requireLump("inventry.lmp");
+    testsupport::AnmCueDesc desc;
+    desc.length = 200;
+    desc.names = {"tone.vag"};
+    desc.events = {testsupport::AnmSoundEventDesc{}};
+    const std::vector<uint8_t> talk = testsupport::buildAnmCue(desc);
+    const std::vector<uint8_t> tone = testsupport::toneWaveItem(500.0, 22050, 0.1);
+    for (const char* name : {"res/fuzztalker.lmd", "res/fuzzother.lmd"})
+        writeFile(name, testsupport::LumpBuilder()
+                            .add("talk_a.anm", talk)
+                            .add("talk_greet.anm", talk)
+                            .add("tone.vag", tone)
+                            .build());
+    desc.names = {"shoptone.vag"};
+    writeFile("res/fuzzshop.lmp", testsupport::LumpBuilder()
+                                      .add("shop.anm", testsupport::buildAnmCue(desc))
+                                      .add("shoptone.vag", tone)
+                                      .build());
+}
+
+// The shop lump, loaded after the speaker's dialog lump: its clip's sound stays bound whatever
+// dialog lump comes and goes beneath it.
+void checkShopLump() {
+    uint8_t* clip = requireLumpEntry("fuzzshop.lmp", "shop.anm");
+    const uint8_t* names = clip ? anmSoundNames(clip) : nullptr;
+    if (!names || resolveHandle(names + 4, HandleKind::SoundSample) != findSoundSample("shoptone.vag"))
+        __builtin_trap();
 }
 
 constexpr int kFrames = 400;
@@ -73,6 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         initObjectManager();
         std::strcpy(currentLevelName, "fuzzlevel");
         menuAcceptMask = 0x1008;
+        installSoundHooks();         // the lumps' samples are registered
+        installAnimationClipHooks(); // and their clips bound to them
         enterScratchFolder();
         return true;
     }();
@@ -86,7 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const Vec3 at{0, 0, 0};
     Creature* speaker = createPooledObject<Creature>(&at, int16_t(0), nullptr, int16_t(10), nullptr);
-    startConversation(speaker, "fuzztalker.lmp");
+    startConversation(speaker, (data[1] & 4) ? "fuzzother.lmp" : "fuzztalker.lmp");
+    checkShopLump(); // loaded after the dialog lump the first time
     startDialogItem(item.empty() ? nullptr : item.data(), item.size(), int32_t(data[0]) - 1, "Fuzz");
     for (int f = 0; f < kFrames && activeConversation; ++f) {
         padStates[0].pressed = f % 3 == 2 ? 0x1000 : 0;
@@ -101,6 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (activeConversation || interactionMutex) __builtin_trap();
     if (item != before) __builtin_trap(); // the item is never written
     resetConversation();
+    checkShopLump();
     resetDrawList();
     padStates[0] = PadState{};
     destroyAllObjects();

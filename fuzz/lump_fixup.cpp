@@ -2,12 +2,14 @@
 // released, with the owners the game installs at start-up (the renderer's textures, models
 // and world device work, the world block's, the text table, the animation clips' sound
 // binding) and textures of plain memory
-// (models get no buffers without a device). The fix-up must stay inside the lump; the release
-// must read nothing the fix-up gave back and give every texture, text, model and world back,
-// each once, whatever kind the rows that share an entry's data claim to be. Before the
-// release, word 12 of the images (never a handle of a lump image) gets live handles no image
-// registered there (an emitter definition's, another image's texture's): the release must
-// leave those objects alone.
+// (models get no buffers without a device). The lump is loaded three times as the lump manager
+// loads it and unloaded through unloadLump, the middle row first (fuzz/support/loaded_lumps.h).
+// The fix-up must stay inside the lump; the release must read nothing the fix-up gave back and
+// give every texture, text, model and world back, each once, whatever kind the rows that share
+// an entry's data claim to be, and each unload must take its own field registrations and no
+// other lump's. Before the unloads, words 8, 12 and 16 of the images where nothing is
+// registered get live handles no image registered there (an emitter definition's, another
+// image's texture's): the release must leave those objects alone.
 #include "audio/anim_sounds.h"
 #include "engine/engine_hooks.h"
 #include "engine/engine_state.h"
@@ -15,6 +17,7 @@
 #include "engine/lumps/lump_format.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/text_table.h"
+#include "fuzz/support/loaded_lumps.h"
 #include "fuzz/support/stray_handles.h"
 #include "play/play_state.h"
 #include "render/renderer.h"
@@ -22,8 +25,6 @@
 #include "render/vif_model.h"
 #include "tests/support/memory_textures.h"
 #include "world/world_block.h"
-
-#include <sanitizer/asan_interface.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -46,34 +47,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)started;
     static const int8_t languages[] = {7, 9, 10, 12, 16, 17};
     currentLanguage = languages[data[0] % 6];
-    size_t lumpSize = size - 1;
-    // An exact heap copy (even address for the texts) so ASan sees any stray access.
-    std::vector<uint8_t> lump(data + 1, data + size);
+    const size_t lumpSize = size - 1;
     char why[160];
-    if (!validateLump(lump.data(), lumpSize, why, sizeof why)) {
+    if (!validateLump(data + 1, lumpSize, why, sizeof why)) {
+        // An exact heap copy (even address for the texts) so ASan sees any stray access.
+        std::vector<uint8_t> lump(data + 1, data + size);
         if (fixUpLump(lump.data(), static_cast<int32_t>(lumpSize)) != -1) __builtin_trap();
         return 0;
     }
-    int32_t freed = fixUpLump(lump.data(), static_cast<int32_t>(lumpSize));
-    if (freed < 0 || freed % 128 != 0 || freed > static_cast<int32_t>(lumpSize)) __builtin_trap();
-    // As the lump manager gives them back.
-    const size_t used = lumpSize - size_t(freed);
-    fuzzsupport::plantStrayHandles(lump.data());
-    ASAN_POISON_MEMORY_REGION(lump.data() + used, lumpSize - used);
-    int32_t count = lumpEntryCount(lump.data());
-    const uint8_t* end = lump.data() + used;
     std::vector<uint8_t*> entries;
-    for (int32_t i = 0; i < count; ++i) {
-        LumpEntry e = lumpEntryAt(lump.data(), i);
-        if (e.data() < lump.data() || e.data() > end) __builtin_trap();
-        entries.push_back(e.data());
-        findLumpEntry(lump.data(), e.name());
-        findLumpEntryByExt(lump.data(), lumpNameExtension(e.name()), 0);
-    }
-    releaseLumpContents(lump.data());
-    ASAN_UNPOISON_MEMORY_REGION(lump.data(), lumpSize);
+    fuzzsupport::resetStrayHandles();
+    fuzzsupport::loadAndUnloadThrice(data + 1, lumpSize, [&](uint8_t* lump) {
+        const LoadedLump* row = findLoadedLumpRow(lump);
+        const int32_t used = row->keptSize - kLumpKeptSlack;
+        if (used < 0 || used > static_cast<int32_t>(lumpSize) || (static_cast<int32_t>(lumpSize) - used) % 128 != 0)
+            __builtin_trap(); // the fix-up gives back whole steps of 128 bytes, at most the lump
+        fuzzsupport::plantStrayHandles(lump);
+        const int32_t count = lumpEntryCount(lump);
+        const uint8_t* end = lump + used;
+        for (int32_t i = 0; i < count; ++i) {
+            LumpEntry e = lumpEntryAt(lump, i);
+            if (e.data() < lump || e.data() > end) __builtin_trap();
+            entries.push_back(e.data());
+            findLumpEntry(lump, e.name());
+            findLumpEntryByExt(lump, lumpNameExtension(e.name()), 0);
+        }
+    });
     fuzzsupport::checkEmitterKept();
-    pointerHandleMap().forgetFieldsIn(lump.data(), lumpSize); // as the lump manager frees it
     for (int32_t slot = 0; slot < kTextTableSlots; ++slot)
         if (textTable[slot]) __builtin_trap(); // every text left with its lump
     for (uint8_t* entry : entries)

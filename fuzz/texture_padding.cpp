@@ -2,10 +2,12 @@
 // world) fixed up through the game's own fix-ups into textures of plain memory: each texture
 // the fix-up makes must hold the image's rows with its last column and row repeated into the
 // power-of-two padding, the image must name it, and releasing the lump or the world must give
-// every texture back, each once. Before a lump's release, word 12 of its images (never a
-// handle of a lump image) gets live handles no image registered there (an emitter
-// definition's, another image's texture's): the release must leave those objects alone. The
-// hooks are the ones the game installs at start-up (the
+// every texture back, each once. A lump is loaded three times as the lump manager loads it and
+// unloaded through unloadLump, the middle row first (fuzz/support/loaded_lumps.h): each unload
+// takes its own field registrations and no other lump's. Before the unloads, words 8, 12 and
+// 16 of its images where nothing is registered get live handles no image registered there (an
+// emitter definition's, another image's texture's): the release must leave those objects
+// alone. The hooks are the ones the game installs at start-up (the
 // renderer's textures, models and world device work, the world block's, the animation clips'
 // sound binding); models get no
 // buffers without a device. Nothing may be read or written outside the entry or a texture,
@@ -16,6 +18,7 @@
 #include "engine/lumps/lump_fixup.h"
 #include "engine/lumps/lump_format.h"
 #include "engine/lumps/lump_manager.h"
+#include "fuzz/support/loaded_lumps.h"
 #include "fuzz/support/stray_handles.h"
 #include "play/play_state.h"
 #include "port/pointer_handle_map.h"
@@ -24,8 +27,6 @@
 #include "render/texture_cache.h"
 #include "tests/support/memory_textures.h"
 #include "world/world_block.h"
-
-#include <sanitizer/asan_interface.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -60,25 +61,19 @@ int32_t fixUpAndCheck(uint8_t* image, int32_t size) {
     const auto& live = memoryTexturesLive();
     const MemoryTexture* t = live.empty() ? nullptr : live.back();
     if (!t || testsupport::memoryTexturesMade() != before + 1) __builtin_trap();
-    if (resolveField(image + kTexData, HandleKind::Texture) != &t->header) __builtin_trap();
+    if (resolveHandle(image + kTexData, HandleKind::Texture) != &t->header) __builtin_trap();
     const bool deep = texFlags(image) & kTex32Bit;
     checkPadding(*t, image + stored + (deep ? 0 : kPaletteBytes), texWidth(image), texHeight(image));
     return kept;
 }
 
-void lumpImages(std::vector<uint8_t>& lump) {
+// Loaded three times as the lump manager loads lumps and unloaded middle row first.
+void lumpImages(const std::vector<uint8_t>& lump) {
     char why[160];
     if (!validateLump(lump.data(), lump.size(), why, sizeof why)) return;
-    const int32_t freed = fixUpLump(lump.data(), static_cast<int32_t>(lump.size()));
-    if (freed < 0) __builtin_trap();
-    // As the lump manager gives them back.
-    const size_t used = lump.size() - size_t(freed);
-    fuzzsupport::plantStrayHandles(lump.data());
-    ASAN_POISON_MEMORY_REGION(lump.data() + used, lump.size() - used);
-    releaseLumpContents(lump.data());
-    ASAN_UNPOISON_MEMORY_REGION(lump.data(), lump.size());
+    fuzzsupport::resetStrayHandles();
+    fuzzsupport::loadAndUnloadThrice(lump.data(), lump.size(), fuzzsupport::plantStrayHandles);
     fuzzsupport::checkEmitterKept();
-    pointerHandleMap().forgetFieldsIn(lump.data(), lump.size()); // as the lump manager frees it
     environmentTexture = nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include "kot/system/bytes.h"
 
 #include <mutex>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -94,7 +95,15 @@ struct FieldEntry {
 struct PointerHandleMap::Impl {
     mutable std::mutex lock;
     EntryTable entries;
+    // Looked up by address for every word read; the same addresses in order for the ranges
+    // of memory given back.
     std::unordered_map<uintptr_t, FieldEntry> fields;
+    std::set<uintptr_t> fieldOrder;
+
+    void dropField(std::unordered_map<uintptr_t, FieldEntry>::iterator found) {
+        fieldOrder.erase(found->first);
+        fields.erase(found);
+    }
 };
 
 PointerHandle pointerHandleOf(const void* pointer) {
@@ -109,14 +118,13 @@ PointerHandle pointerHandleOf(const void* pointer) {
 PointerHandleMap::PointerHandleMap() : m_impl(new Impl) {}
 PointerHandleMap::~PointerHandleMap() { delete m_impl; }
 
-PointerHandle PointerHandleMap::acquire(const void* pointer) {
+PointerHandleInsert PointerHandleMap::insertPointerHandle(PointerHandle handle, const void* pointer) {
     const std::lock_guard<std::mutex> guard(m_impl->lock);
-    return acquireLocked(pointer);
+    return insertLocked(handle, pointer);
 }
 
-PointerHandle PointerHandleMap::acquireLocked(const void* pointer) {
+PointerHandleInsert PointerHandleMap::insertLocked(PointerHandle handle, const void* pointer) {
     void* p = const_cast<void*>(pointer);
-    PointerHandle handle = pointerHandleOf(pointer);
     // Among size() + 1 consecutive non-zero values at least one is free, so this ends.
     for (size_t step = 0; step <= m_impl->entries.size(); ++step, ++handle) {
         if (handle == 0) ++handle; // 0 means "no reference"
@@ -124,22 +132,25 @@ PointerHandle PointerHandleMap::acquireLocked(const void* pointer) {
         if (!found) {
             m_impl->entries.insert(handle, p);
             m_generation.fetch_add(1, std::memory_order_release);
-            return handle;
+            return {handle, p, true};
         }
         if (found->pointer == p) {
             ++found->registrations;
-            return handle;
+            return {handle, p, false};
         }
     }
-    return 0;
+    return {0, nullptr, false};
 }
 
-void* PointerHandleMap::release(PointerHandle handle) {
+void* PointerHandleMap::erasePointerHandle(PointerHandle& holder) {
+    const PointerHandle handle = holder;
+    holder = 0;
+    if (handle == 0) return nullptr;
     const std::lock_guard<std::mutex> guard(m_impl->lock);
-    return releaseLocked(handle);
+    return dropLocked(handle);
 }
 
-void* PointerHandleMap::releaseLocked(PointerHandle handle) {
+void* PointerHandleMap::dropLocked(PointerHandle handle) {
     Entry* found = m_impl->entries.find(handle);
     if (!found) return nullptr;
     void* pointer = found->pointer;
@@ -150,7 +161,8 @@ void* PointerHandleMap::releaseLocked(PointerHandle handle) {
     return pointer;
 }
 
-void* PointerHandleMap::resolve(PointerHandle handle) const {
+void* PointerHandleMap::resolveHandle(PointerHandle handle) const {
+    if (handle == 0) return nullptr;
     const std::lock_guard<std::mutex> guard(m_impl->lock);
     const Entry* found = m_impl->entries.find(handle);
     return found ? found->pointer : nullptr;
@@ -159,20 +171,23 @@ void* PointerHandleMap::resolve(PointerHandle handle) const {
 PointerHandle PointerHandleMap::registerField(uint8_t* field, const void* pointer, HandleKind kind) {
     const std::lock_guard<std::mutex> guard(m_impl->lock);
     const auto key = reinterpret_cast<uintptr_t>(field);
-    if (auto old = m_impl->fields.find(key); old != m_impl->fields.end()) {
-        releaseLocked(old->second.handle);
-        m_impl->fields.erase(old);
-    }
     PointerHandle handle = 0;
-    if (pointer) {
-        handle = acquireLocked(pointer);
-        if (handle) m_impl->fields.emplace(key, FieldEntry{handle, kind, const_cast<void*>(pointer)});
+    if (pointer) handle = insertLocked(pointerHandleOf(pointer), pointer).handle;
+    // The old registration goes after the new one is counted: a field registered again with
+    // the same pointer keeps its entry (and its handle) throughout.
+    if (auto old = m_impl->fields.find(key); old != m_impl->fields.end()) {
+        dropLocked(old->second.handle);
+        m_impl->dropField(old);
+    }
+    if (handle) {
+        m_impl->fields.emplace(key, FieldEntry{handle, kind, const_cast<void*>(pointer)});
+        m_impl->fieldOrder.insert(key);
     }
     KOT::storeU32LE(field, handle);
     return handle;
 }
 
-void* PointerHandleMap::resolveField(const uint8_t* field, HandleKind kind) const {
+void* PointerHandleMap::resolveHandle(const uint8_t* field, HandleKind kind) const {
     const PointerHandle word = KOT::loadU32LE(field);
     if (word == 0) return nullptr;
     const std::lock_guard<std::mutex> guard(m_impl->lock);
@@ -182,37 +197,37 @@ void* PointerHandleMap::resolveField(const uint8_t* field, HandleKind kind) cons
     return e.handle == word && e.kind == kind ? e.pointer : nullptr;
 }
 
-void* PointerHandleMap::releaseField(uint8_t* field, HandleKind kind) {
-    // A registration always names an object, so a null result means nothing was released.
-    void* pointer = releaseFieldHandle(field, KOT::loadU32LE(field), kind);
+void* PointerHandleMap::erasePointerHandle(uint8_t* field, HandleKind kind) {
+    // A registration always names an object, so a null result means nothing was dropped.
+    void* pointer = eraseKeptHandle(field, KOT::loadU32LE(field), kind);
     if (pointer) KOT::storeU32LE(field, 0);
     return pointer;
 }
 
-void* PointerHandleMap::releaseFieldHandle(const uint8_t* field, PointerHandle handle, HandleKind kind) {
+void* PointerHandleMap::eraseKeptHandle(const uint8_t* field, PointerHandle handle, HandleKind kind) {
     if (handle == 0) return nullptr;
     const std::lock_guard<std::mutex> guard(m_impl->lock);
     const auto found = m_impl->fields.find(reinterpret_cast<uintptr_t>(field));
     if (found == m_impl->fields.end()) return nullptr;
     const FieldEntry e = found->second;
     if (e.handle != handle || e.kind != kind) return nullptr;
-    m_impl->fields.erase(found);
-    releaseLocked(e.handle);
+    m_impl->dropField(found);
+    dropLocked(e.handle);
     return e.pointer;
 }
 
 size_t PointerHandleMap::forgetFieldsIn(const void* begin, size_t bytes) {
     const auto from = reinterpret_cast<uintptr_t>(begin);
+    const uintptr_t to = bytes > UINTPTR_MAX - from ? UINTPTR_MAX : from + bytes;
     const std::lock_guard<std::mutex> guard(m_impl->lock);
     size_t dropped = 0;
-    for (auto it = m_impl->fields.begin(); it != m_impl->fields.end();) {
-        if (it->first - from < bytes) {
-            releaseLocked(it->second.handle);
-            it = m_impl->fields.erase(it);
-            ++dropped;
-        } else {
-            ++it;
-        }
+    auto it = m_impl->fieldOrder.lower_bound(from);
+    while (it != m_impl->fieldOrder.end() && *it < to) {
+        const auto found = m_impl->fields.find(*it);
+        dropLocked(found->second.handle);
+        m_impl->fields.erase(found);
+        it = m_impl->fieldOrder.erase(it);
+        ++dropped;
     }
     return dropped;
 }
@@ -239,7 +254,4 @@ PointerHandleMap& pointerHandleMap() {
     return *map;
 }
 
-void* resolveHandle(PointerHandle handle) {
-    if (handle == 0) return nullptr;
-    return pointerHandleMap().resolve(handle);
-}
+void* resolveHandle(PointerHandle handle) { return pointerHandleMap().resolveHandle(handle); }

@@ -31,13 +31,13 @@ const void* textureObject(const uint8_t* image) {
     const bool streamed = texFlags(image) & kTexStreamed;
     if (!streamed && texWord(image, kTexMarker) == 0) return nullptr;
     const auto* header = static_cast<const ResourceHeader*>(
-        resolveField(image + (streamed ? kTexStreamTexture : kTexData), HandleKind::Texture));
+        resolveHandle(image + (streamed ? kTexStreamTexture : kTexData), HandleKind::Texture));
     if (!header || resourceKind(header) != kResourceTexture) return nullptr;
     return deviceObjectOf(gDevice, resourceHandle(header));
 }
 
 const ResourceHeader* paletteOf(const uint8_t* image) {
-    return static_cast<const ResourceHeader*>(resolveField(image + kTexPalette, HandleKind::Palette));
+    return static_cast<const ResourceHeader*>(resolveHandle(image + kTexPalette, HandleKind::Palette));
 }
 
 void blendOn() {

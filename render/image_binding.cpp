@@ -12,14 +12,14 @@ const void* imageTextureObject(const uint8_t* image) {
     // which may happen to name another registered object).
     if (!streamed && texWord(image, kTexMarker) == 0) return nullptr;
     const auto* header = static_cast<const ResourceHeader*>(
-        resolveField(image + (streamed ? kTexStreamTexture : kTexData), HandleKind::Texture));
+        resolveHandle(image + (streamed ? kTexStreamTexture : kTexData), HandleKind::Texture));
     if (!header || resourceKind(header) != kResourceTexture) return nullptr;
     return deviceObjectOf(gDevice, resourceHandle(header));
 }
 
 const ResourceHeader* imagePalette(const uint8_t* image) {
     if (!image) return nullptr;
-    const auto* header = static_cast<const ResourceHeader*>(resolveField(image + kTexPalette, HandleKind::Palette));
+    const auto* header = static_cast<const ResourceHeader*>(resolveHandle(image + kTexPalette, HandleKind::Palette));
     if (!header || resourceKind(header) != kResourcePalette) return nullptr;
     return header;
 }

@@ -57,10 +57,10 @@ bool resolveModel(const uint8_t* model, DrawableModel& out) {
     out.parts = vifPartCount(out.view);
     if (out.view.size < kVifBoundariesField + 4 * out.boundaryCount()) return false;
     out.indices = static_cast<IndexBufferHeader*>(
-        resolveField(out.view.data + kVifIndexField, HandleKind::IndexBuffer));
+        resolveHandle(out.view.data + kVifIndexField, HandleKind::IndexBuffer));
     if (!out.indices) return false;
     out.vertices = static_cast<VertexBufferHeader*>(
-        resolveField(out.view.data + kVifVertexField, HandleKind::VertexBuffer));
+        resolveHandle(out.view.data + kVifVertexField, HandleKind::VertexBuffer));
     out.flags = vifFlags(out.view);
     return true;
 }

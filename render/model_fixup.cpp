@@ -45,7 +45,7 @@ std::unordered_map<const uint8_t*, FixedUpModel>& fixedUpModels() {
 }
 
 void releaseHandle(const uint8_t* field, PointerHandle handle, HandleKind kind) {
-    releaseDeviceBuffer(pointerHandleMap().releaseFieldHandle(field, handle, kind));
+    releaseDeviceBuffer(pointerHandleMap().eraseKeptHandle(field, handle, kind));
 }
 
 void releaseBuffers(const uint8_t* e, const FixedUpModel& m) {

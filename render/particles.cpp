@@ -119,7 +119,7 @@ uint32_t resolvedGeneration = 0;
         resolvedGeneration = generation;
     }
     ResolvedSlot& r = resolvedSlots[slot];
-    r = ResolvedSlot{handle, static_cast<EmitterDef*>(resolvedMap->resolve(PointerHandle(handle)))};
+    r = ResolvedSlot{handle, static_cast<EmitterDef*>(resolvedMap->resolveHandle(PointerHandle(handle)))};
     return r.def;
 }
 
@@ -301,7 +301,7 @@ void setEmitterDef(EmitterDef* def, int32_t startRed, int32_t startGreen, int32_
                               : (endSize - startSize) * 200.0f * 4096.0f / lifetime;
     // Registered once: a redefinition keeps the handle it has.
     if (resolveHandle(PointerHandle(def->handle)) != def)
-        def->handle = int32_t(pointerHandleMap().acquire(def));
+        def->handle = int32_t(insertPointerHandle(pointerHandleOf(def), def).handle);
     def->startSize = startSize * 200.0f;
     const int32_t start[4] = {startRed, startGreen, startBlue, startAlpha};
     const int32_t end[4] = {endRed, endGreen, endBlue, endAlpha};

@@ -55,7 +55,7 @@ CacheState& cache() {
 // the palette at 16. Each is read and given back only as what this cache registered there.
 HandleKind kindAt(int32_t at) { return at == kTexPalette ? HandleKind::Palette : HandleKind::Texture; }
 
-void* resolveAt(const uint8_t* image, int32_t at) { return resolveField(image + at, kindAt(at)); }
+void* resolveAt(const uint8_t* image, int32_t at) { return resolveHandle(image + at, kindAt(at)); }
 
 void registerAt(uint8_t* image, int32_t at, const void* pointer) {
     registerField(image + at, pointer, kindAt(at));
@@ -63,7 +63,7 @@ void registerAt(uint8_t* image, int32_t at, const void* pointer) {
 
 // The field's registration, dropped; what it named (null when the field holds nothing this
 // cache registered).
-void* releaseAt(uint8_t* image, int32_t at) { return releaseField(image + at, kindAt(at)); }
+void* releaseAt(uint8_t* image, int32_t at) { return erasePointerHandle(image + at, kindAt(at)); }
 
 int32_t staticSlotOf(const ResourceHeader* p) {
     const CacheState& c = cache();

@@ -157,7 +157,7 @@ VertexBufferHeader* modelPointBuffer(const VifHeader& model, int32_t* first, int
     const PointStream s = pointStream(model);
     *first = *second = 0;
     if (!s.at) return nullptr;
-    auto* buffer = static_cast<VertexBufferHeader*>(resolveField(model.data + s.at + 8, HandleKind::VertexBuffer));
+    auto* buffer = static_cast<VertexBufferHeader*>(resolveHandle(model.data + s.at + 8, HandleKind::VertexBuffer));
     if (!buffer) return nullptr;
     *first = s.first;
     *second = s.second;
@@ -210,7 +210,7 @@ const uint8_t* modelVertices(const uint8_t* model, int32_t* count, int32_t* stri
     *count = 0;
     *stride = (vifFlags(view) & kVifHaloVertices) ? kVifHaloVertexSize : kVifVertexSize;
     if (!fits(view, kVifVertexField, 4)) return nullptr;
-    auto* buffer = static_cast<VertexBufferHeader*>(resolveField(model + kVifVertexField, HandleKind::VertexBuffer));
+    auto* buffer = static_cast<VertexBufferHeader*>(resolveHandle(model + kVifVertexField, HandleKind::VertexBuffer));
     if (!buffer) return nullptr;
     *count = int32_t(buffer->length / uint32_t(*stride));
     return vertexData(buffer);

@@ -86,7 +86,7 @@ uint8_t* listImage(uint8_t* w, const uint8_t* o, int32_t** lastUse) {
 // texture stays and comes back when the image is next drawn.
 void discardIdleCopy(uint8_t* record, int32_t lastUse, void*) {
     if (frameCounter - lastUse != 30) return;
-    auto* texture = static_cast<ResourceHeader*>(resolveField(record + TextureList::TextureHandle, HandleKind::Texture));
+    auto* texture = static_cast<ResourceHeader*>(resolveHandle(record + TextureList::TextureHandle, HandleKind::Texture));
     if (!texture || resourceKind(texture) != kResourceTexture) return;
     discardTextureCopy(reinterpret_cast<TextureHeader*>(texture));
 }
@@ -152,8 +152,8 @@ void drawMeshObject(uint8_t* w, uint8_t* o, uint16_t flags) {
         return;
     }
     const uint8_t* mesh = follow(o + WO::Data);
-    auto* vertices = static_cast<VertexBufferHeader*>(resolveField(mesh + WorldMeshRecord::Vertices, HandleKind::VertexBuffer));
-    auto* indices = static_cast<IndexBufferHeader*>(resolveField(mesh + WorldMeshRecord::Indices, HandleKind::IndexBuffer));
+    auto* vertices = static_cast<VertexBufferHeader*>(resolveHandle(mesh + WorldMeshRecord::Vertices, HandleKind::VertexBuffer));
+    auto* indices = static_cast<IndexBufferHeader*>(resolveHandle(mesh + WorldMeshRecord::Indices, HandleKind::IndexBuffer));
     if (!vertices || !indices) return;
 
     uploadWorldMatrix(o, flags);

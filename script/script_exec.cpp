@@ -380,7 +380,7 @@ int32_t scriptExec(ScriptRuntime* rt, int32_t* result, int32_t index, int32_t ar
             rt->stk = stk;
             rt->cip = s32(cip + size);
             auto callback = reinterpret_cast<ScriptCallback>(
-                resolveField(scriptField(rt->callback), HandleKind::ScriptCallback));
+                resolveHandle(scriptField(rt->callback), HandleKind::ScriptCallback));
             if (!callback) FAIL(ScriptErrCallback);
             int32_t value = s32(pri);
             const int32_t code = callback(rt, s32(native), &value,

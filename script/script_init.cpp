@@ -61,7 +61,7 @@ int64_t decodeCompact(const uint8_t* image, uint32_t cod, uint32_t end, uint8_t*
 } // namespace
 
 bool scriptImageOf(const ScriptRuntime* record, ScriptImage* out) {
-    auto* header = static_cast<uint8_t*>(resolveField(scriptField(record->base), HandleKind::ScriptImage));
+    auto* header = static_cast<uint8_t*>(resolveHandle(scriptField(record->base), HandleKind::ScriptImage));
     if (!header) return false;
     out->header = header;
     out->cod = loadU32LE(header + ScriptImageHeader::Cod);
@@ -111,7 +111,7 @@ int32_t scriptInit(ScriptRuntime* record, uint8_t* image, size_t imageSize) {
     if (record->flags & kScriptInitialised) {
         // Done before on this very image; a record that claims it for another image (or came
         // from a file with the flag set) is refused.
-        return resolveField(scriptField(record->base), HandleKind::ScriptImage) == image ? ScriptOk
+        return resolveHandle(scriptField(record->base), HandleKind::ScriptImage) == image ? ScriptOk
                                                                                         : ScriptErrFormat;
     }
 
@@ -183,13 +183,13 @@ void scriptReleaseHandles(ScriptRuntime* record) {
     ScriptImage img;
     if ((record->flags & kScriptInitialised) && scriptImageOf(record, &img))
         for (int32_t i = 0; i < img.numNatives; ++i) {
-            releaseField(scriptStubField(img, img.natives, i), HandleKind::ScriptNative);
+            erasePointerHandle(scriptStubField(img, img.natives, i), HandleKind::ScriptNative);
             setScriptStubAddress(img, img.natives, i, 0);
         }
-    releaseField(scriptField(record->callback), HandleKind::ScriptCallback);
-    releaseField(scriptField(record->debug), HandleKind::ScriptCallback);
+    erasePointerHandle(scriptField(record->callback), HandleKind::ScriptCallback);
+    erasePointerHandle(scriptField(record->debug), HandleKind::ScriptCallback);
     record->dbgname = 0; // never registered
-    releaseField(scriptField(record->base), HandleKind::ScriptImage);
+    erasePointerHandle(scriptField(record->base), HandleKind::ScriptImage);
 }
 
 int32_t scriptBrowse(ScriptRuntime* record) {
@@ -254,7 +254,7 @@ int32_t callNative(ScriptRuntime* record, int32_t index, int32_t* result, int32_
     if (!scriptImageOf(record, &img)) return ScriptErrNative;
     if (index < 0 || index >= img.numNatives) return ScriptErrNative;
     auto handler = reinterpret_cast<ScriptNativeHandler>(
-        resolveField(scriptStubField(img, img.natives, index), HandleKind::ScriptNative));
+        resolveHandle(scriptStubField(img, img.natives, index), HandleKind::ScriptNative));
     if (!handler) return ScriptErrNative;
 
     // The handler reads a copy: the arguments the script pushed (as far as they lie below the

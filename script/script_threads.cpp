@@ -61,9 +61,20 @@ void moveThread(ScriptThread& dst, ScriptThread& src) {
     }
 }
 
+// Keeps a field's registration in the list once: a level reloaded at the same address
+// registers the same fields again.
+void keepBound(const uint8_t* field, PointerHandle handle, HandleKind kind) {
+    for (BoundField& f : bound.fields)
+        if (f.field == field) {
+            f = BoundField{field, handle, kind};
+            return;
+        }
+    bound.fields.push_back(BoundField{field, handle, kind});
+}
+
 void releaseBound() {
     for (const BoundField& f : bound.fields)
-        pointerHandleMap().releaseFieldHandle(f.field, f.handle, f.kind);
+        pointerHandleMap().eraseKeptHandle(f.field, f.handle, f.kind);
     bound.fields.clear();
     bound.record = nullptr;
 }
@@ -78,7 +89,7 @@ void bindNatives(ScriptRuntime* record) {
         uint8_t* field = scriptStubField(img, img.natives, i);
         const PointerHandle h =
             registerField(field, reinterpret_cast<const void*>(handler), HandleKind::ScriptNative);
-        bound.fields.push_back(BoundField{field, h, HandleKind::ScriptNative});
+        keepBound(field, h, HandleKind::ScriptNative);
     }
 }
 
@@ -98,15 +109,14 @@ void bindLevelScript(ScriptRuntime* record, size_t entrySize) {
     if (scriptInit(record, reinterpret_cast<uint8_t*>(record) + kScriptRecordSize,
                    entrySize - kScriptRecordSize) != ScriptOk)
         return;
-    if (bound.record != record) {
-        bound.record = record;
-        bound.fields.push_back(BoundField{scriptField(record->base), record->base, HandleKind::ScriptImage});
-        bound.fields.push_back(
-            BoundField{scriptField(record->callback), record->callback, HandleKind::ScriptCallback});
-        bound.fields.push_back(BoundField{scriptField(record->debug), record->debug, HandleKind::ScriptCallback});
-    }
+    bound.record = record;
+    keepBound(scriptField(record->base), record->base, HandleKind::ScriptImage);
+    keepBound(scriptField(record->callback), record->callback, HandleKind::ScriptCallback);
+    keepBound(scriptField(record->debug), record->debug, HandleKind::ScriptCallback);
     bindNatives(record);
 }
+
+size_t boundLevelScriptFields() { return bound.fields.size(); }
 
 void bindLevelScriptFromLump(uint8_t* lump) {
     const LumpEntry entry = lump ? findLumpEntry(lump, "script.scr") : LumpEntry();

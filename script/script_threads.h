@@ -39,6 +39,9 @@ extern int32_t currentThreadIndex;
 // to the native command table. An entry too small to hold the record binds no script; a
 // refused image is bound but never runs.
 void bindLevelScript(ScriptRuntime* record, size_t entrySize);
+// How many field registrations the binding keeps to give back when another record is bound
+// (each field once, however often the record is bound again).
+size_t boundLevelScriptFields();
 
 // The level start's binding: the entry "script.scr" of the level's loaded lump, or no script
 // when the lump is null or has no such entry of non-zero size.

@@ -134,6 +134,9 @@ const uint8_t* talkingClip(int32_t k) {
     if (last || entry.size() < int32_t(kAnmHeaderSize)) return entry.data();
     if (auto* copy = static_cast<uint8_t*>(heapAlloc(entry.size(), "talking clip"))) {
         std::memcpy(copy, entry.data(), size_t(entry.size()));
+        // The sound rows' handles were registered at the lump clip's addresses; the copy's
+        // own rows get theirs, so its sound events play as the lump clip's do.
+        bindAnimationSounds(copy, size_t(entry.size()));
         e.buffer = copy;
         e.bufferSize = entry.size();
         e.fixedUp = true;

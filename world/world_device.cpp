@@ -27,8 +27,8 @@ void finishWorldListImages() {
 
 void releaseWorldListImage(uint8_t* record) {
     // Only what the set-up registered on the record goes back.
-    releaseWorldBuffer(releaseField(record + TextureList::TextureHandle, HandleKind::Texture));
-    releaseWorldBuffer(releaseField(record + TextureList::PaletteHandle, HandleKind::Palette));
+    releaseWorldBuffer(erasePointerHandle(record + TextureList::TextureHandle, HandleKind::Texture));
+    releaseWorldBuffer(erasePointerHandle(record + TextureList::PaletteHandle, HandleKind::Palette));
     world::put32(record + TextureList::TextureHandle, 0);
     world::put32(record + TextureList::PaletteHandle, 0);
 }

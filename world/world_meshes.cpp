@@ -24,8 +24,8 @@ void setUpWorldMesh(uint8_t* block, uint8_t* mesh) {
 
 void releaseWorldMesh(uint8_t* mesh) {
     // Only what the set-up registered on the mesh goes back.
-    releaseWorldBuffer(releaseField(mesh + WorldMeshRecord::Vertices, HandleKind::VertexBuffer));
-    releaseWorldBuffer(releaseField(mesh + WorldMeshRecord::Indices, HandleKind::IndexBuffer));
+    releaseWorldBuffer(erasePointerHandle(mesh + WorldMeshRecord::Vertices, HandleKind::VertexBuffer));
+    releaseWorldBuffer(erasePointerHandle(mesh + WorldMeshRecord::Indices, HandleKind::IndexBuffer));
     put32(mesh + WorldMeshRecord::Vertices, 0);
     put32(mesh + WorldMeshRecord::Indices, 0);
     put32(mesh + WorldMeshRecord::Marker, -i32(mesh + WorldMeshRecord::Marker));

@@ -84,10 +84,10 @@ void beginTextDraw(const uint8_t* newFont, uint32_t colour, uint32_t depthWrite)
     if (textVertexShader) setVertexShader(textVertexShader);
     // The texture record's handles, as its fix-up left them, name resource headers; anything
     // else binds nothing.
-    auto* header = static_cast<TextureHeader*>(resolveField(texture + 8, HandleKind::Texture));
+    auto* header = static_cast<TextureHeader*>(resolveHandle(texture + 8, HandleKind::Texture));
     setTexture(0, header && resourceKind(&header->resource) == kResourceTexture ? header : nullptr);
     if (KOT::loadU32LE(texture + 16)) {
-        auto* palette = static_cast<ResourceHeader*>(resolveField(texture + 16, HandleKind::Palette));
+        auto* palette = static_cast<ResourceHeader*>(resolveHandle(texture + 16, HandleKind::Palette));
         setPalette(0, palette && resourceKind(palette) == kResourcePalette ? palette : nullptr);
     }
     recordRenderState(kRsBlendEnable, 1);

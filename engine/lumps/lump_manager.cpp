@@ -5,7 +5,6 @@
 #include "engine/engine_hooks.h"
 #include "engine/lumps/lump_fixup.h"
 #include "kot/system/assert.h"
-#include "port/pointer_handle_map.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -29,9 +28,14 @@ void readError(const char* lumpName, const char* what) {
     discReadError(message);
 }
 
-// Checks, fixes up, trims and lists a lump that has arrived in `block`. On any failure the
-// block is freed and nothing of the lump stays.
-bool installLump(const char* name, uint8_t* block, int32_t size) {
+void endArchive() {
+    archiveReopen = 0;
+    archiveOpen = 0;
+}
+
+} // namespace
+
+bool installLoadedLump(const char* name, uint8_t* block, int32_t size) {
     char why[160];
     if (!validateLump(block, static_cast<size_t>(size), why, sizeof why)) {
         heapFree(block);
@@ -60,19 +64,12 @@ bool installLump(const char* name, uint8_t* block, int32_t size) {
     return true;
 }
 
-void endArchive() {
-    archiveReopen = 0;
-    archiveOpen = 0;
-}
-
-} // namespace
-
 void completePendingLump() {
     if (!pendingLump || !pendingLumpDone) return;
     uint8_t* block = pendingLump;
     pendingLump = nullptr;
     pendingLumpDone = 0;
-    installLump(pendingLumpName, block, pendingLumpSize);
+    installLoadedLump(pendingLumpName, block, pendingLumpSize);
 }
 
 void loadGobArchive(const char* name) {
@@ -119,7 +116,7 @@ bool loadGobArchiveIfPresent(const char* name) {
             heapFree(block);
             ok = false;
         } else {
-            ok = installLump(rows[i].name, block, rows[i].size);
+            ok = installLoadedLump(rows[i].name, block, rows[i].size);
         }
         if (!ok) {
             // Nothing of a damaged archive stays loaded.
@@ -241,12 +238,9 @@ void unloadLump(uint8_t* data) {
     int32_t index = static_cast<int32_t>(row - loadedLumps.rows);
     for (int32_t i = index; i + 1 < loadedLumps.count; ++i)
         loadedLumps.rows[i] = loadedLumps.rows[i + 1];
-    const int32_t kept = row->keptSize;
     loadedLumps.rows[--loadedLumps.count] = LoadedLump{};
     // Handles registered on fields of the lump that no release above dropped (animation
-    // sounds, the level script's) go with its memory: a later lump at these addresses must
-    // not find them.
-    pointerHandleMap().forgetFieldsIn(data, kept > 0 ? size_t(kept) : 0);
+    // sounds, the level script's) go with its memory as the block heap takes it back.
     heapFree(data);
 }
 

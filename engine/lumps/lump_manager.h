@@ -55,6 +55,10 @@ void loadLumpFile(const char* name);
 // Fixes up and adds a lump file whose read has completed; pollDisc runs it through
 // discReadCompletion once loadLumpFile has started a read.
 void completePendingLump();
+// Checks, fixes up, trims and lists a lump whose `size` bytes have arrived in `block` (a block
+// heap block of at least size + 256 bytes), at level 0. A damaged lump takes the read-error
+// path and its block is freed: nothing of it stays. The archive and lump file loads end here.
+bool installLoadedLump(const char* name, uint8_t* block, int32_t size);
 
 uint8_t* requireLump(const char* name);
 uint8_t* requireLumpEntry(const char* lumpName, const char* entryName);

@@ -1,10 +1,12 @@
 #pragma once
 // For the lump fuzz targets: live handles that no lump image registered, written into the
-// fixed-up images before their release, which must leave those objects alone. Word 12 of every
-// ".tex" entry that owns its data (a lump image never registers it: it holds stored bytes)
-// gets, in turn, the handle of the emitter definition the game registers at start-up and the
-// texture handle of the textured image before it. The release of an image may then give back
-// no texture another image made, and the emitter keeps its registrations.
+// fixed-up images before their release, which must leave those objects alone. Words 8, 12 and
+// 16 of every ".tex" entry that owns its data, where the image holds no registration of the
+// kind that word is read as (stored bytes, an offset, a stream texture not yet made), get, in
+// turn, the handle of the emitter definition the game registers at start-up and the texture
+// handle of the textured image before it (in this lump or one loaded before it). The release
+// of an image may then give back no texture another image made, and the emitter keeps its
+// registrations.
 #include "engine/engine_hooks.h"
 #include "engine/lumps/lump_format.h"
 #include "port/pointer_handle_map.h"
@@ -25,6 +27,8 @@ struct StrayHandles {
     uint32_t emitterRegistrations = 0;
     std::map<const testsupport::MemoryTexture*, const uint8_t*> madeFor; // texture -> its image
     void (*release)(uint8_t*) = nullptr;                                  // the game's release
+    PointerHandle lastTexture = 0; // the texture of the last textured image planted
+    uint32_t planted = 0;
 };
 
 inline StrayHandles& strayHandles() {
@@ -53,18 +57,26 @@ inline void watchTextureReleases() {
     engineHooks.releaseTexture = &checkedRelease;
 }
 
-// Writes the stray words into the fixed-up lump (before the bytes it gave back are poisoned).
-inline void plantStrayHandles(uint8_t* lump) {
+// Before the lumps of one input are planted: the emitter registered as at start-up, and no
+// image's texture remembered from the input before.
+inline void resetStrayHandles() {
     StrayHandles& s = strayHandles();
     if (resolveHandle(PointerHandle(defaultEmitter.handle)) != &defaultEmitter)
-        defaultEmitter.handle = int32_t(pointerHandleMap().acquire(&defaultEmitter)); // as at start-up
+        defaultEmitter.handle =
+            int32_t(insertPointerHandle(pointerHandleOf(&defaultEmitter), &defaultEmitter).handle);
     s.emitter = PointerHandle(defaultEmitter.handle);
     s.emitterRegistrations = pointerHandleMap().registrations(s.emitter);
     s.madeFor.clear();
+    s.lastTexture = 0;
+    s.planted = 0;
+}
+
+// Writes the stray words into a fixed-up lump (before the bytes it gave back are poisoned).
+inline void plantStrayHandles(uint8_t* lump) {
+    StrayHandles& s = strayHandles();
     const int32_t count = lumpEntryCount(lump);
     const uint8_t* previous = nullptr;
-    PointerHandle lastTexture = 0;
-    for (int32_t i = 0, n = 0; i < count; ++i) {
+    for (int32_t i = 0; i < count; ++i) {
         LumpEntry e = lumpEntryAt(lump, i);
         uint8_t* data = e.data();
         if (previous && data <= previous) continue; // shares an entry's data
@@ -75,10 +87,14 @@ inline void plantStrayHandles(uint8_t* lump) {
         const bool fixedUp = (texFlags(data) & (kTexStreamed | kTexHasTexture)) == kTexHasTexture &&
                              texWord(data, kTexMarker) == 0xFFFFFFFFu;
         testsupport::MemoryTexture* made = fixedUp ? testsupport::memoryTextureOf(resolveHandle(own)) : nullptr;
-        setTexWord(data, kTexStreamTexture, (lastTexture && (n++ & 1)) ? lastTexture : s.emitter);
+        for (const int32_t at : {kTexData, kTexStreamTexture, kTexPalette}) {
+            const HandleKind kind = at == kTexPalette ? HandleKind::Palette : HandleKind::Texture;
+            if (resolveHandle(data + at, kind)) continue; // the image's own registration
+            setTexWord(data, at, (s.lastTexture && (s.planted++ & 1)) ? s.lastTexture : s.emitter);
+        }
         if (made) {
             s.madeFor[made] = data;
-            lastTexture = own;
+            s.lastTexture = own;
         }
     }
 }

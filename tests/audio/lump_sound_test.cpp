@@ -114,7 +114,7 @@ TEST_F(LumpSoundTest, ASharedClipIsBoundOnceAndBothRowsSeeIt) {
     const uint8_t* sample = findSoundSample("tone.vag");
     ASSERT_NE(sample, nullptr);
     for (uint8_t* clip : {first, second})
-        EXPECT_EQ(resolveField(anmSoundNames(clip) + 4, HandleKind::SoundSample), sample);
+        EXPECT_EQ(resolveHandle(anmSoundNames(clip) + 4, HandleKind::SoundSample), sample);
     EXPECT_NEAR(anmSoundEnd(second), 130, 1); // the last event at 100 plays the 0.5 s tone
 }
 
@@ -148,7 +148,7 @@ TEST_F(LumpSoundTest, DuplicatesSilentAndEightBitSamples) {
     // The clip of the second lump binds to the first lump's sample.
     uint8_t* cue = requireLumpEntry("second.lmp", "cue.anm");
     const uint8_t* names = anmSoundNames(cue);
-    EXPECT_EQ(resolveField(names + 4, HandleKind::SoundSample), findSoundSample("a.vag"));
+    EXPECT_EQ(resolveHandle(names + 4, HandleKind::SoundSample), findSoundSample("a.vag"));
 
     // Unloading down to level 0 stops everything and keeps the raised rows.
     freeLumpsDownTo(0);

@@ -1,5 +1,6 @@
 #include "engine/block_heap.h"
 #include "port/mem/heap.h"
+#include "port/pointer_handle_map.h"
 
 #include "tests/support/testing/assert_recorder.h"
 
@@ -241,6 +242,59 @@ TEST_F(BlockHeapTest, ShrinkSplitsOffTheSpareTail) {
     EXPECT_EQ(headerOf(a)->size, 0);
     heapFree(a);
     EXPECT_EQ(blocks().size(), 1u);
+    expectConsistent();
+}
+
+// Memory the heap takes back keeps no handle registration: a free drops those on fields inside
+// the block (its first and last words included) and none of its neighbours'; a trim drops
+// those in the tail it splits off, its new header's bytes included, and keeps the rest.
+TEST_F(BlockHeapTest, GivenBackMemoryTakesItsHandleRegistrationsWithIt) {
+    int objects[8] = {};
+    PointerHandleMap& map = pointerHandleMap();
+    const size_t fieldsBefore = map.fieldCount();
+    auto* before = static_cast<uint8_t*>(heapAlloc(64, "before"));
+    auto* block = static_cast<uint8_t*>(heapAlloc(1024, "block"));
+    auto* after = static_cast<uint8_t*>(heapAlloc(64, "after"));
+    ASSERT_TRUE(before && block && after);
+    const int32_t size = headerOf(block)->size;
+    struct Field {
+        uint8_t* at;
+        bool goesWithTheTrim; // the block is trimmed to 512 bytes first
+        bool goesWithTheFree;
+    };
+    const Field fields[] = {
+        {before + 60, false, false},
+        {block, false, true},
+        {block + 508, false, true},
+        {block + 512, true, true},       // where the tail's header is written
+        {block + size - 4, true, true},
+        {after, false, false},
+    };
+    for (size_t i = 0; i < std::size(fields); ++i)
+        registerField(fields[i].at, &objects[i], HandleKind::SoundSample);
+    ASSERT_EQ(map.fieldCount(), fieldsBefore + std::size(fields));
+
+    // The trim writes a header over [512, 552): each field is read with the word it held.
+    std::vector<uint8_t> words(static_cast<size_t>(size));
+    std::memcpy(words.data(), block, size_t(size));
+    heapShrink(block, 512);
+    for (size_t i = 0; i < std::size(fields); ++i) {
+        uint8_t now[4];
+        std::memcpy(now, fields[i].at, 4);
+        if (fields[i].at >= block && fields[i].at < block + size)
+            std::memcpy(fields[i].at, words.data() + (fields[i].at - block), 4);
+        EXPECT_EQ(resolveHandle(fields[i].at, HandleKind::SoundSample),
+                  fields[i].goesWithTheTrim ? nullptr : &objects[i]) << "after the trim, field " << i;
+        std::memcpy(fields[i].at, now, 4);
+    }
+    heapFree(block);
+    for (size_t i = 0; i < std::size(fields); ++i)
+        EXPECT_EQ(resolveHandle(fields[i].at, HandleKind::SoundSample),
+                  fields[i].goesWithTheFree ? nullptr : &objects[i]) << "after the free, field " << i;
+    EXPECT_EQ(map.fieldCount(), fieldsBefore + 2);
+    heapFree(before);
+    heapFree(after);
+    EXPECT_EQ(map.fieldCount(), fieldsBefore);
     expectConsistent();
 }
 

@@ -4,8 +4,11 @@
 #include "tests/support/lump_builder.h"
 #include "tests/support/uni_builder.h"
 
+#include "port/pointer_handle_map.h"
+
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -260,6 +263,58 @@ TEST_F(LumpManagerTest, UnloadByData) {
     EXPECT_EQ(findLoadedLump("a.lmp"), nullptr);
     unloadLump(bl);
     EXPECT_TRUE(heapEmpty());
+    EXPECT_EQ(asserts.count(), 0u);
+}
+
+// Unloading a lump from the bottom or the middle of the table takes its own registrations with
+// its memory and leaves those of the lumps around it whole, whatever the sizes of its
+// neighbours. Each lump has a field registered in its first and in its last data word.
+TEST_F(LumpManagerTest, AnUnloadFromTheMiddleTakesItsOwnRegistrationsOnly) {
+    struct Case {
+        const char* what;
+        int32_t sizes[3];
+        int unload; // row
+    };
+    const Case cases[] = {
+        {"a small first lump before a large one", {200, 6000, 900}, 0},
+        {"a large first lump before a small one", {6000, 200, 900}, 0},
+        {"a small middle lump before a large one", {900, 200, 6000}, 1},
+        {"a large middle lump before a small one", {900, 6000, 200}, 1},
+    };
+    PointerHandleMap& map = pointerHandleMap();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t fieldsBefore = map.fieldCount(), entriesBefore = map.size();
+        static int objects[3][2];
+        uint8_t* lumps[3];
+        uint8_t* fields[3][2];
+        for (int i = 0; i < 3; ++i) {
+            const std::string name = "row" + std::to_string(i) + ".lmp";
+            LumpBuilder b;
+            b.add("a.bin", pattern(c.sizes[i], uint8_t(i + 1))).add("b.bin", pattern(64, 9));
+            writeRes(name.c_str(), b.build());
+            lumps[i] = requireLump(name.c_str());
+            ASSERT_NE(lumps[i], nullptr);
+            fields[i][0] = findLumpEntry(lumps[i], "a.bin").data();
+            fields[i][1] = findLumpEntry(lumps[i], "b.bin").data() + 60;
+            for (int k = 0; k < 2; ++k) registerField(fields[i][k], &objects[i][k], HandleKind::SoundSample);
+        }
+        ASSERT_EQ(map.fieldCount(), fieldsBefore + 6);
+        unloadLump(lumps[c.unload]);
+        EXPECT_EQ(map.fieldCount(), fieldsBefore + 4);
+        EXPECT_EQ(map.size(), entriesBefore + 4);
+        for (int i = 0; i < 3; ++i) {
+            if (i == c.unload) continue;
+            for (int k = 0; k < 2; ++k)
+                EXPECT_EQ(resolveHandle(fields[i][k], HandleKind::SoundSample), &objects[i][k])
+                    << "row " << i << " field " << k;
+        }
+        for (int k = 0; k < 2; ++k) EXPECT_EQ(resolveHandle(PointerHandle(pointerHandleOf(&objects[c.unload][k]))), nullptr);
+        unloadAllLumps();
+        EXPECT_EQ(map.fieldCount(), fieldsBefore);
+        EXPECT_EQ(map.size(), entriesBefore);
+        EXPECT_TRUE(heapEmpty());
+    }
     EXPECT_EQ(asserts.count(), 0u);
 }
 

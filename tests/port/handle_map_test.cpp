@@ -10,13 +10,11 @@
 
 namespace {
 
-// A plain field registered and erased as the map's plain callers do, with acquire and release.
-void registerPointerHandle(PointerHandle& field, const void* pointer) { field = pointerHandleMap().acquire(pointer); }
-void* erasePointerHandle(PointerHandle& field) {
-    const PointerHandle handle = field;
-    field = 0;
-    return handle ? pointerHandleMap().release(handle) : nullptr;
+// A plain holder registered and erased as the map's plain callers do.
+void registerPointerHandle(PointerHandle& field, const void* pointer) {
+    field = insertPointerHandle(pointerHandleOf(pointer), pointer).handle;
 }
+void* erasePointerHandle(PointerHandle& field) { return pointerHandleMap().erasePointerHandle(field); }
 
 // Handles are computed from addresses only; these objects are never dereferenced.
 void* at(uint64_t address) { return reinterpret_cast<void*>(address); }
@@ -149,31 +147,32 @@ TEST(PointerHandleMap, RunsOfClashesSurviveGrowthAndErasesInTheMiddle) {
     const uint32_t s0 = 0x1000;
     std::vector<std::pair<void*, PointerHandle>> live;
     for (uint32_t j = 0; j < 1500; ++j)
-        for (void* p : {folding(s0, j), folding(s0 - 1, s0 + j)}) live.push_back({p, map.acquire(p)});
+        for (void* p : {folding(s0, j), folding(s0 - 1, s0 + j)}) live.push_back({p, map.insertPointerHandle(pointerHandleOf(p), p).handle});
     EXPECT_EQ(live[0].second, pointerHandleOf(live[0].first));
     EXPECT_EQ(pointerHandleOf(live[0].first), pointerHandleOf(live[1].first));
     ASSERT_EQ(map.size(), live.size());
     std::vector<std::pair<void*, PointerHandle>> kept;
     for (size_t i = 0; i < live.size(); ++i) {
         if (i % 3 == 1) {
-            EXPECT_EQ(map.release(live[i].second), live[i].first);
-            EXPECT_EQ(map.resolve(live[i].second), nullptr);
+            PointerHandle holder = live[i].second;
+            EXPECT_EQ(map.erasePointerHandle(holder), live[i].first);
+            EXPECT_EQ(map.resolveHandle(live[i].second), nullptr);
         } else {
             kept.push_back(live[i]);
         }
     }
-    for (const auto& [p, h] : kept) EXPECT_EQ(map.resolve(h), p) << h;
+    for (const auto& [p, h] : kept) EXPECT_EQ(map.resolveHandle(h), p) << h;
     EXPECT_EQ(map.size(), kept.size());
 
     const uint64_t before = threadAllocationCount();
     for (int i = 0; i < 1000; ++i) {
         void* p = at(0x5550000ull + uint64_t(i) * 64);
-        const PointerHandle h = map.acquire(p);
-        EXPECT_EQ(map.resolve(h), p);
-        EXPECT_EQ(map.release(h), p);
+        PointerHandle h = map.insertPointerHandle(pointerHandleOf(p), p).handle;
+        EXPECT_EQ(map.resolveHandle(h), p);
+        EXPECT_EQ(map.erasePointerHandle(h), p);
     }
     EXPECT_EQ(threadAllocationCount(), before);
-    for (const auto& [p, h] : kept) EXPECT_EQ(map.release(h), p);
+    for (auto [p, h] : kept) EXPECT_EQ(map.erasePointerHandle(h), p);
     EXPECT_EQ(map.size(), 0u);
 }
 
@@ -185,12 +184,12 @@ TEST(PointerHandleMap, RunsOfClashesSurviveGrowthAndErasesInTheMiddle) {
 TEST(PointerHandleMapFields, AWordNamesOnlyWhatWasRegisteredOnItsFieldAsItsKind) {
     int texture = 0, emitter = 0;
     PointerHandleMap& map = pointerHandleMap();
-    const PointerHandle emitterHandle = map.acquire(&emitter); // registered with no field
+    PointerHandle emitterHandle = insertPointerHandle(pointerHandleOf(&emitter), &emitter).handle; // no field
     uint8_t record[8] = {}, other[8] = {};
     const PointerHandle h = registerField(record, &texture, HandleKind::Texture);
     ASSERT_NE(h, 0u);
     EXPECT_EQ(KOT::loadU32LE(record), h);
-    EXPECT_EQ(resolveField(record, HandleKind::Texture), &texture);
+    EXPECT_EQ(resolveHandle(record, HandleKind::Texture), &texture);
     EXPECT_EQ(resolveHandle(h), &texture);
 
     struct Stray {
@@ -209,8 +208,8 @@ TEST(PointerHandleMapFields, AWordNamesOnlyWhatWasRegisteredOnItsFieldAsItsKind)
         SCOPED_TRACE(s.what);
         const uint32_t before = KOT::loadU32LE(s.field);
         KOT::storeU32LE(s.field, s.word);
-        EXPECT_EQ(resolveField(s.field, s.kind), nullptr);
-        EXPECT_EQ(releaseField(s.field, s.kind), nullptr);
+        EXPECT_EQ(resolveHandle(s.field, s.kind), nullptr);
+        EXPECT_EQ(erasePointerHandle(s.field, s.kind), nullptr);
         EXPECT_EQ(KOT::loadU32LE(s.field), s.word); // left as it is
         KOT::storeU32LE(s.field, before);
         EXPECT_EQ(map.registrations(h), 1u);
@@ -218,15 +217,15 @@ TEST(PointerHandleMapFields, AWordNamesOnlyWhatWasRegisteredOnItsFieldAsItsKind)
     }
     // A field whose word no longer holds its handle releases nothing either.
     KOT::storeU32LE(record, emitterHandle);
-    EXPECT_EQ(releaseField(record, HandleKind::Texture), nullptr);
+    EXPECT_EQ(erasePointerHandle(record, HandleKind::Texture), nullptr);
     EXPECT_EQ(map.registrations(emitterHandle), 1u);
     KOT::storeU32LE(record, h);
 
-    EXPECT_EQ(releaseField(record, HandleKind::Texture), &texture);
+    EXPECT_EQ(erasePointerHandle(record, HandleKind::Texture), &texture);
     EXPECT_EQ(KOT::loadU32LE(record), 0u);
     EXPECT_EQ(resolveHandle(h), nullptr);
-    EXPECT_EQ(releaseField(record, HandleKind::Texture), nullptr); // once
-    EXPECT_EQ(map.release(emitterHandle), &emitter);
+    EXPECT_EQ(erasePointerHandle(record, HandleKind::Texture), nullptr); // once
+    EXPECT_EQ(map.erasePointerHandle(emitterHandle), &emitter);
 }
 
 // Registering a field again drops what it held; a null pointer only drops it.
@@ -238,7 +237,7 @@ TEST(PointerHandleMapFields, RegisteringAgainReplacesTheFieldsRegistration) {
     const PointerHandle first = registerField(field, &a, HandleKind::VertexBuffer);
     const PointerHandle second = registerField(field, &b, HandleKind::IndexBuffer);
     EXPECT_EQ(resolveHandle(first), nullptr);
-    EXPECT_EQ(resolveField(field, HandleKind::IndexBuffer), &b);
+    EXPECT_EQ(resolveHandle(field, HandleKind::IndexBuffer), &b);
     EXPECT_EQ(map.fieldCount(), fields + 1);
     EXPECT_EQ(registerField(field, nullptr, HandleKind::IndexBuffer), 0u);
     EXPECT_EQ(KOT::loadU32LE(field), 0u);
@@ -255,13 +254,13 @@ TEST(PointerHandleMapFields, KeptHandlesAndGivenBackMemoryDropTheirFields) {
     const PointerHandle ha = registerField(block, &a, HandleKind::ScriptNative);
     registerField(block + 12, &b, HandleKind::SoundSample);
     const PointerHandle hc = registerField(outside, &c, HandleKind::SoundSample);
-    EXPECT_EQ(map.releaseFieldHandle(block, ha, HandleKind::ScriptCallback), nullptr); // kind
-    EXPECT_EQ(map.releaseFieldHandle(block, ha + 1, HandleKind::ScriptNative), nullptr); // handle
-    EXPECT_EQ(map.releaseFieldHandle(block, ha, HandleKind::ScriptNative), &a);
+    EXPECT_EQ(map.eraseKeptHandle(block, ha, HandleKind::ScriptCallback), nullptr); // kind
+    EXPECT_EQ(map.eraseKeptHandle(block, ha + 1, HandleKind::ScriptNative), nullptr); // handle
+    EXPECT_EQ(map.eraseKeptHandle(block, ha, HandleKind::ScriptNative), &a);
     EXPECT_EQ(KOT::loadU32LE(block), ha); // not written
     EXPECT_EQ(map.forgetFieldsIn(block, sizeof block), 1u);
-    EXPECT_EQ(resolveField(block + 12, HandleKind::SoundSample), nullptr);
-    EXPECT_EQ(resolveField(outside, HandleKind::SoundSample), &c);
+    EXPECT_EQ(resolveHandle(block + 12, HandleKind::SoundSample), nullptr);
+    EXPECT_EQ(resolveHandle(outside, HandleKind::SoundSample), &c);
     EXPECT_EQ(map.registrations(hc), 1u);
-    EXPECT_EQ(releaseField(outside, HandleKind::SoundSample), &c);
+    EXPECT_EQ(erasePointerHandle(outside, HandleKind::SoundSample), &c);
 }

@@ -324,7 +324,10 @@ TEST_F(ParticleStoreTest, AHandleThatNoLongerResolvesSkipsTheCallbackAndTheCount
     EmitterDef& d = define(0, 0, 0, 0, 0.0f, recordRetired);
     emit(d, 2);
     PointerHandle handle = PointerHandle(d.handle);
-    while (pointerHandleMap().resolve(handle)) pointerHandleMap().release(handle);
+    while (resolveHandle(handle)) {
+        PointerHandle holder = handle;
+        pointerHandleMap().erasePointerHandle(holder);
+    }
     update(13);
     EXPECT_TRUE(retired.empty());
     EXPECT_EQ(d.liveCount, 2);

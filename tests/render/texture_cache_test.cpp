@@ -296,13 +296,13 @@ TEST_F(TextureCacheTest, StreamedImagesAreNeverFixedUp) {
 // texture or palette): releasing the image gives back its own texture and palette only.
 TEST_F(TextureCacheTest, ReleaseGivesBackOnlyWhatTheImagesOwnFixUpRegistered) {
     if (resolveHandle(PointerHandle(defaultEmitter.handle)) != &defaultEmitter)
-        defaultEmitter.handle = int32_t(pointerHandleMap().acquire(&defaultEmitter)); // as at start-up
+        defaultEmitter.handle = int32_t(insertPointerHandle(pointerHandleOf(&defaultEmitter), &defaultEmitter).handle); // as at start-up
     const PointerHandle emitter = PointerHandle(defaultEmitter.handle);
     uint8_t* other = nullptr;
     ASSERT_EQ(fixUp(eightBit(4, 4, 0, 9), &other), 56);
     const PointerHandle otherTexture = texWord(other, kTexData), otherPalette = texWord(other, kTexPalette);
-    auto* otherTextureHeader = resolveField(other + kTexData, HandleKind::Texture);
-    auto* otherPaletteHeader = static_cast<ResourceHeader*>(resolveField(other + kTexPalette, HandleKind::Palette));
+    auto* otherTextureHeader = resolveHandle(other + kTexData, HandleKind::Texture);
+    auto* otherPaletteHeader = static_cast<ResourceHeader*>(resolveHandle(other + kTexPalette, HandleKind::Palette));
     ASSERT_NE(otherTextureHeader, nullptr);
     ASSERT_NE(otherPaletteHeader, nullptr);
 
@@ -332,7 +332,7 @@ TEST_F(TextureCacheTest, ReleaseGivesBackOnlyWhatTheImagesOwnFixUpRegistered) {
         if (!c.fixedUp) setTexWord(bytes.data(), kTexMarker, 5);
         uint8_t* image = nullptr;
         fixUp(bytes, &image);
-        own = c.fixedUp ? resolveField(image + kTexData, HandleKind::Texture) : nullptr;
+        own = c.fixedUp ? resolveHandle(image + kTexData, HandleKind::Texture) : nullptr;
         ASSERT_EQ(own != nullptr, c.fixedUp);
         for (const auto& [at, word] : c.words) setTexWord(image, at, word);
         const uint32_t emitterRegistrations = pointerHandleMap().registrations(emitter);
@@ -343,8 +343,8 @@ TEST_F(TextureCacheTest, ReleaseGivesBackOnlyWhatTheImagesOwnFixUpRegistered) {
         EXPECT_EQ(released, own ? std::vector<const void*>{own} : std::vector<const void*>{});
         EXPECT_EQ(resolveHandle(emitter), &defaultEmitter);
         EXPECT_EQ(pointerHandleMap().registrations(emitter), emitterRegistrations);
-        EXPECT_EQ(resolveField(other + kTexData, HandleKind::Texture), otherTextureHeader);
-        EXPECT_EQ(resolveField(other + kTexPalette, HandleKind::Palette), otherPaletteHeader);
+        EXPECT_EQ(resolveHandle(other + kTexData, HandleKind::Texture), otherTextureHeader);
+        EXPECT_EQ(resolveHandle(other + kTexPalette, HandleKind::Palette), otherPaletteHeader);
         EXPECT_EQ(pointerHandleMap().registrations(otherTexture), textureRegistrations);
         EXPECT_EQ(pointerHandleMap().registrations(otherPalette), paletteRegistrations);
         EXPECT_NE(resourceHandle(otherPaletteHeader), 0u); // its static slot still taken

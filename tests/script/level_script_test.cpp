@@ -14,6 +14,7 @@
 #include "tests/support/script_assembler.h"
 
 #include "kot/system/bytes.h"
+#include "port/pointer_handle_map.h"
 
 #include <cstring>
 #include <string>
@@ -84,6 +85,43 @@ TEST_F(LevelScript, BoundFromTheLevelLump) {
         EXPECT_EQ(int32_t(KOT::loadU32LE(seenState + 4 * run)), expectState[run]) << run;
         EXPECT_EQ(int32_t(KOT::loadU32LE(seenChanged + 4 * run)), expectChanged[run]) << run;
     }
+}
+
+// A level left and entered again loads its lump at the same address: binding its script there
+// again registers its fields in place of the old ones, so the map's field registrations and
+// the binding's own list stay as the first entry left them, and its natives still resolve.
+TEST_F(LevelScript, ALevelReloadedAtTheSameAddressBindsItsNativesOnce) {
+    testsupport::AssembledScript script = testsupport::assembleScript(kLevel);
+    ASSERT_TRUE(script.ok()) << script.error;
+    testsupport::LumpBuilder lump;
+    lump.add("script.scr", script.entry);
+    const size_t fieldsBefore = pointerHandleMap().fieldCount();
+    size_t fields = 0, bound = 0;
+    uint8_t* first = nullptr;
+    for (int entry = 0; entry < 3; ++entry) {
+        SCOPED_TRACE(entry);
+        uint8_t* data = loadLump("swamp1.lmp", lump);
+        ASSERT_NE(data, nullptr);
+        if (!first) first = data;
+        ASSERT_EQ(data, first) << "the same address";
+        bindLevelScriptFromLump(data);
+        ASSERT_NE(currentScript, nullptr);
+        if (entry == 0) {
+            fields = pointerHandleMap().fieldCount();
+            bound = boundLevelScriptFields();
+            EXPECT_GT(fields, fieldsBefore);
+        }
+        EXPECT_EQ(pointerHandleMap().fieldCount(), fields);
+        EXPECT_EQ(boundLevelScriptFields(), bound);
+        setGameVar("cellarDoor", 0);
+        EXPECT_EQ(runActionNow("preStart"), 0);
+        EXPECT_EQ(getGameVar("cellarDoor"), 1);
+        unloadLump(data);
+    }
+    bindLevelScript(nullptr, 0);
+    EXPECT_EQ(pointerHandleMap().fieldCount(), fieldsBefore);
+    EXPECT_EQ(boundLevelScriptFields(), 0u);
+    setGameVar("cellarDoor", 0);
 }
 
 TEST_F(LevelScript, LumpWithoutScriptBindsNothing) {

@@ -149,7 +149,7 @@ private:
     struct HandleList : std::vector<std::pair<const uint8_t*, PointerHandle>> {
         ~HandleList() {
             for (const auto& [field, h] : *this)
-                pointerHandleMap().releaseFieldHandle(field, h, HandleKind::ScriptNative);
+                pointerHandleMap().eraseKeptHandle(field, h, HandleKind::ScriptNative);
         }
     } handles_;
 };

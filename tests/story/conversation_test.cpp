@@ -5,9 +5,15 @@
 #include "tests/script/script_fixture.h"
 
 #include "anim/anim_clip.h"
+#include "audio/anim_sounds.h"
 #include "audio/clip_index.h"
+#include "audio/direct_sound.h"
+#include "audio/sound_hooks.h"
+#include "audio/sound_registry.h"
+#include "audio/sound_system.h"
 #include "engine/block_heap.h"
 #include "engine/disc/disc_reader.h"
+#include "engine/engine_hooks.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/text_table.h"
 #include "frontend/button_maps.h"
@@ -23,9 +29,12 @@
 #include "tests/support/dialog_index_builder.h"
 #include "tests/support/dialog_item_builder.h"
 #include "tests/support/font_builder.h"
+#include "tests/support/loopback_audio.h"
 #include "tests/support/lump_builder.h"
 #include "tests/support/testing/lump_install.h"
 #include "tests/support/uni_builder.h"
+#include "tests/support/wave_item_builder.h"
+#include "port/pointer_handle_map.h"
 
 #include <fstream>
 #include <string>
@@ -492,6 +501,101 @@ TEST_F(TalkingClips, AMissingBankOrABadRangeDropsTheClipWithoutWaiting) {
         EXPECT_EQ(activeConversation, nullptr);
         resetConversation();
     }
+}
+
+// Talking clips with a sound: their events play the dialog lump's tone on the loopback device.
+class TalkingClipSounds : public TalkingClips {
+protected:
+    void SetUp() override {
+        TalkingClips::SetUp();
+        audio = std::make_unique<testsupport::LoopbackAudio>();
+        initSoundSystem();
+        for (float& g : groupVolumes) g = 1.0f;
+        installSoundHooks();
+        installAnimationClipHooks(); // the dialog lump's clips are bound to its tone
+        testsupport::AnmCueDesc desc;
+        desc.length = 200;
+        desc.names = {"tone.vag"};
+        desc.events = {testsupport::AnmSoundEventDesc{}}; // the tone at frame 0
+        talk = testsupport::buildAnmCue(desc);
+    }
+    void TearDown() override {
+        TalkingClips::TearDown(); // the lumps go while the sound layer stops their samples
+        shutdownSoundSystem();
+        resetEngineHooks();
+        audio.reset();
+    }
+    void writeDialogLump() {
+        testsupport::LumpBuilder lump;
+        lump.add("talk_a.anm", talk).add("talk_b.anm", talk);
+        lump.add("tone.vag", testsupport::toneWaveItem(500.0, 22050, 0.5));
+        install->writeLump("talker.lmd", lump);
+    }
+    static int playingVoices() {
+        int n = 0;
+        for (const SoundVoice& v : soundVoices)
+            if (DirectSoundBuffer* b = soundBufferOf(v.buffer); b && b->sourceState() == AL_PLAYING) ++n;
+        return n;
+    }
+    // The clip's sound event fired as the animation stack fires it: one voice more.
+    void expectHeard(const uint8_t* clip) {
+        const int before = playingVoices();
+        fireAnimationSounds(clip, 0, 1, kSpeakerAt);
+        EXPECT_EQ(playingVoices(), before + 1);
+    }
+    std::unique_ptr<testsupport::LoopbackAudio> audio;
+};
+
+// The first clip of a chain is cut to its voice on a copy: the copy's sound rows are its own
+// registrations, so its event plays the tone as the lump's clip's does; the copy's block takes
+// them back when the conversation frees it.
+TEST_F(TalkingClipSounds, AClipCopiedToBeCutPlaysItsSoundAsTheLumpsClipDoes) {
+    ASSERT_TRUE(audio->open());
+    writeDialogLump();
+    begin(twoTalkingNodes());
+    frame();
+    fake->advance(1, 64);
+    frame();
+    ASSERT_EQ(speaker->anim.count, 4);
+    const uint8_t* own = findLumpEntry(conversation.dialogLump, "talk_a.anm").data();
+    const uint8_t* copy = speaker->anim.channels[1].clip;
+    ASSERT_EQ(copy, conversation.chain[0].buffer) << "the cut clip is a copy";
+    const uint8_t* tone = findSoundSample("tone.vag");
+    ASSERT_NE(tone, nullptr);
+    for (const uint8_t* clip : {own, copy}) {
+        SCOPED_TRACE(clip == own ? "the lump's clip" : "the copy");
+        EXPECT_EQ(resolveHandle(anmSoundNames(clip) + 4, HandleKind::SoundSample), tone);
+        expectHeard(clip);
+    }
+    speaker->anim.count = 1; // the stack lets go of the clips before their blocks go
+    const size_t fields = pointerHandleMap().fieldCount();
+    freeConversationBlocks();
+    EXPECT_EQ(pointerHandleMap().fieldCount(), fields - 1);
+    EXPECT_EQ(resolveHandle(anmSoundNames(own) + 4, HandleKind::SoundSample), tone);
+}
+
+// A clip read from the voice bank is bound in its block; freeing the conversation's blocks
+// takes its registration back with the memory.
+TEST_F(TalkingClipSounds, AVoiceBankClipsRegistrationGoesWithItsBlock) {
+    ASSERT_TRUE(audio->open());
+    writeBank();
+    testsupport::LumpBuilder lump; // the tone only: the clip comes from the bank
+    lump.add("tone.vag", testsupport::toneWaveItem(500.0, 22050, 0.5));
+    install->writeLump("talker.lmd", lump);
+    begin({{"v_hello", "talk_a.anm", "hello", {{"yes", "", "", -1}}}});
+    frame();
+    frame();
+    const size_t fieldsBefore = pointerHandleMap().fieldCount();
+    fake->advance(1, 64);
+    frame();
+    ASSERT_EQ(speaker->anim.count, 3);
+    const uint8_t* clip = conversation.chain[0].buffer;
+    ASSERT_EQ(speaker->anim.channels[1].clip, clip);
+    EXPECT_EQ(pointerHandleMap().fieldCount(), fieldsBefore + 1) << "its sound row, bound at its start";
+    expectHeard(clip);
+    speaker->anim.count = 1;
+    freeConversationBlocks();
+    EXPECT_EQ(pointerHandleMap().fieldCount(), fieldsBefore);
 }
 
 TEST_F(Conversations, TheChoicesDrawAt75WithTheSelectedOneInItsColour) {

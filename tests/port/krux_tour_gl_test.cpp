@@ -14,7 +14,8 @@
 //   peaceful yard: it falls in the cellar);
 // - "tutor": the tutor level's "intro" cut scene, ended by Escape, its automap and the pause
 //   menu;
-// - "tavern": Raroriv's shop, its Buy list (also scrolled) and Sell list and its stat tabs;
+// - "tavern": Raroriv's shop, its Buy list (also scrolled, by keys and by a pad) and Sell list
+//   and its stat tabs;
 // - "lizking": the level-up screen's feat and ability pages (a spell bought there: the new
 //   archer has none), the spell scroll with that spell, a talk and a boss meter;
 // - "disk-error": the disk error screen, on a copy of the installation whose tutor level

@@ -15,8 +15,11 @@ int main(int argc, char** argv) {
     // The render thread stops before the exit handlers run: a frame it is still drawing may
     // have the OpenGL driver compile a shader while the driver's libraries are torn down.
     stopDeviceThread(gDevice);
-    // A test seam: the shader cache's counters of the run (the warm start's check).
-    if (const char* report = std::getenv("KRUX_SHADER_CACHE_REPORT"); report && *report)
+    // A test seam: the shader cache's counters of the run (the warm start's check) and the
+    // inverted scissors the device clamped (the screen tour's check: none).
+    if (const char* report = std::getenv("KRUX_SHADER_CACHE_REPORT"); report && *report) {
         printShaderCacheCounts(gDevice);
+        printInvertedScissorCount(gDevice);
+    }
     return 0;
 }

@@ -87,6 +87,14 @@ void stopDeviceThread(GlDevice* device);
 // Read after stopDeviceThread, when no thread draws.
 void printShaderCacheCounts(const GlDevice* device);
 
+// The scissor rectangles of negative width or height (right left of left, or bottom above
+// top) the device has clamped to an empty box since its creation. The game's screens send none:
+// a clip that ends before it begins means a row drew what its band leaves out.
+uint32_t invertedScissorCount(const GlDevice* device);
+// One line on stderr with that count: "krux: device: inverted scissors clamped N" (the krux
+// program prints it at exit beside the shader cache's counters). Read after stopDeviceThread.
+void printInvertedScissorCount(const GlDevice* device);
+
 // True when the device draws into a window (not the window-less core of some tests).
 bool deviceHasWindow(const GlDevice* device);
 

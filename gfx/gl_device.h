@@ -268,6 +268,9 @@ struct GlDevice {
     uint32_t renderTargetScaleStamp = 0;
     float depthParams[3] = {}; // CmdSetDepthParams: a, b, b - a
     uint32_t depthParamsStamp = 0;
+    // Scissor rectangles of negative width or height clamped to an empty box (render thread
+    // counts, any thread reads).
+    std::atomic<uint32_t> invertedScissors{0};
 
     // Device creation: built-in shaders (private copies of their blobs' data), the
     // fixed-function shaders and the warm-up's stop flag.

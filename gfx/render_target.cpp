@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 FramebufferCache::FramebufferCache() : buckets_(8, nullptr) {}
 
@@ -296,7 +297,9 @@ void setScissor(GlDevice* d, uint32_t enable, const int32_t r[4]) {
         h = int32_t(std::ceil(float(h) * scale[1]));
     }
     // An inverted rectangle clips everything: OpenGL refuses a negative size and would keep
-    // clipping to the box it held before.
+    // clipping to the box it held before. Counted: a screen that sends one has drawn what it
+    // meant to leave out (the clamp only hides it).
+    if (w < 0 || h < 0) d->invertedScissors.fetch_add(1, std::memory_order_relaxed);
     w = std::max(w, 0);
     h = std::max(h, 0);
     const int32_t box[4] = {x, y, w, h};
@@ -314,6 +317,14 @@ void setScissor(GlDevice* d, uint32_t enable, const int32_t r[4]) {
     setCap(c, GL_SCISSOR_TEST);
     glScissor(x, y, w, h);
     for (int i = 0; i < 4; ++i) c.scissor[i] = box[i];
+}
+
+uint32_t invertedScissorCount(const GlDevice* d) {
+    return d->invertedScissors.load(std::memory_order_relaxed);
+}
+
+void printInvertedScissorCount(const GlDevice* d) {
+    std::fprintf(stderr, "krux: device: inverted scissors clamped %u\n", invertedScissorCount(d));
 }
 
 void setDepthParams(GlDevice* d, float a, float b, uint32_t mode) {

@@ -143,7 +143,8 @@ TEST_F(GlTarget, ScissorEqualToTheTargetTurnsTheTestOff) {
 }
 
 // A rectangle whose bottom lies above its top (or whose right lies left of its left) clips to
-// an empty box: OpenGL refuses a negative size and would keep the box it held before.
+// an empty box: OpenGL refuses a negative size and would keep the box it held before. The
+// device counts each one it clamps (an empty rectangle, of size 0, is no inverted one).
 TEST_F(GlTarget, AnInvertedScissorClipsEverything) {
     TextureHeader* colour = make(64, 32, kUsageColourTarget, 6);
     setRenderTarget(surfaceOf(colour), nullptr);
@@ -151,12 +152,17 @@ TEST_F(GlTarget, AnInvertedScissorClipsEverything) {
     d.run();
     while (glGetError() != GL_NO_ERROR) {
     }
+    EXPECT_EQ(invertedScissorCount(d.get()), 0u);
     const struct {
         int32_t left, top, right, bottom;
-    } rects[] = {{4, 20, 60, 12}, {40, 2, 20, 12}, {40, 20, 20, 12}, {4, 12, 60, 12}};
+        bool inverted;
+    } rects[] = {{4, 20, 60, 12, true}, {40, 2, 20, 12, true}, {40, 20, 20, 12, true}, {4, 12, 60, 12, false}};
+    uint32_t counted = 0;
     for (const auto& r : rects) {
         setScissorRect(1, r.left, r.top, r.right, r.bottom);
         d.run();
+        counted += r.inverted ? 1 : 0;
+        EXPECT_EQ(invertedScissorCount(d.get()), counted) << r.left << ", " << r.top << " to " << r.right << ", " << r.bottom;
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << r.left << ", " << r.top << " to " << r.right << ", " << r.bottom;
         EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
         GLint box[4] = {-1, -1, -1, -1};

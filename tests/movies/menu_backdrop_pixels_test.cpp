@@ -215,29 +215,40 @@ bool hall(const std::array<uint8_t, 4>& p) {
     return hi - lo < 55 && lo > 100 && p[2] + 30 >= p[0];
 }
 
-// The points of a line, each read as hall (h), frame (f) or anything else (x), and whether
-// they make hall, frame, anything, frame, hall: the portrait whole between the ends. (A few
-// points where the frame blends into its neighbours count as frame.)
-bool wholeBetween(const std::vector<std::array<uint8_t, 4>>& line, std::string& shape) {
-    std::string points;
-    for (const auto& p : line) points += bronze(p) ? 'f' : hall(p) ? 'h' : 'x';
+// Each run of `c` in `points` of at most `longest` points for which `keep` (given the run's
+// neighbours, '\0' past an end) is false becomes `into`.
+template <typename Keep>
+void absorbShortRuns(std::string& points, char c, size_t longest, char into, Keep keep) {
     for (size_t i = 0; i < points.size();) {
-        size_t end = points.find_first_not_of('x', i);
-        if (points[i] != 'x') {
+        if (points[i] != c) {
             ++i;
             continue;
         }
-        if (end == std::string::npos) end = points.size();
-        const bool nextToFrame = (i > 0 && points[i - 1] == 'f') || (end < points.size() && points[end] == 'f');
-        if (nextToFrame && end - i <= 3) std::fill(points.begin() + long(i), points.begin() + long(end), 'f');
+        const size_t end = std::min(points.find_first_not_of(c, i), points.size());
+        const char before = i > 0 ? points[i - 1] : '\0', after = end < points.size() ? points[end] : '\0';
+        if (end - i <= longest && !keep(before, after))
+            std::fill(points.begin() + long(i), points.begin() + long(end), into);
         i = end;
     }
+}
+
+// The points of a line, each read as hall (h), frame (f) or anything else (x), and whether
+// they make hall, frame, anything, frame, hall: the portrait whole between the ends, and no
+// hall inside its frame (a portrait cut in two, or one whose picture is cut away, shows the
+// hall between its frame's edges). The codec's blends are no such hall: a few points of the
+// hall's colour where a figure meets the parchment count as the picture, and a few where the
+// frame blends into its neighbours count as frame.
+bool wholeBetween(const std::vector<std::array<uint8_t, 4>>& line, std::string& shape) {
+    std::string points;
+    for (const auto& p : line) points += bronze(p) ? 'f' : hall(p) ? 'h' : 'x';
+    absorbShortRuns(points, 'h', 6, 'x', [](char before, char after) { return before == '\0' || after == '\0'; });
+    absorbShortRuns(points, 'x', 3, 'f', [](char before, char after) { return before != 'f' && after != 'f'; });
     shape.clear();
     for (char c : points)
         if (shape.empty() || shape.back() != c) shape += c;
     const size_t first = shape.find_first_not_of('h'), last = shape.find_last_not_of('h');
     return first != std::string::npos && first > 0 && last + 1 < shape.size() && shape[first] == 'f' &&
-           shape[last] == 'f' && first < last;
+           shape[last] == 'f' && first < last && shape.find('h', first) > last;
 }
 
 TEST_P(ClassScenePortraits, EachPortraitsFrameIsWholeInTheWindow) {

@@ -47,6 +47,15 @@ std::vector<std::string> missingTexts(const std::string& log) {
     return keys;
 }
 
+// The count of the exit report's "krux: device: inverted scissors clamped N" line; -1 without it.
+int invertedScissorsClamped(const std::string& log) {
+    const std::string head = "krux: device: inverted scissors clamped ";
+    const size_t at = log.find(head);
+    int n = -1;
+    if (at == std::string::npos || std::sscanf(log.c_str() + at + head.size(), "%d", &n) != 1) return -1;
+    return n;
+}
+
 } // namespace
 
 const WindowPicture& TourRun::picture(const std::string& name) const {
@@ -73,6 +82,7 @@ TourRun playTour(const TourPlan& plan) {
     std::map<std::string, std::string> env = plan.env;
     env["KRUX_INPUT_SCRIPT"] = scriptFile.string();
     env["KRUX_INPUT_SCRIPT_STOP_AT"] = "shot ";
+    env["KRUX_SHADER_CACHE_REPORT"] = "1"; // with the device's inverted scissors, at exit
     KruxProcess krux = setUp.krux(env);
     WindowShots taker(setUp.displayName());
     krux.progress = [&](pid_t pid, const std::string& err) { taker.take(pid, err); };
@@ -122,6 +132,15 @@ TourRun playTour(const TourPlan& plan) {
     std::string keys;
     for (const std::string& k : missing) keys += " " + k;
     EXPECT_TRUE(missing.empty()) << plan.name << ": " << missing.size() << " text keys missing:" << keys;
+    // No screen sent a clip that ends before it begins: the device clamps it to an empty box,
+    // so only its count shows it. A run that quits on the disk error screen ends without the
+    // exit report.
+    if (plan.exitCode == 0) {
+        const int clamped = invertedScissorsClamped(run.outcome.err);
+        EXPECT_EQ(clamped, 0) << plan.name << ": "
+                              << (clamped < 0 ? "no report of the inverted scissors"
+                                              : std::to_string(clamped) + " inverted scissors clamped");
+    }
     return run;
 }
 

@@ -33,8 +33,9 @@ struct TourPlan {
 };
 
 // Plays the plan until its script's "shot end" line, then stops the program; checks that it
-// ended cleanly, that every "say shot" line of the script was reached (its picture taken) and
-// that no text key the screens looked up was missing from the installation's texts.
+// ended cleanly, that every "say shot" line of the script was reached (its picture taken), that
+// no text key the screens looked up was missing from the installation's texts and, for a run
+// that ends with status 0, that the device clamped no inverted scissor (its exit report).
 TourRun playTour(const TourPlan& plan);
 
 // A rectangle of the 640 x 480 virtual screen in window pixels.

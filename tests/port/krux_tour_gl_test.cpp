@@ -14,14 +14,16 @@
 //   peaceful yard: it falls in the cellar);
 // - "tutor": the tutor level's "intro" cut scene, ended by Escape, its automap and the pause
 //   menu;
-// - "tavern": Raroriv's shop, its Buy list (also scrolled) and Sell list and its stat tabs;
+// - "tavern": Raroriv's shop, its Buy list (also scrolled, by keys and by a pad) and Sell list
+//   and its stat tabs;
 // - "lizking": the level-up screen's feat and ability pages (a spell bought there: the new
 //   archer has none), the spell scroll with that spell, a talk and a boss meter;
 // - "disk-error": the disk error screen, on a copy of the installation whose tutor level
 //   archive is cut in half.
 // Each run keeps its pictures and its log under the test artefacts' folder "tour"
 // (tools/tour-sheet.sh tiles them into docs/tour.png) and checks that it reached every screen
-// its script names and that no text key was missing. The screens' own checks: the controller
+// its script names, that no text key was missing and that no screen sent an inverted clip (the
+// device's count at exit; the disk error screen's quit ends without it). The screens' own checks: the controller
 // screen's prompt shows pad buttons, not punctuation; the automap shows each level's own map,
 // not the same ring; the inventory's stage holds the hero whole; the help lines are whole where
 // the stage's column stands; Escape ends the intro and opens no pause menu; the spell scroll

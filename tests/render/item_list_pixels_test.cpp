@@ -10,6 +10,7 @@
 #include "frontend/item_panel.h"
 #include "frontend/shop.h"
 #include "frontend/virtual_controls.h"
+#include "gfx/device.h"
 #include "input/pad_state.h"
 #include "play/play_state.h"
 #include "player/equipment_models.h"
@@ -112,10 +113,19 @@ protected:
         drawPanel(player, panel, mode);
         return rendertest::readWholeFrame();
     }
-    // That frame's drawing, and the OpenGL errors it left.
-    std::vector<unsigned> glErrorsOfFrame(int32_t player, ItemPanel& panel, int32_t mode) {
+    // That frame's drawing: the OpenGL errors it left and the inverted scissors the device
+    // clamped to an empty box while drawing it.
+    struct FrameFaults {
+        std::vector<unsigned> glErrors;
+        uint32_t invertedScissors = 0;
+    };
+    FrameFaults faultsOfFrame(int32_t player, ItemPanel& panel, int32_t mode) {
+        const uint32_t before = invertedScissorCount(gDevice);
         drawPanel(player, panel, mode);
-        return rendertest::takeGlErrors();
+        FrameFaults faults;
+        faults.glErrors = rendertest::takeGlErrors(); // the render thread has run the frame
+        faults.invertedScissors = invertedScissorCount(gDevice) - before;
+        return faults;
     }
 
     std::unique_ptr<testsupport::LumpInstall> install;
@@ -193,9 +203,10 @@ TEST_F(ItemListPixels, AScrolledListLeavesTheTabStripAndTheHelpBandAlone) {
 // for either player) scrolled to its end and back a frame at a time, as a held down and up
 // move it: with the pad's prompts (the list follows the cursor) and with the keyboard's (the
 // list follows its top row; the keyboard's arrows give the same held bits), and on the
-// inventory with the help bar in two bands as well. No frame leaves an OpenGL error: a row
-// scrolled under the help bar sends no clip of a negative size.
-TEST_F(ItemListPixels, EveryScrollStepOfEveryListLeavesNoGlError) {
+// inventory with the help bar in two bands as well. No frame sends a clip of a negative size
+// (the device would clamp it to an empty box, which hides it from OpenGL's errors: it counts
+// them) nor leaves an OpenGL error: a row scrolled wholly under the help bar draws nothing.
+TEST_F(ItemListPixels, EveryScrollStepOfEveryListSendsNoInvertedClip) {
     openShop();
     ASSERT_EQ(shopRunning, 1);
     for (int32_t player = 0; player < 2; ++player)
@@ -237,10 +248,13 @@ TEST_F(ItemListPixels, EveryScrollStepOfEveryListLeavesNoGlError) {
                                  ++f) {
                                 std::memset(padStates, 0, sizeof padStates);
                                 padStates[player].held = held;
-                                const std::vector<unsigned> errors = glErrorsOfFrame(player, panel, mode);
-                                EXPECT_TRUE(errors.empty()) << name << ", frame " << f << " of the move "
-                                                            << (held == kHeldDown ? "down" : "up") << ", row "
-                                                            << panel.cursorRow << ": OpenGL error 0x" << std::hex
+                                const FrameFaults faults = faultsOfFrame(player, panel, mode);
+                                const std::vector<unsigned>& errors = faults.glErrors;
+                                const std::string step = name + ", frame " + std::to_string(f) + " of the move " +
+                                                         (held == kHeldDown ? "down" : "up") + ", row " +
+                                                         std::to_string(panel.cursorRow);
+                                EXPECT_EQ(faults.invertedScissors, 0u) << step << ": inverted clips sent";
+                                EXPECT_TRUE(errors.empty()) << step << ": OpenGL error 0x" << std::hex
                                                             << (errors.empty() ? 0u : errors[0]) << std::dec;
                             }
                             EXPECT_EQ(panel.cursorRow, end) << name;

@@ -8,37 +8,27 @@
 // entry.
 #include "engine/demon.h"
 #include "engine/lumps/lump_manager.h"
-#include "frontend/front_end_flags.h"
-#include "frontend/pause_menu.h"
 #include "frontend/shop.h"
-#include "game/pad_hooks.h"
 #include "game/play_loop.h"
-#include "game/script_game_hooks.h"
 #include "gfx/device.h"
 #include "gfx/gl_device.h"
-#include "input/pad_state.h"
 #include "objects/name_table.h"
 #include "objects/object_grid.h"
-#include "play/pause.h"
 #include "play/play_state.h"
 #include "player/player.h"
 #include "player/player_record.h"
 #include "port/pointer_handle_map.h"
 #include "render/image_binding.h"
 #include "render/tex_image.h"
-#include "save/config_file.h"
-#include "script/action_string.h"
-#include "script/conversation.h"
-#include "script/game_vars.h"
 #include "script/script_threads.h"
 #include "story/conversation.h"
+#include "tests/game/sample_play_fixture.h"
 #include "tests/support/level_builder.h"
 #include "tests/support/object_block_builder.h"
+#include "tests/support/replay/replay.h"
 #include "tests/support/sample_script.h"
 #include "tests/support/script_assembler.h"
 #include "tests/support/tex_builder.h"
-#include "tests/support/testing/input_fixture.h"
-#include "tests/support/testing/rendered_level_load.h"
 
 #include <gtest/gtest.h>
 
@@ -53,50 +43,33 @@ namespace {
 constexpr const char* kLevel = "parlour";
 constexpr const char* kOtherLevel = "porch";
 
-// The parlour's script: each character's "dialogScript" opens its conversation.
-const char* const kParlourScript = R"(
-    native startDialog
-    string bartender "Gorm"
-    string bartenderItem "gorm.dlg"
-    string watchman "Tam"
-    string watchmanItem "tam.dlg"
-    public talkGorm
-    PROC
-    PUSH.C 0
-    PUSH.C bartenderItem
-    PUSH.C bartender
-    PUSH.C 12
-    SYSREQ.C startDialog
-    STACK 16
-    CONST.pri -1
-    RETN
-    public talkTam
-    PROC
-    PUSH.C 0
-    PUSH.C watchmanItem
-    PUSH.C watchman
-    PUSH.C 12
-    SYSREQ.C startDialog
-    STACK 16
-    CONST.pri -1
-    RETN
-)";
+// The parlour's script: each character's "dialogScript" opens its conversation, an entry of
+// the level lump, with the character of that call name.
+struct Talk {
+    const char* thread;
+    const char* speaker;
+    const char* item;
+};
+constexpr Talk kTalks[] = {{"talkGorm", "Gorm", "gorm.dlg"}, {"talkTam", "Tam", "tam.dlg"}};
 
-testsupport::ObjectBlockRecord placed(const char* className, float x, float y, int16_t heading,
-                                      std::vector<std::optional<std::string>> params) {
-    testsupport::ObjectBlockRecord r;
-    r.className = className;
-    r.x = x;
-    r.y = y;
-    r.heading = heading;
-    r.params = std::move(params);
-    return r;
+std::vector<uint8_t> parlourScript() {
+    std::string source = "    native startDialog\n";
+    for (const Talk& t : kTalks) {
+        const std::string thread = t.thread;
+        source += "    string " + thread + "Speaker \"" + t.speaker + "\"\n    string " + thread + "Item \"" + t.item +
+                  "\"\n    public " + thread + "\n    PROC\n    PUSH.C 0\n    PUSH.C " + thread + "Item\n    PUSH.C " +
+                  thread + "Speaker\n    PUSH.C 12\n    SYSREQ.C startDialog\n    STACK 16\n    CONST.pri -1\n    RETN\n";
+    }
+    const testsupport::AssembledScript script = testsupport::assembleScript(source);
+    EXPECT_TRUE(script.ok()) << script.error;
+    return script.entry;
 }
 
 // Both characters face west, the hero's start between them.
 constexpr float kBartenderX = 200, kBartenderY = 0, kWatchmanX = 200, kWatchmanY = 300;
 
 std::vector<uint8_t> parlourObjects() {
+    using testsupport::replay::placed;
     testsupport::ObjectBlockBuilder b;
     b.record(placed("Player1", 0, 150, 0, {"default=1"}))
         .record(placed("Bartender", kBartenderX, kBartenderY, -32768,
@@ -115,39 +88,21 @@ std::vector<uint8_t> dialogLump(uint32_t colour) {
     return lump.build();
 }
 
-class SampleTalkRoundTrip : public testsupport::InputTest, protected testsupport::RenderedLevelLoad {
+class SampleTalkRoundTrip : public SamplePlayTest {
 protected:
     void SetUp() override {
-        InputTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(setUpLevelLoad(Installation::Sample));
-        // As the game's start-up: the default keys, the pads built by the game's modes.
-        setDefaultOptions(-1);
-        for (int i = 0; i < kKeyBindingCount; ++i) configRecord.keyBindings[i] = kDefaultKeyBindings[i];
-        std::memset(padStates, 0, sizeof padStates);
-        for (int i = 0; i < kPadCount; ++i) padStates[i].port = i;
-        resetPadBuilder();
-        installPadInputHooks();
-        mouseKeyboardActive = 1;
-        controllerActive = 0;
-        installScriptGameHooks();
-        installConversationHooks();
-        resetPauseMenu();
-        setMenuPaused(0);
-        resetGameVarsForNewGame();
+        ASSERT_NO_FATAL_FAILURE(SamplePlayTest::SetUp());
         // The conversation and the script threads run as the game's start-up adds them.
         addDemon(dialogDemon, 110, "Dialog Demon");
         addDemon(scriptDemon, 125, "Script Demon");
 
-        const testsupport::AssembledScript script = testsupport::assembleScript(kParlourScript);
-        ASSERT_TRUE(script.ok()) << script.error;
-        std::vector<uint8_t> grid = testsupport::solidTexImage(32, 32, 0xFF406080u);
         install->writeInstall(std::string("res/") + kLevel + ".gob",
                               testsupport::levelGob(kLevel, testsupport::smallWorld(),
                                                     {{"objects.ob", parlourObjects()},
-                                                     {"script.scr", script.entry},
+                                                     {"script.scr", parlourScript()},
                                                      {"gorm.dlg", testsupport::sampleBartenderDialog()},
                                                      {"tam.dlg", testsupport::sampleBartenderDialog()},
-                                                     {"floor.tex", grid},
+                                                     {"floor.tex", testsupport::solidTexImage(32, 32, 0xFF406080u)},
                                                      {"rug.tex", testsupport::patternTexImage(16, 16)}}));
         install->writeInstall(std::string("res/") + kOtherLevel + ".gob",
                               testsupport::levelGob(kOtherLevel, testsupport::smallWorld()));
@@ -159,18 +114,9 @@ protected:
         resetConversation();
         removeDemon(scriptDemon);
         removeDemon(dialogDemon);
-        tearDownLevelLoad();
-        scriptGameHooks = ScriptGameHooks{};
-        setPadInputHooks(PadInputHooks{});
-        resetGameVarsForNewGame();
-        InputTest::TearDown();
+        SamplePlayTest::TearDown();
     }
 
-    // A presented frame's events, then a frame of play.
-    void playFrame() {
-        frame();
-        runPlayFrame();
-    }
     void playFrames(int n) {
         for (int i = 0; i < n; ++i) playFrame();
     }

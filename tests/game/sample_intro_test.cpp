@@ -6,13 +6,10 @@
 #include "engine/disc/disc_reader.h"
 #include "engine/engine_hooks.h"
 #include "engine/lumps/lump_manager.h"
-#include "frontend/front_end_flags.h"
 #include "frontend/pause_menu.h"
 #include "game/level_loader.h"
 #include "game/loading_screen.h"
-#include "game/pad_hooks.h"
 #include "game/play_loop.h"
-#include "game/script_game_hooks.h"
 #include "input/pad_state.h"
 #include "objects/object_tasks.h"
 #include "play/pause.h"
@@ -22,15 +19,11 @@
 #include "player/player_record.h"
 #include "port/running_flag.h"
 #include "render/renderer.h"
-#include "save/config_file.h"
-#include "script/action_string.h"
-#include "script/conversation.h"
 #include "script/game_vars.h"
 #include "story/cut_player.h"
 #include "story/cut_scene.h"
+#include "tests/game/sample_play_fixture.h"
 #include "tests/support/sample_script.h"
-#include "tests/support/testing/input_fixture.h"
-#include "tests/support/testing/rendered_level_load.h"
 #include "world/world_block.h"
 
 #include <gtest/gtest.h>
@@ -44,47 +37,20 @@ namespace {
 // The frames the intro may run before it ends by itself: its last event comes at 2.5 s.
 constexpr int kIntroFrames = 150;
 
-class SampleIntroTest : public testsupport::InputTest, protected testsupport::RenderedLevelLoad {
+class SampleIntroTest : public SamplePlayTest {
 protected:
+    // A cut scene started while a hero lives, the pause menu's task in the draw pass.
     void SetUp() override {
-        InputTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(setUpLevelLoad(Installation::Sample));
-        // As the game's start-up: the default keys, the pads built by the game's modes, a cut
-        // scene started while a hero lives, the pause menu's task in the draw pass.
-        setDefaultOptions(-1);
-        for (int i = 0; i < kKeyBindingCount; ++i) configRecord.keyBindings[i] = kDefaultKeyBindings[i];
-        std::memset(padStates, 0, sizeof padStates);
-        for (int i = 0; i < kPadCount; ++i) padStates[i].port = i;
-        resetPadBuilder();
-        installPadInputHooks();
-        mouseKeyboardActive = 1;
-        controllerActive = 0;
-        installScriptGameHooks();
-        installConversationHooks();
+        ASSERT_NO_FATAL_FAILURE(SamplePlayTest::SetUp());
         installCutScenePlayer();
-        resetPauseMenu();
-        setMenuPaused(0);
         addDemon(pauseMenuTask, 110, "warpMenu");
-        // A new game: every game variable cleared.
-        resetGameVarsForNewGame();
     }
     void TearDown() override {
         removeDemon(pauseMenuTask);
         abandonCutScene();
         removeDemon(cutFrame);
         cutScenePlaying = cutSceneInput = cutSceneUiActive = 0;
-        resetPauseMenu();
-        setMenuPaused(0);
-        tearDownLevelLoad();
-        scriptGameHooks = ScriptGameHooks{};
-        setPadInputHooks(PadInputHooks{});
-        resetGameVarsForNewGame();
-        InputTest::TearDown();
-    }
-    // A presented frame's events, then a frame of play.
-    void playFrame() {
-        frame();
-        runPlayFrame();
+        SamplePlayTest::TearDown();
     }
 };
 

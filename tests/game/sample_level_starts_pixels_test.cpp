@@ -144,6 +144,8 @@ class SampleLevelStarts : public ::testing::Test, protected testsupport::Rendere
         playerCount = 1;
         // What the last level left for the deferred pass and the sound goes with its lumps.
         deferredWorldList.count = 0;
+        // The tavern opens the shop: it closes with the test, or the next test draws its keeper.
+        if (shopRunning) closeShop();
         endAllEffects();
         clearDelayedStarts();
         tearDownLevelLoad();

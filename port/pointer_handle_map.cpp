@@ -2,59 +2,68 @@
 
 #include "kot/system/bytes.h"
 
+#include <memory_resource>
 #include <mutex>
 #include <set>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// One slot of the table; handle 0 marks an empty slot (0 is never a handle).
+// One slot of the handle table; handle 0 marks an empty slot (0 is never a handle).
 struct Entry {
     PointerHandle handle;
     uint32_t registrations;
     void* pointer;
 };
 
-// An open-addressed table of handles with linear probing and backward-shift erase: it keeps
-// its slots when entries come and go, so registering and erasing at a steady count (effects
-// registering their emitter descriptors frame after frame) never allocates. It doubles when
-// half full.
-class EntryTable {
-public:
-    EntryTable() : slots_(kInitialSlots) {}
+struct EntryKey {
+    using Key = PointerHandle;
+    static Key of(const Entry& e) { return e.handle; }
+    static size_t hash(Key handle) { return handle * 0x9E3779B1u; }
+};
 
-    Entry* find(PointerHandle handle) {
-        if (handle == 0) return nullptr;
-        for (size_t i = home(handle);; i = next(i)) {
-            Entry& e = slots_[i];
-            if (e.handle == handle) return &e;
-            if (e.handle == 0) return nullptr;
+// An open-addressed table with linear probing and backward-shift erase: it keeps its slots
+// when entries come and go, so registering and erasing at a steady count (effects registering
+// their emitter descriptors frame after frame) never allocates, and a look-up reads one short
+// run of slots with no node to follow. It doubles when half full. Key 0 marks an empty slot.
+template <class Slot, class SlotKey> class OpenTable {
+public:
+    using Key = typename SlotKey::Key;
+
+    OpenTable() : slots_(kInitialSlots) {}
+
+    Slot* find(Key key) {
+        if (key == 0) return nullptr;
+        for (size_t i = home(key);; i = next(i)) {
+            Slot& s = slots_[i];
+            if (SlotKey::of(s) == key) return &s;
+            if (SlotKey::of(s) == 0) return nullptr;
         }
     }
-    const Entry* find(PointerHandle handle) const { return const_cast<EntryTable*>(this)->find(handle); }
+    const Slot* find(Key key) const { return const_cast<OpenTable*>(this)->find(key); }
 
-    // The handle must not be in the table.
-    void insert(PointerHandle handle, void* pointer) {
+    // The slot's key must not be in the table.
+    void insert(const Slot& slot) {
         if ((count_ + 1) * 2 > slots_.size()) grow();
-        place(Entry{handle, 1, pointer});
+        place(slot);
         ++count_;
     }
 
-    void erase(Entry* e) {
-        size_t hole = size_t(e - slots_.data());
-        // Later entries of the probe run move back into the hole when their home allows it.
+    void erase(Slot* s) {
+        size_t hole = size_t(s - slots_.data());
+        // Later slots of the probe run move back into the hole when their home allows it.
         for (size_t i = next(hole);; i = next(i)) {
-            Entry& moved = slots_[i];
-            if (moved.handle == 0) break;
-            const size_t h = home(moved.handle);
+            Slot& moved = slots_[i];
+            if (SlotKey::of(moved) == 0) break;
+            const size_t h = home(SlotKey::of(moved));
             // Stays when its home lies cyclically in (hole, i].
             const bool stays = hole <= i ? (hole < h && h <= i) : (hole < h || h <= i);
             if (stays) continue;
             slots_[hole] = moved;
             hole = i;
         }
-        slots_[hole] = Entry{};
+        slots_[hole] = Slot{};
         --count_;
     }
 
@@ -63,24 +72,30 @@ public:
 private:
     static constexpr size_t kInitialSlots = 1024;
 
-    size_t home(PointerHandle handle) const { return (handle * 0x9E3779B1u) & (slots_.size() - 1); }
+    size_t home(Key key) const { return SlotKey::hash(key) & (slots_.size() - 1); }
     size_t next(size_t i) const { return (i + 1) & (slots_.size() - 1); }
 
-    void place(const Entry& entry) {
-        size_t i = home(entry.handle);
-        while (slots_[i].handle != 0) i = next(i);
-        slots_[i] = entry;
+    void place(const Slot& slot) {
+        size_t i = home(SlotKey::of(slot));
+        while (SlotKey::of(slots_[i]) != 0) i = next(i);
+        slots_[i] = slot;
     }
 
     void grow() {
-        std::vector<Entry> old(slots_.size() * 2);
+        std::vector<Slot> old(slots_.size() * 2);
         old.swap(slots_);
-        for (const Entry& e : old)
-            if (e.handle != 0) place(e);
+        for (const Slot& s : old)
+            if (SlotKey::of(s) != 0) place(s);
     }
 
-    std::vector<Entry> slots_;
+    std::vector<Slot> slots_;
     size_t count_ = 0;
+};
+
+class EntryTable : public OpenTable<Entry, EntryKey> {
+public:
+    // The handle must not be in the table.
+    void insert(PointerHandle handle, void* pointer) { OpenTable::insert(Entry{handle, 1, pointer}); }
 };
 
 } // namespace
@@ -92,15 +107,44 @@ struct FieldEntry {
     void* pointer;
 };
 
+namespace {
+
+using FieldSlot = std::pair<uintptr_t, FieldEntry>;
+
+struct FieldKey {
+    using Key = uintptr_t;
+    static Key of(const FieldSlot& s) { return s.first; }
+    // Field addresses share their low bits (words are 4-aligned): the product's middle bits
+    // pick the slot.
+    static size_t hash(Key field) { return size_t((uint64_t(field) * 0x9E3779B97F4A7C15ull) >> 32); }
+};
+
+// The field registrations by the field's address, in the slots themselves: a draw resolves its
+// words through here, and a look-up that follows a node per entry (and divides for its
+// bucket) cost the busy frame a first-level miss for nearly every word. Read like the
+// standard map it replaced: find gives the slot or end() (null), ->first the address,
+// ->second the registration.
+class FieldTable : public OpenTable<FieldSlot, FieldKey> {
+public:
+    using iterator = FieldSlot*;
+    static iterator end() { return nullptr; }
+    void emplace(uintptr_t field, const FieldEntry& entry) { insert(FieldSlot{field, entry}); }
+};
+
+} // namespace
+
 struct PointerHandleMap::Impl {
     mutable std::mutex lock;
     EntryTable entries;
     // Looked up by address for every word read; the same addresses in order for the ranges
     // of memory given back.
-    std::unordered_map<uintptr_t, FieldEntry> fields;
-    std::set<uintptr_t> fieldOrder;
+    FieldTable fields;
+    // Its nodes come back to the pool when fields go, so registering at a steady count (a
+    // streamed texture's words coming and going) allocates nothing once the pool has grown.
+    std::pmr::unsynchronized_pool_resource orderNodes;
+    std::pmr::set<uintptr_t> fieldOrder{&orderNodes};
 
-    void dropField(std::unordered_map<uintptr_t, FieldEntry>::iterator found) {
+    void dropField(FieldTable::iterator found) {
         fieldOrder.erase(found->first);
         fields.erase(found);
     }
@@ -175,12 +219,17 @@ PointerHandle PointerHandleMap::registerField(uint8_t* field, const void* pointe
     if (pointer) handle = insertLocked(pointerHandleOf(pointer), pointer).handle;
     // The old registration goes after the new one is counted: a field registered again with
     // the same pointer keeps its entry (and its handle) throughout.
+    const FieldEntry entry{handle, kind, const_cast<void*>(pointer)};
     if (auto old = m_impl->fields.find(key); old != m_impl->fields.end()) {
         dropLocked(old->second.handle);
-        m_impl->dropField(old);
-    }
-    if (handle) {
-        m_impl->fields.emplace(key, FieldEntry{handle, kind, const_cast<void*>(pointer)});
+        // A field registered again keeps its slot and its place in the order: registering at
+        // a steady count allocates nothing.
+        if (handle)
+            old->second = entry;
+        else
+            m_impl->dropField(old);
+    } else if (handle) {
+        m_impl->fields.emplace(key, entry);
         m_impl->fieldOrder.insert(key);
     }
     KOT::storeU32LE(field, handle);

@@ -264,3 +264,39 @@ TEST(PointerHandleMapFields, KeptHandlesAndGivenBackMemoryDropTheirFields) {
     EXPECT_EQ(map.registrations(hc), 1u);
     EXPECT_EQ(erasePointerHandle(outside, HandleKind::SoundSample), &c);
 }
+
+// Fields side by side, more than the table starts with, dropped every third one and a range
+// given back from the middle: every field left resolves to its own object and the others to
+// nothing; registering and releasing at a steady count afterwards allocates nothing (the
+// draws read these words every frame, and their registrations come and go with textures).
+TEST(PointerHandleMapFields, NeighbouringFieldsSurviveGrowthAndDropsInTheMiddle) {
+    PointerHandleMap map;
+    constexpr size_t kFields = 1500;
+    std::vector<uint8_t> words(4 * kFields);
+    const auto object = [](size_t i) { return at(0x7000000ull + uint64_t(i) * 48); };
+    for (size_t i = 0; i < kFields; ++i)
+        ASSERT_NE(map.registerField(&words[4 * i], object(i), HandleKind::Texture), 0u) << i;
+    ASSERT_EQ(map.fieldCount(), kFields);
+    for (size_t i = 0; i < kFields; i += 3) EXPECT_EQ(map.erasePointerHandle(&words[4 * i], HandleKind::Texture), object(i));
+    const size_t rangeFrom = 600, rangeTo = 900;
+    size_t inRange = 0;
+    for (size_t i = rangeFrom; i < rangeTo; ++i) inRange += i % 3 != 0;
+    EXPECT_EQ(map.forgetFieldsIn(&words[4 * rangeFrom], 4 * (rangeTo - rangeFrom)), inRange);
+    size_t left = 0;
+    for (size_t i = 0; i < kFields; ++i) {
+        const bool kept = i % 3 != 0 && (i < rangeFrom || i >= rangeTo);
+        left += kept;
+        EXPECT_EQ(map.resolveHandle(&words[4 * i], HandleKind::Texture), kept ? object(i) : nullptr) << i;
+    }
+    EXPECT_EQ(map.fieldCount(), left);
+    EXPECT_EQ(map.size(), left);
+
+    const uint64_t before = threadAllocationCount();
+    for (size_t i = 0; i < kFields; i += 3) {
+        uint8_t* field = &words[4 * i];
+        ASSERT_NE(map.registerField(field, object(i), HandleKind::Palette), 0u);
+        EXPECT_EQ(map.resolveHandle(field, HandleKind::Palette), object(i));
+        EXPECT_EQ(map.erasePointerHandle(field, HandleKind::Palette), object(i));
+    }
+    EXPECT_EQ(threadAllocationCount(), before);
+}

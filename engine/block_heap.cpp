@@ -142,8 +142,9 @@ void heapShrink(void* payload, int32_t used) {
     KOT_ASSERT_TEXT(h != nullptr && used >= 0, "heapShrink: not a block of the block heap");
     if (!h || used < 0 || h->size - int64_t(used) <= kBlockTrimSlack) return;
     int64_t keep = roundUp8(used);
-    // The tail's header takes memory of the block too: what was registered there goes as well.
-    pointerHandleMap().forgetFieldsIn(payloadOf(h) + keep, size_t(h->size - keep));
+    // The tail's new header overwrites memory of the block: what was registered there goes
+    // now, the rest of the tail with its heapFree below.
+    pointerHandleMap().forgetFieldsIn(payloadOf(h) + keep, size_t(kBlockHeaderSize));
     BlockHeader* tail =
         writeHeader(payloadOf(h) + keep, kBlockInUse, h->size - keep - kBlockHeaderSize);
     linkAfter(h, tail);

@@ -265,8 +265,12 @@ bool loadLevel() {
     // each folder once for the whole load.
     KOT::FolderListingScope listings;
     levelLoadingFlag = 1;
+    // The same level counts as changed when its lump is gone: a movie's end (the act
+    // transition into the yard) frees the level's lumps, and the archive must be read again.
+    char levelLump[kLevelNameBytes + 8];
+    std::snprintf(levelLump, sizeof levelLump, "%s.lmp", currentLevelName);
     bool changed = std::strcmp(currentLevelName, previousLevelName) != 0 ||
-                   loadSaveState == kLoadSaveImport;
+                   loadSaveState == kLoadSaveImport || !findLoadedLump(levelLump);
     resetLevelState(changed);
     singleHeroLumps = std::strcmp(currentLevelName, "cuttown") == 0;
     if (switchHeroLumps()) {

@@ -137,6 +137,8 @@ void loadLumpFile(const char* name) {
         return;
     }
     claimDiscFile();
+    // The claim completes a read still in flight, which may be this very lump: one read, one row.
+    if (findLoadedLump(name)) return;
     if (!WINEMU::isHandle(openDiscFile(name))) return;
     int32_t size = currentDiscSize;
     auto* block = static_cast<uint8_t*>(heapAlloc(

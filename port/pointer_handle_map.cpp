@@ -281,6 +281,14 @@ size_t PointerHandleMap::forgetFieldsIn(const void* begin, size_t bytes) {
     return dropped;
 }
 
+void PointerHandleMap::forEachField(FieldVisit visit, void* context) const {
+    const std::lock_guard<std::mutex> guard(m_impl->lock);
+    for (const uintptr_t field : m_impl->fieldOrder) {
+        const FieldEntry& e = m_impl->fields.find(field)->second;
+        visit(context, reinterpret_cast<const uint8_t*>(field), e.kind, e.pointer);
+    }
+}
+
 size_t PointerHandleMap::fieldCount() const {
     const std::lock_guard<std::mutex> guard(m_impl->lock);
     return m_impl->fields.size();

@@ -85,6 +85,11 @@ public:
     // in address order as well, so this costs a lookup and the registrations dropped.
     // Returns how many.
     size_t forgetFieldsIn(const void* begin, size_t bytes);
+    // Hands each field registration (its address, kind and the pointer it names) to `visit`,
+    // in address order, with the map locked (`visit` must not call the map): for checks that
+    // no registration outlives the memory it lies in or names.
+    using FieldVisit = void (*)(void* context, const uint8_t* field, HandleKind kind, const void* pointer);
+    void forEachField(FieldVisit visit, void* context) const;
 
     size_t size() const;
     size_t fieldCount() const;

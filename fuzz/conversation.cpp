@@ -92,20 +92,43 @@ void enterScratchFolder() {
     writeFile("res/fuzzother.lmd", dialogLump(0.25, true));
     testsupport::AnmCueDesc desc;
     desc.length = 200;
-    desc.names = {"shoptone.vag"};
-    desc.events = {testsupport::AnmSoundEventDesc{}};
+    desc.names = {"shoptone.vag", "tone.vag"}; // its own tone, and the speaker's beneath it
+    desc.events = {testsupport::AnmSoundEventDesc{}, testsupport::AnmSoundEventDesc{20, 1}};
     writeFile("res/fuzzshop.lmp", testsupport::LumpBuilder()
                                       .add("shop.anm", testsupport::buildAnmCue(desc))
                                       .add("shoptone.vag", testsupport::toneWaveItem(500.0, 22050, 0.1))
                                       .build());
 }
 
-// The shop lump: its clip's sound stays bound whatever dialog lump comes and goes beneath it.
+// Each sound row of a clip names the sample registered under the row's name now or, where
+// `unbound` is allowed, nothing: never a sample that has left the registry, nor one at an
+// address a later lump reuses.
+void checkSoundRows(const uint8_t* clip, size_t size, bool unbound) {
+    const uint8_t* names = size >= kAnmHeaderSize ? anmSoundNames(clip) : nullptr;
+    if (!names) return;
+    for (int32_t i = 0; i < anmSoundNameCount(clip); ++i) {
+        const uint8_t* row = anmSoundNameRow(names, i);
+        const int64_t at = int64_t(row - clip) + int32_t(KOT::loadU32LE(row));
+        if (at < 0 || at >= int64_t(size)) __builtin_trap(); // the fix-up kept the names inside
+        const char* name = reinterpret_cast<const char*>(clip + at);
+        if (!std::memchr(name, 0, size - size_t(at))) __builtin_trap();
+        const void* sample = resolveHandle(row + 4, HandleKind::SoundSample);
+        if (sample != findSoundSample(name) && !(unbound && !sample)) __builtin_trap();
+    }
+}
+
+// The shop lump (loaded when it is not): its clip's own sound stays bound whatever dialog lump
+// comes and goes beneath it; its row naming the dialog lump's tone names that tone while the
+// lump it was bound in is loaded, and nothing once that lump is gone.
 void checkShopLump() {
-    uint8_t* clip = requireLumpEntry(kShopLump, "shop.anm");
-    const uint8_t* names = clip ? anmSoundNames(clip) : nullptr;
-    if (!names || resolveHandle(names + 4, HandleKind::SoundSample) != findSoundSample("shoptone.vag"))
+    uint8_t* shop = requireLump(kShopLump);
+    const LumpEntry clip = shop ? findLumpEntry(shop, "shop.anm") : LumpEntry{};
+    if (!clip) __builtin_trap();
+    const uint8_t* names = anmSoundNames(clip.data());
+    if (!names || resolveHandle(names + 4, HandleKind::SoundSample) != findSoundSample("shoptone.vag") ||
+        !findSoundSample("shoptone.vag"))
         __builtin_trap();
+    checkSoundRows(clip.data(), size_t(clip.size()), true);
 }
 
 // Once the speaker's dialog lump is in, the shop lump goes (back) above it: the next change of
@@ -128,20 +151,8 @@ std::vector<fuzzsupport::LiveRange> copiedClips() {
 // Each sound row of a clip copied to be cut resolves to the sample its name names, as the
 // lump's own clip's row does: the copy's rows are registrations of its own.
 void checkCopiedClips() {
-    for (const ConversationChainEntry& e : conversation.chain) {
-        if (!e.buffer || !e.fixedUp || e.bufferSize < int32_t(kAnmHeaderSize)) continue;
-        const uint8_t* names = anmSoundNames(e.buffer);
-        if (!names) continue;
-        const uint8_t* end = e.buffer + e.bufferSize;
-        for (int32_t i = 0; i < anmSoundNameCount(e.buffer); ++i) {
-            const uint8_t* row = anmSoundNameRow(names, i);
-            const int64_t at = int64_t(row - e.buffer) + int32_t(KOT::loadU32LE(row));
-            if (at < 0 || at >= end - e.buffer) __builtin_trap(); // the fix-up kept names inside
-            const char* name = reinterpret_cast<const char*>(e.buffer + at);
-            if (!memchr(name, 0, size_t(end - e.buffer - at))) __builtin_trap();
-            if (resolveHandle(row + 4, HandleKind::SoundSample) != findSoundSample(name)) __builtin_trap();
-        }
-    }
+    for (const ConversationChainEntry& e : conversation.chain)
+        if (e.buffer && e.fixedUp && e.bufferSize > 0) checkSoundRows(e.buffer, size_t(e.bufferSize), false);
 }
 
 constexpr int kFrames = 400;
@@ -159,7 +170,9 @@ void converse(const std::vector<uint8_t>& item, int32_t startNode, int speakerLu
               testsupport::FakeStreamChannels& streams) {
     const Vec3 at{0, 0, 0};
     Creature* speaker = createPooledObject<Creature>(&at, int16_t(0), nullptr, int16_t(10), nullptr);
-    startConversation(speaker, kSpeakerLumps[speakerLump]);
+    startConversation(speaker, kSpeakerLumps[speakerLump]); // a change of speaker unloads the kept lump
+    checkShopLump();
+    fuzzsupport::checkRegistrationsLive();
     keepShopAbove();
     fuzzsupport::checkRegistrationsLive();
     startDialogItem(item.empty() ? nullptr : item.data(), item.size(), startNode, "Fuzz");

@@ -1,16 +1,18 @@
 // A lump of arbitrary bytes (the first byte picks the language): checked, fixed up, searched,
 // released, with the owners the game installs at start-up (the renderer's textures, models
-// and world device work, the world block's, the text table, the animation clips' sound
-// binding) and textures of plain memory
-// (models get no buffers without a device). The lump is loaded three times as the lump manager
-// loads it and unloaded through unloadLump, the middle row first (fuzz/support/loaded_lumps.h).
-// The fix-up must stay inside the lump; the release must read nothing the fix-up gave back and
-// give every texture, text, model and world back, each once, whatever kind the rows that share
-// an entry's data claim to be, and each unload must take its own field registrations and no
-// other lump's. Before the unloads, words 8, 12 and 16 of the images where nothing is
+// and world device work, the world block's, the text table, the sound registry, the animation
+// clips' sound binding) and textures of plain memory (models get no buffers without a device).
+// The lump is loaded as the lump manager loads it, beside lumps of other sizes (among them one
+// whose clips play its own sound), and unloaded through unloadLump from the middle of the table
+// (fuzz/support/loaded_lumps.h). The fix-up must stay inside the lump; the release must read
+// nothing the fix-up gave back and give every texture, text, model and world back, each once,
+// whatever kind the rows that share an entry's data claim to be; each unload must take its own
+// field registrations and no other lump's, and leave no registration or sample row in memory
+// given back. Before the unloads, words 8, 12 and 16 of the images where nothing is
 // registered get live handles no image registered there (an emitter definition's, another
 // image's texture's): the release must leave those objects alone.
 #include "audio/anim_sounds.h"
+#include "audio/sound_hooks.h"
 #include "engine/engine_hooks.h"
 #include "engine/engine_state.h"
 #include "engine/lumps/lump_fixup.h"
@@ -39,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         resetEngineHooks();
         installRendererHooks();
         installWorldHooks();
+        installSoundHooks(); // the lumps' samples are registered
         installAnimationClipHooks();
         fuzzsupport::watchTextureReleases();
         std::strcpy(currentLevelName, "fuzzworld"); // no level texture file: every list absent
@@ -57,10 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::vector<uint8_t*> entries;
     fuzzsupport::resetStrayHandles();
-    fuzzsupport::loadAndUnloadThrice(data + 1, lumpSize, [&](uint8_t* lump) {
+    fuzzsupport::loadAndUnload(data + 1, lumpSize, [&](uint8_t* lump, size_t size) {
         const LoadedLump* row = findLoadedLumpRow(lump);
         const int32_t used = row->keptSize - kLumpKeptSlack;
-        if (used < 0 || used > static_cast<int32_t>(lumpSize) || (static_cast<int32_t>(lumpSize) - used) % 128 != 0)
+        if (used < 0 || used > static_cast<int32_t>(size) || (static_cast<int32_t>(size) - used) % 128 != 0)
             __builtin_trap(); // the fix-up gives back whole steps of 128 bytes, at most the lump
         fuzzsupport::plantStrayHandles(lump);
         const int32_t count = lumpEntryCount(lump);

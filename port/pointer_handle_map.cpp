@@ -282,6 +282,14 @@ size_t PointerHandleMap::forgetFieldsIn(const void* begin, size_t bytes) {
     return dropped;
 }
 
+void PointerHandleMap::forEachField(FieldVisit visit, void* context) const {
+    const std::lock_guard<std::mutex> guard(m_impl->lock);
+    for (const uintptr_t field : m_impl->fieldOrder) {
+        const FieldEntry& e = m_impl->fields.find(field)->second;
+        visit(context, reinterpret_cast<const uint8_t*>(field), e.kind, e.pointer);
+    }
+}
+
 size_t PointerHandleMap::forgetFieldsNaming(HandleKind kind, const void* const* pointers, size_t count) {
     if (!pointers || count == 0) return 0;
     std::vector<uintptr_t> named(count);

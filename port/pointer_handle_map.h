@@ -88,6 +88,11 @@ public:
     // in address order as well, so this costs a lookup and the registrations dropped.
     // Returns how many.
     size_t forgetFieldsIn(const void* begin, size_t bytes);
+    // Hands each field registration (its address, kind and the pointer it names) to `visit`,
+    // in address order, with the map locked (`visit` must not call the map): for checks that
+    // no registration outlives the memory it lies in or names.
+    using FieldVisit = void (*)(void* context, const uint8_t* field, HandleKind kind, const void* pointer);
+    void forEachField(FieldVisit visit, void* context) const;
     // Drops every field registration of `kind` naming one of the `count` pointers: the objects
     // are gone (a sound sample leaving the registry), and fields elsewhere must not hand them
     // out. The fields' words are left as they are; they name nothing now. A pass over every

@@ -9,7 +9,8 @@ using testsupport::DialogNodeDesc;
 
 namespace {
 
-// The fuzz target's two control bytes (start node + 1, option bits), then the item.
+// The fuzz target's two control bytes (start node + 1; option bits, conversations less one at
+// bit 2, the speaker of conversation i at bit 4 + i), then the item.
 // A prefix and a number ("c3"): built by appending, which g++ 12 does not misread as an
 // overlapping copy.
 std::string numbered(const char* prefix, int number) {
@@ -36,7 +37,12 @@ KRUX_FUZZ_SEEDS(conversation) {
     sink.add("three_nodes", withControls(1, 0, three));
     sink.add("three_nodes_text_and_driver", withControls(1, 3, three));
     sink.add("start_outside", withControls(9, 0, three));
-    sink.add("chain_of_20", withControls(1, 2, buildDialogItem(testsupport::dialogChain(20))));
+    // The longest chain the target's input holds: 15 nodes joined by autolinks.
+    sink.add("chain_of_15", withControls(1, 2, buildDialogItem(testsupport::dialogChain(15))));
+    // Speakers in turn, first, second, first (and second again), with a running driver: each
+    // change unloads the dialog lump from beneath the shop lump while talking clips are copied.
+    sink.add("speakers_a_b_a", withControls(1, 2 | 2 << 2 | 0b010 << 4, three));
+    sink.add("speakers_b_a_b_a", withControls(1, 3 | 3 << 2 | 0b0101 << 4, three));
     DialogNodeDesc a{"", "", "a", {autolink(1)}}, b{"", "", "b", {autolink(0)}};
     sink.add("autolink_cycle", withControls(1, 0, buildDialogItem({a, b})));
     DialogNodeDesc tall{"", "", "t", {}};

@@ -6,6 +6,7 @@
 #include "tests/support/registry.h"
 #include "tests/support/sample_texts.h"
 #include "tests/support/shared_row_lumps.h"
+#include "tests/support/sounding_lump.h"
 #include "tests/support/uni_builder.h"
 
 using namespace testsupport;
@@ -79,6 +80,8 @@ KRUX_FUZZ_SEEDS(lump_fixup) {
     sink.add("every_kind_en", withLanguage(1, everyKind().build()));
     sink.add("every_kind_fr", withLanguage(3, everyKind().build()));
     sink.add("sample_gtext", withLanguage(0, sampleTextLump("gtext")));
+    // Clips bound to the lump's own sound: registrations that leave only with the lump's memory.
+    sink.add("sounding_clips", withLanguage(1, soundingClipLump("talk", 0.05).build()));
     sink.add("unsorted", withLanguage(1, LumpBuilder(everyKind()).unsorted().build()));
     sink.add("count_past_end", withLanguage(1, LumpBuilder(everyKind()).count(1000).build()));
     sink.add("offset_past_end", withLanguage(1, LumpBuilder(everyKind()).offset("z.bin", 99999).build()));

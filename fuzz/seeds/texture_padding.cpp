@@ -1,13 +1,15 @@
 // Seeds for the texture padding target: lumps of ".tex" images (32-bit and 8-bit, sides on and
 // off powers of two, one texel wide or high, a shared entry, a particle texture, an
-// environment texture and a font's texture), lumps with rows of every released kind sharing
-// an entry's data (a ".fnt" row on an image once released a texture through the image's
-// palette word), and world entries whose objects and automap name images with textures. The
-// first byte picks the lump (0) or the world (1).
+// environment texture and a font's texture), a lump of clips bound to its own sound beside an
+// image, lumps with rows of every released kind sharing an entry's data (a ".fnt" row on an
+// image once released a texture through the image's palette word), and world entries whose
+// objects and automap name images with textures. The first byte picks the lump (0) or the
+// world (1).
 #include "tests/support/font_builder.h"
 #include "tests/support/lump_builder.h"
 #include "tests/support/registry.h"
 #include "tests/support/shared_row_lumps.h"
+#include "tests/support/sounding_lump.h"
 #include "tests/support/tex_builder.h"
 #include "tests/support/world_builder.h"
 
@@ -44,6 +46,10 @@ KRUX_FUZZ_SEEDS(texture_padding) {
     LumpBuilder plain;
     plain.add("plain.tex", plainImageRecord(16, 16)).add("big.tex", patternTexImage(33, 2));
     sink.add("lump_plain_and_wide", withChoice(0, plain.build()));
+
+    LumpBuilder sounding = soundingClipLump("talk", 0.05);
+    sounding.add("z_image.tex", patternTexImage(7, 5));
+    sink.add("lump_sounding_clips", withChoice(0, sounding.build()));
 
     for (const SharedRowLump& c : sharedRowLumps()) sink.add("lump_shared_on_" + c.name, withChoice(0, c.lump.build()));
     for (const SharedRowLump& c : droppedOwnerLumps()) sink.add("lump_shared_on_" + c.name, withChoice(0, c.lump.build()));

@@ -315,6 +315,18 @@ TEST(PointerHandleMapFields, NeighbouringFieldsSurviveGrowthAndDropsInTheMiddle)
     }
     EXPECT_EQ(map.fieldCount(), left);
     EXPECT_EQ(map.size(), left);
+    // The walk sees the fields left, in address order, with the kind and object registered.
+    using Walked = std::pair<const uint8_t*, const void*>;
+    std::vector<Walked> walked;
+    map.forEachField(
+        [](void* context, const uint8_t* field, HandleKind kind, const void* pointer) {
+            if (kind == HandleKind::Texture) static_cast<std::vector<Walked>*>(context)->emplace_back(field, pointer);
+        },
+        &walked);
+    std::vector<Walked> expected;
+    for (size_t i = 0; i < kFields; ++i)
+        if (i % 3 != 0 && (i < rangeFrom || i >= rangeTo)) expected.emplace_back(&words[4 * i], object(i));
+    EXPECT_EQ(walked, expected);
 
     const uint64_t before = threadAllocationCount();
     for (size_t i = 0; i < kFields; i += 3) {

@@ -218,6 +218,19 @@ void InputScriptPlayer::pushEvents(int32_t part, int32_t frame) {
     }
 }
 
+void InputScriptPlayer::releaseFrom(int32_t part, int32_t frame) {
+    using Kind = InputAction::Kind;
+    for (const InputAction& a : script_.actions) {
+        if (a.part != part || a.frame < frame || a.down) continue;
+        if (a.kind == Kind::Key)
+            pushKey(a.scancode, false);
+        else if (a.kind == Kind::MouseButton)
+            pushMouseButton(a.mouseButton, false);
+        else if (a.kind == Kind::PadButton && a.pad >= 0 && a.pad < 4 && controllers_[a.pad])
+            setControllerButton(controllers_[a.pad], a.padButton, false);
+    }
+}
+
 std::vector<std::string> InputScriptPlayer::says(int32_t part, int32_t frame) const {
     std::vector<std::string> out;
     for (const InputAction& a : actionsAt(script_, part, frame))

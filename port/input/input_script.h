@@ -70,6 +70,9 @@ public:
     // position carries over, so relative motion is the difference from the last move.
     void pushEvents(int32_t frame) { pushEvents(0, frame); }
     void pushEvents(int32_t part, int32_t frame);
+    // Lets go at once of what a part's lines from `frame` on let go (keys, mouse buttons, pad
+    // buttons): its part was cut short by the milestone the next part waits for.
+    void releaseFrom(int32_t part, int32_t frame);
     // The pad words of `frame`.
     std::vector<const InputAction*> padWords(int32_t frame) const;
     // The texts of the "say" lines of a part's frame, in file order.

@@ -74,6 +74,10 @@ void reportMilestone(const char* format, ...) {
     if (!run.player) return;
     const std::vector<std::string>& waits = run.player->script().waits;
     if (run.part < int32_t(waits.size()) && std::string(text).find(waits[size_t(run.part)]) != std::string::npos) {
+        // The part's lines not played yet are dropped, but what they let go is let go: a key
+        // pressed just before the milestone (a talk's answer that releases the boss waited
+        // for) would stay down, and the next press of it would never go down.
+        run.player->releaseFrom(run.part, run.frame);
         ++run.part;
         run.frame = 0;
     }

@@ -2,7 +2,9 @@
 // The krux program's input script (a test seam): when KRUX_INPUT_SCRIPT names a file, its
 // lines (port/input/input_script.h) are played through the event pump as real SDL events and
 // virtual controllers, one script frame per pump. Each "wait <milestone>" line holds the lines
-// after it until the program reports that milestone; their frames count from that moment.
+// after it until the program reports that milestone; their frames count from that moment. The
+// lines before it not played by then are dropped, except that what they let go (keys, mouse
+// and pad buttons) is let go at once.
 // When KRUX_INPUT_SCRIPT_STOP_AT is set, a "say" text that begins with it stops the program
 // (SIGSTOP) right after it is reported, until its watcher continues it (SIGCONT).
 // Main thread only.

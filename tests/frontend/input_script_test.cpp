@@ -174,3 +174,35 @@ TEST_F(InputScriptPlayTest, AScriptDrivesKeysMouseAndPadsFrameByFrame) {
 }
 
 } // namespace
+
+namespace {
+
+// A milestone that comes before its part's last lines cuts the part short, but a key it would
+// have let go is let go at once (a talk's answer that releases the boss the script waits for
+// at once); the next part counts its frames from the milestone, and the part's other lines are
+// dropped.
+TEST_F(InputScriptPlayTest, AMilestoneBeforeAPartsEndLetsGoOfWhatItsLinesWouldHave) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("krux_wait_script_" + std::to_string(getpid()) + ".txt");
+    testsupport::writeText(file, "0 key Return down\n3 key s down\n4 key Return up\n5 key s up\nwait released\n"
+                                 "1 key a down\n2 key a up\n");
+    setenv("KRUX_INPUT_SCRIPT", file.c_str(), 1);
+    ASSERT_TRUE(loadInputScriptFromEnvironment());
+    unsetenv("KRUX_INPUT_SCRIPT");
+    constexpr int kReturn = 36, kA = 0, kS = 1;
+    std::string returnDown, aDown, sDown;
+    for (int frame = 0; frame < 7; ++frame) {
+        if (frame == 1) reportMilestone("boss \"Sessth\" released");
+        gameFrame();
+        returnDown += isKeyDown(kReturn) ? '1' : '0';
+        aDown += isKeyDown(kA) ? '1' : '0';
+        sDown += isKeyDown(kS) ? '1' : '0';
+    }
+    endInputScript();
+    std::filesystem::remove(file);
+    EXPECT_EQ(returnDown, "1000000");
+    EXPECT_EQ(aDown, "0010000");
+    EXPECT_EQ(sDown, "0000000") << "a dropped line pressed a key";
+}
+
+} // namespace

@@ -19,7 +19,13 @@
 // - "lizking": the level-up screen's feat and ability pages (a spell bought there: the new
 //   archer has none), the spell scroll with that spell, a talk and a boss meter;
 // - "disk-error": the disk error screen, on a copy of the installation whose tutor level
-//   archive is cut in half.
+//   archive is cut in half;
+// - "yard-reload": a save of the yard made at its crystal and loaded from the pause menu in the
+//   yard (the browser, its question, the act's opening, the yard again with the hero where it
+//   was saved);
+// - "death-no-save" (Sessth's hall, the hero falling to the king): the death menu before any
+//   save, its continue answered by the save browser's notice that there is none, back to the
+//   death menu by the keys and by a pad, and out to the main menu.
 // Each run keeps its pictures and its log under the test artefacts' folder "tour"
 // (tools/tour-sheet.sh tiles them into docs/tour.png) and checks that it reached every screen
 // its script names, that no text key was missing and that no screen sent an inverted clip (the
@@ -37,6 +43,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -389,6 +396,73 @@ TEST(KruxTour, Lizking) {
     const int before = iconPixels(run.picture("armed")), after = iconPixels(run.picture("spell-scroll-armed"));
     EXPECT_GT(after - before, 500) << "the spell scroll shows no icon of the bought spell (" << before << " pixels of its colour before, "
                                    << after << " with the scroll)";
+}
+
+// "krux: hero 0 at (x, y, z)" first after `after` in the log; false without it.
+bool heroAtAfter(const std::string& log, size_t after, double xyz[3]) {
+    const size_t at = log.find("krux: hero 0 at (", after);
+    return at != std::string::npos &&
+           std::sscanf(log.c_str() + at, "krux: hero 0 at (%lf, %lf, %lf)", &xyz[0], &xyz[1], &xyz[2]) == 3;
+}
+
+TEST(KruxTour, YardReload) {
+    SKIP_UNDER_THREAD_SANITIZER();
+    const TourRun run = playTour(plan("yard-reload", 7, "cuttown"));
+    const std::string& log = run.outcome.err;
+    // The yard entered twice: as the game starts, and again for the save of it; never refused.
+    const std::string ready = "krux: level \"cuttown\" ready";
+    const size_t first = log.find(ready), saved = log.find("krux: game saved to");
+    ASSERT_NE(saved, std::string::npos) << log;
+    const size_t again = log.find(ready, saved);
+    EXPECT_NE(first, std::string::npos) << log;
+    ASSERT_NE(again, std::string::npos) << "the yard was not entered again for its save:\n" << log;
+    EXPECT_EQ(log.find("cannot be loaded"), std::string::npos) << log;
+    // The hero stands where it was saved (it stepped away before the load).
+    double atSave[3], reloaded[3];
+    ASSERT_TRUE(heroAtAfter(log, saved, atSave)) << log;
+    ASSERT_TRUE(heroAtAfter(log, again, reloaded)) << log;
+    EXPECT_LT(std::hypot(reloaded[0] - atSave[0], reloaded[1] - atSave[1]), 1.0) << log;
+    EXPECT_LT(std::fabs(reloaded[2] - atSave[2]), 1.0) << log;
+    // And the yard is drawn around it: the HUD's health bar whole, the hero in the middle.
+    const WindowPicture& yard = run.picture("reloaded");
+    EXPECT_GE(healthBarLength(yard), 60 * yard.height / 480) << "no HUD after the load";
+    EXPECT_GT(countIn(yard, kruxtest::pixelsOf(yard, 280, 180, 360, 300), heroBlue), 25)
+        << "no hero in the middle of the yard after the load";
+}
+
+// The text ink in a virtual rectangle of a picture (inkRuns' pixels).
+int inkIn(const WindowPicture& w, int x0, int y0, int x1, int y1) {
+    int ink = 0;
+    for (const InkRun& r : inkRuns(w, x0, y0, x1, y1, 12)) ink += r.pixels;
+    return ink;
+}
+
+TEST(KruxTour, DeathWithoutSave) {
+    SKIP_UNDER_THREAD_SANITIZER();
+    const TourRun run = playTour(plan("death-no-save", 8, "lizking"));
+    const std::string& log = run.outcome.err;
+    EXPECT_EQ(log.find("krux: game saved to"), std::string::npos) << log;
+    // The continue answers with the save browser's notice that there is no save (its first row,
+    // at x 50, y 145, above the death menu's window), by the keys as by the pad; back returns to
+    // the death menu each time (its title at y 180, in the browser's empty rows), and Escape
+    // there leaves for the main menu.
+    const struct {
+        const char* shot;
+        bool notice;
+    } screens[] = {{"death-menu", false},    {"no-save", true},       {"death-menu-again", false},
+                   {"no-save-pad", true},    {"death-menu-pad", false}};
+    for (const auto& s : screens) {
+        const WindowPicture& w = run.picture(s.shot);
+        const int notice = inkIn(w, 50, 151, 200, 166), title = inkIn(w, 200, 186, 440, 202);
+        if (s.notice) {
+            EXPECT_GT(notice, 150) << s.shot << ": no notice in the browser's first row";
+        } else {
+            EXPECT_LT(notice, 40) << s.shot << ": something in the browser's first row";
+            EXPECT_GT(title, 150) << s.shot << ": no death menu title";
+        }
+    }
+    EXPECT_NE(log.find("krux: menu entered", log.find("krux: death menu opened")), std::string::npos)
+        << "Escape in the death menu did not lead to the main menu:\n" << log;
 }
 
 TEST(KruxTour, DiskError) {

@@ -191,3 +191,19 @@ void endAllEffects() {
 void clearDelayedStarts() {
     for (DelayedStart& d : delayedStarts) d = DelayedStart{};
 }
+
+void forgetEffectsIn(const uint8_t* begin, size_t bytes) {
+    const auto from = reinterpret_cast<uintptr_t>(begin);
+    const uintptr_t to = bytes > UINTPTR_MAX - from ? UINTPTR_MAX : from + bytes;
+    auto inside = [&](const uint8_t* p) {
+        const auto at = reinterpret_cast<uintptr_t>(p);
+        return at >= from && at < to;
+    };
+    for (DelayedStart& d : delayedStarts)
+        if (d.fireFrame != 0 && inside(d.sample)) d = DelayedStart{};
+    for (EffectSlot& s : effectSlots)
+        if (s.stack.count != 0 && inside(s.stack.channels[0].clip)) {
+            s.objectLink.clear();
+            s.stack.count = 0;
+        }
+}

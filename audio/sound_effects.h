@@ -6,6 +6,7 @@
 #include "objects/membership.h"
 #include "anim/anim_channels.h"
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr int kEffectSlotCount = 32;
@@ -72,3 +73,6 @@ void detachEffectsFrom(const GameObject* object);
 // From stopAllSounds: every slot ends and drops its object link; delayed starts cleared.
 void endAllEffects();
 void clearDelayedStarts();
+// Memory is being given back: the delayed starts of samples in it are dropped and the slots
+// playing a clip in it end.
+void forgetEffectsIn(const uint8_t* begin, size_t bytes);

@@ -18,4 +18,5 @@ void installSoundHooks() {
     engineHooks.soundMemoryLeft = &soundMemoryLeft;
     engineHooks.stopAllSounds = &stopAllSounds;
     engineHooks.raiseSoundMemoryLevels = &raiseSoundRegistryLevels;
+    engineHooks.forgetSoundsIn = &forgetSoundsIn;
 }

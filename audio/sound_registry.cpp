@@ -1,6 +1,7 @@
 #include "audio/sound_registry.h"
 
 #include "kot/system/bytes.h"
+#include "port/pointer_handle_map.h"
 
 #include <cstring>
 #include <strings.h>
@@ -31,6 +32,12 @@ uint32_t halveInPlace(uint8_t* data, uint32_t bytes, uint16_t channels) {
 
 int32_t keptBytes(int64_t kept, size_t entrySize) {
     return int32_t(kept < int64_t(entrySize) ? kept : int64_t(entrySize));
+}
+
+// Samples leaving the registry are named by no field from now on: a clip bound to one (in
+// whatever lump) plays nothing rather than an item whose memory may be gone.
+void unbindSamples(const void* const* items, int32_t n) {
+    if (n > 0) pointerHandleMap().forgetFieldsNaming(HandleKind::SoundSample, items, size_t(n));
 }
 
 } // namespace
@@ -104,8 +111,52 @@ int32_t soundSampleIndex(const uint8_t* sample) {
 void trimSoundRegistry(int32_t level) {
     int32_t keep = 0;
     while (keep < soundRegistry.count && soundRegistry.rows[keep].levelMark > level) ++keep;
+    const void* dropped[kSoundRegistryCapacity];
+    for (int32_t i = keep; i < soundRegistry.count; ++i) dropped[i - keep] = soundRegistry.rows[i].item;
+    unbindSamples(dropped, soundRegistry.count - keep);
     soundRegistry.count = keep;
     if (burningLoopIndex >= keep) burningLoopIndex = -1;
+}
+
+int32_t forgetSoundSamplesIn(const uint8_t* begin, size_t bytes) {
+    const auto from = reinterpret_cast<uintptr_t>(begin);
+    const uintptr_t to = bytes > UINTPTR_MAX - from ? UINTPTR_MAX : from + bytes;
+    SoundRegistry& r = soundRegistry;
+    int32_t kept = 0;
+    int32_t burning = burningLoopIndex;
+    bool burningDropped = false;
+    const void* dropped[kSoundRegistryCapacity];
+    int32_t droppedCount = 0;
+    for (int32_t i = 0; i < r.count; ++i) {
+        const auto at = reinterpret_cast<uintptr_t>(r.rows[i].item);
+        if (at >= from && at < to) {
+            burningDropped |= i == burningLoopIndex;
+            dropped[droppedCount++] = r.rows[i].item;
+            continue;
+        }
+        if (i == burningLoopIndex) burning = kept;
+        if (kept != i) {
+            r.rows[kept] = r.rows[i];
+            r.rate[kept] = r.rate[i];
+            r.length[kept] = r.length[i];
+            r.data[kept] = r.data[i];
+            r.channels[kept] = r.channels[i];
+            r.bits[kept] = r.bits[i];
+            // The play calls read the row from the item itself.
+            KOT::storeU32LE(r.rows[kept].item, uint32_t(kept));
+        }
+        ++kept;
+    }
+    r.count = kept;
+    unbindSamples(dropped, droppedCount);
+    if (burningDropped) {
+        // The burning loop registered last before it, if any.
+        burning = -1;
+        for (int32_t i = kept - 1; i >= 0 && burning < 0; --i)
+            if (std::strstr(r.rows[i].name, "burningloop")) burning = i;
+    }
+    burningLoopIndex = burning;
+    return droppedCount;
 }
 
 void raiseSoundRegistryLevels(int32_t level) {

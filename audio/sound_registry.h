@@ -1,6 +1,7 @@
 #pragma once
 // The sample registry: `WaveItem` entries of lumps registered under ".vag" names while their
-// lump is fixed up. Rows are added in registration order and removed only from the end.
+// lump is fixed up. Rows are added in registration order and leave from the end by level, or
+// from anywhere when the memory holding their item is given back (a lump unloaded by its data).
 //
 // `WaveItem` (little-endian): "RIFF" at 0 (the registry index once registered), RIFF size at
 // 4 (the duration in seconds as a float once registered), channels at 22, samples per second
@@ -49,6 +50,11 @@ int32_t soundMemoryLeft();
 int32_t soundSampleIndex(const uint8_t* sample);
 // Keeps the leading rows whose level mark is above `level`.
 void trimSoundRegistry(int32_t level);
+// Drops every row whose item lies in [begin, begin + bytes): that memory is being given back.
+// The rows after a dropped one move down and their items take their new index; the burning
+// loop index follows its row. Returns how many rows went. Here as in the trim, the fields
+// bound to a sample that leaves (animation clips' sound rows) name nothing from then on.
+int32_t forgetSoundSamplesIn(const uint8_t* begin, size_t bytes);
 // Raises every row's level mark to at least `level`.
 void raiseSoundRegistryLevels(int32_t level);
 // Empties the registry (teardown and tests).

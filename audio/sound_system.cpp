@@ -178,7 +178,7 @@ void initSoundSystem() {
     desc.flags = kDsCtrlVolume | kDsCtrlFrequency;
     desc.format = &mono16;
     for (SoundVoice& v : soundVoices) {
-        v = SoundVoice{nullptr, 0, -1, 0};
+        v = SoundVoice{nullptr, 0, -1, 0, nullptr};
         createSoundBuffer(device, &desc, &v.buffer);
     }
     createSoundBuffer(device, &desc, &g_clock);
@@ -198,7 +198,7 @@ void shutdownSoundSystem() {
     stopAllSounds(-128);
     for (SoundVoice& v : soundVoices) {
         destroySoundBuffer(v.buffer);
-        v = SoundVoice{nullptr, 0, -1, 0};
+        v = SoundVoice{nullptr, 0, -1, 0, nullptr};
     }
     shutdownVoiceStreamChannels();
     resetVoiceBanks();
@@ -236,6 +236,7 @@ int32_t playSound2D(const uint8_t* sample, float pitchScale, float volume) {
     startVoice(voice, index, v, pitchScale, index == burningLoopIndex);
     soundVoices[voice].flags = kVoiceStarted;
     soundVoices[voice].effectSlot = -1;
+    soundVoices[voice].sample = sample;
     return voice;
 }
 
@@ -269,6 +270,7 @@ int32_t playPositionalSound(const uint8_t* sample, const Vec3* position, float p
     if (slot && slot->keepsPlayingWhilePaused) row.flags |= kVoiceKeepsPlayingWhilePaused;
     row.effectSlot = int16_t(slot ? currentEffectSlot : -1);
     row.effectSerial = slot ? slot->serial : 0;
+    row.sample = sample;
     return voice;
 }
 
@@ -322,11 +324,28 @@ void stopAllSounds(int32_t level) {
         soundVoices[v].flags = 0;
         soundVoices[v].effectSlot = -1;
         soundVoices[v].effectSerial = 0;
+        soundVoices[v].sample = nullptr;
         stopVoice(v);
     }
     trimSoundRegistry(level);
     endAllEffects();
     for (int32_t channel = 0; channel < 3; ++channel) queueStreamEnd(channel);
+}
+
+void forgetSoundsIn(const uint8_t* begin, size_t bytes) {
+    const auto from = reinterpret_cast<uintptr_t>(begin);
+    const uintptr_t to = bytes > UINTPTR_MAX - from ? UINTPTR_MAX : from + bytes;
+    for (int v = 0; v < kSoundVoiceCount; ++v) {
+        const auto at = reinterpret_cast<uintptr_t>(soundVoices[v].sample);
+        if (at < from || at >= to) continue;
+        stopVoice(v);
+        soundVoices[v].flags = 0;
+        soundVoices[v].effectSlot = -1;
+        soundVoices[v].effectSerial = 0;
+        soundVoices[v].sample = nullptr;
+    }
+    forgetEffectsIn(begin, bytes);
+    forgetSoundSamplesIn(begin, bytes);
 }
 
 void updateSound() {

@@ -5,6 +5,7 @@
 // the per-frame update. Main thread only.
 #include "engine/math/vector.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class IDirectSoundBuffer;
@@ -23,6 +24,7 @@ struct SoundVoice {
     uint16_t flags;
     int16_t effectSlot;    // -1 outside an effect slot
     int16_t effectSerial;
+    const uint8_t* sample; // the WaveItem last started on it (null when cleared)
 };
 
 extern SoundVoice soundVoices[kSoundVoiceCount];
@@ -57,6 +59,10 @@ void stopSound(int32_t handle);
 void repeatSound(int32_t handle);
 // Stops everything and keeps the registry rows whose level mark is above `level`.
 void stopAllSounds(int32_t level);
+// Memory is being given back (the block heap's hook): the samples registered in it leave the
+// registry; first every voice started from a sample in it stops, and the delayed starts of
+// such samples and the effect slots playing a clip in it end.
+void forgetSoundsIn(const uint8_t* begin, size_t bytes);
 void updateSound();
 void updateGroupVolumes();
 

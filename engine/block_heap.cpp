@@ -1,5 +1,6 @@
 #include "engine/block_heap.h"
 
+#include "engine/engine_hooks.h"
 #include "kot/system/assert.h"
 #include "port/mem/heap.h"
 #include "port/pointer_handle_map.h"
@@ -45,6 +46,14 @@ BlockHeader* inUseHeader(const void* payload) {
     auto* h = reinterpret_cast<BlockHeader*>(const_cast<uint8_t*>(header));
     if (h->size < 0 || uintptr_t(h->size) > end - p) return nullptr;
     return h;
+}
+
+// Records kept on memory given back go with it: the handles registered on its fields, and the
+// sound samples registered in it (the sound layer sits above: through its hook). A later block
+// at these addresses must find none of them.
+void forgetRecordsIn(uint8_t* begin, size_t bytes) {
+    pointerHandleMap().forgetFieldsIn(begin, bytes);
+    engineHooks.forgetSoundsIn(begin, bytes);
 }
 
 } // namespace
@@ -114,9 +123,7 @@ void heapFree(void* payload) {
     BlockHeader* h = inUseHeader(payload);
     KOT_ASSERT_TEXT(h != nullptr, "heapFree: not a block of the block heap");
     if (!h) return;
-    // Handles registered on fields of the block go with its memory: a later block at these
-    // addresses must not find them.
-    pointerHandleMap().forgetFieldsIn(payload, size_t(h->size));
+    forgetRecordsIn(payloadOf(h), size_t(h->size));
     h->state = kBlockFree;
     h->tag = nullptr;
     blockHeap.freeTotal += h->size + kBlockHeaderSize;
@@ -144,7 +151,7 @@ void heapShrink(void* payload, int32_t used) {
     int64_t keep = roundUp8(used);
     // The tail's new header overwrites memory of the block: what was registered there goes
     // now, the rest of the tail with its heapFree below.
-    pointerHandleMap().forgetFieldsIn(payloadOf(h) + keep, size_t(kBlockHeaderSize));
+    forgetRecordsIn(payloadOf(h) + keep, size_t(kBlockHeaderSize));
     BlockHeader* tail =
         writeHeader(payloadOf(h) + keep, kBlockInUse, h->size - keep - kBlockHeaderSize);
     linkAfter(h, tail);

@@ -42,11 +42,12 @@ bool createBlockHeapArena();
 // Null when no free block fits (or the heap has no arena).
 void* heapAlloc(int32_t size, const char* tag);
 // A pointer that does not lie in the arena or whose header is not an in-use block is
-// reported and ignored. The handle registrations on fields inside the block go with it.
+// reported and ignored. The handle registrations on fields inside the block go with it, and
+// the sound samples registered in it (engineHooks.forgetSoundsIn).
 void heapFree(void* payload);
 // When the block's payload exceeds `used` by more than 128 bytes, splits off the tail from
 // `used` rounded up to 8 and frees it (merging it with a free neighbour), with the handle
-// registrations on fields inside it.
+// registrations on fields and the sound samples inside it.
 void heapShrink(void* payload, int32_t used);
 // Payload size of an in-use block, or -1 for a pointer that is not one.
 int32_t heapPayloadSize(const void* payload);

@@ -13,6 +13,7 @@ void nothingSized(uint8_t*, int32_t) {}
 int32_t keepSample(char*, uint8_t*, int32_t) { return 0; }
 int32_t wholeBudget() { return kSoundBudget; }
 void nothingAtLevel(int32_t) {}
+void keepSounds(const uint8_t*, size_t) {}
 void nothing() {}
 void sleepForever() {
     for (;;) WINEMU::Sleep(1);
@@ -21,8 +22,8 @@ void sleepForever() {
 constexpr EngineHooks kDefaults{
     keepEverything, releaseNothing, keepEverything, releaseNothingSized, nothingSized,
     nothingSized,   keepEverything, releaseNothingSized, keepSample,    wholeBudget,
-    nothingAtLevel, nothingAtLevel, nothing,        becomeDrawingThread, nothing,
-    sleepForever,
+    nothingAtLevel, nothingAtLevel, keepSounds,     nothing,             becomeDrawingThread,
+    nothing,        sleepForever,
 };
 } // namespace
 

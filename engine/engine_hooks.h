@@ -2,6 +2,7 @@
 // Calls the engine core makes into subsystems built above it (textures and models, the
 // world, sounds, conversations, the graphics device, the front end). Each owner installs
 // its function at start-up; the defaults do the least: keep every byte, register nothing.
+#include <cstddef>
 #include <cstdint>
 
 struct EngineHooks {
@@ -31,6 +32,9 @@ struct EngineHooks {
     void (*stopAllSounds)(int32_t level);
     // Sound-memory blocks below the level get the level.
     void (*raiseSoundMemoryLevels)(int32_t level);
+    // Memory is being given back (a block heap block, a trimmed tail): the samples registered
+    // in it leave with it, and whatever plays them or their clips stops.
+    void (*forgetSoundsIn)(const uint8_t* begin, size_t bytes);
 
     // Scripting: forgets the name of the loaded conversation lump.
     void (*forgetConversationLump)();

@@ -8,6 +8,7 @@
 #include "player/items.h"
 #include "player/player.h"
 #include "player/player_record.h"
+#include "port/pointer_handle_map.h"
 #include "render/tex_image.h"
 #include "render/texture_cache.h"
 #include "render/vif_model.h"
@@ -98,6 +99,12 @@ void releasePiece(ArmorStreamSlot* slot) {
     slot->valid = 0;
 }
 
+// The slot's buffer is about to be read again or let go: the registrations on its words go
+// with what it held, whatever the releases erased.
+void forgetSlotFields(ArmorStreamSlot* slot) {
+    pointerHandleMap().forgetFieldsIn(slot->buffer, size_t(slot->capacity));
+}
+
 // Starts the pending request's read when the disc reader is idle.
 void startRead(ArmorStreamSlot* slot) {
     if (discBusy()) return;
@@ -106,6 +113,7 @@ void startRead(ArmorStreamSlot* slot) {
         releasePiece(slot);
         pending.hadPiece = false;
     }
+    forgetSlotFields(slot);
     IndexEntry e{};
     if (!indexEntry(pending.row, pending.heroClass, &e)) return refuse(slot, pending.row, pending.heroClass);
     claimDiscFile();
@@ -240,6 +248,7 @@ void resetArmorStreaming() {
     for (auto& player : slots)
         for (ArmorStreamSlot& slot : player) {
             if (slot.valid) releasePiece(&slot);
+            if (slot.buffer) forgetSlotFields(&slot);
             uint8_t* buffer = slot.buffer;
             const int32_t capacity = slot.capacity;
             slot = ArmorStreamSlot{};

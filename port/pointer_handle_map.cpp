@@ -2,6 +2,7 @@
 
 #include "kot/system/bytes.h"
 
+#include <algorithm>
 #include <memory_resource>
 #include <mutex>
 #include <set>
@@ -279,6 +280,26 @@ size_t PointerHandleMap::forgetFieldsIn(const void* begin, size_t bytes) {
         ++dropped;
     }
     return dropped;
+}
+
+size_t PointerHandleMap::forgetFieldsNaming(HandleKind kind, const void* const* pointers, size_t count) {
+    if (!pointers || count == 0) return 0;
+    std::vector<uintptr_t> named(count);
+    for (size_t i = 0; i < count; ++i) named[i] = reinterpret_cast<uintptr_t>(pointers[i]);
+    std::sort(named.begin(), named.end());
+    const std::lock_guard<std::mutex> guard(m_impl->lock);
+    std::vector<uintptr_t> doomed;
+    for (const uintptr_t field : m_impl->fieldOrder) {
+        const FieldEntry& e = m_impl->fields.find(field)->second;
+        if (e.kind == kind && std::binary_search(named.begin(), named.end(), reinterpret_cast<uintptr_t>(e.pointer)))
+            doomed.push_back(field);
+    }
+    for (const uintptr_t field : doomed) {
+        const auto found = m_impl->fields.find(field);
+        dropLocked(found->second.handle);
+        m_impl->dropField(found);
+    }
+    return doomed.size();
 }
 
 size_t PointerHandleMap::fieldCount() const {

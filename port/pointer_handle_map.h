@@ -11,8 +11,11 @@
 // field registration: the field's address, the handle written there and the kind of object
 // registered. Such a word is read back only through its field: a word the record's own fix-up
 // never registered there, or one registered as another kind, names nothing, whatever live
-// handle it happens to equal. A registration never outlives its field's memory: the block
-// heap drops the registrations inside each block it takes back (forgetFieldsIn).
+// handle it happens to equal. A registration never outlives its field's memory, however the
+// record's own release went: the block heap drops the registrations inside each block it takes
+// back (forgetFieldsIn), and the owners of registered records outside it drop their range as
+// they give it back or read it again (the world's texture lists on the main heap, the armour
+// slots' fixed buffers).
 //
 // The map takes a lock of its own: during a level load the loading-screen thread resolves
 // model handles while the main thread registers the level script's.
@@ -85,6 +88,11 @@ public:
     // in address order as well, so this costs a lookup and the registrations dropped.
     // Returns how many.
     size_t forgetFieldsIn(const void* begin, size_t bytes);
+    // Drops every field registration of `kind` naming one of the `count` pointers: the objects
+    // are gone (a sound sample leaving the registry), and fields elsewhere must not hand them
+    // out. The fields' words are left as they are; they name nothing now. A pass over every
+    // field, for the rare release of objects that other records name. Returns how many.
+    size_t forgetFieldsNaming(HandleKind kind, const void* const* pointers, size_t count);
 
     size_t size() const;
     size_t fieldCount() const;

@@ -3,6 +3,7 @@
 #include "play/play_state.h"
 #include "port/file/windows_file.h"
 #include "port/mem/heap.h"
+#include "port/pointer_handle_map.h"
 #include "world/world_block.h"
 #include "world/world_device.h"
 #include "world/world_meshes.h"
@@ -132,9 +133,13 @@ void forEachWorldListImage(const uint8_t* b, void (*visit)(uint8_t*, int32_t, vo
 void releaseWorldTextureLists(uint8_t* b) {
     LoadedLists* l = listsOf(b);
     if (!l) return;
-    for (uint8_t* list : l->lists) {
+    for (size_t s = 0; s < l->lists.size(); ++s) {
+        uint8_t* list = l->lists[s];
         if (!list) continue;
         for (int32_t k = 0, n = i32(list); k < n; ++k) releaseWorldListImage(list + 4 + TextureList::RecordSize * k);
+        // The main heap drops no registrations as the block heap does: whatever is still
+        // registered on the list's words goes here with its memory, however its images went.
+        pointerHandleMap().forgetFieldsIn(list, 4 + size_t(TextureList::RecordSize) * l->lastUse[s].size());
         memFree(list);
     }
     loaded.erase(loaded.begin() + (l - loaded.data()));

@@ -118,6 +118,73 @@ TEST_F(LumpSoundTest, ASharedClipIsBoundOnceAndBothRowsSeeIt) {
     EXPECT_NEAR(anmSoundEnd(second), 130, 1); // the last event at 100 plays the 0.5 s tone
 }
 
+// A lump unloaded by its data (the dialog lump swap, from the middle of the table) takes its
+// samples with its memory: the voice and the delayed start playing its sample stop, the effect
+// playing its clip ends, a clip of a lump left that was bound to the sample names nothing, the
+// rows after it move down with their items' indexes and the burning loop's. A later lump with
+// a sample of the same name registers it anew and plays its own data.
+TEST_F(LumpSoundTest, SamplesOfALumpUnloadedByItsDataLeaveWithItsMemory) {
+    auto talker = [&](double hertz) {
+        LumpBuilder b;
+        b.add("talk.anm", cueOf({"tone.vag"})).add("tone.vag", testsupport::toneWaveItem(hertz, 22050, 2.0));
+        return b;
+    };
+    LumpBuilder base, shop;
+    base.add("a.vag", testsupport::toneWaveItem(300.0, 22050, 0.5));
+    shop.add("shop.anm", cueOf({"shop_burningloop.vag"}))
+        .add("shop_burningloop.vag", testsupport::toneWaveItem(700.0, 22050, 0.5))
+        .add("shop_talk.anm", cueOf({"tone.vag"}));
+    writeRes("base.lmp", base);
+    writeRes("talkera.lmp", talker(500.0));
+    writeRes("shop.lmp", shop);
+    writeRes("talkerb.lmp", talker(1000.0));
+    for (const char* lump : {"base.lmp", "talkera.lmp", "shop.lmp"}) ASSERT_NE(requireLump(lump), nullptr) << lump;
+    ASSERT_EQ(soundRegistry.count, 3);
+    uint8_t* shopItem = findSoundSample("shop_burningloop.vag");
+    ASSERT_NE(shopItem, nullptr);
+    EXPECT_EQ(burningLoopIndex, 2);
+
+    const uint8_t* oldTone = findSoundSample("tone.vag");
+    const uint8_t* shopTalk = requireLumpEntry("shop.lmp", "shop_talk.anm");
+    ASSERT_EQ(resolveHandle(anmSoundNames(shopTalk) + 4, HandleKind::SoundSample), oldTone);
+    const int32_t voice = playSound2D(oldTone, 1.0f, 1.0f);
+    const int32_t shopVoice = playSound2D(shopItem, 1.0f, 1.0f);
+    EXPECT_EQ(playPositionalSound(oldTone, &cameraEye, 1.0f, 1.0f, 1.0f), -1); // queued
+    const int32_t effect = playEffectAt(requireLumpEntry("talkera.lmp", "talk.anm"), &cameraEye, 1.0f);
+    ASSERT_TRUE(voice >= 0 && shopVoice >= 0 && effect != -1);
+    frames(2);
+    ASSERT_TRUE(voicePlaying(voice));
+
+    unloadLump(findLoadedLump("talkera.lmp"));
+    EXPECT_EQ(soundRegistry.count, 2);
+    EXPECT_EQ(findSoundSample("tone.vag"), nullptr);
+    EXPECT_EQ(KOT::loadU32LE(shopItem), 1u);
+    EXPECT_EQ(soundSampleIndex(shopItem), 1);
+    EXPECT_EQ(burningLoopIndex, 1);
+    EXPECT_FALSE(voicePlaying(voice));
+    EXPECT_EQ(soundVoices[voice].flags, 0);
+    EXPECT_TRUE(voicePlaying(shopVoice)) << "the shop's own sample plays on";
+    for (const DelayedStart& d : delayedStarts) EXPECT_EQ(d.fireFrame, 0);
+    EXPECT_EQ(effectSlots[effect & 0xFF].stack.count, 0);
+    const uint8_t* shopClip = requireLumpEntry("shop.lmp", "shop.anm");
+    EXPECT_EQ(resolveHandle(anmSoundNames(shopClip) + 4, HandleKind::SoundSample), shopItem);
+    EXPECT_EQ(resolveHandle(anmSoundNames(shopTalk) + 4, HandleKind::SoundSample), nullptr);
+    stopSound(shopVoice);
+
+    ASSERT_NE(requireLump("talkerb.lmp"), nullptr);
+    ASSERT_EQ(soundRegistry.count, 3) << "registered as new, not as a name known already";
+    uint8_t* newTone = requireLumpEntry("talkerb.lmp", "tone.vag");
+    EXPECT_EQ(findSoundSample("tone.vag"), newTone);
+    EXPECT_EQ(soundSampleIndex(newTone), 2);
+    const uint8_t* clip = requireLumpEntry("talkerb.lmp", "talk.anm");
+    EXPECT_EQ(resolveHandle(anmSoundNames(clip) + 4, HandleKind::SoundSample), newTone);
+    audio.clear();
+    ASSERT_NE(playEffectAt(clip, &cameraEye, 1.0f), -1);
+    frames(40);
+    EXPECT_NEAR(testsupport::channelFrequency(audio.samples(), 4000, 24000, 0, 48000), 1000.0, 5.0);
+    endAllEffects();
+}
+
 TEST_F(LumpSoundTest, DuplicatesSilentAndEightBitSamples) {
     testsupport::WaveItemDesc eight;
     eight.rate = 44100;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -172,4 +173,55 @@ TEST_F(Registry, BurningLoopAndLevelTrim) {
     trimSoundRegistry(10);
     EXPECT_EQ(soundRegistry.count, 0);
     EXPECT_EQ(burningLoopIndex, -1);
+}
+
+// Memory given back takes the rows whose items lie in it, from anywhere in the registry: the
+// rows after move down, each item holding its new index, the burning loop index follows its row
+// (or falls back on the burning loop registered before it), and a name that left registers
+// anew.
+TEST_F(Registry, RowsInMemoryGivenBackLeaveAndTheRestAreRenumbered) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;
+        std::vector<size_t> givenBack;
+        int32_t burning;
+    };
+    const Case cases[] = {
+        {"a middle row", {"a", "b", "c", "d"}, {1}, -1},
+        {"the first and a middle row", {"a", "b", "c", "d"}, {0, 2}, -1},
+        {"a row before the burning loop", {"a", "b", "x_burningloop"}, {0}, 1},
+        {"the burning loop after an earlier one", {"a", "x_burningloop", "c", "y_burningloop"}, {3}, 1},
+        {"the only burning loop", {"x_burningloop", "b"}, {0}, -1},
+        {"every row", {"a", "b"}, {0, 1}, -1},
+    };
+    auto item = buildWaveItem(desc16(22050, std::vector<uint8_t>(4, 0)));
+    for (const Case& c : cases) {
+        clearSoundRegistry();
+        items.clear();
+        names.clear();
+        for (const std::string& n : c.names) ASSERT_EQ(add(n + ".wav", item), 0) << c.what;
+        for (size_t i : c.givenBack) EXPECT_EQ(forgetSoundSamplesIn(items[i].data(), items[i].size()), 1) << c.what;
+        EXPECT_EQ(soundRegistry.count, int32_t(c.names.size() - c.givenBack.size())) << c.what;
+        int32_t row = 0;
+        for (size_t i = 0; i < c.names.size(); ++i) {
+            const std::string name = c.names[i] + ".vag";
+            if (std::find(c.givenBack.begin(), c.givenBack.end(), i) != c.givenBack.end()) {
+                EXPECT_EQ(findSoundSample(name.c_str()), nullptr) << c.what << ": " << name;
+                continue;
+            }
+            EXPECT_EQ(findSoundSample(name.c_str()), items[i].data()) << c.what << ": " << name;
+            EXPECT_EQ(KOT::loadU32LE(items[i].data()), uint32_t(row)) << c.what << ": " << name;
+            EXPECT_EQ(soundSampleIndex(items[i].data()), row) << c.what << ": " << name;
+            EXPECT_EQ(soundRegistry.data[row], items[i].data() + 44) << c.what << ": " << name;
+            ++row;
+        }
+        EXPECT_EQ(burningLoopIndex, c.burning) << c.what;
+        // Memory holding no row changes nothing.
+        EXPECT_EQ(forgetSoundSamplesIn(item.data(), item.size()), 0) << c.what;
+        EXPECT_EQ(soundRegistry.count, row) << c.what;
+        const std::string back = c.names[c.givenBack.front()] + ".wav";
+        EXPECT_EQ(add(back, item), 0) << c.what << ": registered anew";
+        EXPECT_EQ(soundRegistry.count, row + 1) << c.what;
+        EXPECT_EQ(soundSampleIndex(lastItem()), row) << c.what;
+    }
 }

@@ -1,4 +1,5 @@
 #include "engine/block_heap.h"
+#include "engine/engine_hooks.h"
 #include "port/mem/heap.h"
 #include "port/pointer_handle_map.h"
 
@@ -8,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -295,6 +297,28 @@ TEST_F(BlockHeapTest, GivenBackMemoryTakesItsHandleRegistrationsWithIt) {
     heapFree(before);
     heapFree(after);
     EXPECT_EQ(map.fieldCount(), fieldsBefore);
+    expectConsistent();
+}
+
+// The sound layer, built above the heap, hears through its hook of every range the heap gives
+// back, so that no sample stays registered in it: a trim's new header and the tail behind it,
+// a free's whole payload.
+TEST_F(BlockHeapTest, TheSoundLayerHearsOfEveryRangeGivenBack) {
+    using Range = std::pair<const uint8_t*, size_t>;
+    static std::vector<Range> heard;
+    heard.clear();
+    const EngineHooks kept = engineHooks;
+    engineHooks.forgetSoundsIn = [](const uint8_t* begin, size_t bytes) { heard.push_back({begin, bytes}); };
+    auto* block = static_cast<uint8_t*>(heapAlloc(1024, "block"));
+    ASSERT_NE(block, nullptr);
+    const size_t size = size_t(headerOf(block)->size);
+    heapShrink(block, 512);
+    heapFree(block);
+    engineHooks = kept;
+    const std::vector<Range> expected = {{block + 512, size_t(kBlockHeaderSize)},
+                                         {block + 512 + kBlockHeaderSize, size - 512 - kBlockHeaderSize},
+                                         {block, 512}};
+    EXPECT_EQ(heard, expected);
     expectConsistent();
 }
 

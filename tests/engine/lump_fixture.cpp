@@ -47,6 +47,7 @@ int32_t registerSoundSample(char* name, uint8_t*, int32_t size) {
 int32_t soundMemoryLeft() { return hookLog->soundLeft; }
 void stopAllSounds(int32_t level) { add("stopAllSounds:" + std::to_string(level)); }
 void raiseSoundMemoryLevels(int32_t level) { add("raiseSoundMemoryLevels:" + std::to_string(level)); }
+void forgetSoundsIn(const uint8_t* begin, size_t bytes) { hookLog->soundRangesForgotten.push_back({begin, bytes}); }
 void forgetConversationLump() { add("forgetConversationLump"); }
 void recordDrawingThread() { add("recordDrawingThread"); }
 void runDiskErrorScreen() { ++hookLog->diskErrorScreens; }
@@ -60,8 +61,8 @@ void LumpTest::SetUp() {
                               releaseModel,        fixUpAnimation,  bindAnimationSounds,
                               fixUpWorld,          releaseWorld,    registerSoundSample,
                               soundMemoryLeft,     stopAllSounds,   raiseSoundMemoryLevels,
-                              forgetConversationLump, recordDrawingThread, runDiskErrorScreen,
-                              waitAfterDiscError};
+                              forgetSoundsIn,      forgetConversationLump, recordDrawingThread,
+                              runDiskErrorScreen,  waitAfterDiscError};
     storage = static_cast<uint8_t*>(std::aligned_alloc(256, kArenaBytes + 256));
     // The first payload lands off a 256-byte boundary.
     initBlockHeap(storage + 8, kArenaBytes);

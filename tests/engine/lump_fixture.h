@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lumptest {
@@ -29,6 +30,8 @@ struct HookLog {
     int32_t keepSampleBytes = 0; // 0 keeps the whole sample
     int32_t keepWorldBytes = 0;
     std::vector<uint8_t*> textures;
+    // The memory given back, as the sound layer hears of it.
+    std::vector<std::pair<const uint8_t*, size_t>> soundRangesForgotten;
 
     size_t count(const std::string& prefix) const;
 };

@@ -266,6 +266,24 @@ TEST_F(LumpManagerTest, UnloadByData) {
     EXPECT_EQ(asserts.count(), 0u);
 }
 
+// A lump asked for again while its own read is in flight is read once and listed once: the
+// second ask waits for the read, which installs the lump, and finds it loaded.
+TEST_F(LumpManagerTest, ALumpAskedForWhileItsReadIsInFlightIsInstalledOnce) {
+    writeRes("twice.lmp", lumpOne().build());
+    loadLumpFile("twice.lmp");
+    ASSERT_EQ(findLoadedLump("twice.lmp"), nullptr); // only the poll installs it
+    ASSERT_NE(pendingLump, nullptr);
+    loadLumpFile("twice.lmp");
+    while (discBusy())
+        pollDisc(0);
+    int rows = 0;
+    for (int32_t i = 0; i < loadedLumps.count; ++i) rows += std::strcmp(loadedLumps.rows[i].name, "twice.lmp") == 0;
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(log.count("fixUpTexture"), 1u);
+    EXPECT_EQ(bytesAt(findLumpEntry(findLoadedLump("twice.lmp"), "b.bin").data(), 300), pattern(300, 1));
+    EXPECT_EQ(readErrors(), 0);
+}
+
 // Unloading a lump from the bottom or the middle of the table takes its own registrations with
 // its memory and leaves those of the lumps around it whole, whatever the sizes of its
 // neighbours. Each lump has a field registered in its first and in its last data word.

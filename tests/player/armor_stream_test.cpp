@@ -10,6 +10,7 @@
 #include "player/items.h"
 #include "player/player.h"
 #include "player/player_record.h"
+#include "port/pointer_handle_map.h"
 #include "render/tex_image.h"
 #include "render/texture_cache.h"
 #include "render/vif_model.h"
@@ -126,6 +127,35 @@ TEST_F(ArmorStreamTest, AnEnchantedCopyUsesTheNextRowAndTheOtherClassesTheirOwnE
     for (int f = 0; f < 3 && !ask(helmet, ArmorHelmet, &model, &texture, 2); ++f) {}
     EXPECT_EQ(armorStreamSlot(0, ArmorHelmet)->heroClass, 2);
     EXPECT_NE(model, nullptr);
+}
+
+// A slot's buffer keeps no registration past the piece it held, whatever the piece's release
+// erased: a word registered past the piece, which no release reads, goes when the buffer is
+// read again for another piece and when the slots are reset.
+TEST_F(ArmorStreamTest, ASlotsBufferTakesItsRegistrationsWithThePieceItHeld) {
+    writeYak(ArmorYakBuilder().piece(helmetRow, 0).piece(helmetRow + 1, 0));
+    static const int marker = 0;
+    for (const bool readAgain : {true, false}) {
+        const char* how = readAgain ? "read again" : "reset";
+        resetArmorStreaming();
+        device->run();
+        const uint8_t *model = nullptr, *texture = nullptr;
+        for (int f = 0; f < 3 && !ask(helmet, ArmorHelmet, &model, &texture); ++f) {}
+        ASSERT_NE(model, nullptr) << how;
+        ArmorStreamSlot* slot = armorStreamSlot(0, ArmorHelmet);
+        uint8_t* stray = slot->buffer + slot->capacity - 4;
+        const PointerHandle handle = registerField(stray, &marker, HandleKind::ScriptImage);
+        ASSERT_EQ(pointerHandleMap().registrations(handle), 1u) << how;
+        if (readAgain) {
+            for (int f = 0; f < 3 && !ask(enchanted, ArmorHelmet, &model, &texture); ++f) {}
+            EXPECT_EQ(slot->row, helmetRow + 1) << how;
+        } else {
+            resetArmorStreaming();
+            device->run();
+        }
+        EXPECT_EQ(resolveHandle(stray, HandleKind::ScriptImage), nullptr) << how;
+        EXPECT_EQ(pointerHandleMap().registrations(handle), 0u) << how;
+    }
 }
 
 TEST_F(ArmorStreamTest, DamagedEntriesAreRefusedAsAbsentButDone) {

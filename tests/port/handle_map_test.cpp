@@ -265,6 +265,31 @@ TEST(PointerHandleMapFields, KeptHandlesAndGivenBackMemoryDropTheirFields) {
     EXPECT_EQ(erasePointerHandle(outside, HandleKind::SoundSample), &c);
 }
 
+// Objects that are gone take the fields naming them, wherever those fields lie, as the kind
+// asked for only: a field naming another object, or the same object as another kind, stays.
+TEST(PointerHandleMapFields, FieldsNamingObjectsThatAreGoneAreDropped) {
+    PointerHandleMap map;
+    int gone = 0, goneToo = 0, kept = 0;
+    uint8_t words[6][4] = {};
+    map.registerField(words[0], &gone, HandleKind::SoundSample);
+    map.registerField(words[1], &gone, HandleKind::SoundSample);
+    map.registerField(words[2], &goneToo, HandleKind::SoundSample);
+    map.registerField(words[3], &kept, HandleKind::SoundSample);
+    map.registerField(words[4], &gone, HandleKind::Texture);
+    const PointerHandle word5 = map.registerField(words[5], &goneToo, HandleKind::ScriptImage);
+    const void* const objects[] = {&goneToo, &gone};
+    EXPECT_EQ(map.forgetFieldsNaming(HandleKind::SoundSample, objects, 2), 3u);
+    for (int i : {0, 1, 2}) EXPECT_EQ(map.resolveHandle(words[i], HandleKind::SoundSample), nullptr) << i;
+    EXPECT_EQ(map.resolveHandle(words[3], HandleKind::SoundSample), &kept);
+    EXPECT_EQ(map.resolveHandle(words[4], HandleKind::Texture), &gone);
+    EXPECT_EQ(map.resolveHandle(words[5], HandleKind::ScriptImage), &goneToo);
+    EXPECT_EQ(map.registrations(word5), 1u); // the handle lives on for its other field
+    EXPECT_EQ(map.fieldCount(), 3u);
+    EXPECT_EQ(map.size(), 3u);
+    EXPECT_EQ(map.forgetFieldsNaming(HandleKind::SoundSample, objects, 0), 0u);
+    EXPECT_EQ(map.fieldCount(), 3u);
+}
+
 // Fields side by side, more than the table starts with, dropped every third one and a range
 // given back from the middle: every field left resolves to its own object and the others to
 // nothing; registering and releasing at a steady count afterwards allocates nothing (the

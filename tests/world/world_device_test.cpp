@@ -175,6 +175,20 @@ TEST_F(WorldListDevice, EachImageGetsABoostedPaletteAndAPowerOfTwoTexture) {
     EXPECT_EQ(d->handles.count, freeBefore);
 }
 
+// A list's memory keeps no registration past its release, whatever the images' release erased:
+// a word registered on a record, which no image release reads, goes with the list.
+TEST_F(WorldListDevice, AReleasedListTakesEveryRegistrationOnItsWordsWithIt) {
+    TestDevice d(false);
+    setUp({patternImage(16, 16)});
+    static const int marker = 0;
+    const PointerHandle handle = registerField(record(0) + 24, &marker, HandleKind::ScriptImage);
+    ASSERT_EQ(pointerHandleMap().registrations(handle), 1u);
+    releaseWorld(bytes.data());
+    bytes.clear();
+    d.run();
+    EXPECT_EQ(pointerHandleMap().registrations(handle), 0u);
+}
+
 TEST_F(WorldListDevice, NoFreeDeviceHandleLeavesTheImageUntextured) {
     TestDevice d(false);
     const int32_t saved = d->handles.count;

@@ -3,6 +3,7 @@
 
 #include "engine/engine_state.h"
 #include "engine/font/text.h"
+#include "engine/font/text_hooks.h"
 #include "engine/format_text.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/angle16.h"
@@ -211,12 +212,13 @@ void queuePanelText8(int32_t x, int32_t y, const char* text, uint32_t colour, bo
 int32_t panelTextWidth(const char16_t* text) {
     const uint8_t* font = panelFont();
     if (!font || !text) return 0;
-    char16_t copy[kItemNameUnits + 8];
-    int32_t n = 0;
-    for (; text[n] && n < int32_t(std::size(copy)) - 1; ++n) copy[n] = text[n];
-    copy[n] = 0;
+    // Measured as it is drawn: with key prompts a button glyph shows as its key's name
+    // ("[Enter]"), so a centred help line measured on its glyphs stood right of its middle.
+    char16_t copy[kTextCopyUnits];
+    textHooks.expandKeyPrompts(text, copy, kTextCopyUnits);
+    copy[kTextCopyUnits - 1] = 0;
     selectTextFont(font);
-    return textWidth16(copy, n);
+    return textWidth16(copy, kTextCopyUnits);
 }
 
 PanelInput panelInput(int32_t player) {

@@ -581,7 +581,7 @@ void runInventoryPanel(int32_t player, ItemPanel& panel, int32_t mode) {
         const int32_t selectedTop = mouse ? (panel.cursorRow - panel.topRow) * rowHeight
                                           : std::min(panel.scrollOffset, 2 * rowHeight);
         if (count > 0) {
-            // A cursor on the fifth row (the mouse's scrolling) reaches the help bar.
+            // A cursor the mouse put on a row half under the help bar reaches it.
             const ClipToBand clip(RowBand{x, 90, x + 320, listBottom});
             const uint32_t bar = pulse << 24 | 0x808080;
             sprite("striptop.tex", x + 6, selectedTop + 102, bar);

@@ -3,6 +3,7 @@
 
 #include "engine/engine_state.h"
 #include "engine/font/text.h"
+#include "engine/font/text_hooks.h"
 #include "engine/format_text.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/math/angle16.h"
@@ -28,6 +29,7 @@
 #include "player/player.h"
 #include "player/player_hooks.h"
 #include "player/potions.h"
+#include "port/input/input_script_seam.h"
 #include "render/draw2d.h"
 #include "render/draw_list.h"
 #include "render/scene_light.h"
@@ -36,6 +38,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -51,6 +54,7 @@ namespace {
 constexpr uint32_t kHeldDown = 0x200200, kHeldUp = 0x100100;
 constexpr uint32_t kRight = 0x800080, kLeft = 0x400040;
 constexpr int32_t kNameWidth = 188;
+constexpr int32_t kRowBandBelow = 40; // a row's band reaches this far below its y
 
 struct TabImages {
     const char* strip;
@@ -208,12 +212,13 @@ void queuePanelText8(int32_t x, int32_t y, const char* text, uint32_t colour, bo
 int32_t panelTextWidth(const char16_t* text) {
     const uint8_t* font = panelFont();
     if (!font || !text) return 0;
-    char16_t copy[kItemNameUnits + 8];
-    int32_t n = 0;
-    for (; text[n] && n < int32_t(std::size(copy)) - 1; ++n) copy[n] = text[n];
-    copy[n] = 0;
+    // Measured as it is drawn: with key prompts a button glyph shows as its key's name
+    // ("[Enter]"), so a centred help line measured on its glyphs stood right of its middle.
+    char16_t copy[kTextCopyUnits];
+    textHooks.expandKeyPrompts(text, copy, kTextCopyUnits);
+    copy[kTextCopyUnits - 1] = 0;
     selectTextFont(font);
-    return textWidth16(copy, n);
+    return textWidth16(copy, kTextCopyUnits);
 }
 
 PanelInput panelInput(int32_t player) {
@@ -288,8 +293,22 @@ int32_t fitNameToWidth(char16_t* name, int32_t size, int32_t maxWidth) {
     return 0;
 }
 
-void scrollPanelList(int32_t player, int32_t count, int32_t rowHeight, ItemPanel& p) {
+namespace {
+
+// A test seam: with KRUX_MENU_REPORT set, each move of a list's cursor is printed.
+void reportListRow(int32_t row, int32_t count) {
+    static const bool wanted = [] {
+        const char* v = std::getenv("KRUX_MENU_REPORT");
+        return v && *v;
+    }();
+    if (wanted) reportMilestone("list row %d of %d", row, count);
+}
+
+} // namespace
+
+void scrollPanelList(int32_t player, int32_t count, int32_t rowHeight, ItemPanel& p, int32_t lastShownRow) {
     if (panelBlocked(player)) return;
+    if (lastShownRow < 0) lastShownRow = rowHeight == 22 ? 12 : 4;
     const PanelInput in = panelInput(player);
     if ((in.held & kHeldDown) && p.motion == 0 && p.cursorRow <= count - 2) p.motion = 1;
     if ((in.held & kHeldUp) && p.motion == 0 && p.cursorRow > 0) p.motion = -1;
@@ -303,13 +322,13 @@ void scrollPanelList(int32_t player, int32_t count, int32_t rowHeight, ItemPanel
     playFxSound(kBrowseSound);
     p.cursorRow += p.motion;
     p.motionPhase = 0;
-    if (p.motion > 0) {
-        if (p.cursorRow - p.topRow > (rowHeight == 22 ? 12 : 4)) p.topRow += 1;
-    } else {
-        p.topRow = std::min(p.topRow, p.cursorRow);
-    }
+    // Moving down, the list follows until the cursor's row is shown again (a mouse may have
+    // left the cursor on a row further down than the list lets a move rest on).
+    if (p.motion > 0) p.topRow = std::max(p.topRow, p.cursorRow - lastShownRow);
+    else p.topRow = std::min(p.topRow, p.cursorRow);
     p.motion = 0;
     p.scrollOffset = rowHeight * p.cursorRow;
+    reportListRow(p.cursorRow, count);
 }
 
 void switchPanelTab(int32_t player, ItemPanel& p) {
@@ -547,17 +566,22 @@ void runInventoryPanel(int32_t player, ItemPanel& panel, int32_t mode) {
     InventoryBag* list = nullptr;
     if (itemTab) list = mode == PanelBuy ? &panel.stock[panel.tab] : &r.bags[panel.tab];
     const int32_t count = list ? std::clamp(list->count, 0, kBagCapacity) : 0;
-    scrollPanelList(player, count, rowHeight, panel);
+    // The list lies between the tab strip and the help bar.
+    const int32_t listBottom = itemTab ? helpBandTop(player, panel, mode) : 480;
+    const uint8_t* cursor = inventoryTexture("cursorright.tex");
+    const int32_t cursorHalf = cursor ? texHeight(cursor) / 2 : 0;
+    // Scrolled by its top row (keys and mouse), the list moves on once the cursor's row would
+    // reach into the help bar: the cursor rests on the last row shown whole.
+    const int32_t lastShownRow = std::max((listBottom - (kRowBandBelow + 140 - cursorHalf)) / rowHeight, 0);
+    scrollPanelList(player, count, rowHeight, panel, lastShownRow);
 
     if (itemTab) {
         Vec3 rowLight{-0.26f, -0.6f, 0.58f};
         setSceneLight(&rowLight, 134, 123, 121, 50, 50, 50);
         const int32_t selectedTop = mouse ? (panel.cursorRow - panel.topRow) * rowHeight
                                           : std::min(panel.scrollOffset, 2 * rowHeight);
-        // The list lies between the tab strip and the help bar.
-        const int32_t listBottom = helpBandTop(player, panel, mode);
         if (count > 0) {
-            // A cursor on the fifth row (the mouse's scrolling) reaches the help bar.
+            // A cursor the mouse put on a row half under the help bar reaches it.
             const ClipToBand clip(RowBand{x, 90, x + 320, listBottom});
             const uint32_t bar = pulse << 24 | 0x808080;
             sprite("striptop.tex", x + 6, selectedTop + 102, bar);
@@ -565,15 +589,13 @@ void runInventoryPanel(int32_t player, ItemPanel& panel, int32_t mode) {
             sprite("stripleft.tex", x + 6, selectedTop + 102, bar);
             sprite("stripright.tex", x + 310, selectedTop + 102, bar);
         }
-        const uint8_t* cursor = inventoryTexture("cursorright.tex");
-        const int32_t cursorHalf = cursor ? texHeight(cursor) / 2 : 0;
         listOffset = mouse ? panel.topRow * rowHeight : std::max(panel.scrollOffset - 2 * rowHeight, 0);
         for (int32_t i = 0; i < count; ++i) {
             ItemInstance& item = list->items[i];
             if (!itemTypeOf(&item)) continue;
             const int32_t y = rowHeight * i - cursorHalf - listOffset + 140;
             if (y < 1 || y > 479) continue;
-            const int32_t bandTop = std::max(y - 25, 90), bandBottom = std::min(std::max(y + 40, 90), listBottom);
+            const int32_t bandTop = std::max(y - 25, 90), bandBottom = std::min(std::max(y + kRowBandBelow, 90), listBottom);
             // A row wholly under the help bar has an empty band: nothing of it shows.
             if (bandTop < bandBottom) {
                 const float lift = panel.tab == BagArmor ? 4.856f : 1.79f;

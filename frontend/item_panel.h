@@ -48,7 +48,9 @@ int32_t itemSellPrice(const ItemInstance& item, int32_t player);
 float panelItemWeight(const ItemInstance& item, int32_t player);
 
 void runInventoryPanel(int32_t player, ItemPanel& panel, int32_t mode);
-void scrollPanelList(int32_t player, int32_t count, int32_t rowHeight, ItemPanel& panel);
+// The list follows the cursor moving down once it passes `lastShownRow` rows below the top
+// row (-1: 4, or 12 for rows of 22 units).
+void scrollPanelList(int32_t player, int32_t count, int32_t rowHeight, ItemPanel& panel, int32_t lastShownRow = -1);
 void switchPanelTab(int32_t player, ItemPanel& panel);
 // The mouse (virtual coordinates) inside the box, edges included.
 bool isMouseInBox(int32_t x, int32_t y, int32_t width, int32_t height);

@@ -89,7 +89,8 @@ void printShaderCacheCounts(const GlDevice* device);
 
 // The scissor rectangles of negative width or height (right left of left, or bottom above
 // top) the device has clamped to an empty box since its creation. The game's screens send none:
-// a clip that ends before it begins means a row drew what its band leaves out.
+// a clip that ends before it begins means a row drew what its band leaves out. 0 without a
+// device.
 uint32_t invertedScissorCount(const GlDevice* device);
 // One line on stderr with that count: "krux: device: inverted scissors clamped N" (the krux
 // program prints it at exit beside the shader cache's counters). Read after stopDeviceThread.

@@ -320,7 +320,8 @@ void setScissor(GlDevice* d, uint32_t enable, const int32_t r[4]) {
 }
 
 uint32_t invertedScissorCount(const GlDevice* d) {
-    return d->invertedScissors.load(std::memory_order_relaxed);
+    // A game that ended before its device was made (no display, a driver without OpenGL) clamped none.
+    return d ? d->invertedScissors.load(std::memory_order_relaxed) : 0;
 }
 
 void printInvertedScissorCount(const GlDevice* d) {

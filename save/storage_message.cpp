@@ -6,7 +6,6 @@
 #include "engine/lumps/lump_manager.h"
 #include "engine/text_table.h"
 #include "input/menu_buttons.h"
-#include "save/save_hooks.h"
 #include "play/front_end_state.h"
 #include "render/draw2d.h"
 #include "render/draw_list.h"
@@ -41,8 +40,10 @@ void showStorageMessage(const char16_t* title, const char16_t* body, const char1
     const int32_t titleHeight = wrappedHeight(title, wrap);
     const int32_t bodyHeight = wrappedHeight(body, wrap);
     const int32_t h = height > 0 ? height : titleHeight + bodyHeight + (prompt ? 75 : 60);
-    const bool mouse = saveScreenHooks.mouseUsable && saveScreenHooks.mouseUsable();
-    const int32_t top = 224 - h / 2 + (mouse ? 16 : 0);
+    // The texts stand where they stand without the mouse: the prompt line is kept with the
+    // mouse usable, so they need not move down into its place (which took a box of a given
+    // height past its bottom edge).
+    const int32_t top = 224 - h / 2;
     queueTextBegin(font, kBucket, 1, kTitleColour);
     if (title && title[0]) drawWrappedCentredText16(320, top, title, wrap, -100, 800, kLineHeight);
     if (body && body[0]) {

@@ -68,7 +68,7 @@ template <class Resolve> size_t resolveAll(const Fields& f, Resolve&& resolve) {
     return found;
 }
 
-void BM_ResolveFieldVsLockedMapFind(benchmark::State& state) {
+void BM_ResolveHandleVsLockedMapFind(benchmark::State& state) {
     Fields f;
     double ours = 0, theirs = 0;
     size_t found = 0;
@@ -81,9 +81,9 @@ void BM_ResolveFieldVsLockedMapFind(benchmark::State& state) {
         });
     }
     if (found != 2 * kFields * size_t(state.iterations())) state.SkipWithError("a registered field did not resolve");
-    reportRatio(state, double(state.iterations()) * kFields, PerUnit::Nanoseconds, "resolveField", ours,
+    reportRatio(state, double(state.iterations()) * kFields, PerUnit::Nanoseconds, "resolveHandle", ours,
                 "lockedMapFind", theirs, 1.0);
 }
-BENCHMARK(BM_ResolveFieldVsLockedMapFind);
+BENCHMARK(BM_ResolveHandleVsLockedMapFind);
 
 } // namespace

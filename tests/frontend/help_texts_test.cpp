@@ -1,11 +1,13 @@
 // The help line at the bottom of the hero screens names the buttons that do what it says: at
 // each place (the inventory's six tabs with and without an item, the shop's lists, the
 // level-up's ability and feat pages) the line is read from the draw list, with key names
-// ("[Esc] Back") while keys and mouse are the input and as button glyphs on a controller.
+// ("[Esc] Back") while keys and mouse are the input and as button glyphs on a controller,
+// centred as it is drawn.
 #include "tests/frontend/hud_fixture.h"
 
 #include "engine/engine_state.h"
 #include "engine/font/font_format.h"
+#include "engine/font/text.h"
 #include "frontend/front_end_flags.h"
 #include "frontend/inventory_screen.h"
 #include "frontend/item_panel.h"
@@ -162,9 +164,14 @@ protected:
         HudTest::TearDown();
     }
 
-    // The texts queued on the help line's row, whatever their bucket.
-    static std::vector<std::u16string> helpLine() {
-        std::vector<std::u16string> out;
+    // The texts queued on the help line's row, whatever their bucket, and the middle of each
+    // as drawn (its x and half its width in its font).
+    struct Line {
+        std::u16string text;
+        int32_t middle;
+    };
+    static std::vector<Line> helpLine() {
+        std::vector<Line> out;
         for (int bucket = 0; bucket < kDrawBuckets; ++bucket) {
             const uint8_t* font = nullptr;
             for (const DrawNode* n : bucketNodes(bucket)) {
@@ -175,7 +182,10 @@ protected:
                     text += *p >= kGlyphCodeBase && *p != kGlyphLineBreak && font && (*p & 0x7FF) < fontGlyphCount(font)
                                 ? char16_t(fontGlyph(font, *p & 0x7FF).character)
                                 : *p;
-                out.push_back(text);
+                std::u16string measured(n->text16);
+                selectTextFont(font);
+                const int32_t width = textWidth16(measured.data(), int32_t(measured.size()));
+                out.push_back({text, n->x + width / 2});
             }
         }
         return out;
@@ -196,9 +206,11 @@ TEST_P(HelpTexts, TheLineNamesTheButtonsThatDoWhatItSays) {
     ASSERT_EQ(keyPromptsActive(), !glyphs);
     resetDrawList();
     place.frame();
-    const std::vector<std::u16string> line = helpLine();
+    const std::vector<Line> line = helpLine();
     ASSERT_EQ(line.size(), 1u);
-    EXPECT_EQ(narrow(line[0]), narrow(glyphs ? place.glyphs : place.keys));
+    EXPECT_EQ(narrow(line[0].text), narrow(glyphs ? place.glyphs : place.keys));
+    // Centred as drawn, key names and all: on the screen, or on the first player's half.
+    EXPECT_NEAR(line[0].middle, playerCount > 1 ? 160 : 320, 1) << narrow(line[0].text);
 }
 
 INSTANTIATE_TEST_SUITE_P(

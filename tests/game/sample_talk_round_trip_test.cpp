@@ -5,7 +5,11 @@
 // and comes back. Handle registrations must go with the memory that holds them and no other:
 // the shop's and the level's textures still resolve as the draw code resolves them, and on the
 // way back the handle map and the device's handle table stand where they stood on the first
-// entry.
+// entry. And in one level the speakers swapped back and forth, the shop opened between: each
+// swap leaves the loaded lumps, the field registrations and the sound registry (each dialog
+// lump carries a spoken sample) as the first swap left them.
+#include "audio/sound_hooks.h"
+#include "audio/sound_registry.h"
 #include "engine/demon.h"
 #include "engine/lumps/lump_manager.h"
 #include "frontend/shop.h"
@@ -29,8 +33,10 @@
 #include "tests/support/sample_script.h"
 #include "tests/support/script_assembler.h"
 #include "tests/support/tex_builder.h"
+#include "tests/support/wave_item_builder.h"
 
 #include <gtest/gtest.h>
+#include <strings.h>
 
 #include <cstdio>
 #include <cstring>
@@ -79,19 +85,26 @@ std::vector<uint8_t> parlourObjects() {
     return b.build();
 }
 
-// A dialog lump: a few textures of its own, so that it holds registrations that must leave
-// with it and none of its neighbours'.
-std::vector<uint8_t> dialogLump(uint32_t colour) {
+// A dialog lump: a few textures and a spoken sample of its own, so that it holds field
+// registrations and a sound registry row that must leave with it and none of its neighbours'.
+std::vector<uint8_t> dialogLump(uint32_t colour, const char* sample, double hertz) {
     testsupport::LumpBuilder lump;
     lump.add("portrait.tex", testsupport::solidTexImage(16, 16, colour))
-        .add("seal.tex", testsupport::patternTexImage(8, 8));
+        .add("seal.tex", testsupport::patternTexImage(8, 8))
+        .add(sample, testsupport::toneWaveItem(hertz, 22050, 0.25));
     return lump.build();
 }
+constexpr const char* kBartenderSample = "gorm_greet.vag";
+constexpr const char* kWatchmanSample = "tam_greet.vag";
 
 class SampleTalkRoundTrip : public SamplePlayTest {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(SamplePlayTest::SetUp());
+        // The lumps' samples are registered as the game's sound start-up has them registered,
+        // in a registry as empty as a new game's.
+        soundRegistry.count = 0;
+        installSoundHooks();
         // The conversation and the script threads run as the game's start-up adds them.
         addDemon(dialogDemon, 110, "Dialog Demon");
         addDemon(scriptDemon, 125, "Script Demon");
@@ -106,8 +119,8 @@ protected:
                                                      {"rug.tex", testsupport::patternTexImage(16, 16)}}));
         install->writeInstall(std::string("res/") + kOtherLevel + ".gob",
                               testsupport::levelGob(kOtherLevel, testsupport::smallWorld()));
-        install->writeInstall("res/bartend.lmd", dialogLump(0xFF2040A0u));
-        install->writeInstall("res/watchmen.lmd", dialogLump(0xFF80A040u));
+        install->writeInstall("res/bartend.lmd", dialogLump(0xFF2040A0u, kBartenderSample, 440));
+        install->writeInstall("res/watchmen.lmd", dialogLump(0xFF80A040u, kWatchmanSample, 660));
     }
     void TearDown() override {
         if (shopRunning) closeShop();
@@ -115,6 +128,7 @@ protected:
         removeDemon(scriptDemon);
         removeDemon(dialogDemon);
         SamplePlayTest::TearDown();
+        soundRegistry.count = 0; // no row left naming the lumps gone
     }
 
     void playFrames(int n) {
@@ -190,6 +204,33 @@ protected:
     static Counts counts() {
         return {pointerHandleMap().size(), pointerHandleMap().fieldCount(), gDevice->handles.count};
     }
+
+    // The sound registry's rows named `sample`, and whether each one's sample lies inside the
+    // loaded lump `lumpName`.
+    struct SampleRows {
+        int rows = 0, insideLump = 0;
+    };
+    static SampleRows sampleRows(const char* sample, const char* lumpName) {
+        SampleRows found;
+        const LoadedLump* lump = findLoadedLumpRow(findLoadedLump(lumpName));
+        for (int32_t i = 0; i < soundRegistry.count; ++i) {
+            if (strcasecmp(soundRegistry.rows[i].name, sample) != 0) continue;
+            ++found.rows;
+            const uint8_t* item = soundRegistry.rows[i].item;
+            if (lump && item >= lump->data && item < lump->data + lump->keptSize) ++found.insideLump;
+        }
+        return found;
+    }
+
+    // What a speaker swap must leave as the one before it left it.
+    struct Standing {
+        int32_t lumpRows, soundRows;
+        size_t fields;
+        bool operator==(const Standing&) const = default;
+    };
+    static Standing standing() {
+        return {loadedLumps.count, soundRegistry.count, pointerHandleMap().fieldCount()};
+    }
 };
 
 TEST_F(SampleTalkRoundTrip, TheShopsAndTheLevelsTexturesAndTheCountsSurviveTheDialogLumpSwap) {
@@ -225,6 +266,63 @@ TEST_F(SampleTalkRoundTrip, TheShopsAndTheLevelsTexturesAndTheCountsSurviveTheDi
     playFrames(5);
     for (const char* lump : {"raroriv.lmp", "shop.lmp", "inventry.lmp"}) expectTexturesResolve(lump);
     closeShop();
+}
+
+// In one level the hero talks to the bartender, the watchman, the bartender and the watchman
+// again, with the shop opened and closed before each talk: each talk swaps the dialog lumps
+// (the one loaded goes, from under the shop's lumps, and the other is read once). After every
+// swap the loaded lumps, the field registrations and the sound registry hold as many rows as
+// after the first one: the speaker's own sample registered once, from his lump, and the other
+// speaker's sample gone with its lump.
+TEST_F(SampleTalkRoundTrip, SpeakerSwapsInOneLevelLeaveTheLumpsFieldsAndSamplesAsTheFirstSwapLeftThem) {
+    setUpPlay();
+    ASSERT_NO_FATAL_FAILURE(enter(kLevel));
+    struct Speaker {
+        const char* name;
+        const char* lump;
+        const char* sample;
+    };
+    const Speaker gorm{"Gorm", "bartend.lmd", kBartenderSample}, tam{"Tam", "watchmen.lmd", kWatchmanSample};
+    std::optional<Standing> afterFirstSwap;
+    const Speaker* previous = nullptr;
+    for (const Speaker* s : {&gorm, &tam, &gorm, &tam}) {
+        const std::string step = std::string("talking to ") + s->name + (previous ? " after " : "") +
+                                 (previous ? previous->name : "");
+        SCOPED_TRACE(step);
+        openShop();
+        playFrames(30);
+        closeShop();
+        playFrames(5);
+        ASSERT_NO_FATAL_FAILURE(talkTo(s->name));
+        ASSERT_NE(findLoadedLump(s->lump), nullptr);
+        int rowsOfLump = 0;
+        for (int32_t i = 0; i < loadedLumps.count; ++i)
+            rowsOfLump += strcasecmp(loadedLumps.rows[i].name, s->lump) == 0 ? 1 : 0;
+        EXPECT_EQ(rowsOfLump, 1) << s->lump << " read once";
+        const SampleRows own = sampleRows(s->sample, s->lump);
+        EXPECT_EQ(own.rows, 1) << s->sample << " registered once";
+        EXPECT_EQ(own.insideLump, 1) << s->sample << " played from " << s->lump;
+        // The lump's sample finds its row as a clip that plays it finds it.
+        const LumpEntry entry = findLumpEntry(findLoadedLump(s->lump), s->sample);
+        ASSERT_TRUE(entry) << s->sample << " in " << s->lump;
+        EXPECT_GE(soundSampleIndex(entry.data()), 0) << s->sample << " has no registry row of its own";
+        expectTexturesResolve(s->lump);
+        if (previous) {
+            EXPECT_EQ(findLoadedLump(previous->lump), nullptr) << previous->lump << " unloaded";
+            EXPECT_EQ(sampleRows(previous->sample, previous->lump).rows, 0)
+                << previous->sample << " left with its lump";
+            if (!afterFirstSwap) {
+                afterFirstSwap = standing();
+            } else {
+                const Standing now = standing();
+                EXPECT_EQ(now.lumpRows, afterFirstSwap->lumpRows) << "loaded lump rows";
+                EXPECT_EQ(now.soundRows, afterFirstSwap->soundRows) << "sound registry rows";
+                EXPECT_EQ(now.fields, afterFirstSwap->fields) << "field registrations";
+            }
+        }
+        previous = s;
+    }
+    for (const char* lump : {"raroriv.lmp", "shop.lmp", "inventry.lmp", "parlour.lmp"}) expectTexturesResolve(lump);
 }
 
 } // namespace

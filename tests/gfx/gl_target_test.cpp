@@ -1,6 +1,8 @@
 // Render targets on real OpenGL: the framebuffer cache, first-attach clears, scissor and
-// viewport, depth-stencil surfaces, keep-object re-creation and read-back.
+// viewport (the count of inverted scissors, also without a device), depth-stencil surfaces,
+// keep-object re-creation and read-back.
 #include "gfx/capabilities.h"
+#include "gfx/device.h"
 #include "gfx/executor.h"
 #include "gfx/gl.h"
 #include "gfx/render_target.h"
@@ -178,6 +180,18 @@ TEST_F(GlTarget, AnInvertedScissorClipsEverything) {
         for (int y = 0; y < 32; y += 3)
             for (int x = 0; x < 64; x += 3) ASSERT_EQ(pixelAt(x, y), 0x000000FFu) << x << ", " << y;
     }
+}
+
+// The exit report of a game that ended before its device was made (KRUX_SHADER_CACHE_REPORT
+// set): both lines, with nothing counted.
+TEST(ExitReport, WithoutADeviceCountsNothing) {
+    EXPECT_EQ(invertedScissorCount(nullptr), 0u);
+    testing::internal::CaptureStderr();
+    printShaderCacheCounts(nullptr);
+    printInvertedScissorCount(nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "krux: shader cache: warm-up compiled 0, linked 0, refused 0; draws generated 0, linked 0\n"
+              "krux: device: inverted scissors clamped 0\n");
 }
 
 TEST_F(GlTarget, ViewportsOnWindowScaledTargetsAreScaled) {

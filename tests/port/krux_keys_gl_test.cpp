@@ -5,8 +5,12 @@
 // and also when it goes down and up between two frames; held for 400 ms or 1.5 s the key moves
 // again 12 frames after the press and every 12 frames after that. Then a one-player game is started
 // from the menu with Return and the hero walks with W and A from the yard into the steps down
-// to the cellar, which takes it to the next level.
+// to the cellar, which takes it to the next level. And in the tavern's shop the Buy list is
+// scrolled to its end with the Down Arrow held: the selection bar on the last row shows whole,
+// above the help bar.
 #include "tests/port/krux_process.h"
+#include "tests/port/krux_tour.h"
+#include "tests/port/window_shots.h"
 #include "tests/port/x_keyboard.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +19,9 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
@@ -207,6 +213,96 @@ TEST(KruxKeys, MenuTapsMoveOneRowAndAGameIsStartedAndWalkedWithKeysThroughTheXSe
     EXPECT_TRUE(levelReady) << o.err;
     EXPECT_NE(o.err.find("krux: level \"cellar1\" ready"), std::string::npos)
         << "the hero did not walk into the steps to the cellar\n" << o.err;
+}
+
+// The last "krux: list row R of N" line of the log after `from`: {R, N}, {-1, 0} when none.
+std::pair<int, int> lastListRow(const std::string& log, size_t from) {
+    const size_t at = log.rfind("krux: list row ");
+    std::pair<int, int> row{-1, 0};
+    if (at == std::string::npos || at < from ||
+        std::sscanf(log.c_str() + at, "krux: list row %d of %d", &row.first, &row.second) != 2)
+        return {-1, 0};
+    return row;
+}
+
+// The selection bar's horizontal strips in a window picture, as virtual rows (first and last):
+// runs of pixel rows where most of the bar's 304 units across show its bright green.
+std::vector<std::pair<int, int>> selectionBarStrips(const WindowPicture& w) {
+    const kruxtest::PixelArea screen = kruxtest::pixelsOf(w, 0, 0, 640, 480);
+    const int across = 200 * (screen.x1 - screen.x0) / 640;
+    std::vector<std::pair<int, int>> strips;
+    int last = -2;
+    for (int y = screen.y0; y < screen.y1; ++y) {
+        int n = 0;
+        for (int x = screen.x0; x < screen.x1; ++x) {
+            const uint8_t* p = w.at(x, y);
+            n += p[1] > 150 && p[1] > p[0] + 100 && p[1] > p[2] + 100 ? 1 : 0; // over any backdrop
+        }
+        if (n < across) continue;
+        const int virtualY = (y - screen.y0) * 480 / (screen.y1 - screen.y0);
+        if (y == last + 1) strips.back().second = virtualY;
+        else strips.push_back({virtualY, virtualY});
+        last = y;
+    }
+    return strips;
+}
+
+TEST(KruxKeys, TheShopsListScrolledToItsEndByTheDownArrowShowsItsLastRowWholeAboveTheHelpBar) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "played by the AddressSanitizer and optimised builds";
+#endif
+    const kruxtest::KruxSetUp setUp({.sampleInstallation = true, .ownDisplay = true});
+    ASSERT_TRUE(setUp.ready());
+    XKeyboard keyboard(setUp.displayName());
+    ASSERT_TRUE(keyboard.ready()) << "no XTest on " << setUp.displayName();
+
+    // The tavern's script opens Raroriv's shop as the level starts.
+    KruxProcess krux = setUp.krux({{"KRUX_START_LEVEL", "tavern"}, {"KRUX_MENU_REPORT", "1"}});
+    Log log;
+    krux.progress = [&](pid_t, const std::string& err) { log.update(err); };
+    std::pair<int, int> reached{-1, 0};
+    WindowPicture picture;
+    std::thread person;
+    krux.started = [&](pid_t pid) {
+        person = std::thread([&, pid] {
+            struct Ender {
+                pid_t pid;
+                ~Ender() { kill(pid, SIGTERM); }
+            } ender{pid};
+            if (!log.waitFor("krux: level \"tavern\" ready")) return;
+            // The mouse out of the way, at the window's top right, and a look at the shop.
+            keyboard.movePointer(1270, 10);
+            std::this_thread::sleep_for(3s);
+            // Return takes the menu's first row, Buy; then Down held until the cursor reaches
+            // the list's last row (the shop's menu has two rows).
+            keyboard.tap("Return", 80);
+            std::this_thread::sleep_for(1s);
+            const size_t from = log.text().size();
+            keyboard.key("Down", true);
+            for (int i = 0; i < 120; ++i) {
+                reached = lastListRow(log.text(), from);
+                if (reached.second > 2 && reached.first == reached.second - 1) break;
+                std::this_thread::sleep_for(500ms);
+            }
+            keyboard.key("Down", false);
+            std::this_thread::sleep_for(1s);
+            windowPictureOf(setUp.displayName(), pid, picture);
+        });
+    };
+    krux.stop = [](pid_t pid) { kill(pid, SIGTERM); };
+    const Outcome o = krux.run(false);
+    log.finish();
+    if (person.joinable()) person.join();
+
+    EXPECT_TRUE(kruxtest::endedCleanly(o));
+    ASSERT_GT(reached.second, 2) << "the Buy list was never scrolled\n" << o.err;
+    ASSERT_EQ(reached.first, reached.second - 1) << "the Down Arrow did not reach the list's end\n" << o.err;
+    ASSERT_GT(picture.width, 0) << "no picture of the window";
+    kruxtest::keepWindowPicture(std::filesystem::path(KRUX_TEST_ARTEFACTS) / "keys" / "shop-buy-end.png", picture);
+    // The bar's top and bottom strips both show, the bottom one above the help bar.
+    const std::vector<std::pair<int, int>> strips = selectionBarStrips(picture);
+    ASSERT_EQ(strips.size(), 2u) << "the selection bar's strips are not both shown (picture kept as keys/shop-buy-end.png)";
+    EXPECT_LT(strips[1].second, 429) << "the selection bar reaches into the help bar";
 }
 
 } // namespace

@@ -36,6 +36,14 @@ bool XKeyboard::tap(const char* name, int holdMs) {
     return key(name, false);
 }
 
+bool XKeyboard::movePointer(int x, int y) {
+    Display* d = static_cast<Display*>(display_);
+    if (!xtest_) return false;
+    XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+    XFlush(d);
+    return true;
+}
+
 bool XKeyboard::dropFocus() {
     Display* d = static_cast<Display*>(display_);
     if (!d) return false;

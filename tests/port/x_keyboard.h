@@ -18,6 +18,8 @@ public:
     bool key(const char* name, bool down);
     // Down, then up `holdMs` milliseconds later (0: both sent at once).
     bool tap(const char* name, int holdMs);
+    // Moves the pointer to a point of the screen, as a person moves the mouse out of the way.
+    bool movePointer(int x, int y);
     // Leaves the display's keyboard with no window, as a program that had it and ended leaves
     // a display without a window manager: keys reach no one until a window takes them.
     bool dropFocus();

@@ -2,7 +2,8 @@
 // and item models, and read back whole: however far a list is scrolled, its rows (names,
 // numbers, icons, backgrounds and models) stay between the tab strip and the help band, the
 // two areas reading back as they do with the list empty; in the shop's lists and on the
-// inventory of either player.
+// inventory of either player. Moved by the pad or by the keyboard, the cursor's row rests
+// wholly above the help bar.
 #include "engine/engine_state.h"
 #include "engine/lumps/lump_manager.h"
 #include "engine/tweekvalues/tweak_catalogue.h"
@@ -26,12 +27,15 @@
 #include "tests/support/font_builder.h"
 #include "tests/support/front_end_lumps.h"
 #include "tests/support/lump_builder.h"
+#include "tests/support/png_builder.h"
 #include "tests/support/prop_models.h"
 #include "tests/support/testing/lump_install.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <filesystem>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -260,6 +264,110 @@ TEST_F(ItemListPixels, EveryScrollStepOfEveryListSendsNoInvertedClip) {
                             EXPECT_EQ(panel.cursorRow, end) << name;
                         }
                     }
+    std::memset(padStates, 0, sizeof padStates);
+    currentLanguage = language;
+}
+
+// The frame as the 640 x 480 virtual screen, kept for a person to look at.
+void keepVirtualPicture(const WholeFrame& f, const std::string& name) {
+    std::vector<uint8_t> rgb;
+    rgb.reserve(640 * 480 * 3);
+    for (int32_t y = 0; y < 480; ++y)
+        for (int32_t x = 0; x < 640; ++x) {
+            const std::array<int, 3> p = f.at(x, y);
+            rgb.insert(rgb.end(), {uint8_t(p[0]), uint8_t(p[1]), uint8_t(p[2])});
+        }
+    testsupport::keepRgbPicture(std::filesystem::path(KRUX_TEST_ARTEFACTS) / "item-lists" / (name + ".png"), 640, 480,
+                                rgb.data(), 3);
+}
+
+// The selection bar's horizontal strips in a frame: runs of virtual rows where most of the
+// panel's width shows the bar's green, each as its first and last row.
+struct Strip {
+    int32_t y0, y1;
+};
+std::vector<Strip> selectionBarStrips(const WholeFrame& f, int32_t panelX) {
+    std::vector<Strip> strips;
+    for (int32_t y = 0; y < 480; ++y) {
+        int n = 0;
+        for (int32_t x = panelX; x < panelX + 320; ++x) {
+            const std::array<int, 3> p = f.at(x, y);
+            n += p[1] > 150 && p[1] > p[0] + 100 && p[1] > p[2] + 100 ? 1 : 0;
+        }
+        if (n < 200) continue;
+        if (!strips.empty() && strips.back().y1 == y - 1) strips.back().y1 = y;
+        else strips.push_back({y, y});
+    }
+    return strips;
+}
+
+// Every item list moved down to its end and back up a row at a time as a held down and up move
+// it, with the pad's prompts and with the keyboard's (the keyboard's arrows give the same held
+// bits; the list then follows its top row), and on the inventory with the help bar in two
+// bands: on every row the cursor rests on, its selection bar shows whole, both its strips
+// between the tab strip and the help bar, as a picture kept for a person shows.
+TEST_F(ItemListPixels, TheCursorsRowRestsWhollyAboveTheHelpBarWhicheverInputMovesIt) {
+    openShop();
+    ASSERT_EQ(shopRunning, 1);
+    for (int32_t bag = 0; bag < 3; ++bag)
+        for (int32_t i = 0; i < shopPanels[0].stock[bag].count; ++i) {
+            ItemInstance copy = shopPanels[0].stock[bag].items[i];
+            addItemToInventory(0, &copy);
+        }
+    const int8_t language = currentLanguage;
+    constexpr uint32_t kHeldDown = 0x200, kHeldUp = 0x100;
+    const char* const modeNames[] = {"the shop's goods", "the sale", "the inventory"};
+    const char* const fileNames[] = {"buy", "sell", "inventory"};
+    const char* const tabNames[] = {"weapons", "armour", "magic"};
+    for (int32_t mode : {PanelBuy, PanelSell, PanelInventory})
+        for (int32_t tab = 0; tab < 3; ++tab)
+            for (bool keyboard : {false, true})
+                for (bool twoBands : {false, true}) {
+                    if (twoBands && mode != PanelInventory) continue;
+                    currentLanguage = twoBands ? kLanguageGerman : kLanguageEnglish;
+                    mouseKeyboardActive = keyboard ? 1 : 0;
+                    ASSERT_EQ(panelMouseMode(), keyboard);
+                    ItemPanel& panel = mode == PanelInventory ? inventoryPanels[0] : shopPanels[0];
+                    panel.x = 0;
+                    panel.width = 320;
+                    panel.bottom = 479;
+                    panel.panelState = mode == PanelInventory ? 0 : mode;
+                    panel.tab = tab;
+                    panel.cursorRow = panel.scrollOffset = panel.topRow = 0;
+                    panel.motion = 0;
+                    panel.motionPhase = 0;
+                    const InventoryBag& list = mode == PanelBuy ? panel.stock[tab] : playerRecords[0].bags[tab];
+                    const std::string name = std::string(modeNames[mode]) + "'s " + tabNames[tab] +
+                                             (keyboard ? " by keyboard" : " by pad") +
+                                             (twoBands ? ", help in two bands" : "");
+                    ASSERT_GE(list.count, 5) << name << ": a list longer than the four rows shown whole";
+                    const int32_t helpTop = twoBands ? 399 : 429;
+                    for (uint32_t held : {kHeldDown, kHeldUp}) {
+                        const int32_t end = held == kHeldDown ? list.count - 1 : 0;
+                        for (int32_t f = 0; f < 12 * list.count && !(panel.cursorRow == end && panel.motion == 0);
+                             ++f) {
+                            std::memset(padStates, 0, sizeof padStates);
+                            padStates[0].held = held;
+                            drawPanel(0, panel, mode);
+                            if (panel.motion != 0) continue;
+                            // At rest on a row: that frame again, nothing held.
+                            std::memset(padStates, 0, sizeof padStates);
+                            const WholeFrame rows = frame(0, panel, mode);
+                            const std::vector<Strip> strips = selectionBarStrips(rows, panel.x);
+                            const std::string at = name + ", row " + std::to_string(panel.cursorRow) + " of " +
+                                                   std::to_string(list.count) + " moving " +
+                                                   (held == kHeldDown ? "down" : "up");
+                            if (held == kHeldDown && panel.cursorRow == end)
+                                keepVirtualPicture(rows, std::string(fileNames[mode]) + "-" + tabNames[tab] +
+                                                             (keyboard ? "-keyboard" : "-pad") +
+                                                             (twoBands ? "-two-bands" : "") + "-end");
+                            ASSERT_EQ(strips.size(), 2u) << at << ": the selection bar's strips are not both shown";
+                            EXPECT_GE(strips[0].y0, 90) << at << ": the bar reaches into the tab strip";
+                            EXPECT_LT(strips[1].y1, helpTop) << at << ": the bar reaches into the help bar";
+                        }
+                        EXPECT_EQ(panel.cursorRow, end) << name;
+                    }
+                }
     std::memset(padStates, 0, sizeof padStates);
     currentLanguage = language;
 }

@@ -77,22 +77,31 @@ testsupport::ObjectBlockBuilder& addRoomExits(testsupport::ObjectBlockBuilder& b
         const float middle = (e.from + e.to) / 2, span = e.to - e.from;
         const std::string target = "t=+" + e.level, from = "from=" + e.level;
         const std::string depth = (e.wall == 'N' || e.wall == 'S' ? "h=" : "w=") + std::to_string(int(kTriggerDepth));
-        // A trigger's rectangle runs from its x rightwards and from its y downwards.
+        // A trigger's rectangle runs from its x rightwards and from its y downwards. Its holder,
+        // in the middle of it, makes it fire on entering only and store "no one inside" (a bare
+        // trigger left through would keep its hero inside in the level's saved state, and
+        // back in the level its first check would fire off, "!+<level>", which leaves again);
+        // it re-arms a second later.
+        const float inner = kTriggerDepth / 2;
         switch (e.wall) {
         case 'N':
             block.record(placed("Trigger", e.from, length, 0, 0, {"w=" + std::to_string(int(span)), depth, target}))
+                .record(placed("TriggerParams", middle, length - inner, 0, 0, {"onOnly=1", "timeout=1"}))
                 .record(placed("Player1", clearOfEast(middle, width), clearOfSouth(length - kArrivalDepth, length), 0, -16384, {from}));
             break;
         case 'S':
             block.record(placed("Trigger", e.from, kTriggerDepth, 0, 0, {"w=" + std::to_string(int(span)), depth, target}))
+                .record(placed("TriggerParams", middle, inner, 0, 0, {"onOnly=1", "timeout=1"}))
                 .record(placed("Player1", clearOfEast(middle, width), clearOfSouth(kArrivalDepth, length), 0, 16384, {from}));
             break;
         case 'W':
             block.record(placed("Trigger", 0, e.to, 0, 0, {depth, "h=" + std::to_string(int(span)), target}))
+                .record(placed("TriggerParams", inner, middle, 0, 0, {"onOnly=1", "timeout=1"}))
                 .record(placed("Player1", clearOfEast(kArrivalDepth, width), clearOfSouth(middle, length), 0, 0, {from}));
             break;
         default:
             block.record(placed("Trigger", width - kTriggerDepth, e.to, 0, 0, {depth, "h=" + std::to_string(int(span)), target}))
+                .record(placed("TriggerParams", width - inner, middle, 0, 0, {"onOnly=1", "timeout=1"}))
                 .record(placed("Player1", clearOfEast(width - kArrivalDepth, width), clearOfSouth(middle, length), 0, -32768, {from}));
             break;
         }

@@ -1,8 +1,9 @@
 #pragma once
 // A plain walled room for the sample installation's small levels: a flagstone floor of
 // 160-unit tiles with brick walls round it, steps drawn on the walls where exits lead out,
-// and for each exit its trigger ("t=+<level>") over the steps and an arrival start
-// ("from=<level>") a little way into the room, facing away from the steps.
+// and for each exit its trigger ("t=+<level>", firing once on entering and re-armed a second
+// later) over the steps and an arrival start ("from=<level>") a little way into the room,
+// facing away from the steps.
 #include "tests/support/object_block_builder.h"
 
 #include <cstdint>

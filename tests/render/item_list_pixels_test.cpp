@@ -268,17 +268,9 @@ TEST_F(ItemListPixels, EveryScrollStepOfEveryListSendsNoInvertedClip) {
     currentLanguage = language;
 }
 
-// The frame as the 640 x 480 virtual screen, kept for a person to look at.
-void keepVirtualPicture(const WholeFrame& f, const std::string& name) {
-    std::vector<uint8_t> rgb;
-    rgb.reserve(640 * 480 * 3);
-    for (int32_t y = 0; y < 480; ++y)
-        for (int32_t x = 0; x < 640; ++x) {
-            const std::array<int, 3> p = f.at(x, y);
-            rgb.insert(rgb.end(), {uint8_t(p[0]), uint8_t(p[1]), uint8_t(p[2])});
-        }
-    testsupport::keepRgbPicture(std::filesystem::path(KRUX_TEST_ARTEFACTS) / "item-lists" / (name + ".png"), 640, 480,
-                                rgb.data(), 3);
+// The frame as the 640 x 480 virtual screen, kept in this test's folder of pictures.
+void keepPicture(const WholeFrame& f, const std::string& name) {
+    rendertest::keepVirtualPicture(f, std::filesystem::path(KRUX_TEST_ARTEFACTS) / "item-lists" / (name + ".png"));
 }
 
 // The selection bar's horizontal strips in a frame: runs of virtual rows where most of the
@@ -358,7 +350,7 @@ TEST_F(ItemListPixels, TheCursorsRowRestsWhollyAboveTheHelpBarWhicheverInputMove
                                                    std::to_string(list.count) + " moving " +
                                                    (held == kHeldDown ? "down" : "up");
                             if (held == kHeldDown && panel.cursorRow == end)
-                                keepVirtualPicture(rows, std::string(fileNames[mode]) + "-" + tabNames[tab] +
+                                keepPicture(rows, std::string(fileNames[mode]) + "-" + tabNames[tab] +
                                                              (keyboard ? "-keyboard" : "-pad") +
                                                              (twoBands ? "-two-bands" : "") + "-end");
                             ASSERT_EQ(strips.size(), 2u) << at << ": the selection bar's strips are not both shown";

@@ -10,6 +10,7 @@
 #include "render/renderer.h"
 #include "render/view_frustum.h"
 #include "tests/gfx/device_fixture.h"
+#include "tests/support/png_builder.h"
 #include "tests/support/shader_texts.h"
 #include "tests/support/testing/gl_test_context.h"
 #include "tests/support/testing/test_window.h"
@@ -125,6 +126,17 @@ void readTarget(void* data) {
     glReadPixels(vp[0], vp[1], vp[2], vp[3], GL_RGBA, GL_UNSIGNED_BYTE, f->rgba.data());
 }
 } // namespace
+
+void keepVirtualPicture(const WholeFrame& f, const std::filesystem::path& file) {
+    std::vector<uint8_t> rgb;
+    rgb.reserve(640 * 480 * 3);
+    for (int32_t y = 0; y < 480; ++y)
+        for (int32_t x = 0; x < 640; ++x) {
+            const std::array<int, 3> p = f.at(x, y);
+            rgb.insert(rgb.end(), {uint8_t(p[0]), uint8_t(p[1]), uint8_t(p[2])});
+        }
+    testsupport::keepRgbPicture(file, 640, 480, rgb.data(), 3);
+}
 
 WholeFrame readWholeFrame() {
     WholeFrame f;

@@ -89,6 +89,8 @@ struct WholeFrame {
 // Reads the target once the render thread has run every command written so far, then hands
 // the frame over as readBack does.
 WholeFrame readWholeFrame();
+// Writes the frame as the 640 x 480 virtual screen to a PNG file, kept for a person to look at.
+void keepVirtualPicture(const WholeFrame& f, const std::filesystem::path& file);
 // The OpenGL errors raised on the render thread since the last call, once it has run every
 // command written so far (the frame handed over as readBack does); empty when there were none.
 std::vector<unsigned> takeGlErrors();

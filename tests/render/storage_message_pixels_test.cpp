@@ -74,17 +74,9 @@ protected:
     SaveScreenHooks savedHooks;
 };
 
-// The frame as the 640 x 480 virtual screen, kept for a person to look at.
-void keepVirtualPicture(const WholeFrame& f, const std::string& name) {
-    std::vector<uint8_t> rgb;
-    rgb.reserve(640 * 480 * 3);
-    for (int32_t y = 0; y < 480; ++y)
-        for (int32_t x = 0; x < 640; ++x) {
-            const std::array<int, 3> p = f.at(x, y);
-            rgb.insert(rgb.end(), {uint8_t(p[0]), uint8_t(p[1]), uint8_t(p[2])});
-        }
-    testsupport::keepRgbPicture(std::filesystem::path(KRUX_TEST_ARTEFACTS) / "storage-message" / (name + ".png"), 640,
-                                480, rgb.data(), 3);
+// The frame as the 640 x 480 virtual screen, kept in this test's folder of pictures.
+void keepPicture(const WholeFrame& f, const std::string& name) {
+    rendertest::keepVirtualPicture(f, std::filesystem::path(KRUX_TEST_ARTEFACTS) / "storage-message" / (name + ".png"));
 }
 
 int difference(const std::array<int, 3>& a, const std::array<int, 3>& b) {
@@ -100,7 +92,7 @@ TEST_F(StorageMessagePixels, TheSavesProgressLinesSitInTheMiddleOfTheirBoxClearO
         SCOPED_TRACE(name);
         saveScreenHooks.mouseUsable = mouse ? +[] { return true; } : +[] { return false; };
         const WholeFrame box = drawBox(body);
-        keepVirtualPicture(box, "progress-" + name);
+        keepPicture(box, "progress-" + name);
         // The parchment as it shows in the middle of the box's left margin, where no text goes.
         const std::array<int, 3> parchment = box.at(kLeft + 12, (kTop + kBottom) / 2);
         // The rows of the box (inside its rim's outer edge) where letters show.

@@ -203,6 +203,53 @@ TEST_F(ItemListPixels, AScrolledListLeavesTheTabStripAndTheHelpBandAlone) {
     }
 }
 
+// One item list as a test moves it: whose, which list and tab, moved with the keyboard's
+// prompts or the pad's, and with the help bar in two bands (the inventory's German help).
+struct ListCase {
+    int32_t player, mode, tab;
+    bool keyboard, twoBands;
+};
+const char* const kModeNames[] = {"the shop's goods", "the sale", "the inventory"};
+const char* const kModeFiles[] = {"buy", "sell", "inventory"};
+const char* const kTabNames[] = {"weapons", "armour", "magic"};
+
+std::vector<ListCase> everyList(int32_t players) {
+    std::vector<ListCase> cases;
+    for (int32_t player = 0; player < players; ++player)
+        for (int32_t mode : {PanelBuy, PanelSell, PanelInventory})
+            for (int32_t tab = 0; tab < 3; ++tab)
+                for (bool keyboard : {false, true})
+                    for (bool twoBands : {false, true})
+                        if (!twoBands || mode == PanelInventory) cases.push_back({player, mode, tab, keyboard, twoBands});
+    return cases;
+}
+
+std::string describe(const ListCase& c) {
+    return std::string(kModeNames[c.mode]) + "'s " + kTabNames[c.tab] + " of player " + std::to_string(c.player + 1) +
+           (c.keyboard ? " by keyboard" : " by pad") + (c.twoBands ? ", help in two bands" : "");
+}
+
+// Sets the language and the input of the case and puts its panel at the top of its list, on
+// its player's half of the screen.
+ItemPanel& placeList(const ListCase& c) {
+    currentLanguage = c.twoBands ? kLanguageGerman : kLanguageEnglish;
+    mouseKeyboardActive = c.keyboard ? 1 : 0;
+    ItemPanel& panel = c.mode == PanelInventory ? inventoryPanels[c.player] : shopPanels[c.player];
+    panel.x = 320 * c.player;
+    panel.width = 320;
+    panel.bottom = 479;
+    panel.panelState = c.mode == PanelInventory ? 0 : c.mode;
+    panel.tab = c.tab;
+    panel.cursorRow = panel.scrollOffset = panel.topRow = 0;
+    panel.motion = 0;
+    panel.motionPhase = 0;
+    return panel;
+}
+
+const InventoryBag& listOf(const ListCase& c, const ItemPanel& panel) {
+    return c.mode == PanelBuy ? panel.stock[c.tab] : playerRecords[c.player].bags[c.tab];
+}
+
 // Every item list of the game (the shop's goods, the sale and the inventory, on each item tab,
 // for either player) scrolled to its end and back a frame at a time, as a held down and up
 // move it: with the pad's prompts (the list follows the cursor) and with the keyboard's (the
@@ -222,55 +269,38 @@ TEST_F(ItemListPixels, EveryScrollStepOfEveryListSendsNoInvertedClip) {
     const int8_t language = currentLanguage;
     ASSERT_TRUE(rendertest::takeGlErrors().empty()) << "errors before the first list";
     constexpr uint32_t kHeldDown = 0x200, kHeldUp = 0x100;
-    const char* const modeNames[] = {"the shop's goods", "the sale", "the inventory"};
-    const char* const tabNames[] = {"weapons", "armour", "magic"};
-    for (int32_t player = 0; player < 2; ++player)
-        for (int32_t mode : {PanelBuy, PanelSell, PanelInventory})
-            for (int32_t tab = 0; tab < 3; ++tab)
-                for (bool keyboard : {false, true})
-                    for (bool twoBands : {false, true}) {
-                        if (twoBands && mode != PanelInventory) continue;
-                        currentLanguage = twoBands ? kLanguageGerman : kLanguageEnglish;
-                        mouseKeyboardActive = keyboard ? 1 : 0;
-                        ItemPanel& panel = mode == PanelInventory ? inventoryPanels[player] : shopPanels[player];
-                        panel.x = 320 * player;
-                        panel.width = 320;
-                        panel.bottom = 479;
-                        panel.panelState = mode == PanelInventory ? 0 : mode;
-                        panel.tab = tab;
-                        panel.cursorRow = panel.scrollOffset = panel.topRow = 0;
-                        panel.motion = 0;
-                        panel.motionPhase = 0;
-                        const InventoryBag& list = mode == PanelBuy ? panel.stock[tab] : playerRecords[player].bags[tab];
-                        const std::string name = std::string(modeNames[mode]) + "'s " + tabNames[tab] + " of player " +
-                                                 std::to_string(player + 1) + (keyboard ? " by keyboard" : " by pad") +
-                                                 (twoBands ? ", help in two bands" : "");
-                        ASSERT_GE(list.count, 5) << name;
-                        for (uint32_t held : {kHeldDown, kHeldUp}) {
-                            const int32_t end = held == kHeldDown ? list.count - 1 : 0;
-                            for (int32_t f = 0; f < 12 * list.count && !(panel.cursorRow == end && panel.motion == 0);
-                                 ++f) {
-                                std::memset(padStates, 0, sizeof padStates);
-                                padStates[player].held = held;
-                                const FrameFaults faults = faultsOfFrame(player, panel, mode);
-                                const std::vector<unsigned>& errors = faults.glErrors;
-                                const std::string step = name + ", frame " + std::to_string(f) + " of the move " +
-                                                         (held == kHeldDown ? "down" : "up") + ", row " +
-                                                         std::to_string(panel.cursorRow);
-                                EXPECT_EQ(faults.invertedScissors, 0u) << step << ": inverted clips sent";
-                                EXPECT_TRUE(errors.empty()) << step << ": OpenGL error 0x" << std::hex
-                                                            << (errors.empty() ? 0u : errors[0]) << std::dec;
-                            }
-                            EXPECT_EQ(panel.cursorRow, end) << name;
-                        }
-                    }
+    for (const ListCase& c : everyList(2)) {
+        const int32_t player = c.player, mode = c.mode;
+        ItemPanel& panel = placeList(c);
+        const InventoryBag& list = listOf(c, panel);
+        const std::string name = describe(c);
+        ASSERT_GE(list.count, 5) << name;
+        for (uint32_t held : {kHeldDown, kHeldUp}) {
+            const int32_t end = held == kHeldDown ? list.count - 1 : 0;
+            for (int32_t f = 0;
+                 f < 12 * list.count && !(panel.cursorRow == end && panel.motion == 0); ++f) {
+                std::memset(padStates, 0, sizeof padStates);
+                padStates[player].held = held;
+                const FrameFaults faults = faultsOfFrame(player, panel, mode);
+                const std::vector<unsigned>& errors = faults.glErrors;
+                const std::string step = name + ", frame " + std::to_string(f) + " of the move " +
+                                         (held == kHeldDown ? "down" : "up") + ", row " +
+                                         std::to_string(panel.cursorRow);
+                EXPECT_EQ(faults.invertedScissors, 0u) << step << ": inverted clips sent";
+                EXPECT_TRUE(errors.empty()) << step << ": OpenGL error 0x" << std::hex
+                                            << (errors.empty() ? 0u : errors[0]) << std::dec;
+            }
+            EXPECT_EQ(panel.cursorRow, end) << name;
+        }
+    }
     std::memset(padStates, 0, sizeof padStates);
     currentLanguage = language;
 }
 
 // The frame as the 640 x 480 virtual screen, kept in this test's folder of pictures.
 void keepPicture(const WholeFrame& f, const std::string& name) {
-    rendertest::keepVirtualPicture(f, std::filesystem::path(KRUX_TEST_ARTEFACTS) / "item-lists" / (name + ".png"));
+    rendertest::keepVirtualPicture(f, std::filesystem::path(KRUX_TEST_ARTEFACTS) / "item-lists" /
+                                          (name + ".png"));
 }
 
 // The selection bar's horizontal strips in a frame: runs of virtual rows where most of the
@@ -308,58 +338,42 @@ TEST_F(ItemListPixels, TheCursorsRowRestsWhollyAboveTheHelpBarWhicheverInputMove
         }
     const int8_t language = currentLanguage;
     constexpr uint32_t kHeldDown = 0x200, kHeldUp = 0x100;
-    const char* const modeNames[] = {"the shop's goods", "the sale", "the inventory"};
-    const char* const fileNames[] = {"buy", "sell", "inventory"};
-    const char* const tabNames[] = {"weapons", "armour", "magic"};
-    for (int32_t mode : {PanelBuy, PanelSell, PanelInventory})
-        for (int32_t tab = 0; tab < 3; ++tab)
-            for (bool keyboard : {false, true})
-                for (bool twoBands : {false, true}) {
-                    if (twoBands && mode != PanelInventory) continue;
-                    currentLanguage = twoBands ? kLanguageGerman : kLanguageEnglish;
-                    mouseKeyboardActive = keyboard ? 1 : 0;
-                    ASSERT_EQ(panelMouseMode(), keyboard);
-                    ItemPanel& panel = mode == PanelInventory ? inventoryPanels[0] : shopPanels[0];
-                    panel.x = 0;
-                    panel.width = 320;
-                    panel.bottom = 479;
-                    panel.panelState = mode == PanelInventory ? 0 : mode;
-                    panel.tab = tab;
-                    panel.cursorRow = panel.scrollOffset = panel.topRow = 0;
-                    panel.motion = 0;
-                    panel.motionPhase = 0;
-                    const InventoryBag& list = mode == PanelBuy ? panel.stock[tab] : playerRecords[0].bags[tab];
-                    const std::string name = std::string(modeNames[mode]) + "'s " + tabNames[tab] +
-                                             (keyboard ? " by keyboard" : " by pad") +
-                                             (twoBands ? ", help in two bands" : "");
-                    ASSERT_GE(list.count, 5) << name << ": a list longer than the four rows shown whole";
-                    const int32_t helpTop = twoBands ? 399 : 429;
-                    for (uint32_t held : {kHeldDown, kHeldUp}) {
-                        const int32_t end = held == kHeldDown ? list.count - 1 : 0;
-                        for (int32_t f = 0; f < 12 * list.count && !(panel.cursorRow == end && panel.motion == 0);
-                             ++f) {
-                            std::memset(padStates, 0, sizeof padStates);
-                            padStates[0].held = held;
-                            drawPanel(0, panel, mode);
-                            if (panel.motion != 0) continue;
-                            // At rest on a row: that frame again, nothing held.
-                            std::memset(padStates, 0, sizeof padStates);
-                            const WholeFrame rows = frame(0, panel, mode);
-                            const std::vector<Strip> strips = selectionBarStrips(rows, panel.x);
-                            const std::string at = name + ", row " + std::to_string(panel.cursorRow) + " of " +
-                                                   std::to_string(list.count) + " moving " +
-                                                   (held == kHeldDown ? "down" : "up");
-                            if (held == kHeldDown && panel.cursorRow == end)
-                                keepPicture(rows, std::string(fileNames[mode]) + "-" + tabNames[tab] +
-                                                             (keyboard ? "-keyboard" : "-pad") +
-                                                             (twoBands ? "-two-bands" : "") + "-end");
-                            ASSERT_EQ(strips.size(), 2u) << at << ": the selection bar's strips are not both shown";
-                            EXPECT_GE(strips[0].y0, 90) << at << ": the bar reaches into the tab strip";
-                            EXPECT_LT(strips[1].y1, helpTop) << at << ": the bar reaches into the help bar";
-                        }
-                        EXPECT_EQ(panel.cursorRow, end) << name;
-                    }
-                }
+    for (const ListCase& c : everyList(1)) {
+        const int32_t mode = c.mode;
+        const bool twoBands = c.twoBands;
+        ItemPanel& panel = placeList(c);
+        ASSERT_EQ(panelMouseMode(), c.keyboard);
+        const InventoryBag& list = listOf(c, panel);
+        const std::string name = describe(c);
+        ASSERT_GE(list.count, 5) << name << ": a list longer than the four rows shown whole";
+        const int32_t helpTop = twoBands ? 399 : 429;
+        for (uint32_t held : {kHeldDown, kHeldUp}) {
+            const int32_t end = held == kHeldDown ? list.count - 1 : 0;
+            for (int32_t f = 0;
+                 f < 12 * list.count && !(panel.cursorRow == end && panel.motion == 0); ++f) {
+                std::memset(padStates, 0, sizeof padStates);
+                padStates[0].held = held;
+                drawPanel(0, panel, mode);
+                if (panel.motion != 0) continue;
+                // At rest on a row: that frame again, nothing held.
+                std::memset(padStates, 0, sizeof padStates);
+                const WholeFrame rows = frame(0, panel, mode);
+                const std::vector<Strip> strips = selectionBarStrips(rows, panel.x);
+                const std::string at = name + ", row " + std::to_string(panel.cursorRow) + " of " +
+                                       std::to_string(list.count) + " moving " +
+                                       (held == kHeldDown ? "down" : "up");
+                if (held == kHeldDown && panel.cursorRow == end)
+                    keepPicture(rows, std::string(kModeFiles[mode]) + "-" + kTabNames[c.tab] +
+                                          (c.keyboard ? "-keyboard" : "-pad") +
+                                          (twoBands ? "-two-bands" : "") + "-end");
+                ASSERT_EQ(strips.size(), 2u)
+                    << at << ": the selection bar's strips are not both shown";
+                EXPECT_GE(strips[0].y0, 90) << at << ": the bar reaches into the tab strip";
+                EXPECT_LT(strips[1].y1, helpTop) << at << ": the bar reaches into the help bar";
+            }
+            EXPECT_EQ(panel.cursorRow, end) << name;
+        }
+    }
     std::memset(padStates, 0, sizeof padStates);
     currentLanguage = language;
 }

@@ -127,9 +127,14 @@ int32_t forgetSoundSamplesIn(const uint8_t* begin, size_t bytes) {
     bool burningDropped = false;
     const void* dropped[kSoundRegistryCapacity];
     int32_t droppedCount = 0;
+    auto inside = [&](const void* p) {
+        const auto at = reinterpret_cast<uintptr_t>(p);
+        return at >= from && at < to;
+    };
     for (int32_t i = 0; i < r.count; ++i) {
-        const auto at = reinterpret_cast<uintptr_t>(r.rows[i].item);
-        if (at >= from && at < to) {
+        // The name points into its lump's directory: a row goes when either of its pointers
+        // lies in the memory given back, or the name searches would read freed bytes.
+        if (inside(r.rows[i].item) || inside(r.rows[i].name)) {
             burningDropped |= i == burningLoopIndex;
             dropped[droppedCount++] = r.rows[i].item;
             continue;

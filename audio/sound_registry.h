@@ -50,7 +50,8 @@ int32_t soundMemoryLeft();
 int32_t soundSampleIndex(const uint8_t* sample);
 // Keeps the leading rows whose level mark is above `level`.
 void trimSoundRegistry(int32_t level);
-// Drops every row whose item lies in [begin, begin + bytes): that memory is being given back.
+// Drops every row whose item or name lies in [begin, begin + bytes): that memory is being
+// given back.
 // The rows after a dropped one move down and their items take their new index; the burning
 // loop index follows its row. Returns how many rows went. Here as in the trim, the fields
 // bound to a sample that leaves (animation clips' sound rows) name nothing from then on.

@@ -185,6 +185,7 @@ TEST_F(Registry, RowsInMemoryGivenBackLeaveAndTheRestAreRenumbered) {
         std::vector<std::string> names;
         std::vector<size_t> givenBack;
         int32_t burning;
+        bool byName = false; // the first row given back goes by its name's memory
     };
     const Case cases[] = {
         {"a middle row", {"a", "b", "c", "d"}, {1}, -1},
@@ -193,6 +194,7 @@ TEST_F(Registry, RowsInMemoryGivenBackLeaveAndTheRestAreRenumbered) {
         {"the burning loop after an earlier one", {"a", "x_burningloop", "c", "y_burningloop"}, {3}, 1},
         {"the only burning loop", {"x_burningloop", "b"}, {0}, -1},
         {"every row", {"a", "b"}, {0, 1}, -1},
+        {"a middle row by its name", {"a", "b", "c"}, {1}, -1, true},
     };
     auto item = buildWaveItem(desc16(22050, std::vector<uint8_t>(4, 0)));
     for (const Case& c : cases) {
@@ -200,7 +202,14 @@ TEST_F(Registry, RowsInMemoryGivenBackLeaveAndTheRestAreRenumbered) {
         items.clear();
         names.clear();
         for (const std::string& n : c.names) ASSERT_EQ(add(n + ".wav", item), 0) << c.what;
-        for (size_t i : c.givenBack) EXPECT_EQ(forgetSoundSamplesIn(items[i].data(), items[i].size()), 1) << c.what;
+        for (size_t i : c.givenBack) {
+            // A row goes with its name's memory as with its item's.
+            const bool byName = c.byName && i == c.givenBack.front();
+            EXPECT_EQ(byName ? forgetSoundSamplesIn(reinterpret_cast<const uint8_t*>(names[i].data()), names[i].size())
+                             : forgetSoundSamplesIn(items[i].data(), items[i].size()),
+                      1)
+                << c.what;
+        }
         EXPECT_EQ(soundRegistry.count, int32_t(c.names.size() - c.givenBack.size())) << c.what;
         int32_t row = 0;
         for (size_t i = 0; i < c.names.size(); ++i) {

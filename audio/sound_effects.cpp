@@ -5,6 +5,7 @@
 #include "play/pause.h"
 #include "objects/game_object.h"
 #include "anim/anim_clip.h"
+#include "kot/system/address_range.h"
 
 #include <cmath>
 
@@ -193,16 +194,11 @@ void clearDelayedStarts() {
 }
 
 void forgetEffectsIn(const uint8_t* begin, size_t bytes) {
-    const auto from = reinterpret_cast<uintptr_t>(begin);
-    const uintptr_t to = bytes > UINTPTR_MAX - from ? UINTPTR_MAX : from + bytes;
-    auto inside = [&](const uint8_t* p) {
-        const auto at = reinterpret_cast<uintptr_t>(p);
-        return at >= from && at < to;
-    };
+    const KOT::AddressRange range(begin, bytes);
     for (DelayedStart& d : delayedStarts)
-        if (d.fireFrame != 0 && inside(d.sample)) d = DelayedStart{};
+        if (d.fireFrame != 0 && range.contains(d.sample)) d = DelayedStart{};
     for (EffectSlot& s : effectSlots)
-        if (s.stack.count != 0 && inside(s.stack.channels[0].clip)) {
+        if (s.stack.count != 0 && range.contains(s.stack.channels[0].clip)) {
             s.objectLink.clear();
             s.stack.count = 0;
         }

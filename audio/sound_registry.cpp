@@ -2,6 +2,7 @@
 
 #include "kot/system/bytes.h"
 #include "port/pointer_handle_map.h"
+#include "kot/system/address_range.h"
 
 #include <cstring>
 #include <strings.h>
@@ -119,22 +120,17 @@ void trimSoundRegistry(int32_t level) {
 }
 
 int32_t forgetSoundSamplesIn(const uint8_t* begin, size_t bytes) {
-    const auto from = reinterpret_cast<uintptr_t>(begin);
-    const uintptr_t to = bytes > UINTPTR_MAX - from ? UINTPTR_MAX : from + bytes;
+    const KOT::AddressRange range(begin, bytes);
     SoundRegistry& r = soundRegistry;
     int32_t kept = 0;
     int32_t burning = burningLoopIndex;
     bool burningDropped = false;
     const void* dropped[kSoundRegistryCapacity];
     int32_t droppedCount = 0;
-    auto inside = [&](const void* p) {
-        const auto at = reinterpret_cast<uintptr_t>(p);
-        return at >= from && at < to;
-    };
     for (int32_t i = 0; i < r.count; ++i) {
         // The name points into its lump's directory: a row goes when either of its pointers
         // lies in the memory given back, or the name searches would read freed bytes.
-        if (inside(r.rows[i].item) || inside(r.rows[i].name)) {
+        if (range.contains(r.rows[i].item) || range.contains(r.rows[i].name)) {
             burningDropped |= i == burningLoopIndex;
             dropped[droppedCount++] = r.rows[i].item;
             continue;

@@ -15,6 +15,7 @@
 #include "play/pause.h"
 #include "audio/anim_sounds.h"
 #include "kot/system/bytes.h"
+#include "kot/system/address_range.h"
 
 #include <cmath>
 #include <cstring>
@@ -333,11 +334,9 @@ void stopAllSounds(int32_t level) {
 }
 
 void forgetSoundsIn(const uint8_t* begin, size_t bytes) {
-    const auto from = reinterpret_cast<uintptr_t>(begin);
-    const uintptr_t to = bytes > UINTPTR_MAX - from ? UINTPTR_MAX : from + bytes;
+    const KOT::AddressRange range(begin, bytes);
     for (int v = 0; v < kSoundVoiceCount; ++v) {
-        const auto at = reinterpret_cast<uintptr_t>(soundVoices[v].sample);
-        if (at < from || at >= to) continue;
+        if (!range.contains(soundVoices[v].sample)) continue;
         stopVoice(v);
         soundVoices[v].flags = 0;
         soundVoices[v].effectSlot = -1;

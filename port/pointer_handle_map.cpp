@@ -1,6 +1,7 @@
 #include "port/pointer_handle_map.h"
 
 #include "kot/system/bytes.h"
+#include "kot/system/address_range.h"
 
 #include <algorithm>
 #include <memory_resource>
@@ -267,12 +268,11 @@ void* PointerHandleMap::eraseKeptHandle(const uint8_t* field, PointerHandle hand
 }
 
 size_t PointerHandleMap::forgetFieldsIn(const void* begin, size_t bytes) {
-    const auto from = reinterpret_cast<uintptr_t>(begin);
-    const uintptr_t to = bytes > UINTPTR_MAX - from ? UINTPTR_MAX : from + bytes;
+    const KOT::AddressRange range(begin, bytes);
     const std::lock_guard<std::mutex> guard(m_impl->lock);
     size_t dropped = 0;
-    auto it = m_impl->fieldOrder.lower_bound(from);
-    while (it != m_impl->fieldOrder.end() && *it < to) {
+    auto it = m_impl->fieldOrder.lower_bound(range.from);
+    while (it != m_impl->fieldOrder.end() && *it < range.to) {
         const auto found = m_impl->fields.find(*it);
         dropLocked(found->second.handle);
         m_impl->fields.erase(found);

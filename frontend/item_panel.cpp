@@ -1,5 +1,6 @@
 // The item list panel: rows, prices, triggers, scrolling, tabs and the help band.
 #include "frontend/item_panel.h"
+#include "frontend/list_menu.h"
 
 #include "engine/engine_state.h"
 #include "engine/font/text.h"
@@ -38,7 +39,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -293,19 +293,6 @@ int32_t fitNameToWidth(char16_t* name, int32_t size, int32_t maxWidth) {
     return 0;
 }
 
-namespace {
-
-// A test seam: with KRUX_MENU_REPORT set, each move of a list's cursor is printed.
-void reportListRow(int32_t row, int32_t count) {
-    static const bool wanted = [] {
-        const char* v = std::getenv("KRUX_MENU_REPORT");
-        return v && *v;
-    }();
-    if (wanted) reportMilestone("list row %d of %d", row, count);
-}
-
-} // namespace
-
 void scrollPanelList(int32_t player, int32_t count, int32_t rowHeight, ItemPanel& p, int32_t lastShownRow) {
     if (panelBlocked(player)) return;
     if (lastShownRow < 0) lastShownRow = rowHeight == 22 ? 12 : 4;
@@ -328,7 +315,8 @@ void scrollPanelList(int32_t player, int32_t count, int32_t rowHeight, ItemPanel
     else p.topRow = std::min(p.topRow, p.cursorRow);
     p.motion = 0;
     p.scrollOffset = rowHeight * p.cursorRow;
-    reportListRow(p.cursorRow, count);
+    // A test seam: each move of a list's cursor is printed.
+    if (menuReportWanted()) reportMilestone("list row %d of %d", p.cursorRow, count);
 }
 
 void switchPanelTab(int32_t player, ItemPanel& p) {

@@ -101,11 +101,7 @@ void playBrowse() {
 // as the movie loop behind the main menu advances it twice a frame.
 int32_t menuFrames = 0;
 void reportSelection(const MenuItem& row, int32_t index) {
-    static const bool wanted = [] {
-        const char* v = std::getenv("KRUX_MENU_REPORT");
-        return v && *v;
-    }();
-    if (wanted) reportMilestone("menu row %d \"%s\" at menu frame %d", index, row.key, menuFrames);
+    if (menuReportWanted()) reportMilestone("menu row %d \"%s\" at menu frame %d", index, row.key, menuFrames);
 }
 
 uint32_t padWord(int32_t pad, bool held) {
@@ -300,4 +296,12 @@ int32_t navigateListMenu(MenuItem* rows, int32_t pad, bool silent) {
     rows[n].type = sel;
     if (controls) controls->selectedZone = sel;
     return sel;
+}
+
+bool menuReportWanted() {
+    static const bool wanted = [] {
+        const char* v = std::getenv("KRUX_MENU_REPORT");
+        return v && *v;
+    }();
+    return wanted;
 }

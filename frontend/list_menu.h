@@ -65,3 +65,6 @@ MenuRowBar listMenuRowBar(const MenuItem* rows, int32_t index, int32_t centreY, 
                           int32_t barHeight);
 // Red, green and blue times the flash factor, each at most 255; alpha kept.
 uint32_t flashColour(uint32_t colour, float flash);
+// The test seam KRUX_MENU_REPORT: whether menus and item lists print their moves (as
+// milestones of the input script seam).
+bool menuReportWanted();
